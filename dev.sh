@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a fresh Debian 12 machine.
+#   ./dev.sh start   installs what is missing, builds, and starts Tarnwick
+#   ./dev.sh test    installs what is missing, builds, and runs every test
+#   ./dev.sh bench   builds and runs the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-webchannel-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
+  qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins libgl-dev
+  libsqlite3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth dbus
+)
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarnwick-ccache}"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build build
+}
+
+case "${1:-start}" in
+  start)
+    install_missing
+    build -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCHMARKS=OFF
+    exec ./build/bin/tarnwick
+    ;;
+  test)
+    install_missing
+    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    cd build
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  bench)
+    install_missing
+    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    QT_QPA_PLATFORM=offscreen ./build/bench/tarnwick_bench "${@:2}"
+    ;;
+  *)
+    echo "usage: $0 start|test|bench" >&2
+    exit 2
+    ;;
+esac

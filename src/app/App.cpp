@@ -1,0 +1,510 @@
+#include "app/App.h"
+
+#include "app/AppClass.h"
+#include "app/BuildInfo.h"
+#include "app/EditionSettings.h"
+#include "app/FileTypes.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
+#include "app/Pictures.h"
+#include "bugreport/BR_clsBugReporter.h"
+#include "games/Module_Games.h"
+#include "html/Module_Web.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "menus/MainMenuBar.h"
+#include "papers/DBGroupsClass.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "selfupdate/Tide.h"
+#include "store/Module_Database.h"
+#include "themes/Module_Themes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <cstring>
+
+App::App(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(PackageInfo());
+    setApplicationVersion(ShortVersion());
+    setOrganizationName(QStringLiteral("Tarnwick"));
+    // The shared menu bar exists from the start; the main window installs it.
+    TheMainMenuBar();
+}
+
+App::~App() = default;
+
+App* App::Instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
+
+QString App::ShortVersion() { return QStringLiteral("2.19.0"); }
+QString App::PackageInfo() { return QStringLiteral("Tarnwick"); }
+QString App::LongVersion() const { return Edition::Settings().longVersion; }
+QString App::TidePublicKey() const { return Edition::Settings().tidePublicKey; }
+
+QString App::FullVersion() const
+{
+    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
+
+QDateTime App::BuildDateTime() const
+{
+    return QDateTime::fromSecsSinceEpoch(BuildInfo::BuildEpochSeconds(), QTimeZone::systemTimeZone());
+}
+
+int App::Main(int argc, char** argv)
+{
+    // Pages share one GL context between their views.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    FileTypes::InitFileTypes();
+    App app(argc, argv);
+    app.AddMenuHandlers();
+
+    bool opened = false;
+    try {
+        opened = app.Event_Opening();
+    } catch (const std::exception& error) {
+        // Nothing after a failed opening can work: say what happened and quit.
+        Platform::TheDialogs().MessageBox(ErrorMessage(error) + QStringLiteral("\nApp.Opening"));
+    }
+    int status = 0;
+    if (opened) {
+        app.RunGuarded([&] { app.MakeDefaultView(); });
+        if (app.MainWindow)
+            status = app.exec();
+    }
+    app.Event_Closing();
+    return status;
+}
+
+void App::MakeDefaultView()
+{
+    auto* window = new TarnwickWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+QString App::AppDataFolder()
+{
+    if (!mAppDataFolder.isEmpty())
+        return mAppDataFolder;
+    mAppDataFolder = QDir(Paths::ApplicationDataFolder()).filePath(Module_Global::App_().Name);
+    if (!QFileInfo(mAppDataFolder).isDir() && !QDir().mkpath(mAppDataFolder)) {
+        const int number = errno;
+        Platform::TheDialogs().MessageBox(QStringLiteral("IOException. Unable to create ") + QDir::toNativeSeparators(mAppDataFolder)
+                                          + QStringLiteral(" folder. ") + QString::number(number) + QStringLiteral(" - ")
+                                          + QString::fromLocal8Bit(std::strerror(number)));
+    }
+    return mAppDataFolder;
+}
+
+bool App::Event_Opening()
+{
+    setQuitOnLastWindowClosed(true);
+    SetProgramSettings();
+
+    const QString name = Module_Global::App_().Name;
+    if (!Module_FileManagement::CreateChildFolder(Paths::ApplicationDataFolder(), name))
+        Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred. Unable to to access Application Data folder"));
+    if (!Module_FileManagement::CreateChildFolder(Paths::TemporaryFolder(), name))
+        Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred. Unable to to access Temporary folder"));
+
+    CheckPostTideUpdate();
+    InitializePreferences();
+
+    const bool replaced = Module_Database::CheckForNewerMainDatabase();
+    if (!Module_Database::OpenMainDatabase(replaced)) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Unable to open MainDatabase\nApp.Opening"));
+        return false;
+    }
+    if (!Module_Database::OpenUserDataDatabase()) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Failed to open UserData.db\nApp.Opening"));
+        return false;
+    }
+    CheckUserDataSchema();
+    if (!Module_Database::AttachUserDataDatabase())
+        return false;
+    if (replaced) {
+        Module_Database::UpdateMainDatabaseProgramVersions();
+        Module_Database::ResyncUserData(false);
+    }
+
+    using Module_Utilities::LoadStringFromResources;
+    Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
+    Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
+    Module_Web::ListLayoutHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
+    Module_Web::StudyNoteHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("StudyNoteTemplate.html"));
+    Module_Web::ModalBoxHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ModalBox.html"));
+    Module_Web::TimeToExamChartHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("TimeToExamChart.html"));
+    Module_Web::MessageTemplateHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("MessageTemplate.html"));
+
+    const QString fontSize = Module_Preferences::Store().Text(QStringLiteral("CSSFontSize"));
+    Module_Web::StudyNoteCSS = Module_Web::AddBodyFontSize(fontSize, Module_Web::StudyNoteCSS, false);
+    Module_Web::ListLayoutCSS = Module_Web::AddBodyFontSize(fontSize, Module_Web::ListLayoutCSS, false);
+
+    // All five are copied before any result is looked at.
+    bool copied = true;
+    for (const char* folder : {"HTML", "CSS", "Javascript", "Images", "fonts"})
+        copied = Module_Utilities::CopyResourceToAppData(QString(), QString::fromLatin1(folder), replaced) && copied;
+    if (!copied) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Failed to copy resources to AppData folder"));
+        return false;
+    }
+
+    Module_Themes::InitializeThemes();
+    Module_Global::DBGroups = std::make_unique<DBGroupsClass>();
+    Module_Games::LoadGames();
+    return true;
+}
+
+void App::Event_Closing()
+{
+    if (Module_Preferences::Preferences && !Module_Preferences::Preferences->Save())
+        Platform::TheDialogs().MessageBox(QStringLiteral("Could not save preferences.\nApp.Closing"));
+    // Releasing the last reference starts a pending self-update.
+    UpdateInitiater.reset();
+    if (Module_Database::MainDatabaseIsOpen())
+        Module_Database::CloseMainDatabase();
+    if (Module_Database::UserDataDatabaseIsOpen())
+        Module_Database::CloseUserDataDatabase();
+}
+
+bool App::Event_UnhandledException(const std::exception& error)
+{
+    BR_clsBugReporter reporter;
+    reporter.sCompanyName = Edition::Settings().makerName;
+    reporter.sProductName = Module_Global::ActiveApp ? Module_Global::ActiveApp->Name : PackageInfo();
+    reporter.sEmailAddress = Module_Global::ActiveApp ? Module_Global::ActiveApp->SupportEmail : QString();
+    reporter.dtOccurred = Clock::Now();
+    reporter.Report(error, QString(), QString());
+    return true;
+}
+
+namespace {
+
+// An exception the platform cannot take: the old runtime's default handling ends the program.
+[[noreturn]] void EndWithUnhandled(const char* what)
+{
+    qFatal("Unhandled exception: %s", what);
+}
+
+} // namespace
+
+void App::HandleEscapedException(std::exception_ptr escaped)
+{
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const EndException&) {
+        quit();
+    } catch (const ThreadEndException&) {
+        quit();
+    } catch (const std::exception& error) {
+        bool handled = false;
+        try {
+            handled = Event_UnhandledException(error);
+        } catch (const std::exception& inner) {
+            EndWithUnhandled(inner.what());
+        }
+        if (!handled)
+            EndWithUnhandled(error.what());
+    } catch (...) {
+        const TarnwickError unknown(QStringLiteral("An unknown exception was raised"));
+        if (!Event_UnhandledException(unknown))
+            EndWithUnhandled("unknown");
+    }
+}
+
+void App::RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        HandleEscapedException(std::current_exception());
+    }
+}
+
+bool App::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleEscapedException(std::current_exception());
+    }
+    return false;
+}
+
+void App::SetProgramSettings()
+{
+    const EditionSettings& edition = Edition::Settings();
+    Module_Global::ActiveApp = std::make_unique<AppClass>(
+        QStringLiteral("Tarnwick"), Module_Global::AppEnum::DUZOR, edition.supportEmail, QStringLiteral("encryptDUZORQB.db"),
+        Module_Themes::Themes::DUZOR, QStringLiteral("DUZOR"), QStringLiteral("2013A"), edition.website);
+    AppClass& app = *Module_Global::ActiveApp;
+
+    const QString modelAnswers[12] = {edition.modelAnswerName[0], edition.modelAnswerShortName[0], edition.modelAnswerURL[0],
+                                      edition.modelAnswerName[1], edition.modelAnswerShortName[1], edition.modelAnswerURL[1],
+                                      edition.modelAnswerName[2], edition.modelAnswerShortName[2], edition.modelAnswerURL[2],
+                                      QString(), QString(), QString()};
+    app.LoadModelAnswers(modelAnswers);
+    app.LoadCategoryIcons(iconphysiology2(), iconpharmacology(), iconother(), nullptr);
+    app.LoadStudyPlan(QStringLiteral("The general recommendation is that 1000hrs of study is required to adequately prepare.\n"
+                                     "500-800hrs may be enough IF you study efficiently and effectively."),
+                      588, 294, 1000, 350, 1000, 450);
+    const QString host = edition.serverHost;
+    app.Set(AppClass::URL::TideVersions, host + QStringLiteral("/downloads/zumra/TarnwickTideVersions.html"));
+    app.Set(AppClass::URL::QuestionSupplements, host + QStringLiteral("/questionsupplements/"));
+    app.LoadDefaultSelections(QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("33"), QStringLiteral("0"),
+                              QStringLiteral("1"), QString());
+    app.LOResource1Name = edition.loResourceName[0];
+    app.LOResource1ShortName = edition.loResourceShortName[0];
+    app.LOResource2Name = edition.loResourceName[1];
+    app.LOResource2ShortName = edition.loResourceShortName[1];
+    app.LOResource3Name = edition.loResourceName[2];
+    app.LOResource3ShortName = edition.loResourceShortName[2];
+    app.Set(AppClass::URL::SendUpdate, host + QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php"));
+    app.Set(AppClass::URL::ModelAnswerLinkSubmit, host + QStringLiteral("/US/brevlo.us-modelanswerlink-submit.php"));
+    app.Set(AppClass::URL::ModelAnswerUpload, host + QStringLiteral("/US/brevlo.us-modelanswer-upload.php"));
+    app.Set(AppClass::URL::MCQUpdateSubmit, host + QStringLiteral("/US/brevlo.us-mcqupdate-submit.php"));
+    app.PHPPasskey = edition.phpPasskey;
+
+    // This edition does not offer the second college's theme.
+    QMenu* themes = RequireObject(ThemeSubmenu(), "ThemeSubmenu");
+    const QList<QAction*> items = themes->actions();
+    for (qsizetype index = items.size() - 1; index >= 0; --index) {
+        if (items.at(index)->objectName().compare(QLatin1String("RARAThemeItem"), Qt::CaseInsensitive) == 0) {
+            themes->removeAction(items.at(index));
+            delete items.at(index);
+            break;
+        }
+    }
+    RequireObject(AboutItem(), "AboutItem")->setText(QStringLiteral("About ") + app.Name);
+    app.LoadCategoryIcons(Module_Themes::Themes::Daydream, iconteddybear(), iconunicorn(), icondog(), nullptr);
+    Module_Games::myGameHanderURL = host + QStringLiteral("/my-php-stuff/games/zumra.game-handler.php");
+}
+
+void App::InitializePreferences()
+{
+    Module_Preferences::Initialize(Module_Global::App_().Name);
+    SetDefaultPreferences();
+    if (!Module_Preferences::Preferences->Load())
+        Module_Preferences::Preferences->LoadDefaultPrefs(Module_Preferences::ExpandedJSON(Module_Preferences::DefaultPrefs));
+}
+
+void App::SetDefaultPreferences()
+{
+    const auto& selections = Module_Global::App_().DefaultSelections;
+    auto selection = [&](const char* key) { return selections.at(QString::fromLatin1(key)); };
+    QJsonObject defaults;
+    defaults[QStringLiteral("selectedTopicCat1")] = selection("DefaultTopicCat1");
+    defaults[QStringLiteral("selectedTopicCat2")] = selection("DefaultTopicCat2");
+    defaults[QStringLiteral("selectedTopicCat3")] = selection("DefaultTopicCat3");
+    defaults[QStringLiteral("selectedTopicCat4")] = selection("DefaultTopicCat4");
+    defaults[QStringLiteral("selectedCategory")] = selection("DefaultCategory");
+    defaults[QStringLiteral("selectedTutorsCornerTopic")] = selection("DefaultTutorsCornerTopic");
+    defaults[QStringLiteral("selectedTutorsCornerRecordType")] = QStringLiteral("1");
+    defaults[QStringLiteral("selectedTutorsCornerCollectionType")] = QStringLiteral("all");
+    defaults[QStringLiteral("selectedTheme")] = QStringLiteral("Classic");
+    defaults[QStringLiteral("FirstOpenLO")] = QStringLiteral("1");
+    defaults[QStringLiteral("FirstOpenSAQ")] = QStringLiteral("1");
+    defaults[QStringLiteral("FirstOpenMCQ")] = QStringLiteral("1");
+    defaults[QStringLiteral("FirstOpenViva")] = QStringLiteral("1");
+    defaults[QStringLiteral("FirstOpenSN")] = QStringLiteral("1");
+    defaults[QStringLiteral("LOPool")] = QStringLiteral("All");
+    defaults[QStringLiteral("SAQOrder")] = QStringLiteral("Subtopic");
+    defaults[QStringLiteral("PaperPool")] = QStringLiteral("AllPapers");
+    defaults[QStringLiteral("SAQQuestionPool")] = QStringLiteral("AllQuestions");
+    defaults[QStringLiteral("MCQAnswerPool")] = QStringLiteral("All");
+    defaults[QStringLiteral("MCQQuestionPool")] = QStringLiteral("AllQuestions");
+    defaults[QStringLiteral("OpenPDFsExternal")] = QStringLiteral("False");
+    defaults[QStringLiteral("UserNickname")] = QStringLiteral("anonymous");
+    defaults[QStringLiteral("LastUpdateCheckDateID")] = QStringLiteral("0");
+    defaults[QStringLiteral("AutomatedBackup")] = QStringLiteral("Off");
+    defaults[QStringLiteral("QuestionGroups")] = QStringLiteral("Expand");
+    defaults[QStringLiteral("SN_linknewwindow")] = true;
+    defaults[QStringLiteral("BackupLocation")] = QString();
+    defaults[QStringLiteral("LatestBackup")] = QStringLiteral("Never");
+    defaults[QStringLiteral("Games")] = QStringLiteral("{}");
+    defaults[QStringLiteral("TopicChartType")] = QStringLiteral("0");
+    defaults[QStringLiteral("ProgressChartType")] = QStringLiteral("0");
+    defaults[QStringLiteral("LastGameSQLDateTime")] = QStringLiteral("2000-01-01 00:00:00");
+    defaults[QStringLiteral("MainWindowWidth")] = 1180;
+    defaults[QStringLiteral("MainWindowHeight")] = 700;
+    defaults[QStringLiteral("Sync_FolderPath")] = QString();
+    defaults[QStringLiteral("Sync_LastChangeLogID")] = 0;
+    defaults[QStringLiteral("Sync_ThisDeviceName")] = QString();
+    defaults[QStringLiteral("Sync_OtherDeviceName")] = QString();
+    defaults[QStringLiteral("Sync_ThisDeviceRole")] = QStringLiteral("PrimaryDevice");
+    defaults[QStringLiteral("Sync_Activated")] = false;
+    defaults[QStringLiteral("MCQEmoji")] = QStringLiteral("Hi5-Facepalm");
+    defaults[QStringLiteral("AppResourcesFolderParent")] = QDir::toNativeSeparators(Paths::DocumentsFolder());
+    defaults[QStringLiteral("CrypticClues")] = QString();
+    defaults[QStringLiteral("CSSFontSize")] = QStringLiteral("Default");
+    // Round-tripped through text so the store only ever receives copies.
+    Module_Preferences::DefaultPrefs = QJsonDocument::fromJson(QJsonDocument(defaults).toJson()).object();
+}
+
+void App::CheckUserDataSchema() {}
+
+void App::CheckPostTideUpdate() { Tide::CheckPostTideUpdate(arguments()); }
+
+// ---- Menu commands ----
+
+void App::AddMenuHandlers()
+{
+    using Handler = bool (App::*)();
+    static const std::pair<const char*, Handler> bindings[] = {
+        {"AboutItem", &App::AboutItem_Action},
+        {"AccountSettingsItem", &App::AccountSettingsItem_Action},
+        {"DUZORThemeItem", &App::DUZORThemeItem_Action},
+        {"AutomatedBackupOffItem", &App::AutomatedBackupOffItem_Action},
+        {"AutomatedBackupOnItem", &App::AutomatedBackupOnItem_Action},
+        {"BlueberryThemeItem", &App::BlueberryThemeItem_Action},
+        {"CalmThemeItem", &App::CalmThemeItem_Action},
+        {"RARAThemeItem", &App::RARAThemeItem_Action},
+        {"CinnamonThemeItem", &App::CinnamonThemeItem_Action},
+        {"ClassicThemeItem", &App::ClassicThemeItem_Action},
+        {"ContemplationThemeItem", &App::ContemplationThemeItem_Action},
+        {"DaydreamThemeItem", &App::DaydreamThemeItem_Action},
+        {"DefaultMainWindowSizeItem", &App::DefaultMainWindowSizeItem_Action},
+        {"ExportLayoutItem", &App::ExportLayoutItem_Action},
+        {"FAQItem", &App::FAQItem_Action},
+        {"FirewoodThemeItem", &App::FirewoodThemeItem_Action},
+        {"FocusThemeItem", &App::FocusThemeItem_Action},
+        {"FontSizeLargeItem", &App::FontSizeLargeItem_Action},
+        {"FontSizeLargerItem", &App::FontSizeLargerItem_Action},
+        {"FontSizeSmallItem", &App::FontSizeSmallItem_Action},
+        {"OpenPDFsExternallyItem", &App::OpenPDFsExternallyItem_Action},
+        {"OpenPDFsInternallyItem", &App::OpenPDFsInternallyItem_Action},
+        {"RestoreUserDataItem", &App::RestoreUserDataItem_Action},
+        {"ResyncUserDataItem", &App::ResyncUserDataItem_Action},
+        {"SaveMainWindowSizeItem", &App::SaveMainWindowSizeItem_Action},
+        {"UpdateItem", &App::UpdateItem_Action},
+    };
+    MainMenuBar* bar = TheMainMenuBar();
+    for (const auto& [name, handler] : bindings) {
+        QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
+        connect(entry, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+    }
+    QAction* fontDefault = RequireObject(bar->Entry(QStringLiteral("FontSizeDefaultItem")), "FontSizeDefaultItem");
+    connect(fontDefault, &QAction::triggered, this, [this, fontDefault] {
+        RunGuarded([&] { FontSizeDefaultItem_Action(fontDefault->data().toInt()); });
+    });
+}
+
+bool App::SetThemeAction(int theme)
+{
+    if (Module_Themes::ThemeDictByValue.empty())
+        Module_Themes::InitializeThemes();
+    Module_Themes::SetTheme(Module_Themes::ThemeDictByValue.at(theme)->Name);
+    return true;
+}
+
+bool App::SetFontSizeAction(const QString& sizeName)
+{
+    Module_Web::SetCSSFontSize(sizeName);
+    return true;
+}
+
+bool App::SetAutomatedBackupAction(bool on)
+{
+    Module_Preferences::Store().Set(QStringLiteral("AutomatedBackup"), on ? QStringLiteral("On") : QStringLiteral("Off"));
+    return true;
+}
+
+bool App::ClassicThemeItem_Action() { return SetThemeAction(0); }
+bool App::DUZORThemeItem_Action() { return SetThemeAction(1); }
+bool App::CalmThemeItem_Action() { return SetThemeAction(2); }
+bool App::RARAThemeItem_Action() { return SetThemeAction(3); }
+bool App::ContemplationThemeItem_Action() { return SetThemeAction(4); }
+bool App::DaydreamThemeItem_Action() { return SetThemeAction(5); }
+bool App::FocusThemeItem_Action() { return SetThemeAction(6); }
+bool App::BlueberryThemeItem_Action() { return SetThemeAction(7); }
+bool App::CinnamonThemeItem_Action() { return SetThemeAction(8); }
+bool App::FirewoodThemeItem_Action() { return SetThemeAction(9); }
+
+bool App::FontSizeSmallItem_Action() { return SetFontSizeAction(QStringLiteral("Small")); }
+bool App::FontSizeDefaultItem_Action(int) { return SetFontSizeAction(QStringLiteral("Default")); }
+bool App::FontSizeLargeItem_Action() { return SetFontSizeAction(QStringLiteral("Large")); }
+bool App::FontSizeLargerItem_Action() { return SetFontSizeAction(QStringLiteral("Larger")); }
+
+bool App::OpenPDFsInternallyItem_Action()
+{
+    Module_Global::SetOpenPDFsExternal(false);
+    return true;
+}
+
+bool App::OpenPDFsExternallyItem_Action()
+{
+    Module_Global::SetOpenPDFsExternal(true);
+    return true;
+}
+
+bool App::AutomatedBackupOnItem_Action() { return SetAutomatedBackupAction(true); }
+bool App::AutomatedBackupOffItem_Action() { return SetAutomatedBackupAction(false); }
+
+bool App::SaveMainWindowSizeItem_Action()
+{
+    TarnwickWindow* window = RequireObject(MainWindow.data(), "App.MainWindow");
+    auto& prefs = Module_Preferences::Store();
+    prefs.Set(QStringLiteral("MainWindowWidth"), window->width());
+    prefs.Set(QStringLiteral("MainWindowHeight"), window->height());
+    Platform::TheDialogs().MessageBox(QStringLiteral("Your current window size %1 x %2 has been saved")
+                                          .arg(window->width()).arg(window->height()));
+    return true;
+}
+
+bool App::DefaultMainWindowSizeItem_Action()
+{
+    auto& prefs = Module_Preferences::Store();
+    prefs.Set(QStringLiteral("MainWindowWidth"), Module_Preferences::DefaultPrefs.value(QStringLiteral("MainWindowWidth")));
+    prefs.Set(QStringLiteral("MainWindowHeight"), Module_Preferences::DefaultPrefs.value(QStringLiteral("MainWindowHeight")));
+    TarnwickWindow* window = RequireObject(MainWindow.data(), "App.MainWindow");
+    window->resize(static_cast<int>(prefs.Integer(QStringLiteral("MainWindowWidth"))),
+                   static_cast<int>(prefs.Integer(QStringLiteral("MainWindowHeight"))));
+    return true;
+}
+
+bool App::FAQItem_Action()
+{
+    Platform::TheDesktop().OpenURL(Module_Global::App_().Website + QStringLiteral("/FAQ"));
+    return true;
+}
+
+bool App::AccountSettingsItem_Action()
+{
+    RequireObject(MainWindow.data(), "App.MainWindow")->GoToPage(Module_Navigation::PageEnum::AccountSettings, true);
+    return true;
+}
+
+bool App::ExportLayoutItem_Action()
+{
+    RequireObject(MainWindow.data(), "App.MainWindow")->ExportLayoutToText();
+    return true;
+}
+
+bool App::AboutItem_Action()
+{
+    Platform::TheDialogs().MessageBox(QStringLiteral("%1 %2").arg(Module_Global::App_().Name, FullVersion()));
+    return true;
+}
+
+bool App::ResyncUserDataItem_Action()
+{
+    Module_Database::ResyncUserData(true);
+    return true;
+}
+
+bool App::RestoreUserDataItem_Action() { return true; }
+
+bool App::UpdateItem_Action() { return true; }

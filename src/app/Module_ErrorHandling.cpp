@@ -1,0 +1,75 @@
+#include "app/Module_ErrorHandling.h"
+
+#include "app/AppClass.h"
+#include "app/EditionSettings.h"
+#include "app/Module_Global.h"
+#include "bugreport/BR_clsBugReporter.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <syslog.h>
+
+namespace Module_ErrorHandling {
+
+namespace {
+
+BR_clsBugReporter NewReporter()
+{
+    const AppClass& app = *RequireObject(Module_Global::ActiveApp.get(), "Module_Global.ActiveApp");
+    BR_clsBugReporter reporter;
+    reporter.sCompanyName = Edition::Settings().makerName;
+    reporter.sProductName = app.Name;
+    reporter.sEmailAddress = app.SupportEmail;
+    reporter.dtOccurred = Clock::Now();
+    return reporter;
+}
+
+} // namespace
+
+void LogReport(const std::exception& error, const QString&)
+{
+    ReportBug(error);
+}
+
+void LogDebugError(const QString&, bool, const std::exception*) {}
+
+void MsgBoxGenericError()
+{
+    Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred."));
+}
+
+QString RuntimeErrorType(const std::exception& error) { return RuntimeErrorTypeName(error); }
+
+void ReportBug(const std::exception& error)
+{
+    NewReporter().Report(error, QString(), QString());
+}
+
+void ReportBug(const QString& type, const QString& location, const QString& message)
+{
+    NewReporter().Report(type, location, message);
+}
+
+} // namespace Module_ErrorHandling
+
+namespace Module_Debug {
+
+void GetClassNames()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible())
+            continue;
+        syslog(LOG_INFO, "%s", window->windowTitle().toUtf8().constData());
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const QString line = control->objectName() + QLatin1Char('\t')
+                + QString::fromLatin1(control->metaObject()->className()).section(QStringLiteral("::"), -1);
+            syslog(LOG_INFO, "%s", line.toUtf8().constData());
+        }
+    }
+}
+
+} // namespace Module_Debug

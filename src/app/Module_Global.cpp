@@ -1,0 +1,105 @@
+#include "app/Module_Global.h"
+
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/Module_FileManagement.h"
+#include "lookups/LoadDefinitionsThread.h"
+#include "updates/DownloadWindow.h"
+#include "app/Module_Preferences.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "papers/DBGroupsClass.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+
+namespace Module_Global {
+
+// Written once by App::SetProgramSettings and the opening step; see the header.
+std::unique_ptr<AppClass> ActiveApp;
+std::unique_ptr<DBGroupsClass> DBGroups;
+std::shared_ptr<LoadDefinitionsThread> LoadDefs;
+QPointer<DownloadWindow> mDownloadWindow;
+QString mGlobalSearchTerm;
+
+AppClass& App_() { return *RequireObject(ActiveApp.get(), "Module_Global.ActiveApp"); }
+
+bool ShowCustomDialog(const QString& actionCaption, const QString& message, const QString& explanation,
+                      bool cautionIcon, bool showAlternate, const QString& alternateCaption)
+{
+    MessageDialogSpec spec;
+    spec.actionCaption = actionCaption;
+    spec.message = message;
+    spec.explanation = explanation;
+    spec.cautionIcon = cautionIcon;
+    spec.showCancel = true;
+    spec.showAlternate = showAlternate;
+    spec.alternateCaption = alternateCaption;
+    return Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action;
+}
+
+void CentreOverMainWindow(QWidget& window)
+{
+    App* app = App::Instance();
+    if (!app || !app->MainWindow)
+        return;
+    const QRect main = app->MainWindow->frameGeometry();
+    window.move(CentredPosition(main, window.frameGeometry().size()));
+}
+
+namespace {
+
+bool FilePresent(const QStringList& folders, const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    // The name comes from a link: only a plain file name may be looked up.
+    if (!Module_FileManagement::IsSafeFileName(fileName))
+        return false;
+    const QString folder = Module_FileManagement::DocAppResourcesSubfolder(folders);
+    if (folder.isEmpty())
+        return false;
+    return QFileInfo::exists(QDir(folder).filePath(fileName));
+}
+
+} // namespace
+
+bool ModelAnswerDownloaded(ModelAnswerEnum source, const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    QString sourceFolder;
+    switch (source) {
+    case ModelAnswerEnum::First: sourceFolder = App_().ModelAnswers[QStringLiteral("ModelAnswer1Name")]; break;
+    case ModelAnswerEnum::Second: sourceFolder = App_().ModelAnswers[QStringLiteral("ModelAnswer2Name")]; break;
+    case ModelAnswerEnum::UserSubmitted: sourceFolder = QStringLiteral("User Submitted"); break;
+    case ModelAnswerEnum::Third: sourceFolder = App_().ModelAnswers[QStringLiteral("ModelAnswer3Name")]; break;
+    case ModelAnswerEnum::Fourth: sourceFolder = App_().ModelAnswers[QStringLiteral("ModelAnswer4Name")]; break;
+    }
+    return FilePresent({QStringLiteral("Model Answers"), sourceFolder}, fileName);
+}
+
+bool ResourceDownloaded(const QString& folder, const QString& subfolder, const QString& fileName)
+{
+    return FilePresent({folder, subfolder}, fileName);
+}
+
+bool StudyNoteLinkDownloaded(const QString& subfolder, const QString& fileName)
+{
+    return FilePresent({QStringLiteral("Study Notes"), subfolder}, fileName);
+}
+
+bool OpenPDFsExternal()
+{
+    return Module_Preferences::Store().Text(QStringLiteral("OpenPDFsExternal")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+void SetOpenPDFsExternal(bool external)
+{
+    Module_Preferences::Store().Set(QStringLiteral("OpenPDFsExternal"), external ? QStringLiteral("True") : QStringLiteral("False"));
+    // The model-answers settings tab follows when it is on show; it arrives with the settings pages.
+}
+
+} // namespace Module_Global

@@ -1,0 +1,107 @@
+#pragma once
+// Shared state and functions that every part of the program reaches: the edition settings,
+// the category table, text helpers for pages, palettes, drawing helpers and the
+// confirmation dialog.
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class AppClass;
+class DBGroupsClass;
+class LoadDefinitionsThread;
+class DownloadWindow;
+class QPainter;
+class QWidget;
+
+namespace Module_Global {
+
+// ---- State (written on the event-loop thread; see each line for the writer) ----
+// The edition settings; built once by App::SetProgramSettings.
+extern std::unique_ptr<AppClass> ActiveApp;
+// Categories and topics with their colours; built once by the opening step.
+extern std::unique_ptr<DBGroupsClass> DBGroups;
+// The definitions thread last started by a study-note view.
+extern std::shared_ptr<LoadDefinitionsThread> LoadDefs;
+// The open download window, if any (held weakly).
+extern QPointer<DownloadWindow> mDownloadWindow;
+// The current global-search text, lower-cased and escaped with HTMLify.
+extern QString mGlobalSearchTerm;
+
+// The edition settings; throws NilObjectError before they are built.
+AppClass& App_();
+
+// ---- Text and HTML ----
+QString HTMLify(const QString& text, bool makeLists = false, bool curlyApostrophe = false);
+QString deHTMLify(const QString& text, bool curlyApostrophe = false);
+QString Listify(const QString& text);
+QString Labelify(const QString& text);
+QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes);
+QString WeekAndDayFormat(qint64 days, bool shortForm);
+QString FileNameFromURL(const QString& url);
+QStringList RemoveDuplicates(const QStringList& texts);
+void AppendArray(QStringList& target, const QStringList& source);
+qint64 ArrayMax(const std::vector<qint64>& values);
+double ArrayMax(const std::vector<double>& values);
+QString CollegeCopyrightNotice(const QString& separator);
+
+// Text form of one value for Concatenate: texts unchanged, numbers in plain decimal digits.
+QString ConcatenateText(const QString& value);
+QString ConcatenateText(const char* value);
+QString ConcatenateText(qint64 value);
+QString ConcatenateText(double value);
+template <typename T>
+    requires std::is_integral_v<T>
+QString ConcatenateText(T value) { return ConcatenateText(static_cast<qint64>(value)); }
+
+template <typename... Values>
+QString Concatenate(const QString& separator, const Values&... values)
+{
+    QStringList parts;
+    (parts.append(ConcatenateText(values)), ...);
+    return parts.join(separator);
+}
+
+// ---- Palettes ----
+enum class DistinctColorEnum : int {
+    Maroon = 0, Brown, Olive, Teal, Navy, Black, Red, Orange, Yellow, Lime, Green, Cyan,
+    Blue, Purple, Magenta, Grey, Pink, Apricot, Beige, Mint, Lavender, White
+};
+QColor DIstinctColor(int value);
+inline QColor DIstinctColor(DistinctColorEnum value) { return DIstinctColor(static_cast<int>(value)); }
+
+enum class GenericButtonEnum : int { Border = 0, Fill = 1, Text = 2, MouseOver = 3, Normal = 4 };
+QColor GenericButtonColor(int part, int state);
+inline QColor GenericButtonColor(GenericButtonEnum part, GenericButtonEnum state)
+{
+    return GenericButtonColor(static_cast<int>(part), static_cast<int>(state));
+}
+
+// ---- Drawing and windows ----
+QImage CreateGradient(qint64 width, qint64 height, const QColor& startColor, const QColor& endColor);
+void DrawRepeatingPicture(QPainter& graphics, const QImage& picture, qint64 tileHeight);
+// Where a window of the given size lands when centred over a main window's frame.
+QPoint CentredPosition(const QRect& mainWindow, const QSize& window);
+void CentreOverMainWindow(QWidget& window);
+qint64 ControlSetCount(const QWidget& control);
+
+// ---- Dialogs ----
+bool ShowCustomDialog(const QString& actionCaption, const QString& message, const QString& explanation,
+                      bool cautionIcon, bool showAlternate, const QString& alternateCaption);
+
+// ---- Downloaded files below the resources folder ----
+enum class ModelAnswerEnum : int { First = 0, Second = 1, UserSubmitted = 2, Third = 3, Fourth = 4 };
+bool ModelAnswerDownloaded(ModelAnswerEnum source, const QString& fileName);
+bool ResourceDownloaded(const QString& folder, const QString& subfolder, const QString& fileName);
+bool StudyNoteLinkDownloaded(const QString& subfolder, const QString& fileName);
+
+// ---- PDF viewing choice, kept in the preference "OpenPDFsExternal" ----
+bool OpenPDFsExternal();
+void SetOpenPDFsExternal(bool external);
+
+} // namespace Module_Global

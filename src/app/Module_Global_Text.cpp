@@ -1,0 +1,307 @@
+// Text helpers, palettes and drawing helpers of Module_Global. Everything here is
+// stateless; the module's state and dialogs live in Module_Global.cpp.
+
+#include "app/Module_Global.h"
+
+#include "platform/Clock.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Module_Global {
+
+namespace {
+
+// Leading zero kept for negative values too ("-05"), as the clock texts expect two digits.
+QString TwoDigits(qint64 value)
+{
+    const QString digits = QStringLiteral("%1").arg(value < 0 ? -value : value, 2, 10, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
+QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // "&" first, so the entities written below are not escaped again.
+    s.replace(QStringLiteral("&"), QStringLiteral("&amp;"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("\""), QStringLiteral("&quot;"), Qt::CaseInsensitive);
+    if (curlyApostrophe) {
+        s.replace(QStringLiteral("'"), QStringLiteral("&rsquo;"), Qt::CaseInsensitive);
+        s.replace(QStringLiteral("\u2019"), QStringLiteral("&rsquo;"), Qt::CaseInsensitive);
+    } else {
+        s.replace(QStringLiteral("'"), QStringLiteral("&apos;"), Qt::CaseInsensitive);
+    }
+    s.replace(QStringLiteral("<"), QStringLiteral("&lt;"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral(">"), QStringLiteral("&gt;"), Qt::CaseInsensitive);
+    if (makeLists)
+        s = Listify(s);
+    s.replace(QStringLiteral("\n"), QStringLiteral("<br>\n"));
+    return s;
+}
+
+QString deHTMLify(const QString& text, bool curlyApostrophe)
+{
+    QString s = text;
+    s.replace(QStringLiteral("<br>"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&apos;"), QStringLiteral("'"), Qt::CaseInsensitive);
+    if (curlyApostrophe)
+        s.replace(QStringLiteral("&rsquo;"), QStringLiteral("\u2019"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"), Qt::CaseInsensitive);
+    return s;
+}
+
+QString Listify(const QString& text)
+{
+    // Order matters: each step merges the one-item lists the step before produced, and
+    // lines already turned into tags start with "<" so later line patterns skip them.
+    static const QString closers = QStringList{QStringLiteral("</ul>"), QStringLiteral("</ol>"),
+                                               QStringLiteral("</ol type='a'>")}
+                                       .join(QLatin1Char('|'));
+    static const std::pair<QString, QString> steps[] = {
+        {QStringLiteral("^\\s*\u2022\\s*(.+)$"), QStringLiteral("<ul><li>\\1</li></ul>")},
+        {QStringLiteral("</ul>\\s*<ul>"), QString()},
+        {QStringLiteral("^\\s*(\u25B9|\u25E6)\\s*(.+)$"), QStringLiteral("<ul><ul><li>\\2</li></ul></ul>")},
+        {QStringLiteral("</ul></ul>\\s*<ul><ul>"), QString()},
+        {QStringLiteral("</ul>\\s*<ul>"), QString()},
+        {QStringLiteral("^\\s*\\(*\\d+(\\.|\\))\\s*(.+)$"), QStringLiteral("<ol><li>\\2</li></ol>")},
+        {QStringLiteral("</ol>\\s*<ol>"), QString()},
+        {QStringLiteral("^\\s*\\(*[a-zA-Z]{1,4}\\s*\\)\\s*(.+)$"),
+         QStringLiteral("<ol type='a'><li>\\1</li></ol type='a'>")},
+        {QStringLiteral("</ol type='a'>\\s*<ol type='a'>"), QString()},
+        {QLatin1Char('(') + closers + QStringLiteral(")\\s+"), QStringLiteral("\\1")},
+    };
+
+    QRegularExpression re;
+    re.setPatternOptions(QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QString s = text;
+    for (const auto& [pattern, replacement] : steps) {
+        re.setPattern(pattern);
+        s.replace(re, replacement);
+    }
+    return s;
+}
+
+QString Labelify(const QString& text)
+{
+    QString s = text;
+    return s.replace(QStringLiteral("&"), QStringLiteral("&&"));
+}
+
+QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes)
+{
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = (seconds % 3600) / 60;
+    const qint64 rest = seconds % 60;
+
+    QString result;
+    if (hours != 0)
+        result += QString::number(hours) + QLatin1Char(':');
+    else if (padHours)
+        result += QStringLiteral("00:");
+
+    if (minutes != 0)
+        result += TwoDigits(minutes) + QLatin1Char(':');
+    else if (hours != 0 || padMinutes)
+        result += QStringLiteral("00:");
+
+    return result + TwoDigits(rest);
+}
+
+QString WeekAndDayFormat(qint64 days, bool shortForm)
+{
+    const qint64 rest = days % 7;
+    const qint64 weeks = days / 7;
+
+    if (shortForm) {
+        QString result;
+        if (weeks > 0)
+            result = QString::number(weeks) + QStringLiteral("wk ");
+        return result + QString::number(rest) + QLatin1Char('d');
+    }
+
+    if (days == 0)
+        return QStringLiteral("0 days");
+    QString result;
+    if (weeks == 1)
+        result = QStringLiteral("1 week");
+    else if (weeks > 1)
+        result = QString::number(weeks) + QStringLiteral(" weeks");
+    if (weeks > 0 && rest > 0)
+        result += QStringLiteral(", ");
+    if (rest == 1)
+        result += QStringLiteral("1 day");
+    else if (rest >= 2)
+        result += QString::number(rest) + QStringLiteral(" days");
+    return result;
+}
+
+QString FileNameFromURL(const QString& url)
+{
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    return QUrl::fromPercentEncoding(url.mid(slash + 1).toUtf8());
+}
+
+QStringList RemoveDuplicates(const QStringList& texts)
+{
+    QStringList result;
+    for (const QString& text : texts) {
+        if (!result.contains(text, Qt::CaseInsensitive))
+            result.append(text);
+    }
+    return result;
+}
+
+void AppendArray(QStringList& target, const QStringList& source)
+{
+    // A copy first, so appending an array to itself doubles it rather than looping.
+    const QStringList items = source;
+    target.append(items);
+}
+
+qint64 ArrayMax(const std::vector<qint64>& values)
+{
+    if (values.empty())
+        return 0;
+    return *std::max_element(values.begin(), values.end());
+}
+
+double ArrayMax(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    // Only a strictly greater later element replaces the current maximum (NaN never does).
+    double result = values.front();
+    for (double value : values) {
+        if (value > result)
+            result = value;
+    }
+    return result;
+}
+
+QString CollegeCopyrightNotice(const QString& separator)
+{
+    // The college's full name is fixed text: the notice must not change with the edition.
+    static const QString college = QStringLiteral("Dederodazi vez Ade Zirizez Iradaza ru Zerudazoraror");
+    const QString permission = QStringLiteral("Reproduced with permission of the ") + college + QLatin1Char('.');
+    const QString rights = QStringLiteral("\u00A9 Copyright ") + QString::number(Clock::Today().year())
+                           + QStringLiteral(" \u2013 ") + college + QStringLiteral(". All rights reserved.");
+    return permission + separator + rights;
+}
+
+QString ConcatenateText(const QString& value) { return value; }
+
+QString ConcatenateText(const char* value) { return value ? QString::fromUtf8(value) : QString(); }
+
+QString ConcatenateText(qint64 value) { return QString::number(value); }
+
+QString ConcatenateText(double value)
+{
+    // Fixed notation with the shortest exact digits: never an exponent, no trailing zeros.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QColor DIstinctColor(int value)
+{
+    static constexpr QRgb palette[] = {
+        0x800000, 0x9A6324, 0x808000, 0x469990, 0x000075, 0x000000, 0xE6194B, 0xF58231,
+        0xFFE119, 0xBFEF45, 0x3CB44B, 0x42D4F4, 0x4363D8, 0x911EB4, 0xF032E6, 0xA9A9A9,
+        0xFABEBE, 0xFFD8B1, 0xFFFAC8, 0xAAFFC3, 0xE6BEFF, 0xFFFFFF,
+    };
+    if (value < 0 || value >= static_cast<int>(std::size(palette)))
+        return QColor(Qt::black);
+    return QColor::fromRgb(palette[value]);
+}
+
+QColor GenericButtonColor(int part, int state)
+{
+    const bool over = state == static_cast<int>(GenericButtonEnum::MouseOver);
+    const bool normal = state == static_cast<int>(GenericButtonEnum::Normal);
+    if (!over && !normal)
+        return QColor(Qt::black);
+    switch (static_cast<GenericButtonEnum>(part)) {
+    case GenericButtonEnum::Border: return QColor::fromRgb(over ? 0x333333 : 0x999999);
+    case GenericButtonEnum::Fill: return QColor::fromRgb(over ? 0xDDDDDD : 0xEEEEEE);
+    case GenericButtonEnum::Text: return QColor::fromRgb(over ? 0x000FF0 : 0x999999);
+    default: return QColor(Qt::black);
+    }
+}
+
+QImage CreateGradient(qint64 width, qint64 height, const QColor& startColor, const QColor& endColor)
+{
+    QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (qint64 y = 0; y <= height; ++y) {
+        const double t = static_cast<double>(y) / static_cast<double>(height);
+        // Truncation, not rounding: the halfway row of black to white is 0x7F.
+        auto channel = [t](int start, int end) { return static_cast<int>(start * (1 - t) + end * t); };
+        painter.setPen(QColor(channel(startColor.red(), endColor.red()),
+                              channel(startColor.green(), endColor.green()),
+                              channel(startColor.blue(), endColor.blue())));
+        painter.drawLine(QPointF(-1, y), QPointF(width + 1, y));
+    }
+    return picture;
+}
+
+void DrawRepeatingPicture(QPainter& graphics, const QImage& picture, qint64 tileHeight)
+{
+    const QPaintDevice* device = graphics.device();
+    if (!device || picture.isNull() || tileHeight <= 0)
+        return;
+    // On high-density images this is the pixel size, larger than the logical one; the extra
+    // tiles only fall past the edge.
+    const QSizeF area(device->width(), device->height());
+
+    const double scale = static_cast<double>(tileHeight) / picture.height();
+    const double tileWidth = picture.width() * scale;
+    const qint64 columns = static_cast<qint64>(std::floor(area.width() / tileWidth)) + 1;
+    const qint64 rows = static_cast<qint64>(std::floor(area.height() / tileHeight)) + 1;
+    for (qint64 r = 0; r < rows; ++r) {
+        for (qint64 c = 0; c < columns; ++c)
+            graphics.drawImage(QRectF(c * tileWidth, r * tileHeight, tileWidth, tileHeight), picture);
+    }
+}
+
+QPoint CentredPosition(const QRect& mainWindow, const QSize& window)
+{
+    // The sum is truncated, not the half-difference: 100 + 389.5 lands on 489.
+    const double left = mainWindow.left() + (mainWindow.width() - window.width()) / 2.0;
+    const double top = mainWindow.top() + (mainWindow.height() - window.height()) / 2.0;
+    return QPoint(static_cast<int>(std::trunc(left)), static_cast<int>(std::trunc(top)));
+}
+
+qint64 ControlSetCount(const QWidget& control)
+{
+    // Embedded page containers own their controls the way a window does.
+    auto isOwner = [](const QWidget* widget) {
+        return widget->isWindow() || widget->property("tarnwickContainer").toBool();
+    };
+    const QWidget* owner = control.parentWidget();
+    if (!owner)
+        return 1;
+    while (!isOwner(owner) && owner->parentWidget())
+        owner = owner->parentWidget();
+
+    const QString name = control.objectName();
+    const auto members = owner->findChildren<QWidget*>();
+    return std::count_if(members.begin(), members.end(), [&name](const QWidget* widget) {
+        return widget->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace Module_Global

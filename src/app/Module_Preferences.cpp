@@ -1,0 +1,189 @@
+#include "app/Module_Preferences.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace Module_Preferences {
+
+// Both written only by App::InitializePreferences (and the settings page's reset).
+std::unique_ptr<Prefs> Preferences;
+QJsonObject DefaultPrefs;
+
+PreferenceNotFoundException::PreferenceNotFoundException(const QString& key, std::source_location where)
+    : TarnwickError(QStringLiteral("Preference value '") + key + QStringLiteral("' does not exist."), 0, where)
+{
+}
+
+Prefs::Prefs(QString appName) : mAppName(std::move(appName)) {}
+
+QJsonValue Prefs::Get(const QString& key)
+{
+    auto found = mPreferences.constFind(key);
+    if (found != mPreferences.constEnd())
+        return *found;
+    auto fallback = DefaultPrefs.constFind(key);
+    if (fallback == DefaultPrefs.constEnd())
+        throw PreferenceNotFoundException(key);
+    mPreferences.insert(key, *fallback);
+    return *fallback;
+}
+
+void Prefs::Set(const QString& key, const QJsonValue& value) { mPreferences.insert(key, value); }
+
+bool Prefs::Load()
+{
+    const QString folder = Paths::ApplicationDataFolder() + QLatin1Char('/') + mAppName;
+    if (!QDir().mkpath(folder))
+        throw IOError(QStringLiteral("Unable to create the folder %1").arg(folder));
+    mPreferencesFile = folder + QLatin1Char('/') + mAppName + QStringLiteral(".pref");
+
+    QFile file(mPreferencesFile);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw IOError(QStringLiteral("Unable to read %1: %2").arg(mPreferencesFile, file.errorString()));
+    QByteArray text = file.readAll().trimmed();
+    file.close();
+    if (text.isEmpty())
+        text = "{}";
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    mPreferences = document.object();
+    return true;
+}
+
+void Prefs::LoadDefaultPrefs(const QString& json)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw JSONError(QStringLiteral("Preferences text is not a JSON object: %1").arg(parseError.errorString()));
+    mPreferences = document.object();
+}
+
+bool Prefs::Save()
+{
+    if (mPreferencesFile.isEmpty())
+        return false;
+    // Written beside the old file and renamed over it, so an interrupted save leaves the
+    // previous preferences intact.
+    QSaveFile file(mPreferencesFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = ExpandedJSON(mPreferences).toUtf8();
+    if (file.write(text) != text.size())
+        return false;
+    return file.commit();
+}
+
+namespace {
+
+std::optional<double> NumberFromText(const QString& text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+QString TextOf(const QJsonValue& value, bool* ok)
+{
+    *ok = true;
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == static_cast<double>(static_cast<qint64>(number)))
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
+    default:
+        *ok = false;
+        return {};
+    }
+}
+
+std::optional<qint64> IntegerOf(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    if (value.isString())
+        if (auto number = NumberFromText(value.toString()))
+            return static_cast<qint64>(*number);
+    return std::nullopt;
+}
+
+std::optional<bool> BooleanOf(const QJsonValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Prefs::Text(const QString& key)
+{
+    bool ok = false;
+    const QString text = TextOf(Get(key), &ok);
+    if (ok)
+        return text;
+    return TextOf(DefaultPrefs.value(key), &ok);
+}
+
+qint64 Prefs::Integer(const QString& key)
+{
+    if (auto number = IntegerOf(Get(key)))
+        return *number;
+    return IntegerOf(DefaultPrefs.value(key)).value_or(0);
+}
+
+bool Prefs::Boolean(const QString& key)
+{
+    if (auto flag = BooleanOf(Get(key)))
+        return *flag;
+    return BooleanOf(DefaultPrefs.value(key)).value_or(false);
+}
+
+void Initialize(const QString& name) { Preferences = std::make_unique<Prefs>(name); }
+
+Prefs& Store() { return *RequireObject(Preferences.get(), "Module_Preferences.Preferences"); }
+
+qint64 LastUpdateCheckDateID()
+{
+    // The leading numeric part, truncated toward zero; none gives 0.
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const auto match = leadingNumber.match(Store().Text(QStringLiteral("LastUpdateCheckDateID")));
+    if (!match.hasMatch())
+        return 0;
+    return static_cast<qint64>(match.captured(0).trimmed().toDouble());
+}
+
+void SetLastUpdateCheckDateID(qint64 dayKey)
+{
+    Store().Set(QStringLiteral("LastUpdateCheckDateID"), QString::number(dayKey));
+}
+
+QString ExpandedJSON(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+} // namespace Module_Preferences

@@ -1,0 +1,78 @@
+#pragma once
+// The user's preferences: one JSON object held in memory for the whole run, read at
+// start-up and written once, at quit.
+
+#include "platform/Errors.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <memory>
+
+namespace Module_Preferences {
+
+class PreferenceNotFoundException : public TarnwickError {
+public:
+    explicit PreferenceNotFoundException(const QString& key,
+                                         std::source_location where = std::source_location::current());
+};
+
+class Prefs {
+public:
+    explicit Prefs(QString appName);
+
+    // The stored value; a missing key takes its default, which is copied into the store.
+    // Throws PreferenceNotFoundException for a key with neither.
+    QJsonValue Get(const QString& key);
+    void Set(const QString& key, const QJsonValue& value);
+    bool Load();
+    // Replaces the whole store with the object in the text; throws JSONError when it is not one.
+    void LoadDefaultPrefs(const QString& json);
+    bool Save();
+
+    // Typed reads. Values keep the JSON type their last writer gave them, so each converts;
+    // a value that cannot be converted reads as the key's default.
+    QString Text(const QString& key);
+    qint64 Integer(const QString& key);
+    bool Boolean(const QString& key);
+
+    // Subscript form: prefs[key] reads, prefs[key] = value writes.
+    class Entry {
+    public:
+        Entry(Prefs& prefs, QString key) : mPrefs(prefs), mKey(std::move(key)) {}
+        operator QJsonValue() const { return mPrefs.Get(mKey); }
+        Entry& operator=(const QJsonValue& value) { mPrefs.Set(mKey, value); return *this; }
+        QString toString() const { return mPrefs.Text(mKey); }
+    private:
+        Prefs& mPrefs;
+        QString mKey;
+    };
+    Entry operator[](const QString& key) { return Entry(*this, key); }
+
+    const QJsonObject& Values() const { return mPreferences; }
+    QString PreferencesFile() const { return mPreferencesFile; }
+
+private:
+    QString mAppName;
+    QJsonObject mPreferences;
+    QString mPreferencesFile;
+};
+
+// The one store of the run; empty until Initialize.
+extern std::unique_ptr<Prefs> Preferences;
+// Every key the program reads, with its default; built at every start-up.
+extern QJsonObject DefaultPrefs;
+
+void Initialize(const QString& name);
+
+// Day key of the last daily content-update check, kept as decimal text.
+qint64 LastUpdateCheckDateID();
+void SetLastUpdateCheckDateID(qint64 dayKey);
+
+// The store in force; throws NilObjectError before Initialize.
+Prefs& Store();
+
+// JSON text of an object in expanded form.
+QString ExpandedJSON(const QJsonObject& object);
+
+} // namespace Module_Preferences

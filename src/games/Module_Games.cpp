@@ -1,0 +1,35 @@
+#include "games/Module_Games.h"
+
+#include "app/AppClass.h"
+#include "app/EditionSettings.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Preferences.h"
+
+#include <QJsonDocument>
+
+namespace Module_Games {
+
+// Written by the opening step (LoadGames) and by App::SetProgramSettings.
+std::vector<GameClass> Games;
+QJsonObject GameStats;
+QString myGameHanderURL;
+
+void LoadGames()
+{
+    GameClass snake;
+    snake.Name = QStringLiteral("Snake");
+    snake.PageURL = Edition::Settings().serverHost + QStringLiteral("/games/snake/index.html");
+    Games.push_back(snake);
+
+    GameStats = QJsonObject();
+    const QString stored = Module_Preferences::Store().Text(QStringLiteral("Games"));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Failed to read Games JSON in Preferences."));
+        return;
+    }
+    GameStats = document.object();
+}
+
+} // namespace Module_Games

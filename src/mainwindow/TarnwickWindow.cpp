@@ -1,0 +1,55 @@
+#include "mainwindow/TarnwickWindow.h"
+
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "menus/MainMenuBar.h"
+#include "store/Module_Database.h"
+#include "themes/Module_Themes.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+TarnwickWindow::TarnwickWindow()
+{
+    setObjectName(QStringLiteral("TarnwickWindow"));
+    if (App* app = App::Instance())
+        app->MainWindow = this;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(Module_Global::App_().Name);
+    setMenuBar(TheMainMenuBar());
+    setMinimumSize(1000, 600);
+
+    auto& prefs = Module_Preferences::Store();
+    resize(static_cast<int>(prefs.Integer(QStringLiteral("MainWindowWidth"))),
+           static_cast<int>(prefs.Integer(QStringLiteral("MainWindowHeight"))));
+    Module_Navigation::RestoreSelections();
+    Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));
+
+    mPage = new QLabel(this);
+    mPage->setAlignment(Qt::AlignCenter);
+    setCentralWidget(mPage);
+    GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+}
+
+void TarnwickWindow::GoToPage(Module_Navigation::PageEnum page, bool, const QVariantMap&)
+{
+    Module_Navigation::SecondPreviousPage = Module_Navigation::PreviousPage;
+    Module_Navigation::PreviousPage = Module_Navigation::SelectedPage;
+    Module_Navigation::SelectedPage = page;
+    Module_Navigation::mSelectedPrimaryLayout = mPage;
+    mPage->setText(page == Module_Navigation::PageEnum::Dashboard ? QStringLiteral("Dashboard")
+                                                                  : QStringLiteral("Page %1").arg(static_cast<int>(page)));
+}
+
+void TarnwickWindow::ExportLayoutToText() {}
+
+void TarnwickWindow::closeEvent(QCloseEvent* event)
+{
+    // The backup never cancels the close.
+    if (Module_Database::AutomatedBackupOn())
+        Module_Database::BackupUserData(false);
+    Module_Navigation::StoreSelections();
+    event->accept();
+}

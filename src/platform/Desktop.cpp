@@ -1,0 +1,71 @@
+#include "platform/Desktop.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+std::unique_ptr<Desktop> gDesktop;
+}
+
+namespace Platform {
+
+Desktop& TheDesktop()
+{
+    if (!gDesktop)
+        gDesktop = std::make_unique<SystemDesktop>();
+    return *gDesktop;
+}
+
+std::unique_ptr<Desktop> SetDesktop(std::unique_ptr<Desktop> desktop)
+{
+    std::swap(gDesktop, desktop);
+    return desktop;
+}
+
+bool IsOpenableURL(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return true;
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+}
+
+} // namespace Platform
+
+bool SystemDesktop::OpenURL(const QString& url)
+{
+    if (!Platform::IsOpenableURL(url))
+        return false;
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+bool SystemDesktop::OpenFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool SystemDesktop::RevealInFileManager(const QString& path)
+{
+    // The freedesktop file-manager interface selects the item; the path travels as one
+    // argument, never through a shell.
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QProcess process;
+    process.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
+                   QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                   QStringLiteral("array:string:") + uri, QStringLiteral("string:")});
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The desktop's services: the browser and mail client, default applications and the file
+// manager. Only http, https and mailto addresses reach the system.
+
+#include <QString>
+#include <memory>
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool OpenURL(const QString& url) = 0;
+    // Opens a local file or folder in its default application.
+    virtual bool OpenFile(const QString& path) = 0;
+    // Shows the item selected in the file manager; false when no file manager answered.
+    virtual bool RevealInFileManager(const QString& path) = 0;
+};
+
+namespace Platform {
+Desktop& TheDesktop();
+std::unique_ptr<Desktop> SetDesktop(std::unique_ptr<Desktop> desktop);
+// Whether a URL may be handed to the system at all.
+bool IsOpenableURL(const QString& url);
+}
+
+class SystemDesktop final : public Desktop {
+public:
+    bool OpenURL(const QString& url) override;
+    bool OpenFile(const QString& path) override;
+    bool RevealInFileManager(const QString& path) override;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Every modal dialog of the program goes through this seam, so tests can answer them
+// without a window ever blocking.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QDialog;
+
+enum class DialogButton { Action, Cancel, Alternate };
+
+struct MessageDialogSpec {
+    QString message;        // the bold main text
+    QString explanation;    // the smaller text below it
+    QString actionCaption = QStringLiteral("OK");
+    bool cautionIcon = false;
+    bool showCancel = true;
+    QString cancelCaption;  // empty: the platform's standard caption
+    bool showAlternate = false;
+    QString alternateCaption;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The modal message box with its one OK button.
+    virtual void MessageBox(const QString& text) = 0;
+    // A modal message dialog; escape or closing the window counts as Cancel.
+    virtual DialogButton MessageDialog(const MessageDialogSpec& spec) = 0;
+    // File dialogs answer a native path, or an empty text when the user cancelled.
+    virtual QString OpenFile(const QString& prompt, const QStringList& nameFilters) = 0;
+    virtual QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) = 0;
+    virtual QString SelectFolder(const QString& prompt, const QString& startFolder) = 0;
+    // Runs a window of the program modally; answers QDialog::exec's result.
+    virtual int ExecModal(QDialog& dialog) = 0;
+};
+
+namespace Platform {
+Dialogs& TheDialogs();
+// Replaces the dialogs in force (tests install a responder); answers the previous one.
+std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs);
+}
+
+// The real dialogs, on Qt's widgets.
+class QtDialogs final : public Dialogs {
+public:
+    void MessageBox(const QString& text) override;
+    DialogButton MessageDialog(const MessageDialogSpec& spec) override;
+    QString OpenFile(const QString& prompt, const QStringList& nameFilters) override;
+    QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) override;
+    QString SelectFolder(const QString& prompt, const QString& startFolder) override;
+    int ExecModal(QDialog& dialog) override;
+};

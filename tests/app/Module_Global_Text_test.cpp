@@ -1,0 +1,371 @@
+#include "app/Module_Global.h"
+
+#include "platform/Clock.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <cctype>
+#include <gtest/gtest.h>
+
+using namespace Module_Global;
+
+namespace {
+
+struct HtmlifyCase {
+    const char* name;
+    QString input;
+    bool makeLists;
+    bool curly;
+    QString expected;
+};
+
+const HtmlifyCase kHtmlifyCases[] = {
+    {"ampersand", "a & b", false, false, "a &amp; b"},
+    {"less than", "x < y", false, false, "x &lt; y"},
+    {"greater than and quotes", "say \"a > b\"", false, false, "say &quot;a &gt; b&quot;"},
+    {"existing entity is escaped again", "&lt;", false, false, "&amp;lt;"},
+    {"every line ending", "a\r\nb\rc\nd", false, false, "a<br>\nb<br>\nc<br>\nd"},
+    {"apostrophe plain", "it's", false, false, "it&apos;s"},
+    {"apostrophe curly", "it's", false, true, "it&rsquo;s"},
+    {"typographic apostrophe curly", QStringLiteral("it\u2019s"), false, true, "it&rsquo;s"},
+    {"typographic apostrophe plain", QStringLiteral("it\u2019s"), false, false, QStringLiteral("it\u2019s")},
+    {"empty", "", true, true, ""},
+    {"bullets left alone without lists", QStringLiteral("\u2022 one"), false, false, QStringLiteral("\u2022 one")},
+    {"bullet list between lines", QStringLiteral("Intro\n\u2022 one\n\u2022 two\nAfter"), true, false,
+     "Intro<br>\n<ul><li>one</li><li>two</li></ul>After"},
+    {"bullet list with CR LF", QStringLiteral("Intro\r\n\u2022 one\r\n\u2022 two"), true, false,
+     "Intro<br>\n<ul><li>one</li><li>two</li></ul>"},
+    {"blank line inside a list", QStringLiteral("\u2022 a\n\n\u2022 b"), true, false, "<ul><li>a</li><li>b</li></ul>"},
+    {"blank lines before a list vanish", QStringLiteral("Intro\n\n\n\u2022 one"), true, false,
+     "Intro<br>\n<ul><li>one</li></ul>"},
+    {"item keeps trailing spaces and escapes", QStringLiteral("\u2022 a & b  "), true, false,
+     "<ul><li>a &amp; b  </li></ul>"},
+    {"nested items", QStringLiteral("\u2022 a\n\u25B9 a1\n\u25E6 a2\n\u2022 b"), true, false,
+     "<ul><li>a</li><ul><li>a1</li><li>a2</li></ul><li>b</li></ul>"},
+    {"numbered", "1. first\n2) second", true, false, "<ol><li>first</li><li>second</li></ol>"},
+    {"numbered in brackets", "  (10) tenth", true, false, "<ol><li>tenth</li></ol>"},
+    {"lettered", "(a) alpha\nb) beta\niv) four", true, false,
+     "<ol type='a'><li>alpha</li><li>beta</li><li>four</li></ol type='a'>"},
+    {"numbered then lettered stay apart", "1. x\n2. y\na) p\nb) q", true, false,
+     "<ol><li>x</li><li>y</li></ol><ol type='a'><li>p</li><li>q</li></ol type='a'>"},
+    {"plain lines untouched", "Intro\nplain text\nend", true, false, "Intro<br>\nplain text<br>\nend"},
+};
+
+void PrintTo(const HtmlifyCase& c, std::ostream* os) { *os << c.name; }
+
+class HtmlifyTest : public testing::TestWithParam<HtmlifyCase> {};
+
+TEST_P(HtmlifyTest, Escapes)
+{
+    const HtmlifyCase& c = GetParam();
+    EXPECT_EQ(HTMLify(c.input, c.makeLists, c.curly), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HtmlifyTest, testing::ValuesIn(kHtmlifyCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(ListifyTest, EmptyTextStaysEmpty)
+{
+    EXPECT_EQ(Listify(QString()), QString());
+}
+
+TEST(DeHtmlifyTest, DecodesOnlyItsEntities)
+{
+    struct Case {
+        QString input;
+        bool curly;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"A &amp; B<br>C", false, "A & B\nC"},
+        {"A &AMP; B<BR>C", false, "A & B\nC"},
+        {"&quot;x&quot; &apos;y&apos; &lt;b&gt;", false, "\"x\" 'y' <b>"},
+        {"it&rsquo;s", false, "it&rsquo;s"},
+        {"it&RSQUO;s", true, QStringLiteral("it\u2019s")},
+        {"a&nbsp;b", true, "a&nbsp;b"},
+        {"&amp;lt;", false, "<"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(deHTMLify(c.input, c.curly), c.expected) << c.input.toStdString();
+}
+
+TEST(DeHtmlifyTest, UndoesHtmlifyOfOneLine)
+{
+    // Only single lines come back unchanged: "<br>" and its line feed give two line feeds.
+    const QString text = QStringLiteral("Tom's \"A\" & <B> next \u2019");
+    EXPECT_EQ(deHTMLify(HTMLify(text)), text);
+    EXPECT_EQ(deHTMLify(HTMLify(QStringLiteral("Tom's \u2019"), false, true), true), QStringLiteral("Tom\u2019s \u2019"));
+}
+
+TEST(LabelifyTest, DoublesAmpersands)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Anatomy & Physiology", "Anatomy && Physiology"},
+        {"a&&b", "a&&&&b"},
+        {"", ""},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(Labelify(input), expected);
+}
+
+TEST(ConcatenateTest, JoinsTextFormsWithSeparator)
+{
+    EXPECT_EQ(Concatenate(", ", "a", 1, qint64(-20), 2.5, QString("b")), "a, 1, -20, 2.5, b");
+    EXPECT_EQ(Concatenate("-"), QString());
+    EXPECT_EQ(Concatenate("", 3.0, 1e20, static_cast<const char*>(nullptr)), "3100000000000000000000");
+}
+
+TEST(SecsToTimeStringTest, FormatsClockText)
+{
+    struct Case {
+        qint64 seconds;
+        bool padHours;
+        bool padMinutes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {3725, false, true, "1:02:05"},
+        {3600, false, false, "1:00:00"},
+        {65, false, false, "01:05"},
+        {5, false, true, "00:05"},
+        {5, false, false, "05"},
+        {3605, false, false, "1:00:05"},
+        {0, true, true, "00:00:00"},
+        {5, true, false, "00:05"},
+        {600, false, false, "10:00"},
+        {360000 + 59, false, false, "100:00:59"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SecsToTimeString(c.seconds, c.padHours, c.padMinutes), c.expected)
+            << c.seconds << " " << c.padHours << c.padMinutes;
+}
+
+TEST(WeekAndDayFormatTest, ShortAndLongForms)
+{
+    struct Case {
+        qint64 days;
+        bool shortForm;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {10, true, "1wk 3d"}, {14, true, "2wk 0d"}, {3, true, "3d"}, {0, true, "0d"},
+        {0, false, "0 days"}, {1, false, "1 day"}, {3, false, "3 days"}, {7, false, "1 week"},
+        {8, false, "1 week, 1 day"}, {9, false, "1 week, 2 days"}, {14, false, "2 weeks"},
+        {15, false, "2 weeks, 1 day"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WeekAndDayFormat(c.days, c.shortForm), c.expected) << c.days << " " << c.shortForm;
+}
+
+TEST(FileNameFromUrlTest, TakesDecodedLastSegment)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"a/b/Model%20Answer.pdf", "Model Answer.pdf"},
+        {"https://example.org/notes/", ""},
+        {"no-slash.pdf", ""},
+        {"", ""},
+        {"x/%C3%A9t%C3%A9+1.pdf", QStringLiteral("\u00E9t\u00E9+1.pdf")},
+        {"x/a%2Fb.pdf", "a/b.pdf"},
+    };
+    for (const auto& [url, expected] : cases)
+        EXPECT_EQ(FileNameFromURL(url), expected) << url.toStdString();
+}
+
+TEST(RemoveDuplicatesTest, KeepsFirstOccurrenceIgnoringCase)
+{
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"Heart", "heart", "Lung"}, {"Heart", "Lung"}},
+        {{"b", "a", "B", "A", "b"}, {"b", "a"}},
+        {{}, {}},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(RemoveDuplicates(input), expected);
+}
+
+TEST(AppendArrayTest, AppendsInOrder)
+{
+    QStringList target{"a"};
+    AppendArray(target, {"b", "c"});
+    EXPECT_EQ(target, QStringList({"a", "b", "c"}));
+    AppendArray(target, {});
+    EXPECT_EQ(target.size(), 3);
+    AppendArray(target, target);
+    EXPECT_EQ(target, QStringList({"a", "b", "c", "a", "b", "c"}));
+}
+
+TEST(ArrayMaxTest, LargestOrZeroWhenEmpty)
+{
+    const std::pair<std::vector<qint64>, qint64> integers[] = {
+        {{-5, -2, -9}, -2}, {{}, 0}, {{7}, 7}, {{1, 9, 3}, 9}};
+    for (const auto& [values, expected] : integers)
+        EXPECT_EQ(ArrayMax(values), expected);
+
+    const std::pair<std::vector<double>, double> doubles[] = {
+        {{-1.5, -0.5, -3.0}, -0.5}, {{}, 0.0}, {{2.5, 7.25, 7.0}, 7.25}};
+    for (const auto& [values, expected] : doubles)
+        EXPECT_EQ(ArrayMax(values), expected);
+}
+
+TEST(CollegeCopyrightNoticeTest, PermissionThenRightsWithCurrentYear)
+{
+    Clock::SetNow([] { return QDateTime(QDate(2031, 5, 4), QTime(9, 0)); });
+    const QString notice = CollegeCopyrightNotice("<br>");
+    Clock::SetNow({});
+
+    const QStringList sentences = notice.split("<br>");
+    ASSERT_EQ(sentences.size(), 2) << notice.toStdString();
+    const QString college = "Dederodazi vez Ade Zirizez Iradaza ru Zerudazoraror";
+    EXPECT_TRUE(sentences[0].contains("permission", Qt::CaseInsensitive));
+    EXPECT_TRUE(sentences[0].contains(college));
+    EXPECT_TRUE(sentences[1].contains(QStringLiteral("\u00A9")));
+    EXPECT_TRUE(sentences[1].contains("2031"));
+    EXPECT_TRUE(sentences[1].contains(college));
+    EXPECT_TRUE(sentences[1].endsWith("All rights reserved."));
+}
+
+TEST(PaletteTest, DistinctColors)
+{
+    const std::pair<int, QRgb> cases[] = {
+        {0, 0x800000}, {1, 0x9A6324}, {5, 0x000000}, {12, 0x4363D8},
+        {20, 0xE6BEFF}, {21, 0xFFFFFF}, {22, 0x000000}, {-1, 0x000000},
+    };
+    for (const auto& [value, rgb] : cases) {
+        const QColor color = DIstinctColor(value);
+        EXPECT_EQ(color.rgb(), qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))) << value;
+        EXPECT_EQ(color.alpha(), 255) << value;
+    }
+    EXPECT_EQ(DIstinctColor(DistinctColorEnum::Teal), QColor(0x469990));
+}
+
+TEST(PaletteTest, GenericButtonColors)
+{
+    const std::tuple<int, int, QRgb> cases[] = {
+        {0, 4, 0x999999}, {0, 3, 0x333333}, {1, 4, 0xEEEEEE}, {1, 3, 0xDDDDDD},
+        {2, 4, 0x999999}, {2, 3, 0x000FF0}, {0, 0, 0x000000}, {3, 3, 0x000000},
+        {2, 5, 0x000000}, {-1, 4, 0x000000},
+    };
+    for (const auto& [part, state, rgb] : cases)
+        EXPECT_EQ(GenericButtonColor(part, state), QColor(rgb)) << part << "," << state;
+    EXPECT_EQ(GenericButtonColor(GenericButtonEnum::Text, GenericButtonEnum::MouseOver), QColor(0x000FF0));
+}
+
+TEST(CreateGradientTest, RowsBlendWithTruncatedChannels)
+{
+    struct Case {
+        qint64 width;
+        qint64 height;
+        QColor start;
+        QColor end;
+        int row;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {10, 100, Qt::black, Qt::white, 0, 0x000000},
+        {10, 100, Qt::black, Qt::white, 50, 0x7F7F7F},
+        {10, 100, Qt::black, Qt::white, 99, 0xFCFCFC},
+        {3, 4, QColor(200, 100, 0), QColor(0, 100, 200), 1, 0x966432},
+        {3, 4, QColor(200, 100, 0), QColor(0, 100, 200), 3, 0x326496},
+        {1, 1, Qt::red, Qt::blue, 0, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = CreateGradient(c.width, c.height, c.start, c.end);
+        ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+        EXPECT_EQ(picture.format(), QImage::Format_ARGB32);
+        for (int x = 0; x < picture.width(); ++x)
+            EXPECT_EQ(picture.pixel(x, c.row), 0xFF000000u | c.expected)
+                << "row " << c.row << " column " << x << " of " << c.width << "x" << c.height;
+    }
+}
+
+TEST(DrawRepeatingPictureTest, TilesScaledPictureOverTheWholeArea)
+{
+    // Four coloured quadrants, so every tile's position and scale can be read back.
+    const QRgb topLeft = qRgb(255, 0, 0), topRight = qRgb(0, 255, 0);
+    const QRgb bottomLeft = qRgb(0, 0, 255), bottomRight = qRgb(255, 255, 0);
+    QImage picture(300, 150, QImage::Format_ARGB32);
+    {
+        QPainter p(&picture);
+        p.fillRect(0, 0, 150, 75, topLeft);
+        p.fillRect(150, 0, 150, 75, topRight);
+        p.fillRect(0, 75, 150, 75, bottomLeft);
+        p.fillRect(150, 75, 150, 75, bottomRight);
+    }
+
+    QImage area(400, 200, QImage::Format_ARGB32);
+    area.fill(Qt::transparent);
+    {
+        QPainter graphics(&area);
+        DrawRepeatingPicture(graphics, picture, 75);
+    }
+
+    // Tiles are 150 x 75: three columns (the last cut at 400) and three rows (the last cut at 200).
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int x = column * 150, y = row * 75;
+            EXPECT_EQ(area.pixel(x + 10, y + 10), topLeft) << row << "," << column;
+            EXPECT_EQ(area.pixel(x + 85, y + 10), topRight) << row << "," << column;
+            EXPECT_EQ(area.pixel(x + 10, y + 45), bottomLeft) << row << "," << column;
+            EXPECT_EQ(area.pixel(x + 85, y + 45), bottomRight) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(area.pixel(399, 199), bottomRight);
+}
+
+TEST(CentredPositionTest, HalfDifferenceTruncatedTowardZero)
+{
+    struct Case {
+        QRect main;
+        QSize window;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {QRect(100, 50, 1180, 700), QSize(400, 300), QPoint(490, 250)},
+        {QRect(100, 50, 1180, 700), QSize(401, 300), QPoint(489, 250)},
+        {QRect(0, 0, 100, 100), QSize(201, 101), QPoint(-50, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CentredPosition(c.main, c.window), c.expected) << c.window.width();
+}
+
+TEST(ControlSetCountTest, CountsSameNamedControlsOfTheOwner)
+{
+    QWidget window;
+    auto* first = new QWidget(&window);
+    first->setObjectName("PaperButton");
+    auto* second = new QWidget(&window);
+    second->setObjectName("paperbutton");
+    auto* panel = new QWidget(&window);
+    auto* nested = new QWidget(panel);
+    nested->setObjectName("PAPERBUTTON");
+    auto* single = new QWidget(&window);
+    single->setObjectName("Other");
+
+    EXPECT_EQ(ControlSetCount(*first), 3);
+    EXPECT_EQ(ControlSetCount(*nested), 3);
+    EXPECT_EQ(ControlSetCount(*single), 1);
+
+    // An embedded page container owns its controls: only its own set is counted.
+    auto* container = new QWidget(&window);
+    container->setProperty("tarnwickContainer", true);
+    auto* inner = new QWidget(container);
+    inner->setObjectName("PaperButton");
+    auto* innerPanel = new QWidget(container);
+    auto* innerNested = new QWidget(innerPanel);
+    innerNested->setObjectName("paperButton");
+    EXPECT_EQ(ControlSetCount(*inner), 2);
+    EXPECT_EQ(ControlSetCount(*innerNested), 2);
+
+    QWidget alone;
+    alone.setObjectName("PaperButton");
+    EXPECT_EQ(ControlSetCount(alone), 1);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "support/Fakes.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+void FakeDialogs::MessageBox(const QString& text)
+{
+    messageBoxes << text;
+    if (onMessageBox)
+        onMessageBox(text);
+}
+
+DialogButton FakeDialogs::MessageDialog(const MessageDialogSpec& spec)
+{
+    messageDialogs.push_back(spec);
+    if (dialogAnswers.empty())
+        return DialogButton::Action;
+    const DialogButton answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+}
+
+namespace {
+QString TakeAnswer(std::deque<QString>& answers)
+{
+    if (answers.empty())
+        return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+}
+
+QString FakeDialogs::OpenFile(const QString& prompt, const QStringList& nameFilters)
+{
+    fileDialogs << prompt;
+    fileDialogFilters << nameFilters.join(QStringLiteral(";;"));
+    return TakeAnswer(fileAnswers);
+}
+
+QString FakeDialogs::SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters)
+{
+    fileDialogs << prompt;
+    fileDialogSuggestions << suggestedName;
+    fileDialogFilters << nameFilters.join(QStringLiteral(";;"));
+    return TakeAnswer(fileAnswers);
+}
+
+QString FakeDialogs::SelectFolder(const QString& prompt, const QString&)
+{
+    fileDialogs << prompt;
+    return TakeAnswer(fileAnswers);
+}
+
+int FakeDialogs::ExecModal(QDialog& dialog)
+{
+    modalWindows << dialog.objectName();
+    QStringList texts;
+    for (auto* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    for (auto* edit : dialog.findChildren<QPlainTextEdit*>())
+        texts << edit->toPlainText();
+    modalWindowTexts << texts.join(QLatin1Char('\n'));
+    return QDialog::Rejected;
+}
+
+bool FakeDesktop::OpenURL(const QString& url)
+{
+    if (!Platform::IsOpenableURL(url))
+        return false;
+    openedURLs << url;
+    return true;
+}
+
+bool FakeDesktop::OpenFile(const QString& path)
+{
+    openedFiles << path;
+    return true;
+}
+
+bool FakeDesktop::RevealInFileManager(const QString& path)
+{
+    revealed << path;
+    return revealSucceeds;
+}
+
+std::shared_ptr<Sound> FakeSoundSystem::Open(const QString& path)
+{
+    opened << path;
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    return std::make_shared<FakeSound>(path);
+}

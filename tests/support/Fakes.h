@@ -1,0 +1,63 @@
+#pragma once
+// Stand-ins for the platform seams: they record what the program asked for and answer from
+// a script, so no test ever blocks on a window or reaches the desktop.
+
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class FakeDialogs final : public Dialogs {
+public:
+    void MessageBox(const QString& text) override;
+    DialogButton MessageDialog(const MessageDialogSpec& spec) override;
+    QString OpenFile(const QString& prompt, const QStringList& nameFilters) override;
+    QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) override;
+    QString SelectFolder(const QString& prompt, const QString& startFolder) override;
+    int ExecModal(QDialog& dialog) override;
+
+    QStringList messageBoxes;
+    std::vector<MessageDialogSpec> messageDialogs;
+    QStringList modalWindows;          // object names of windows run modally
+    QStringList modalWindowTexts;      // all plain text shown in them
+    QStringList fileDialogs;           // prompts, in order
+    QStringList fileDialogSuggestions;
+    QStringList fileDialogFilters;
+
+    // Answers in order; when empty, message dialogs answer Action and file dialogs cancel.
+    std::deque<DialogButton> dialogAnswers;
+    std::deque<QString> fileAnswers;
+    std::function<void(const QString&)> onMessageBox;
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    bool OpenURL(const QString& url) override;
+    bool OpenFile(const QString& path) override;
+    bool RevealInFileManager(const QString& path) override;
+
+    QStringList openedURLs;
+    QStringList openedFiles;
+    QStringList revealed;
+    bool revealSucceeds = true;
+};
+
+class FakeSound final : public Sound {
+public:
+    explicit FakeSound(QString path) : mPath(std::move(path)) {}
+    void Play() override { ++plays; }
+    void Stop() override {}
+    QString Path() const override { return mPath; }
+    int plays = 0;
+private:
+    QString mPath;
+};
+
+class FakeSoundSystem final : public SoundSystem {
+public:
+    std::shared_ptr<Sound> Open(const QString& path) override;
+    QStringList opened;
+};

@@ -1,0 +1,125 @@
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/EditionSettings.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
+#include "app/Pictures.h"
+#include "games/Module_Games.h"
+#include "html/Module_Web.h"
+#include "mainwindow/Module_Navigation.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "papers/DBGroupsClass.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "selfupdate/Tide.h"
+#include "store/Module_Database.h"
+#include "themes/Module_Themes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+void AppTestAccess::Forget(App& app)
+{
+    app.mAppDataFolder.clear();
+    if (app.MainWindow)
+        delete app.MainWindow.data();
+    app.MainWindow = nullptr;
+    app.UpdateInitiater.reset();
+}
+
+void ResetProgramState()
+{
+    if (App* app = App::Instance())
+        AppTestAccess::Forget(*app);
+    Module_Database::CloseMainDatabase();
+    Module_Database::CloseUserDataDatabase();
+    Module_Preferences::Preferences.reset();
+    Module_Preferences::DefaultPrefs = QJsonObject();
+    Module_Global::ActiveApp.reset();
+    Module_Global::DBGroups.reset();
+    Module_Global::LoadDefs.reset();
+    Module_Global::mGlobalSearchTerm.clear();
+    Module_Web::ListLayoutCSS.clear();
+    Module_Web::StudyNoteCSS.clear();
+    Module_Web::ListLayoutHTML.clear();
+    Module_Web::StudyNoteHTML.clear();
+    Module_Web::ModalBoxHTML.clear();
+    Module_Web::TimeToExamChartHTML.clear();
+    Module_Web::MessageTemplateHTML.clear();
+    Module_Themes::ThemeDict.clear();
+    Module_Themes::ThemeDictByValue.clear();
+    Module_Themes::CurrentTheme.reset();
+    Module_Games::Games.clear();
+    Module_Games::GameStats = QJsonObject();
+    Module_Games::myGameHanderURL.clear();
+    Module_Navigation::SelectedPage = Module_Navigation::PageEnum::Dashboard;
+    Module_Navigation::PreviousPage = Module_Navigation::PageEnum::Dashboard;
+    Module_Navigation::SecondPreviousPage = Module_Navigation::PageEnum::Dashboard;
+    Module_Utilities::SetPluginFolderForTests(QString());
+    Pictures::ResetForTests();
+    Clock::SetNow({});
+}
+
+void TarnwickTest::SetUp()
+{
+    ASSERT_TRUE(mHome.isValid());
+    for (const QString& folder : {AppDataRoot(), TempRoot(), DocumentsRoot()})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), AppDataRoot(), TempRoot(), DocumentsRoot()});
+    Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+
+    auto fakeDialogs = std::make_unique<FakeDialogs>();
+    dialogs = fakeDialogs.get();
+    Platform::SetDialogs(std::move(fakeDialogs));
+    auto fakeDesktop = std::make_unique<FakeDesktop>();
+    desktop = fakeDesktop.get();
+    Platform::SetDesktop(std::move(fakeDesktop));
+    auto fakeSounds = std::make_unique<FakeSoundSystem>();
+    sounds = fakeSounds.get();
+    Platform::SetSoundSystem(std::move(fakeSounds));
+
+    ResetProgramState();
+}
+
+void TarnwickTest::TearDown()
+{
+    ResetProgramState();
+    Paths::SetOverrides({});
+}
+
+void TarnwickTest::StartProgramState()
+{
+    App* app = App::Instance();
+    ASSERT_NE(app, nullptr);
+    app->SetProgramSettings();
+    app->InitializePreferences();
+}
+
+QString TarnwickTest::CopyBundle()
+{
+    const QString copy = mHome.path() + QStringLiteral("/bundle");
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(TARNWICK_TEST_BUNDLE), copy});
+    Paths::Overrides overrides{copy, AppDataRoot(), TempRoot(), DocumentsRoot()};
+    Paths::SetOverrides(overrides);
+    return copy;
+}
+
+void TarnwickTest::WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray TarnwickTest::ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The shared fixture: every test gets a fresh home (application data, temporary folder,
+// documents), the build tree's bundle, the fakes installed and the program's shared state
+// emptied.
+
+#include "support/Fakes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class App;
+
+struct AppTestAccess {
+    static void Forget(App& app);
+};
+
+class TarnwickTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the edition settings and the preferences as the opening step does.
+    void StartProgramState();
+
+    QString AppDataRoot() const { return mHome.path() + QStringLiteral("/appdata"); }
+    QString TempRoot() const { return mHome.path() + QStringLiteral("/tmp"); }
+    QString DocumentsRoot() const { return mHome.path() + QStringLiteral("/Documents"); }
+    QString HomePath() const { return mHome.path(); }
+    // A writable copy of the build tree's bundle, for tests that change it.
+    QString CopyBundle();
+
+    static void WriteFile(const QString& path, const QByteArray& content);
+    static QByteArray ReadFile(const QString& path);
+
+    FakeDialogs* dialogs = nullptr;
+    FakeDesktop* desktop = nullptr;
+    FakeSoundSystem* sounds = nullptr;
+
+private:
+    QTemporaryDir mHome;
+};
+
+// Clears every module's shared state, as at program load.
+void ResetProgramState();
