@@ -71,13 +71,7 @@ int App::Main(int argc, char** argv)
     App app(argc, argv);
     app.AddMenuHandlers();
 
-    bool opened = false;
-    try {
-        opened = app.Event_Opening();
-    } catch (const std::exception& error) {
-        // Nothing after a failed opening can work: say what happened and quit.
-        Platform::TheDialogs().MessageBox(ErrorMessage(error) + QStringLiteral("\nApp.Opening"));
-    }
+    const bool opened = app.OpenGuarded();
     int status = 0;
     if (opened) {
         app.RunGuarded([&] { app.MakeDefaultView(); });
@@ -86,6 +80,17 @@ int App::Main(int argc, char** argv)
     }
     app.Event_Closing();
     return status;
+}
+
+bool App::OpenGuarded()
+{
+    try {
+        return Event_Opening();
+    } catch (const std::exception& error) {
+        // Nothing after a failed opening can work: say what happened and quit.
+        Platform::TheDialogs().MessageBox(ErrorMessage(error) + QStringLiteral("\nApp.Opening"));
+    }
+    return false;
 }
 
 void App::MakeDefaultView()

@@ -43,6 +43,8 @@ public:
 
     // Answers false when start-up must end (the program then quits through Event_Closing).
     bool Event_Opening();
+    // The opening step; an exception escaping it is shown and ends start-up.
+    bool OpenGuarded();
     void Event_Closing();
     bool Event_UnhandledException(const std::exception& error);
 

@@ -5,6 +5,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "platform/AtomicFile.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Module_FileManagement {
 
@@ -151,10 +151,9 @@ void ExportTextToFile(const QString& text, const QString& file, const QString& s
         if (target.isEmpty())
             return;
     }
-    QSaveFile output(target);
-    const QByteArray bytes = text.toUtf8();
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
-        throw IOError(QStringLiteral("Unable to write %1: %2").arg(target, output.errorString()));
+    QString errorText;
+    if (!Platform::WriteFileAtomically(target, text.toUtf8(), 0644, &errorText))
+        throw IOError(errorText);
     if (openAfterwards && QFileInfo::exists(target))
         Platform::TheDesktop().OpenFile(target);
 }

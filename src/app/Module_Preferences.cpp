@@ -1,12 +1,12 @@
 #include "app/Module_Preferences.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace Module_Preferences {
 
@@ -75,13 +75,7 @@ bool Prefs::Save()
         return false;
     // Written beside the old file and renamed over it, so an interrupted save leaves the
     // previous preferences intact.
-    QSaveFile file(mPreferencesFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = ExpandedJSON(mPreferences).toUtf8();
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
+    return Platform::WriteFileAtomically(mPreferencesFile, ExpandedJSON(mPreferences).toUtf8(), 0600);
 }
 
 namespace {

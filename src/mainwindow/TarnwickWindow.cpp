@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenuBar>
 
 TarnwickWindow::TarnwickWindow()
 {
@@ -31,6 +32,13 @@ TarnwickWindow::TarnwickWindow()
     mPage->setAlignment(Qt::AlignCenter);
     setCentralWidget(mPage);
     GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+}
+
+TarnwickWindow::~TarnwickWindow()
+{
+    // The shared menu bar carries the application's command bindings and outlives the window.
+    if (QMenuBar* bar = menuBar(); bar == TheMainMenuBar())
+        bar->setParent(nullptr);
 }
 
 void TarnwickWindow::GoToPage(Module_Navigation::PageEnum page, bool, const QVariantMap&)

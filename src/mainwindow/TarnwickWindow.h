@@ -13,6 +13,7 @@ class TarnwickWindow : public QMainWindow {
     Q_OBJECT
 public:
     TarnwickWindow();
+    ~TarnwickWindow() override;
 
     void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
     void ExportLayoutToText();

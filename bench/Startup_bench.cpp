@@ -1,0 +1,92 @@
+// Start-up to the main window on screen: first start (empty application-data folder) and a
+// later start (resources already copied).
+
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "app/EditionSettings.h"
+#include "app/FileTypes.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "platform/Paths.h"
+
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct BenchHome {
+    QTemporaryDir home;
+    BenchHome()
+    {
+        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+            QDir().mkpath(home.path() + QLatin1String(folder));
+        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
+                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
+    }
+};
+
+void StartOnce(App& app)
+{
+    ResetProgramState();
+    if (!app.OpenGuarded())
+        throw std::runtime_error("start-up failed");
+    app.MakeDefaultView();
+    TarnwickWindow* window = app.MainWindow;
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void StopOnce(App& app)
+{
+    app.MainWindow->close();
+    app.Event_Closing();
+    ResetProgramState();
+}
+
+void BM_FirstStartToMainWindow(benchmark::State& state)
+{
+    App& app = *App::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchHome home;
+        state.ResumeTiming();
+        StartOnce(app);
+        state.PauseTiming();
+        StopOnce(app);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstStartToMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_LaterStartToMainWindow(benchmark::State& state)
+{
+    App& app = *App::Instance();
+    BenchHome home;
+    StartOnce(app);
+    StopOnce(app);
+    for (auto _ : state) {
+        StartOnce(app);
+        state.PauseTiming();
+        StopOnce(app);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaterStartToMainWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    FileTypes::InitFileTypes();
+    App app(argc, argv);
+    app.AddMenuHandlers();
+    Platform::SetDialogs(std::make_unique<FakeDialogs>());
+    Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

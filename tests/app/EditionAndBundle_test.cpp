@@ -1,0 +1,140 @@
+// Edition settings, file types, and the bundle's named pictures and sounds.
+
+#include "support/TarnwickTest.h"
+
+#include "app/AppClass.h"
+#include "app/EditionSettings.h"
+#include "app/FileTypes.h"
+#include "app/Module_Global.h"
+#include "app/Pictures.h"
+#include "platform/Errors.h"
+#include "themes/Module_Themes.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class EditionTest : public TarnwickTest {};
+
+TEST_F(EditionTest, SettingsOfThisEdition)
+{
+    StartProgramState();
+    const AppClass& app = Module_Global::App_();
+    EXPECT_EQ(app.DatabaseFilename, QStringLiteral("encryptDUZORQB.db"));
+    EXPECT_EQ(app.CollegeTheme, Module_Themes::Themes::DUZOR);
+    EXPECT_EQ(app.NewSyllabus, QStringLiteral("2013A"));
+    EXPECT_EQ(app.StudyPlan.at(QStringLiteral("EfficientHours")).toInt(), 588);
+    EXPECT_EQ(app.StudyPlan.at(QStringLiteral("MoreDays")).toInt(), 450);
+    EXPECT_EQ(app.ModelAnswers.at(QStringLiteral("ModelAnswer4Name")), QString());
+    EXPECT_FALSE(app.ModelAnswers.at(QStringLiteral("ModelAnswer1Name")).isEmpty());
+    EXPECT_EQ(app.ModelAnswers.at(QStringLiteral("ModelAnswer1ShortName")).size(), 2);
+    EXPECT_EQ(app.LOResource2ShortName.size(), 2);
+    const QString host = Edition::Settings().serverHost;
+    EXPECT_EQ(app.Get(AppClass::URL::SendUpdate), host + QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php"));
+    EXPECT_EQ(app.Get(AppClass::URL::TideVersions), host + QStringLiteral("/downloads/zumra/TarnwickTideVersions.html"));
+    EXPECT_EQ(app.Get(AppClass::URL::QuestionSupplements), host + QStringLiteral("/questionsupplements/"));
+    EXPECT_THROW(app.Get(static_cast<AppClass::URL>(1)), KeyNotFoundError);
+    EXPECT_EQ(app.PHPPasskey.size(), 19);
+}
+
+TEST_F(EditionTest, CategoryIconsFollowTheTheme)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    const AppClass& app = Module_Global::App_();
+    Module_Themes::SetTheme(QStringLiteral("Daydream"));
+    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat0), iconteddybear());
+    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat2), icondog());
+    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat3), nullptr);
+    Module_Themes::SetTheme(QStringLiteral("Focus"));
+    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat0), iconphysiology2());
+    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat3), nullptr);
+}
+
+TEST_F(EditionTest, CurriculumFallsBackToTheCollegeName)
+{
+    StartProgramState();
+    EXPECT_EQ(Module_BuildSettings::CollegeCurriculumVersion(), QStringLiteral("DUZOR Curriculum"));
+}
+
+TEST_F(EditionTest, BrokenEditionFileIsAClearError)
+{
+    const QString path = HomePath() + QStringLiteral("/Edition.json");
+    WriteFile(path, "{ not json");
+    EXPECT_THROW(Edition::Load(path), JSONError);
+    EXPECT_THROW(Edition::Load(HomePath() + QStringLiteral("/missing.json")), IOError);
+}
+
+TEST(FileTypesTest, SetsHoldTheirMembersAndRegisterOnce)
+{
+    EXPECT_EQ(MRFileTypes::All(), QStringLiteral("special/any"));
+    ASSERT_NE(DocFileTypes::Pdf(), nullptr);
+    EXPECT_EQ(DocFileTypes::Pdf()->MacType, QStringLiteral("PDF "));
+    EXPECT_EQ(DocFileTypes::Pdf()->MacType.size(), 4);
+    EXPECT_TRUE(MRFileTypes::Any()->MacCreator.isEmpty());
+    EXPECT_EQ(MRFileTypes::Any()->ConformsTo, QStringLiteral(", public.data"));
+    EXPECT_EQ(Images::AllFileTypes().size(), 2u);
+    EXPECT_EQ(Images::AllFileTypes().front(), Images::Jpeg());
+    EXPECT_EQ(DocFileTypes::Pdf()->ToText(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(DocFileTypes::Pdf()->ToText(), QStringLiteral("application/pdf"));
+    EXPECT_TRUE(DocFileTypes::Pdf()->Registered());
+    EXPECT_EQ(FileTypes::DialogFilters({DocFileTypes::Pdf()}), QStringList{QStringLiteral("application/pdf (*.pdf)")});
+    EXPECT_EQ(FileTypes::DialogFilters(QStringList{MRFileTypes::All()}), QStringList{QStringLiteral("All files (*)")});
+}
+
+TEST(FileTypesTest, GettersAreEmptyBeforeTheSetsAreBuilt)
+{
+    FileTypes::ResetForTests();
+    EXPECT_EQ(DocFileTypes::Pdf(), nullptr);
+    EXPECT_EQ(Images::Png(), nullptr);
+    EXPECT_EQ(MRFileTypes::All(), QStringLiteral("special/any"));
+    FileTypes::InitFileTypes();
+    EXPECT_NE(Images::Png(), nullptr);
+}
+
+class BundleTest : public TarnwickTest {};
+
+TEST_F(BundleTest, EveryNamedPictureLoadsOnceAndIsShared)
+{
+#define CHECK_PICTURE(name) \
+    ASSERT_NE(name(), nullptr) << #name; \
+    EXPECT_FALSE(name()->isNull()) << #name; \
+    EXPECT_EQ(name(), name()) << #name;
+    TARNWICK_PICTURES(CHECK_PICTURE)
+#undef CHECK_PICTURE
+    EXPECT_EQ(Pictures::LoadCount(), 39);
+}
+
+TEST_F(BundleTest, MissingPictureIsTriedAgainUntilItArrives)
+{
+    const QString bundle = CopyBundle();
+    const QString file = bundle + QStringLiteral("/Pictures/iconhelp.svg");
+    const QString aside = bundle + QStringLiteral("/iconhelp.svg.aside");
+    ASSERT_TRUE(QFile::rename(file, aside));
+    EXPECT_EQ(iconhelp(), nullptr);
+    EXPECT_EQ(iconhelp(), nullptr);
+    ASSERT_TRUE(QFile::rename(aside, file));
+    ASSERT_NE(iconhelp(), nullptr);
+    EXPECT_EQ(iconhelp(), iconhelp());
+}
+
+TEST_F(BundleTest, SoundsAreTriedOnceEvenIfTheFileArrivesLater)
+{
+    const QString bundle = CopyBundle();
+    const QString file = bundle + QStringLiteral("/Whip Crack.mp3");
+    const QString aside = bundle + QStringLiteral("/whip.aside");
+    ASSERT_TRUE(QFile::rename(file, aside));
+    EXPECT_EQ(WhipCrack(), nullptr);
+    ASSERT_TRUE(QFile::rename(aside, file));
+    EXPECT_EQ(WhipCrack(), nullptr);
+    EXPECT_EQ(sounds->opened.size(), 1);
+
+    ASSERT_NE(Sad_Trombone(), nullptr);
+    EXPECT_EQ(Sad_Trombone(), Sad_Trombone());
+    ASSERT_NE(person_cheering(), nullptr);
+    person_cheering()->Play();
+    EXPECT_EQ(static_cast<FakeSound*>(person_cheering().get())->plays, 1);
+}
+
+} // namespace

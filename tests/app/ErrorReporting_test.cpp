@@ -1,0 +1,103 @@
+// Caught errors reach the bug reporter's prompt through one call; expected failures stay silent.
+
+#include "support/TarnwickTest.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "bugreport/BR_clsBugReporter.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+
+namespace {
+
+class ErrorReportingTest : public TarnwickTest {};
+
+TEST_F(ErrorReportingTest, LogReportShowsThePromptWhateverTheText)
+{
+    StartProgramState();
+    const DatabaseError error(QStringLiteral("no such table: Topics"), 1);
+    for (const QString& text : {QString(), QStringLiteral("Module_Database.UpdateMainDatabaseProgramVersions UPDATE ...")}) {
+        dialogs->messageDialogs.clear();
+        Module_ErrorHandling::LogReport(error, text);
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+        const MessageDialogSpec& prompt = dialogs->messageDialogs.front();
+        EXPECT_EQ(prompt.message, QStringLiteral("An Error Occurred"));
+        EXPECT_EQ(prompt.explanation, QStringLiteral("An error occurred that may cause the application to be unstable.  You "
+                                                     "may want to restart the application.\n\nPlease help us fix this bug by reporting it."));
+        EXPECT_EQ(prompt.actionCaption, QStringLiteral("OK"));
+        EXPECT_TRUE(prompt.cautionIcon);
+        EXPECT_FALSE(prompt.showCancel);
+        EXPECT_TRUE(prompt.showAlternate);
+        EXPECT_EQ(prompt.alternateCaption, QStringLiteral("Report Error"));
+    }
+    // "OK" ends the report without the window.
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+}
+
+TEST_F(ErrorReportingTest, ReportErrorOpensTheReportWithTypeLocationMessageAndStack)
+{
+    StartProgramState();
+    dialogs->dialogAnswers = {DialogButton::Alternate};
+    try {
+        Module_Preferences::Store().Get(QStringLiteral("NoSuchKey"));
+    } catch (const std::exception& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+    ASSERT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("BR_winBugReporter")});
+    const QString report = dialogs->modalWindowTexts.first();
+    EXPECT_TRUE(report.contains(QStringLiteral("RuntimeException: Module_Preferences.PreferenceNotFoundException")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Preference value 'NoSuchKey' does not exist.")));
+    // The stack names the routine that raised it.
+    EXPECT_TRUE(report.contains(QStringLiteral("Module_Preferences::Prefs::Get"))) << report.toStdString();
+}
+
+TEST_F(ErrorReportingTest, EndOfProgramAndThreadEndPassSilently)
+{
+    StartProgramState();
+    Module_ErrorHandling::LogReport(EndException(QStringLiteral("quit")));
+    Module_ErrorHandling::LogReport(ThreadEndException(QStringLiteral("thread")));
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(ErrorReportingTest, ThreeTextReportUsesTypeAndLocationAsThePrompt)
+{
+    StartProgramState();
+    dialogs->dialogAnswers = {DialogButton::Alternate};
+    Module_ErrorHandling::ReportBug(QStringLiteral("DatabaseError"), QStringLiteral("Module_Database.AttachUserDataDatabase"),
+                                    QStringLiteral("Error number 26 - file is not a database"));
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("DatabaseError"));
+    EXPECT_EQ(dialogs->messageDialogs.front().explanation, QStringLiteral("Module_Database.AttachUserDataDatabase"));
+    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("Error number 26 - file is not a database")));
+}
+
+TEST_F(ErrorReportingTest, ReportingBeforeTheSettingsExistFailsOnUse)
+{
+    EXPECT_THROW(Module_ErrorHandling::LogReport(IOError(QStringLiteral("x"))), NilObjectError);
+}
+
+TEST_F(ErrorReportingTest, SilentHookAndGenericMessage)
+{
+    StartProgramState();
+    const QStringList before = QDir(TempRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const IOError error(QStringLiteral("disk"));
+    Module_ErrorHandling::LogDebugError(QStringLiteral("CheckChangeLog failed"), true, &error);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_EQ(QDir(TempRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+    Module_ErrorHandling::MsgBoxGenericError();
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occurred.")});
+}
+
+TEST_F(ErrorReportingTest, RuntimeErrorTypeNamesTheClass)
+{
+    EXPECT_EQ(Module_ErrorHandling::RuntimeErrorType(IOError(QStringLiteral("x"))), QStringLiteral("IOError"));
+    EXPECT_EQ(Module_ErrorHandling::RuntimeErrorType(Module_Preferences::PreferenceNotFoundException(QStringLiteral("k"))),
+              QStringLiteral("Module_Preferences.PreferenceNotFoundException"));
+    EXPECT_EQ(Module_ErrorHandling::RuntimeErrorType(std::out_of_range("x")), QStringLiteral("std.out_of_range"));
+}
+
+} // namespace

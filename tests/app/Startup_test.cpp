@@ -1,0 +1,273 @@
+// Start-up and shutdown: the opening step's effects and order, the closing step, and the
+// exception guard.
+
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "games/Module_Games.h"
+#include "html/Module_Web.h"
+#include "menus/MainMenuBar.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "papers/DBGroupsClass.h"
+#include "platform/Errors.h"
+#include "selfupdate/Tide.h"
+#include "themes/Module_Themes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+class StartupTest : public TarnwickTest {
+protected:
+    App& app() { return *App::Instance(); }
+    QString ProgramFolder() const { return AppDataRoot() + QStringLiteral("/Tarnwick"); }
+    QString PrefsFile() const { return ProgramFolder() + QStringLiteral("/Tarnwick.pref"); }
+
+    QJsonObject SavedPrefs()
+    {
+        return QJsonDocument::fromJson(ReadFile(PrefsFile())).object();
+    }
+};
+
+TEST_F(StartupTest, FirstStartBuildsEverythingThePagesNeed)
+{
+    ASSERT_TRUE(app().Event_Opening());
+
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo(ProgramFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(TempRoot() + QStringLiteral("/Tarnwick")).isDir());
+    ASSERT_TRUE(Module_Global::ActiveApp);
+    EXPECT_EQ(Module_Global::ActiveApp->Name, QStringLiteral("Tarnwick"));
+    EXPECT_EQ(Module_Preferences::Store().Values().size(), 44);
+
+    for (const QString* page : {&Module_Web::ListLayoutCSS, &Module_Web::StudyNoteCSS, &Module_Web::ListLayoutHTML,
+                                &Module_Web::StudyNoteHTML, &Module_Web::ModalBoxHTML, &Module_Web::TimeToExamChartHTML,
+                                &Module_Web::MessageTemplateHTML})
+        EXPECT_FALSE(page->isEmpty());
+    EXPECT_TRUE(Module_Web::ListLayoutCSS.contains(QStringLiteral("font-size: 1em; /*body font-size*/")));
+
+    for (const char* folder : {"HTML", "CSS", "Javascript", "Images", "fonts"})
+        EXPECT_TRUE(QFileInfo(ProgramFolder() + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + QStringLiteral("/HTML/ListLayoutTemplate.html")));
+
+    EXPECT_EQ(Module_Themes::ThemeDict.size(), 10u);
+    EXPECT_TRUE(Module_Global::DBGroups);
+    ASSERT_EQ(Module_Games::Games.size(), 1u);
+    EXPECT_TRUE(Module_Games::myGameHanderURL.endsWith(QStringLiteral("/my-php-stuff/games/zumra.game-handler.php")));
+
+    // No file exists until the closing step writes it, with every key.
+    EXPECT_FALSE(QFileInfo::exists(PrefsFile()));
+    app().Event_Closing();
+    const QJsonObject saved = SavedPrefs();
+    EXPECT_EQ(saved.size(), 44);
+    EXPECT_EQ(saved.value(QStringLiteral("AppResourcesFolderParent")).toString(), QDir::toNativeSeparators(DocumentsRoot()));
+    EXPECT_EQ(saved.value(QStringLiteral("MainWindowWidth")).toInt(), 1180);
+    EXPECT_EQ(saved.value(QStringLiteral("Sync_Activated")).type(), QJsonValue::Bool);
+}
+
+TEST_F(StartupTest, SecondStartOnlyAddsMissingResourceFiles)
+{
+    ASSERT_TRUE(app().Event_Opening());
+    app().Event_Closing();
+
+    const QString script = ProgramFolder() + QStringLiteral("/Javascript/ListLayout.js");
+    const QString style = ProgramFolder() + QStringLiteral("/CSS/ListLayout.css");
+    ASSERT_TRUE(QFile::remove(script));
+    WriteFile(style, "/* edited by hand */");
+
+    ResetProgramState();
+    ASSERT_TRUE(app().Event_Opening());
+    EXPECT_TRUE(QFileInfo::exists(script));
+    EXPECT_EQ(ReadFile(style), QByteArray("/* edited by hand */"));
+    app().Event_Closing();
+}
+
+TEST_F(StartupTest, StoredFontSizeScalesBothStyleSheets)
+{
+    struct Case { const char* size; const char* expected; };
+    const Case cases[] = {{"Large", "font-size: 1.2em; /*body font-size*/"},
+                          {"Largest", "font-size: 1.6em; /*body font-size*/"},
+                          {"Small", "font-size: 0.8em; /*body font-size*/"},
+                          {"Standard", "font-size: 1em; /*body font-size*/"}};
+    for (const Case& c : cases) {
+        ResetProgramState();
+        WriteFile(PrefsFile(), QByteArray("{\"CSSFontSize\": \"") + c.size + "\"}");
+        ASSERT_TRUE(app().Event_Opening());
+        EXPECT_TRUE(Module_Web::StudyNoteCSS.contains(QLatin1String(c.expected))) << c.size;
+        EXPECT_TRUE(Module_Web::ListLayoutCSS.contains(QLatin1String(c.expected))) << c.size;
+        app().Event_Closing();
+    }
+}
+
+TEST_F(StartupTest, BundleWithoutFontsCopiesTheRestThenQuits)
+{
+    const QString bundle = CopyBundle();
+    ASSERT_TRUE(QDir(bundle + QStringLiteral("/fonts")).removeRecursively());
+
+    EXPECT_FALSE(app().Event_Opening());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Failed to copy resources to AppData folder")});
+    for (const char* folder : {"HTML", "CSS", "Javascript", "Images"})
+        EXPECT_TRUE(QFileInfo(ProgramFolder() + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
+    // Later steps never ran.
+    EXPECT_TRUE(Module_Themes::ThemeDict.empty());
+    EXPECT_FALSE(Module_Global::DBGroups);
+
+    // The quit still runs the closing step, which saves the preferences.
+    app().Event_Closing();
+    EXPECT_EQ(SavedPrefs().size(), 44);
+}
+
+TEST_F(StartupTest, UnreadableTemplateStaysEmptyAndStartUpGoesOn)
+{
+    const QString bundle = CopyBundle();
+    ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/HTML/ModalBox.html")));
+    EXPECT_TRUE(app().Event_Opening());
+    EXPECT_TRUE(Module_Web::ModalBoxHTML.isEmpty());
+    EXPECT_FALSE(Module_Web::ListLayoutHTML.isEmpty());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    app().Event_Closing();
+}
+
+TEST_F(StartupTest, ExceptionInTheOpeningStepIsShownAndEndsStartUp)
+{
+    // A file where the program's data folder should be: the folder step reports and goes on,
+    // then the preferences cannot be read and start-up must stop rather than run without them.
+    WriteFile(ProgramFolder(), "not a folder");
+    EXPECT_FALSE(app().OpenGuarded());
+    ASSERT_EQ(dialogs->messageBoxes.size(), 2);
+    EXPECT_EQ(dialogs->messageBoxes.at(0), QStringLiteral("An error occurred. Unable to to access Application Data folder"));
+    EXPECT_TRUE(dialogs->messageBoxes.at(1).endsWith(QStringLiteral("\nApp.Opening")));
+    EXPECT_TRUE(Module_Web::ListLayoutHTML.isEmpty());
+
+    app().Event_Closing();
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("Could not save preferences.\nApp.Closing"));
+}
+
+TEST_F(StartupTest, InvalidPreferencesFileGivesWayToDefaultsAndIsRewrittenAtQuit)
+{
+    WriteFile(PrefsFile(), "{\"selectedTheme\": \"Focus\", ");
+    ASSERT_TRUE(app().Event_Opening());
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("selectedTheme")), QStringLiteral("Classic"));
+    app().Event_Closing();
+    EXPECT_EQ(SavedPrefs().size(), 44);
+}
+
+TEST_F(StartupTest, SettingsAdaptTheMenuBar)
+{
+    StartProgramState();
+    QMenu* themes = ThemeSubmenu();
+    QStringList names;
+    for (QAction* action : themes->actions())
+        names << action->objectName();
+    EXPECT_EQ(names.size(), 9);
+    EXPECT_FALSE(names.contains(QStringLiteral("RARAThemeItem")));
+    EXPECT_EQ(names.first(), QStringLiteral("ClassicThemeItem"));
+    EXPECT_EQ(names.at(1), QStringLiteral("DUZORThemeItem"));
+    EXPECT_EQ(AboutItem()->text(), QStringLiteral("About Tarnwick"));
+    EXPECT_EQ(TheMainMenuBar()->Entry(QStringLiteral("RARAThemeItem")), nullptr);
+}
+
+TEST_F(StartupTest, AppDataFolderIsCachedForTheRun)
+{
+    StartProgramState();
+    const QString first = app().AppDataFolder();
+    EXPECT_EQ(first, ProgramFolder());
+    ASSERT_TRUE(QDir(first).removeRecursively());
+    EXPECT_EQ(app().AppDataFolder(), first);
+}
+
+TEST_F(StartupTest, MainWindowTakesItsSizeAndStoresTheSelectionsAtClose)
+{
+    WriteFile(PrefsFile(), "{\"MainWindowWidth\": 1300, \"MainWindowHeight\": 760, \"selectedCategory\": 3}");
+    ASSERT_TRUE(app().Event_Opening());
+    app().MakeDefaultView();
+    ASSERT_TRUE(app().MainWindow);
+    EXPECT_EQ(app().MainWindow->size(), QSize(1300, 760));
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat3);
+
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat2;
+    app().MainWindow->close();
+    app().Event_Closing();
+    EXPECT_EQ(SavedPrefs().value(QStringLiteral("selectedCategory")).toInt(), 2);
+}
+
+TEST_F(StartupTest, PostUpdateNotices)
+{
+    Tide::CheckPostTideUpdate({QStringLiteral("tarnwick"), QStringLiteral("--tide-success"), QStringLiteral("2.18.3")});
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("You have successfully updated from version 2.18.3"));
+    EXPECT_EQ(dialogs->messageDialogs.front().actionCaption, QStringLiteral("Cool!"));
+
+    Tide::CheckPostTideUpdate({QStringLiteral("tarnwick"), QStringLiteral("--tide-fail")});
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("The last update failed. Please try again.")});
+
+    Tide::CheckPostTideUpdate({QStringLiteral("tarnwick")});
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageBoxes.size(), 1);
+}
+
+// ---- The exception guard ----
+
+class ThrowingObject : public QObject {
+public:
+    int events = 0;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++events;
+        throw IOError(QStringLiteral("disk on fire"));
+    }
+};
+
+TEST_F(StartupTest, ExceptionInAnEventHandlerReachesTheBugReporterAndTheProgramRunsOn)
+{
+    StartProgramState();
+    ThrowingObject target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(target.events, 2);
+    ASSERT_EQ(dialogs->messageDialogs.size(), 2u);
+    EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("An Error Occurred"));
+    EXPECT_EQ(dialogs->messageDialogs.front().alternateCaption, QStringLiteral("Report Error"));
+    EXPECT_FALSE(dialogs->messageDialogs.front().showCancel);
+}
+
+TEST_F(StartupTest, ExceptionInAMenuCommandIsReportedAndTheMenuWorksAgain)
+{
+    StartProgramState();
+    dialogs->dialogAnswers = {DialogButton::Alternate};
+    // Without a main window the command fails on use.
+    TheMainMenuBar()->Entry(QStringLiteral("SaveMainWindowSizeItem"))->trigger();
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    ASSERT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("BR_winBugReporter")});
+    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("RuntimeException: NilObjectError")));
+    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("App.MainWindow is Nil")));
+
+    TheMainMenuBar()->Entry(QStringLiteral("AutomatedBackupOnItem"))->trigger();
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("AutomatedBackup")), QStringLiteral("On"));
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+}
+
+TEST_F(StartupTest, EndOfProgramExceptionPassesTheGuardSilently)
+{
+    StartProgramState();
+    bool quitRequested = false;
+    QObject::connect(&app(), &QCoreApplication::aboutToQuit, [&] { quitRequested = true; });
+    QTimer::singleShot(0, &app(), [] { throw EndException(QStringLiteral("quit")); });
+    QTimer::singleShot(0, &app(), [] { QCoreApplication::exit(0); });
+    app().exec();
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+} // namespace
