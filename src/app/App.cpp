@@ -32,7 +32,12 @@
 #include <QMenu>
 #include <QTimeZone>
 
+#include <QSocketNotifier>
+
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -63,6 +68,42 @@ QDateTime App::BuildDateTime() const
     return QDateTime::fromSecsSinceEpoch(BuildInfo::BuildEpochSeconds(), QTimeZone::systemTimeZone());
 }
 
+namespace {
+
+// A termination request from the session or a terminal closes the windows and quits through
+// the closing step, so the preferences and the backup are not lost. The handler only writes
+// to a pipe; the event loop does the work.
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(gSignalPipe[1], &byte, 1);
+}
+
+void QuitOnTerminationSignals(App& app)
+{
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char byte = 0;
+        while (read(gSignalPipe[0], &byte, 1) > 0) {
+        }
+        notifier->setEnabled(false);
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+} // namespace
+
 int App::Main(int argc, char** argv)
 {
     // Pages share one GL context between their views.
@@ -70,6 +111,7 @@ int App::Main(int argc, char** argv)
     FileTypes::InitFileTypes();
     App app(argc, argv);
     app.AddMenuHandlers();
+    QuitOnTerminationSignals(app);
 
     const bool opened = app.OpenGuarded();
     int status = 0;

@@ -42,7 +42,10 @@ QString ApplicationDataFolder()
 {
     if (!gOverrides.applicationData.isEmpty())
         return gOverrides.applicationData;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // A fresh account may not have the folder yet; the system's special folder always exists.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString DocumentsFolder()
