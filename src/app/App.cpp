@@ -21,8 +21,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Sqlite.h"
 #include "selfupdate/Tide.h"
 #include "store/Module_Database.h"
+#include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
 
 #include <QAction>
@@ -38,6 +40,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstring>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -91,8 +94,8 @@ void QuitOnTerminationSignals(App& app)
         while (read(gSignalPipe[0], &byte, 1) > 0) {
         }
         notifier->setEnabled(false);
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
+        if (App* app = App::Instance())
+            app->QuitProgram();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -401,7 +404,21 @@ void App::SetDefaultPreferences()
     Module_Preferences::DefaultPrefs = QJsonDocument::fromJson(QJsonDocument(defaults).toJson()).object();
 }
 
-void App::CheckUserDataSchema() {}
+void App::CheckUserDataSchema()
+{
+    Sqlite::Connection& userData = *RequireObject(Module_Database::UserDataDatabase.get(), "Module_Database.UserDataDatabase");
+    struct Upgrade { const char* table; const char* keyColumn; const char* failure; };
+    static const Upgrade upgrades[] = {{"UserDataEvent2", "Event2_ID", "failed to add UUID to UserDataEvent2"},
+                                       {"UserDataTasks", "Task_ID", "failed to add UUID to UserDataTasks"},
+                                       {"UserDataEvent1", "Event1_ID", "failed to add UUID to UserDataEvent1"}};
+    for (const Upgrade& upgrade : upgrades) {
+        const QString table = QString::fromLatin1(upgrade.table);
+        if (Module_Database::HasColumn(userData, table, QStringLiteral("UUID")))
+            continue;
+        if (!Module_Synchronisation::AddUUIDColumn(userData, table, QString::fromLatin1(upgrade.keyColumn), false))
+            Platform::TheDialogs().MessageBox(QString::fromLatin1(upgrade.failure));
+    }
+}
 
 void App::CheckPostTideUpdate() { Tide::CheckPostTideUpdate(arguments()); }
 
@@ -465,7 +482,7 @@ bool App::SetFontSizeAction(const QString& sizeName)
 
 bool App::SetAutomatedBackupAction(bool on)
 {
-    Module_Preferences::Store().Set(QStringLiteral("AutomatedBackup"), on ? QStringLiteral("On") : QStringLiteral("Off"));
+    Module_Database::SetAutomatedBackupOn(on);
     return true;
 }
 
@@ -552,6 +569,63 @@ bool App::ResyncUserDataItem_Action()
     return true;
 }
 
-bool App::RestoreUserDataItem_Action() { return true; }
+bool App::RestoreUserDataItem_Action()
+{
+    if (!Module_Global::ShowCustomDialog(QStringLiteral("Proceed"), QStringLiteral("Restore your data from a backup"),
+                                         QStringLiteral("In the next step, choose your backup file, eg UserData_20191221155144.db"),
+                                         false, false, QString()))
+        return true;
+    const QString chosen = Platform::TheDialogs().OpenFile(QString(), {QStringLiteral("database/sqlite (*.db)")});
+    if (chosen.isEmpty())
+        return true;
+    // Nothing is replaced by a file that cannot stand in for the user data.
+    if (!Module_Database::IsUserDataFile(chosen)) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("The chosen file is not a backup of your data. Nothing has been changed."));
+        return true;
+    }
+
+    const QString current = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("UserData.db"));
+    Module_Database::CloseUserDataDatabase();
+    Module_Database::CloseMainDatabase();
+
+    auto failure = [](const QString& what) {
+        const int number = errno;
+        return what + QString::number(number) + QStringLiteral(" - ") + QString::fromLocal8Bit(std::strerror(number))
+            + QStringLiteral(". The application will now quit.");
+    };
+    if (QFileInfo::exists(current)) {
+        const QString kept = QStringLiteral("UserData_old_") + Module_Database::FileTimeStamp() + QStringLiteral(".db");
+        const QString keptPath = QDir(Module_Utilities::AppDataFolder()).filePath(kept);
+        if (std::rename(QFile::encodeName(current).constData(), QFile::encodeName(keptPath).constData()) != 0) {
+            Platform::TheDialogs().MessageBox(failure(QStringLiteral("Error. Unable to move UserData.db to ") + kept + QStringLiteral(". ")));
+            QuitProgram();
+            return true;
+        }
+    }
+    if (!QFile::copy(chosen, current)) {
+        Platform::TheDialogs().MessageBox(failure(QStringLiteral("Error. Unable to copy ") + QFileInfo(chosen).fileName()
+                                                  + QStringLiteral(" to UserData.db. ")));
+        QFile::remove(current);
+        QuitProgram();
+        return true;
+    }
+    Platform::TheDialogs().MessageBox(QStringLiteral("Restore completed sucessfully. The application will now quit. Please re-open ")
+                                      + Module_Global::App_().Name);
+    auto& prefs = Module_Preferences::Store();
+    if (prefs.Boolean(QStringLiteral("Sync_Activated"))) {
+        prefs.Set(QStringLiteral("Sync_Activated"), false);
+        Platform::TheDialogs().MessageBox(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")
+                                          + prefs.Text(QStringLiteral("Sync_OtherDeviceName"))
+                                          + QStringLiteral(". The relationship must be set up again."));
+    }
+    QuitProgram();
+    return true;
+}
+
+void App::QuitProgram()
+{
+    closeAllWindows();
+    quit();
+}
 
 bool App::UpdateItem_Action() { return true; }

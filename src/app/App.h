@@ -48,6 +48,9 @@ public:
     void Event_Closing();
     bool Event_UnhandledException(const std::exception& error);
 
+    // Closes the windows (their closing steps run) and ends the event loop.
+    void QuitProgram();
+
     // Creates and shows the main window.
     void MakeDefaultView();
 

@@ -1,50 +1,668 @@
 #include "store/Module_Database.h"
 
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/EditionSettings.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Sqlite.h"
 
-#include <sqlite3.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <unordered_set>
+
+#include <cstdio>
 
 namespace Module_Database {
 
+// Set by the opening step (and the backup, which reopens the user data); cleared at closing.
+std::shared_ptr<Sqlite::Connection> MainDatabase;
+std::shared_ptr<Sqlite::Connection> UserDataDatabase;
+QString MainDatabaseFile;
+QString UserDataFile;
+
 namespace {
-// Which stores the opening step has opened; cleared by the closing step.
-bool gMainOpen = false;
-bool gUserDataOpen = false;
+
+constexpr int BusyTimeoutMilliseconds = 5000;
+
+void ShowMessage(const QString& text) { Platform::TheDialogs().MessageBox(text); }
+
+Sqlite::Connection& Main() { return *RequireObject(MainDatabase.get(), "Module_Database.MainDatabase"); }
+
+QString AppDataFile(const QString& name) { return QDir(Module_Utilities::AppDataFolder()).filePath(name); }
+
+// rename(2) replaces the target in one step, which QFile::rename does not.
+bool ReplaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool CheckForNewerMainDatabase() { return false; }
-
-bool OpenMainDatabase(bool)
+void RemoveWithJournal(const QString& path)
 {
-    gMainOpen = true;
-    return true;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+QByteArray EncryptKey() { return Edition::Settings().encryptKey.toLatin1(); }
+
+QString FileTimeStamp() { return Clock::Now().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+// ---- Opening ----
+
+bool CheckForNewerMainDatabase()
+{
+    const QString copy = AppDataFile(Module_Global::App_().DatabaseFilename);
+    if (!QFileInfo::exists(copy))
+        return true;
+    try {
+        auto connection = Sqlite::Connection::Open(copy, EncryptKey(), false, true);
+        const auto versions = connection->Select(
+            QStringLiteral("SELECT ProgramMajorVersion, ProgramMinorVersion, ProgramBugVersion FROM Globals WHERE TRUE"));
+        if (versions->EndOfFile())
+            return false;
+        const qint64 major = versions->Field(0).toLongLong();
+        const qint64 minor = versions->Field(1).toLongLong();
+        const qint64 bug = versions->Field(2).toLongLong();
+        if (major != App::MajorVersion)
+            return major < App::MajorVersion;
+        if (minor != App::MinorVersion)
+            return minor < App::MinorVersion;
+        return bug < App::BugVersion;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\n") + error.Message());
+        // A working copy that no longer opens would block every start; the bundle's copy
+        // takes its place.
+        return true;
+    }
+}
+
+bool OpenMainDatabase(bool overwrite)
+{
+    const QString name = Module_Global::App_().DatabaseFilename;
+    const QString source = QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("Database/") + name);
+    const QString folder = Module_Utilities::AppDataFolder();
+    if (!Module_FileManagement::CopyFileOrFolder(source, folder, overwrite))
+        return false;
+    const QString copy = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(copy))
+        return false;
+    try {
+        MainDatabaseFile = copy;
+        MainDatabase = Sqlite::Connection::Open(copy, EncryptKey());
+        MainDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+        MainDatabase->Execute(QStringLiteral("PRAGMA cache_size = 20000"));
+        return true;
+    } catch (const DatabaseError& error) {
+        MainDatabase.reset();
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
+    return false;
 }
 
 bool OpenUserDataDatabase()
 {
-    gUserDataOpen = true;
-    return true;
+    try {
+        UserDataFile = AppDataFile(QStringLiteral("UserData.db"));
+        const QFileInfo file(UserDataFile);
+        // An empty file is what an interrupted creation by an older version leaves behind.
+        if (file.exists() && file.size() == 0)
+            QFile::remove(UserDataFile);
+        if (!QFileInfo::exists(UserDataFile))
+            return CreateUserDataDatabase();
+        UserDataDatabase.reset();
+        try {
+            UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
+            UserDataDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+            return true;
+        } catch (const DatabaseError& error) {
+            if (error.ErrorNumber() == Sqlite::NotADatabase)
+                return EncryptUserDataDatabase();
+            return false;
+        }
+    } catch (const NilObjectError&) {
+        ShowMessage(QStringLiteral("Unable to access User Data. NilObjectException"));
+    }
+    return false;
 }
 
-bool AttachUserDataDatabase() { return gMainOpen && gUserDataOpen; }
-void UpdateMainDatabaseProgramVersions() {}
-bool ResyncUserData(bool) { return true; }
-bool BackupUserData(bool) { return false; }
+bool EncryptUserDataDatabase()
+{
+    const QString folder = Module_Utilities::AppDataFolder();
+    const QString encrypting = UserDataFile + QStringLiteral(".encrypting");
+    try {
+        // Only a readable plain file is encrypted; anything else stays as it is.
+        auto plain = Sqlite::Connection::Open(UserDataFile, QByteArray());
+        if (!QFileInfo(folder).isDir()) {
+            ShowMessage(QStringLiteral("Module_Database.EncryptUserDataDatabase. Error: Unable to access ApplicationData folder"));
+            return false;
+        }
+        const QString plainCopy = QDir(folder).filePath(QStringLiteral("UserData_") + FileTimeStamp() + QStringLiteral("_unencrypted.db"));
+        {
+            auto copy = Sqlite::Connection::Open(plainCopy, QByteArray(), true);
+            plain->BackupTo(*copy);
+        }
+        // Encrypted beside the plain file, then renamed over it in one step.
+        RemoveWithJournal(encrypting);
+        {
+            auto encrypted = Sqlite::Connection::Open(encrypting, EncryptKey(), true);
+            plain->BackupTo(*encrypted);
+        }
+        plain.reset();
+        if (!ReplaceFile(encrypting, UserDataFile))
+            throw IOError(QStringLiteral("Unable to replace ") + UserDataFile);
+        UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
+        UserDataDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+        return true;
+    } catch (const DatabaseError&) {
+    } catch (const IOError&) {
+    }
+    RemoveWithJournal(encrypting);
+    return false;
+}
+
+bool CreateUserDataDatabase()
+{
+    if (UserDataFile.isEmpty())
+        return false;
+    // Built under another name and renamed when complete, so an interrupted creation never
+    // leaves a half-made store that later starts would take as the user's data.
+    const QString building = UserDataFile + QStringLiteral(".new");
+    RemoveWithJournal(building);
+    try {
+        UserDataDatabase = Sqlite::Connection::Open(building, EncryptKey(), true);
+        const bool created = CreateUserDataSchema();
+        UserDataDatabase.reset();
+        if (!created) {
+            RemoveWithJournal(building);
+            return false;
+        }
+        if (!ReplaceFile(building, UserDataFile))
+            throw IOError(QStringLiteral("Unable to create ") + UserDataFile);
+        UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
+        UserDataDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+        return true;
+    } catch (const DatabaseError&) {
+    } catch (const IOError&) {
+    }
+    UserDataDatabase.reset();
+    RemoveWithJournal(building);
+    return false;
+}
+
+bool CreateUserDataSchema()
+{
+    Sqlite::Connection& userData = *RequireObject(UserDataDatabase.get(), "Module_Database.UserDataDatabase");
+    try {
+        userData.Attach(MainDatabaseFile, QStringLiteral("pex"), EncryptKey());
+    } catch (const DatabaseError&) {
+        Module_ErrorHandling::LogDebugError(
+            QStringLiteral("Module_Database.CreateUserDataSchema\nFailed to attach MainDatabaseFile to UserDataDatabase"));
+        return false;
+    }
+
+    static const char* const statements[] = {
+        "CREATE TABLE UserDataLO (LO_ID INTEGER, Completed INTEGER, PRIMARY KEY(LO_ID))",
+        "INSERT INTO UserDataLO (LO_ID) SELECT LO_ID FROM pex.LearningObjectives WHERE TRUE",
+        "CREATE TABLE UserDataSAQ (SAQ_ID INTEGER, Completed INTEGER, PRIMARY KEY(SAQ_ID))",
+        "INSERT INTO UserDataSAQ (SAQ_ID) SELECT SAQ_ID FROM pex.ShortAnswerQuestions WHERE TRUE",
+        "CREATE TABLE UserDataMCQ (MCQ_ID INTEGER, Completed INTEGER, SelectedAnswer TEXT, PRIMARY KEY(MCQ_ID))",
+        "INSERT INTO UserDataMCQ (MCQ_ID) SELECT MCQ_ID FROM pex.MultipleChoiceQuestions WHERE TRUE",
+        "CREATE TABLE UserDataConcept (Concept_ID INTEGER, Completed INTEGER, PRIMARY KEY(Concept_ID))",
+        "INSERT INTO UserDataConcept (Concept_ID) SELECT Concept_ID FROM pex.Concepts WHERE TRUE",
+        "CREATE TABLE UserDataGlobal AS SELECT WrittenExamSQLDate, StudyPlanStartSQLDate, "
+        "StudyPlanTotalHours, StudyPlanDaysOfStudy, StudyPlanSet FROM pex.Globals",
+        "CREATE TABLE UserDataEvent1 (Event1_ID INTEGER, StudyTopic TEXT, Category TEXT, Duration INTEGER, "
+        "HoursRequired INTEGER, SortIndex INTEGER, Offset INTEGER, StartDate_ID INTEGER, PRIMARY KEY(Event1_ID))",
+        "INSERT INTO UserDataEvent1 (Event1_ID, StudyTopic, Category, Duration, HoursRequired, SortIndex, Offset, StartDate_ID) "
+        "SELECT Event1_ID, StudyTopic, Category, Duration, HoursRequired, SortIndex, Offset, StartDate_ID FROM pex.Event1 WHERE TRUE",
+        "CREATE TABLE UserDataEvent2 (Event2_ID INTEGER, Duration INTEGER, StartDate_ID INTEGER, Event2Name TEXT, UUID TEXT, "
+        "PRIMARY KEY(Event2_ID))",
+        "CREATE TABLE UserDataTasks (Task_ID INTEGER, TaskName TEXT, DueDate_ID INTEGER, Completed INTEGER, UUID TEXT, "
+        "PRIMARY KEY(Task_ID))",
+        "CREATE TABLE UserDataMyResources (Resource_ID INTEGER, Topic_fID INTEGER, ResourceName TEXT, Note TEXT, "
+        "PRIMARY KEY(Resource_ID))",
+        "CREATE TABLE UserDataMyTests (Test_ID INTEGER, TestType TEXT, TestDateTime TEXT, QuestionCount INTEGER, "
+        "Score NUMERIC, TimePerQuestion INTEGER, PRIMARY KEY(Test_ID))",
+        "CREATE TABLE UserDataTestRecords (TestRecord_ID INTEGER, Test_fID INTEGER, QuestionID INTEGER, SelectedAnswer TEXT, "
+        "PRIMARY KEY(TestRecord_ID))",
+        "CREATE TABLE UserDataTutorRecords (TutorRecord_ID INTEGER, TutorRecordType_fID INTEGER, Topic_fID INTEGER, "
+        "FileName TEXT, FilePath TEXT, Comment TEXT, PRIMARY KEY(TutorRecord_ID))",
+        "CREATE TABLE UserDataTutorRecordTypes (TutorRecordType_ID INTEGER, TutorRecordTypeName TEXT, PRIMARY KEY(TutorRecordType_ID))",
+        "INSERT INTO UserDataTutorRecordTypes (TutorRecordTypeName) VALUES ('Vivas')",
+        "INSERT INTO UserDataTutorRecordTypes (TutorRecordTypeName) VALUES ('SAQs')",
+        "INSERT INTO UserDataTutorRecordTypes (TutorRecordTypeName) VALUES ('MCQs')",
+        "INSERT INTO UserDataTutorRecordTypes (TutorRecordTypeName) VALUES ('Lesson Plans')",
+        "INSERT INTO UserDataTutorRecordTypes (TutorRecordTypeName) VALUES ('Presentations')",
+        "CREATE TABLE UserDataTutorCollections (TutorCollection_ID INTEGER, TutorCollectionName TEXT, "
+        "TutorCollectionType_fID INTEGER DEFAULT 1, PRIMARY KEY(TutorCollection_ID))",
+        "CREATE TABLE UserDataTutorCollectionTypes (TutorCollectionType_ID INTEGER, TutorCollectionTypeName TEXT, "
+        "PRIMARY KEY(TutorCollectionType_ID))",
+        "INSERT INTO UserDataTutorCollectionTypes (TutorCollectionTypeName) VALUES ('Unspecified')",
+        "INSERT INTO UserDataTutorCollectionTypes (TutorCollectionTypeName) VALUES ('Trial Vivas')",
+        "INSERT INTO UserDataTutorCollectionTypes (TutorCollectionTypeName) VALUES ('Mock Papers')",
+        "CREATE TABLE UserDataTutorCollectionRecords (TutorCollectionRecord_ID INTEGER, TutorCollection_fID INTEGER, "
+        "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
+    };
+    QStringList errors;
+    for (const char* statement : statements) {
+        try {
+            userData.Execute(QString::fromUtf8(statement));
+        } catch (const DatabaseError& error) {
+            errors << QString::number(error.ErrorNumber()) + QStringLiteral(" - ") + error.Message();
+        }
+    }
+    try {
+        userData.Detach(QStringLiteral("pex"));
+    } catch (const DatabaseError&) {
+        Module_ErrorHandling::LogDebugError(
+            QStringLiteral("Module_Database.CreateUserDataSchema\nFailed to remove MainDatabaseFile from UserDataDatabase"));
+        return false;
+    }
+    if (errors.isEmpty())
+        return true;
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CreateUserDataSchema\n") + errors.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool AttachUserDataDatabase()
+{
+    if (UserDataFile.isEmpty() || !QFileInfo::exists(UserDataFile)) {
+        ShowMessage(QStringLiteral("UserData.db missing from Application Data folder"));
+        return false;
+    }
+    try {
+        Main().Attach(UserDataFile, QStringLiteral("ud"), EncryptKey());
+        return true;
+    } catch (const DatabaseError& error) {
+        ShowMessage(QStringLiteral("Error. Unable to attach User Data."));
+        Module_ErrorHandling::ReportBug(Module_ErrorHandling::RuntimeErrorType(error),
+                                        QStringLiteral("Module_Database.AttachUserDataDatabase"),
+                                        QStringLiteral("Error number ") + QString::number(error.ErrorNumber())
+                                            + QStringLiteral(" - ") + error.Message());
+    }
+    return false;
+}
+
+void UpdateMainDatabaseProgramVersions()
+{
+    const QString sql = QStringLiteral("UPDATE Globals SET ProgramMajorVersion = ?, ProgramMinorVersion = ?, ProgramBugVersion = ?");
+    try {
+        Main().Execute(sql, {App::MajorVersion, App::MinorVersion, App::BugVersion});
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Database.UpdateMainDatabaseProgramVersions ") + sql);
+    }
+}
+
+bool MainDatabaseIsOpen() { return MainDatabase != nullptr; }
+bool UserDataDatabaseIsOpen() { return UserDataDatabase != nullptr; }
+void CloseMainDatabase() { MainDatabase.reset(); }
+void CloseUserDataDatabase() { UserDataDatabase.reset(); }
+
+// ---- SQL helpers ----
+
+std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql)
+{
+    try {
+        return Main().Select(sql);
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+    return nullptr;
+}
+
+bool MainDatabaseSelect(std::unique_ptr<Sqlite::RecordSet>& records, const QString& sql)
+{
+    records = SelectRecordset(sql);
+    if (records)
+        return true;
+    Module_ErrorHandling::LogDebugError(sql, false);
+    return false;
+}
+
+bool MainDatabaseExecuteSQL(const QString& sql, const QVariantList& values)
+{
+    try {
+        Main().Execute(sql, values);
+        return true;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+    return false;
+}
+
+namespace {
+
+QString UpdateStatement(const QString& table, const QString& column, const QString& keyColumn)
+{
+    // Names come from the program's own constants; anything else is refused outright.
+    if (!Sqlite::IsIdentifier(table) || !Sqlite::IsIdentifier(column) || !Sqlite::IsIdentifier(keyColumn))
+        return {};
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column + QStringLiteral(" = ? WHERE ") + keyColumn
+        + QStringLiteral(" = ?");
+}
+
+template <typename Keys>
+bool UpdateArray(const QString& table, const QString& column, const QString& keyColumn, const std::vector<qint64>& values,
+                 const Keys& keys)
+{
+    if (values.size() != static_cast<size_t>(keys.size()) || values.empty())
+        return false;
+    const QString sql = UpdateStatement(table, column, keyColumn);
+    if (sql.isEmpty())
+        return false;
+    Sqlite::Connection& connection = Main();
+    try {
+        Sqlite::Transaction transaction(connection);
+        Sqlite::Statement statement(connection, sql);
+        for (size_t i = 0; i < values.size(); ++i) {
+            statement.Reset();
+            statement.BindAll({QVariant::fromValue(values[i]), QVariant::fromValue(keys[static_cast<qsizetype>(i)])});
+            while (statement.Step()) {
+            }
+        }
+        transaction.Commit();
+        return true;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message() + QLatin1Char('\n') + sql, true, &error);
+    }
+    return false;
+}
+
+bool UpdateSingle(const QString& table, const QString& column, const QString& keyColumn, const QVariant& value, qint64 key)
+{
+    const QString sql = UpdateStatement(table, column, keyColumn);
+    if (sql.isEmpty())
+        return false;
+    try {
+        Main().Execute(sql, {value, QVariant::fromValue(key)});
+        return true;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message() + QLatin1Char('\n') + sql, true, &error);
+    }
+    return false;
+}
+
+} // namespace
+
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const std::vector<qint64>& values, const std::vector<qint64>& keys)
+{
+    return UpdateArray(table, column, keyColumn, values, keys);
+}
+
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const std::vector<qint64>& values, const QStringList& keys)
+{
+    return UpdateArray(table, column, keyColumn, values, keys);
+}
+
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn, qint64 value, qint64 key)
+{
+    return UpdateSingle(table, column, keyColumn, QVariant::fromValue(value), key);
+}
+
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const QString& value, qint64 key)
+{
+    return UpdateSingle(table, column, keyColumn, value, key);
+}
+
+QString SQLify(const QString& text)
+{
+    QString result = text;
+    return result.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool HasColumn(Sqlite::Connection& connection, const QString& table, const QString& column)
+{
+    for (const Sqlite::ColumnInfo& info : connection.TableInfo(table))
+        if (info.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString DeclaredTypeCode(const QString& declaredType)
+{
+    const QString type = declaredType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+    static const QStringList integers = {QStringLiteral("INTEGER"), QStringLiteral("INT"), QStringLiteral("SMALLINT"),
+                                         QStringLiteral("MEDIUMINT"), QStringLiteral("BIGINT"), QStringLiteral("INT2"),
+                                         QStringLiteral("INT8"), QStringLiteral("UNSIGNED BIG INT"), QStringLiteral("NUMERIC"),
+                                         QStringLiteral("DECIMAL")};
+    static const QStringList texts = {QStringLiteral("TEXT"), QStringLiteral("CHAR"), QStringLiteral("CHARACTER"),
+                                      QStringLiteral("VARCHAR"), QStringLiteral("VARYING CHARACTER"), QStringLiteral("NCHAR"),
+                                      QStringLiteral("NATIVE CHARACTER"), QStringLiteral("NVARCHAR"), QStringLiteral("STRING")};
+    static const QStringList reals = {QStringLiteral("REAL"), QStringLiteral("FLOAT"), QStringLiteral("DOUBLE"),
+                                      QStringLiteral("DOUBLE PRECISION")};
+    if (integers.contains(type))
+        return QStringLiteral("i");
+    if (texts.contains(type))
+        return QStringLiteral("s");
+    if (reals.contains(type))
+        return QStringLiteral("d");
+    return {};
+}
+
+QVariantMap TableSchemaDictionary(Sqlite::Connection& connection, const QString& table)
+{
+    QVariantMap result;
+    QVariantMap datatypes;
+    try {
+        QString primaryKey;
+        const std::vector<Sqlite::ColumnInfo> columns = connection.TableInfo(table);
+        // Every table has a column, so an empty listing means the table is missing.
+        if (columns.empty())
+            throw DatabaseError(QStringLiteral("no such table: ") + table, 1);
+        for (const Sqlite::ColumnInfo& column : columns) {
+            const QString code = DeclaredTypeCode(column.declaredType);
+            if (!code.isEmpty())
+                datatypes[column.name] = code;
+            if (column.primaryKey)
+                primaryKey = column.name;
+        }
+        result[QStringLiteral("tablename")] = table;
+        result[QStringLiteral("datatypes")] = datatypes;
+        result[QStringLiteral("primarykey")] = primaryKey;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::ReportBug(error);
+    }
+    return result;
+}
+
+QString SelectFirstText(const QString& sql, const QString& column)
+{
+    if (!MainDatabase)
+        throw DatabaseError(QStringLiteral("The question database is not open"), 1);
+    const auto records = MainDatabase->Select(sql);
+    return records->EndOfFile() ? QString() : records->Text(column);
+}
+
+// ---- Backups ----
 
 bool AutomatedBackupOn()
 {
     return Module_Preferences::Store().Text(QStringLiteral("AutomatedBackup")).compare(QLatin1String("On"), Qt::CaseInsensitive) == 0;
 }
 
-bool MainDatabaseIsOpen() { return gMainOpen; }
-bool UserDataDatabaseIsOpen() { return gUserDataOpen; }
-void CloseMainDatabase() { gMainOpen = false; }
-void CloseUserDataDatabase() { gUserDataOpen = false; }
-
-QString SelectFirstText(const QString& sql, const QString&)
+void SetAutomatedBackupOn(bool on)
 {
-    throw DatabaseError(QStringLiteral("No question database is open for: ") + sql, SQLITE_ERROR);
+    Module_Preferences::Store().Set(QStringLiteral("AutomatedBackup"), on ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+bool IsBackupFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^UserData_\\d{14}\\.db$"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+void BackupUserData(bool showResult)
+{
+    QString partial;
+    try {
+        const QString folder = Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Backups")});
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            ShowMessage(QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed"));
+            return;
+        }
+        if (!OpenUserDataDatabase()) {
+            ShowMessage(QStringLiteral("Failed to backup User Data. Connection error."));
+            return;
+        }
+        const QDateTime now = Clock::Now();
+        const QString target = QDir(folder).filePath(QStringLiteral("UserData_") + now.toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                     + QStringLiteral(".db"));
+        // Written under another name and renamed when complete: a failed copy leaves no
+        // half-written backup for the rotation or a restore to pick up.
+        partial = target + QStringLiteral(".partial");
+        RemoveWithJournal(partial);
+        {
+            auto backup = Sqlite::Connection::Open(partial, QByteArray(), true);
+            QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            UserDataDatabase->BackupTo(*backup);
+        }
+        if (!ReplaceFile(partial, target))
+            throw IOError(QStringLiteral("Unable to write ") + target);
+        partial.clear();
+
+        const QLocale locale;
+        const QString display = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.toString(now.time(), QStringLiteral("HH:mm:ss"));
+        Module_Preferences::Store().Set(QStringLiteral("LatestBackup"), display);
+
+        QStringList backups;
+        for (const QString& name : Module_FileManagement::GetFolderContents(folder))
+            if (IsBackupFileName(name))
+                backups << name;
+        backups.sort(Qt::CaseInsensitive);
+        for (qsizetype index = backups.size() - 11; index >= 0; --index) {
+            const QString old = QDir(folder).filePath(backups.at(index));
+            if (QFileInfo::exists(old) && !QFile::remove(old))
+                throw IOError(QStringLiteral("Unable to remove the old backup ") + backups.at(index));
+        }
+        if (showResult)
+            ShowMessage(QStringLiteral("Backup successful"));
+        return;
+    } catch (const IOError& error) {
+        ShowMessage(QStringLiteral("User Data backup failed. IOException: ") + error.Message());
+    } catch (const DatabaseError& error) {
+        ShowMessage(QStringLiteral("User Data backup failed. DatabaseException: ") + error.Message());
+    } catch (const UnsupportedFormatError& error) {
+        ShowMessage(QStringLiteral("User Data backup failed. UnsupportedFormatException: ") + error.Message());
+    }
+    if (!partial.isEmpty())
+        RemoveWithJournal(partial);
+}
+
+bool IsUserDataFile(const QString& path)
+{
+    static const QStringList required = {QStringLiteral("UserDataLO"), QStringLiteral("UserDataSAQ"),
+                                         QStringLiteral("UserDataMCQ"), QStringLiteral("UserDataConcept"),
+                                         QStringLiteral("UserDataGlobal")};
+    if (!QFileInfo(path).isFile())
+        return false;
+    for (const QByteArray& key : {QByteArray(), EncryptKey()}) {
+        try {
+            auto connection = Sqlite::Connection::Open(path, key, false, true);
+            const QStringList tables = connection->TableNames();
+            for (const QString& table : required)
+                if (!tables.contains(table, Qt::CaseInsensitive))
+                    return false;
+            return true;
+        } catch (const DatabaseError&) {
+        }
+    }
+    return false;
+}
+
+// ---- Realignment ----
+
+bool ResyncUserData(bool showResult)
+{
+    struct Pair { const char* questionBank; const char* userData; };
+    static const Pair pairs[] = {{"LearningObjectives", "ud.UserDataLO"},
+                                 {"ShortAnswerQuestions", "ud.UserDataSAQ"},
+                                 {"MultipleChoiceQuestions", "ud.UserDataMCQ"},
+                                 {"Concepts", "ud.UserDataConcept"}};
+    struct Result { QString table; qint64 idCount = 0, resyncCount = 0, deleteCount = 0; };
+    std::vector<Result> results;
+
+    Sqlite::Connection& connection = Main();
+    QString running;
+    try {
+        Sqlite::Transaction transaction(connection);
+        for (const Pair& pair : pairs) {
+            const QString questionBank = QString::fromLatin1(pair.questionBank);
+            const QString userData = QString::fromLatin1(pair.userData);
+            const QString key = TableSchemaDictionary(connection, questionBank).value(QStringLiteral("primarykey")).toString();
+            Result result;
+            result.table = questionBank;
+
+            auto readKeys = [&](const QString& table) {
+                running = QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE TRUE ORDER BY ") + key;
+                std::vector<qint64> keys;
+                Sqlite::Statement statement(connection, running);
+                while (statement.Step())
+                    keys.push_back(statement.Column(0).toLongLong());
+                return keys;
+            };
+            const std::vector<qint64> bankKeys = readKeys(questionBank);
+            const std::vector<qint64> userKeys = readKeys(userData);
+            result.idCount = static_cast<qint64>(bankKeys.size());
+            const std::unordered_set<qint64> inBank(bankKeys.begin(), bankKeys.end());
+            const std::unordered_set<qint64> inUserData(userKeys.begin(), userKeys.end());
+
+            running = QStringLiteral("INSERT INTO ") + userData + QStringLiteral(" (") + key + QStringLiteral(") VALUES (?)");
+            for (qint64 id : bankKeys) {
+                if (inUserData.count(id))
+                    continue;
+                connection.Execute(running, {QVariant::fromValue(id)});
+                ++result.resyncCount;
+            }
+            running = QStringLiteral("DELETE FROM ") + userData + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?");
+            for (qint64 id : userKeys) {
+                if (inBank.count(id))
+                    continue;
+                connection.Execute(running, {QVariant::fromValue(id)});
+                ++result.deleteCount;
+            }
+            results.push_back(result);
+        }
+        running = QStringLiteral("COMMIT");
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.ResyncUserData. ") + running, false, &error);
+        if (showResult)
+            ShowMessage(QStringLiteral("An error occurred"));
+        return false;
+    }
+    if (!showResult)
+        return true;
+
+    ShowMessage(QStringLiteral("Resync user data completed successfully"));
+    QString log;
+    for (const Result& result : results) {
+        log += result.table + QLatin1Char('\n');
+        log += QStringLiteral("No of records checked: ") + QString::number(result.idCount) + QLatin1Char('\n');
+        log += QStringLiteral("No of records that required insertion: ") + QString::number(result.resyncCount) + QLatin1Char('\n');
+        log += QStringLiteral("No of records that required deletion: ") + QString::number(result.deleteCount) + QLatin1Char('\n');
+        log += QLatin1Char('\n');
+    }
+    const QString logFile = QDir(Paths::TemporaryFolder()).filePath(Module_Global::App_().Name + QStringLiteral(" Resync User Data Log.txt"));
+    Module_FileManagement::ExportTextToFile(log, logFile, QString(), false);
+    Platform::TheDesktop().OpenFile(logFile);
+    return true;
 }
 
 } // namespace Module_Database

@@ -1,29 +1,85 @@
 #pragma once
-// The question bank and the user's data. This is the start-up surface of the stores; the
-// SQLite layer behind it arrives with the data-store work, until then the stores are
-// absent and every query reports a database error.
+// The question bank and the user's data: two encrypted SQLite files in the program's data
+// folder, one connection to the question bank with the user data attached as "ud", and the
+// shared routines every page queries and writes through.
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace Sqlite {
+class Connection;
+class RecordSet;
+}
 
 namespace Module_Database {
 
-// Whether the working copy of the question bank must be replaced from the bundle.
+// The connection every page uses; the user data is attached to it as "ud".
+extern std::shared_ptr<Sqlite::Connection> MainDatabase;
+// A second connection to the user data, for schema work, backups and synchronisation files.
+extern std::shared_ptr<Sqlite::Connection> UserDataDatabase;
+extern QString MainDatabaseFile;
+extern QString UserDataFile;
+
+// The one key of every encrypted store.
+QByteArray EncryptKey();
+
+// ---- Opening ----
 bool CheckForNewerMainDatabase();
 bool OpenMainDatabase(bool overwrite);
 bool OpenUserDataDatabase();
+bool CreateUserDataDatabase();
+bool CreateUserDataSchema();
+bool EncryptUserDataDatabase();
 bool AttachUserDataDatabase();
 void UpdateMainDatabaseProgramVersions();
-bool ResyncUserData(bool showResult);
-// Takes the automated backup when the user switched it on.
-bool BackupUserData(bool showResult);
-bool AutomatedBackupOn();
-
 bool MainDatabaseIsOpen();
 bool UserDataDatabaseIsOpen();
 void CloseMainDatabase();
 void CloseUserDataDatabase();
 
+// ---- SQL helpers ----
+std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql);
+bool MainDatabaseSelect(std::unique_ptr<Sqlite::RecordSet>& records, const QString& sql);
+bool MainDatabaseExecuteSQL(const QString& sql, const QVariantList& values = {});
+template <typename... Values>
+    requires(sizeof...(Values) > 0)
+bool MainDatabaseExecuteSQL(const QString& sql, const Values&... values)
+{
+    return MainDatabaseExecuteSQL(sql, QVariantList{QVariant::fromValue(values)...});
+}
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const std::vector<qint64>& values, const std::vector<qint64>& keys);
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const std::vector<qint64>& values, const QStringList& keys);
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                qint64 value, qint64 key);
+bool UpdateMainDatabasePrepared(const QString& table, const QString& column, const QString& keyColumn,
+                                const QString& value, qint64 key);
+QString SQLify(const QString& text);
+bool HasColumn(Sqlite::Connection& connection, const QString& table, const QString& column);
+// "tablename", "datatypes" (column -> "i", "s" or "d") and "primarykey"; no keys after an error.
+QVariantMap TableSchemaDictionary(Sqlite::Connection& connection, const QString& table);
+// The one-letter kind of a declared column type, or empty for kinds the content update skips.
+QString DeclaredTypeCode(const QString& declaredType);
+
 // First row's column as text; throws DatabaseError when the query cannot run.
 QString SelectFirstText(const QString& sql, const QString& column);
+
+// ---- Backups, restore and realignment ----
+void BackupUserData(bool showResult);
+bool AutomatedBackupOn();
+void SetAutomatedBackupOn(bool on);
+// Names that the backup rotation counts: "UserData_" + 14 digits + ".db".
+bool IsBackupFileName(const QString& name);
+// Whether a file can stand in for the user data: an SQLite file, plain or with the store key,
+// holding the user-data tables.
+bool IsUserDataFile(const QString& path);
+bool ResyncUserData(bool showResult);
+
+// Local date and time as 14 digits, for file names.
+QString FileTimeStamp();
 
 } // namespace Module_Database

@@ -159,15 +159,8 @@ TEST_F(PreferencesTest, FailedSaveLeavesThePreviousFileWhole)
 
     Store().Set(QStringLiteral("UserNickname"), QString(4000, QLatin1Char('x')));
     // A disk that fills up part-way through the write.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = Store().Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved = true;
+    WithFileSizeLimit(100, [&] { saved = Store().Save(); });
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(PrefsFile()), before);

@@ -22,6 +22,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/resource.h>
+
 void AppTestAccess::Forget(App& app)
 {
     app.mAppDataFolder.clear();
@@ -62,6 +65,19 @@ void ResetProgramState()
     Module_Utilities::SetPluginFolderForTests(QString());
     Pictures::ResetForTests();
     Clock::SetNow({});
+}
+
+void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &small);
+    action();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
 }
 
 void TarnwickTest::SetUp()

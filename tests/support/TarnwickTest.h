@@ -5,10 +5,16 @@
 
 #include "support/Fakes.h"
 
+#include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 class App;
+
+// Failing comparisons of texts print the text, not its bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 struct AppTestAccess {
     static void Forget(App& app);
@@ -39,6 +45,9 @@ protected:
 private:
     QTemporaryDir mHome;
 };
+
+// Runs `action` as if the disk filled up once a file grows past `bytes`.
+void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 
 // Clears every module's shared state, as at program load.
 void ResetProgramState();

@@ -1,0 +1,91 @@
+// The stores: opening both at start-up, a large array update, and a backup of a large user
+// data file.
+
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Rows = 10000;
+
+// A started program whose user data holds `Rows` learning-objective rows.
+struct StartedStores {
+    QTemporaryDir home;
+    StartedStores()
+    {
+        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+            QDir().mkpath(home.path() + QLatin1String(folder));
+        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
+                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
+        ResetProgramState();
+        if (!App::Instance()->OpenGuarded())
+            throw std::runtime_error("start-up failed");
+        auto& main = *Module_Database::MainDatabase;
+        main.Execute(QStringLiteral("DELETE FROM ud.UserDataLO"));
+        main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                    "INSERT INTO ud.UserDataLO (LO_ID, Completed) SELECT i, i % 2 FROM n"),
+                     {Rows});
+    }
+    ~StartedStores()
+    {
+        App::Instance()->Event_Closing();
+        ResetProgramState();
+    }
+};
+
+void BM_OpenBothStores(benchmark::State& state)
+{
+    StartedStores started;
+    App::Instance()->Event_Closing();
+    for (auto _ : state) {
+        const bool replaced = Module_Database::CheckForNewerMainDatabase();
+        Module_Database::OpenMainDatabase(replaced);
+        Module_Database::OpenUserDataDatabase();
+        App::Instance()->CheckUserDataSchema();
+        Module_Database::AttachUserDataDatabase();
+        state.PauseTiming();
+        Module_Database::CloseMainDatabase();
+        Module_Database::CloseUserDataDatabase();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenBothStores)->Unit(benchmark::kMillisecond);
+
+void BM_ArrayUpdate10k(benchmark::State& state)
+{
+    StartedStores started;
+    std::vector<qint64> values(Rows), keys(Rows);
+    for (int i = 0; i < Rows; ++i) {
+        keys[i] = i + 1;
+        values[i] = 1;
+    }
+    for (auto _ : state) {
+        if (!Module_Database::UpdateMainDatabasePrepared(QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"),
+                                                         QStringLiteral("LO_ID"), values, keys))
+            state.SkipWithError("update failed");
+    }
+}
+BENCHMARK(BM_ArrayUpdate10k)->Unit(benchmark::kMillisecond);
+
+void BM_Backup10kTicks(benchmark::State& state)
+{
+    StartedStores started;
+    qint64 second = 0;
+    for (auto _ : state) {
+        // A new name each time, as backups taken a second apart would have.
+        Clock::SetNow([second = ++second] { return QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(second); });
+        Module_Database::BackupUserData(false);
+    }
+    Clock::SetNow({});
+}
+BENCHMARK(BM_Backup10kTicks)->Unit(benchmark::kMillisecond);
+
+} // namespace

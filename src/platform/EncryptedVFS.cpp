@@ -1,0 +1,1057 @@
+// The encrypting VFS. Every encrypted file is a sequence of chunks, each sealed on its own with
+// AES-256-GCM under a fresh random 96-bit nonce: [nonce 12][tag 16][ciphertext]. The additional
+// data binds the file salt, the chunk number and the geometry, so chunks cannot be moved within a
+// file, between files or between layouts. SQLite sees ordinary files: offsets and sizes are
+// translated here, so pages carry no reserved bytes and backups between plain and encrypted files
+// of any page size just work.
+//
+// Database files (main, attached, temporary): one chunk per page slot of S bytes, S being the page
+// size of the file's first write (it stays the file's slot size even if SQLite later changes its
+// page size; odd-sized writes are then read-modify-write). Slot k (k >= 1) sits at k * (S + 28).
+// Slot 0 starts with the 16-byte file salt where SQLite keeps its magic "SQLite format 3\0": the
+// magic is implied (returned on read, required on write), so slot 0 seals only bytes 16..S-1 and
+// is still S + 28 bytes long. S is not stored: it is found by authenticating slot 0 under each
+// possible page size. Key: HKDF-SHA256(passphrase, salt).
+//
+// Journals, WAL files, statement journals and sort files ("streams"): records there are not
+// page-aligned, and SQLite rewrites parts of them in place (the journal header's record count,
+// PERSIST journals, WAL restarts and frames rewritten within a transaction), so a stream cipher
+// keyed by offset would reuse key stream. Instead they use GCM chunks of 988 bytes with a fresh
+// nonce per write (read-modify-write for partial chunks), packed four to a 4096-byte block behind
+// a 32-byte block prefix. No chunk crosses a 4 KiB boundary, so a process killed inside a write
+// leaves each chunk wholly old or wholly new, never torn: the byte-level outcomes SQLite already
+// copes with on a plain file. The last chunk may be short; the file's length gives its length.
+// A rollback journal keeps its own random salt and a key check in block 0's prefix. A WAL file
+// is keyed from its database's salt instead: several connections append to one WAL and a
+// truncated WAL loses its prefix, so a salt of its own could go stale under another connection.
+//
+// Temporary files get a random key that lives only in memory.
+
+#include "platform/EncryptedVFS.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using i64 = sqlite3_int64;
+
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
+constexpr int kChunkHead = kNonceSize + kTagSize;
+constexpr int kSaltSize = 16;
+constexpr int kKeySize = 32;
+constexpr int kCheckSize = 16;
+constexpr int kMinPage = 512;
+constexpr int kMaxPage = 65536;
+constexpr int kStreamBlock = 4096;
+constexpr int kStreamPrefix = 32;
+constexpr int kStreamChunksPerBlock = 4;
+constexpr int kStreamChunkPhysical = (kStreamBlock - kStreamPrefix) / kStreamChunksPerBlock;
+constexpr int kStreamChunk = kStreamChunkPhysical - kChunkHead;
+static_assert(kStreamPrefix + kStreamChunksPerBlock * kStreamChunkPhysical == kStreamBlock);
+static_assert(kSaltSize + kCheckSize <= kStreamPrefix);
+
+const unsigned char kMagic[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+constexpr int kTempTypes = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL |
+                           SQLITE_OPEN_TRANSIENT_DB;
+constexpr int kDatabaseTypes = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB;
+constexpr int kAtomicCaps = SQLITE_IOCAP_ATOMIC | SQLITE_IOCAP_ATOMIC512 | SQLITE_IOCAP_ATOMIC1K |
+                            SQLITE_IOCAP_ATOMIC2K | SQLITE_IOCAP_ATOMIC4K | SQLITE_IOCAP_ATOMIC8K |
+                            SQLITE_IOCAP_ATOMIC16K | SQLITE_IOCAP_ATOMIC32K | SQLITE_IOCAP_ATOMIC64K |
+                            SQLITE_IOCAP_BATCH_ATOMIC;
+
+sqlite3_vfs gVfs;
+sqlite3_vfs* gBase = nullptr;
+EVP_CIPHER* gGcm = nullptr;
+EVP_KDF* gHkdf = nullptr;
+std::once_flag gRegisterOnce;
+
+std::mutex gKeysMutex;
+std::map<std::string, std::string> gKeys;
+
+void Cleanse(std::string& text)
+{
+    if (!text.empty())
+        OPENSSL_cleanse(text.data(), text.size());
+}
+
+bool Hkdf(const std::string& secret, const unsigned char* salt, const char* info, unsigned char* out,
+          size_t length)
+{
+    EVP_KDF_CTX* context = EVP_KDF_CTX_new(gHkdf);
+    if (!context)
+        return false;
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char*>(secret.data()), secret.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<unsigned char*>(salt), kSaltSize),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info), std::strlen(info)),
+        OSSL_PARAM_construct_end()};
+    const bool ok = EVP_KDF_derive(context, out, length, params) == 1;
+    EVP_KDF_CTX_free(context);
+    return ok;
+}
+
+// One GCM context per open file: the key schedule is set once, each chunk only sets a nonce.
+class Gcm {
+public:
+    Gcm() : mContext(EVP_CIPHER_CTX_new()) {}
+    ~Gcm() { EVP_CIPHER_CTX_free(mContext); }
+    Gcm(const Gcm&) = delete;
+    Gcm& operator=(const Gcm&) = delete;
+
+    bool Valid() const { return mContext != nullptr; }
+    bool SetKey(const unsigned char* key)
+    {
+        return EVP_CipherInit_ex2(mContext, gGcm, key, nullptr, 1, nullptr) == 1;
+    }
+
+    // Writes [nonce][tag][ciphertext] to out.
+    bool Seal(const unsigned char* nonce, const unsigned char* aad, int aadLength, const unsigned char* in,
+              int length, unsigned char* out)
+    {
+        int produced = 0;
+        std::memcpy(out, nonce, kNonceSize);
+        if (EVP_CipherInit_ex2(mContext, nullptr, nullptr, nonce, 1, nullptr) != 1
+            || EVP_CipherUpdate(mContext, nullptr, &produced, aad, aadLength) != 1
+            || (length > 0 && EVP_CipherUpdate(mContext, out + kChunkHead, &produced, in, length) != 1))
+            return false;
+        unsigned char tail[16];
+        return EVP_CipherFinal_ex(mContext, tail, &produced) == 1
+            && EVP_CIPHER_CTX_ctrl(mContext, EVP_CTRL_AEAD_GET_TAG, kTagSize, out + kNonceSize) == 1;
+    }
+
+    // Reads [nonce][tag][ciphertext]; out holds the plaintext only when this returns true.
+    bool Open(const unsigned char* aad, int aadLength, const unsigned char* in, int length, unsigned char* out)
+    {
+        int produced = 0;
+        if (EVP_CipherInit_ex2(mContext, nullptr, nullptr, in, 0, nullptr) != 1
+            || EVP_CipherUpdate(mContext, nullptr, &produced, aad, aadLength) != 1
+            || (length > 0 && EVP_CipherUpdate(mContext, out, &produced, in + kChunkHead, length) != 1)
+            || EVP_CIPHER_CTX_ctrl(mContext, EVP_CTRL_AEAD_SET_TAG, kTagSize,
+                                   const_cast<unsigned char*>(in + kNonceSize)) != 1)
+            return false;
+        unsigned char tail[16];
+        return EVP_CipherFinal_ex(mContext, tail, &produced) == 1;
+    }
+
+private:
+    EVP_CIPHER_CTX* mContext;
+};
+
+enum class Layout : unsigned char { Pages, Stream };
+// Passphrase: a registered key with the salt in the file. Database: a WAL keyed from its
+// database file's salt. Ephemeral: a random in-memory key for temporary files.
+enum class Keying : unsigned char { Passphrase, Database, Ephemeral };
+// Unknown also stands for "cannot be read with this key"; it is probed again on the next call.
+enum class Status : unsigned char { Unknown, Empty, Ready };
+
+struct FileState {
+    sqlite3_file* real = nullptr;
+    Layout layout = Layout::Pages;
+    Keying keying = Keying::Ephemeral;
+    Status status = Status::Unknown;
+    bool revalidate = false;
+    bool keyed = false;
+    int lockLevel = SQLITE_LOCK_NONE;
+    std::string secret;
+    FileState* database = nullptr;
+    unsigned char salt[kSaltSize] = {};
+    unsigned char check[kCheckSize] = {};
+    int slot = 0;         // S, page layout only
+    int sqlitePage = 0;   // SQLite's page size as last seen in the header
+    Gcm gcm;
+    std::vector<unsigned char> physical, plain, nonces;
+
+    ~FileState()
+    {
+        Cleanse(secret);
+        OPENSSL_cleanse(check, sizeof check);
+    }
+
+    const sqlite3_io_methods* io() const { return real->pMethods; }
+
+    // Logical bytes in front of chunk 0 that are not stored: the implied magic.
+    int Header() const { return layout == Layout::Pages && keying == Keying::Passphrase ? kSaltSize : 0; }
+    i64 Position(i64 chunk) const
+    {
+        if (layout == Layout::Stream)
+            return chunk / kStreamChunksPerBlock * kStreamBlock + kStreamPrefix
+                + chunk % kStreamChunksPerBlock * kStreamChunkPhysical;
+        return chunk == 0 ? Header() : chunk * (slot + kChunkHead);
+    }
+    i64 Start(i64 chunk) const
+    {
+        if (layout == Layout::Stream)
+            return chunk * kStreamChunk;
+        return chunk == 0 ? Header() : chunk * slot;
+    }
+    int Full(i64 chunk) const
+    {
+        if (layout == Layout::Stream)
+            return kStreamChunk;
+        return chunk == 0 ? slot - Header() : slot;
+    }
+    i64 ChunkOf(i64 offset) const { return offset / (layout == Layout::Stream ? kStreamChunk : slot); }
+    // Bytes written ahead of chunk 0 whenever chunk 0 is written.
+    int PhysicalPrefix() const { return layout == Layout::Stream ? kStreamPrefix : Header(); }
+
+    i64 LogicalSize(i64 physicalSize) const
+    {
+        if (layout == Layout::Stream) {
+            const i64 blocks = physicalSize / kStreamBlock;
+            i64 rest = physicalSize % kStreamBlock - kStreamPrefix;
+            i64 size = blocks * kStreamChunksPerBlock * kStreamChunk;
+            if (rest <= 0)
+                return size;
+            size += rest / kStreamChunkPhysical * kStreamChunk;
+            return size + std::max<i64>(0, rest % kStreamChunkPhysical - kChunkHead);
+        }
+        if (physicalSize <= Header() + kChunkHead)
+            return 0;
+        const i64 last = (physicalSize - 1) / (slot + kChunkHead);
+        const i64 ciphertext = physicalSize - Position(last) - kChunkHead;
+        if (ciphertext <= 0)
+            return last == 0 ? 0 : Start(last);
+        return Start(last) + std::min<i64>(ciphertext, Full(last));
+    }
+
+    int MakeAad(i64 chunk, unsigned char* aad) const
+    {
+        std::memcpy(aad, salt, kSaltSize);
+        for (int i = 0; i < 8; ++i)
+            aad[kSaltSize + i] = static_cast<unsigned char>(static_cast<uint64_t>(chunk) >> (56 - 8 * i));
+        const uint32_t geometry = layout == Layout::Stream ? kStreamChunk : static_cast<uint32_t>(slot);
+        for (int i = 0; i < 4; ++i)
+            aad[kSaltSize + 8 + i] = static_cast<unsigned char>(geometry >> (24 - 8 * i));
+        aad[kSaltSize + 12] = layout == Layout::Stream ? (keying == Keying::Database ? 'W' : 'J') : 'P';
+        return kSaltSize + 13;
+    }
+    bool SealChunk(i64 chunk, const unsigned char* nonce, const unsigned char* in, int length, unsigned char* out)
+    {
+        unsigned char aad[32];
+        return gcm.Seal(nonce, aad, MakeAad(chunk, aad), in, length, out);
+    }
+    bool OpenChunk(i64 chunk, const unsigned char* in, int length, unsigned char* out)
+    {
+        unsigned char aad[32];
+        if (gcm.Open(aad, MakeAad(chunk, aad), in, length, out)) {
+            if (layout == Layout::Pages && chunk == 0)
+                NotePageSize(out + (16 - Header()), length + Header());
+            return true;
+        }
+        std::memset(out, 0, length);
+        return false;
+    }
+    // Bytes 16-17 of the database header hold SQLite's page size (1 means 65536).
+    void NotePageSize(const unsigned char* field, i64 available)
+    {
+        if (available < 18)
+            return;
+        const int value = field[0] << 8 | field[1];
+        sqlitePage = value == 1 ? kMaxPage : value;
+    }
+
+    int RealSize(i64* size) { return io()->xFileSize(real, size); }
+    int RealRead(unsigned char* out, i64 length, i64 offset, i64* got)
+    {
+        const int rc = io()->xRead(real, out, static_cast<int>(length), offset);
+        *got = length;
+        if (rc == SQLITE_IOERR_SHORT_READ) {
+            i64 size = 0;
+            if (const int sizeRc = RealSize(&size); sizeRc != SQLITE_OK)
+                return sizeRc;
+            *got = std::clamp<i64>(size - offset, 0, length);
+            return SQLITE_OK;
+        }
+        return rc;
+    }
+
+    Status Ensure();
+    Status ProbePages();
+    Status ProbeStream();
+    bool Begin(int amount, i64 offset);
+    void MarkEmpty();
+};
+
+bool ValidPageSize(i64 size) { return size >= kMinPage && size <= kMaxPage && (size & (size - 1)) == 0; }
+
+Status FileState::Ensure()
+{
+    switch (keying) {
+    case Keying::Ephemeral:
+        return status;
+    case Keying::Database: {
+        if (!database || database->Ensure() != Status::Ready)
+            return Status::Unknown;
+        if (!keyed || std::memcmp(salt, database->salt, kSaltSize) != 0) {
+            unsigned char key[kKeySize];
+            std::memcpy(salt, database->salt, kSaltSize);
+            keyed = Hkdf(database->secret, salt, "tarnwick wal key", key, sizeof key) && gcm.SetKey(key);
+            OPENSSL_cleanse(key, sizeof key);
+            if (!keyed)
+                return Status::Unknown;
+        }
+        return status = Status::Ready;
+    }
+    case Keying::Passphrase:
+        break;
+    }
+    if (revalidate && status != Status::Unknown) {
+        // Another connection may have emptied and recreated the file since this one last held a lock.
+        revalidate = false;
+        unsigned char onDisk[kSaltSize];
+        i64 got = 0;
+        if (status == Status::Empty || RealRead(onDisk, kSaltSize, 0, &got) != SQLITE_OK || got != kSaltSize
+            || std::memcmp(onDisk, salt, kSaltSize) != 0)
+            status = Status::Unknown;
+    }
+    if (status == Status::Unknown)
+        status = layout == Layout::Pages ? ProbePages() : ProbeStream();
+    return status;
+}
+
+Status FileState::ProbePages()
+{
+    i64 size = 0;
+    if (RealSize(&size) != SQLITE_OK)
+        return Status::Unknown;
+    if (size <= kSaltSize + kChunkHead)
+        return Status::Empty;
+    i64 got = 0;
+    if (RealRead(salt, kSaltSize, 0, &got) != SQLITE_OK || got != kSaltSize)
+        return Status::Unknown;
+    unsigned char key[kKeySize];
+    keyed = Hkdf(secret, salt, "tarnwick page key", key, sizeof key) && gcm.SetKey(key);
+    OPENSSL_cleanse(key, sizeof key);
+    if (!keyed)
+        return Status::Unknown;
+
+    // Sizes whose slots tile the file exactly come first; the usual 4096 leads within each group.
+    std::vector<int> candidates;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int s : {4096, 1024, 8192, 2048, 16384, 512, 32768, 65536})
+            if ((size % (s + kChunkHead) == 0) == (pass == 0))
+                candidates.push_back(s);
+    // A writer may be rewriting slot 0 while this unlocked look happens, so a failure is retried
+    // briefly; slot 1 stands in for a slot 0 torn by a crash (the hot journal will restore it).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int chunk = 0; chunk < 2; ++chunk) {
+            for (int s : candidates) {
+                slot = s;
+                const i64 position = Position(chunk);
+                const i64 length = std::min<i64>(size - position, kChunkHead + Full(chunk));
+                if (length <= kChunkHead)
+                    continue;
+                physical.resize(length);
+                plain.resize(Full(chunk));
+                if (RealRead(physical.data(), length, position, &got) != SQLITE_OK || got != length)
+                    continue;
+                if (OpenChunk(chunk, physical.data(), static_cast<int>(length - kChunkHead), plain.data()))
+                    return Status::Ready;
+            }
+        }
+        if (attempt < 2)
+            usleep(1000);
+    }
+    slot = 0;
+    return Status::Unknown;
+}
+
+Status FileState::ProbeStream()
+{
+    i64 size = 0;
+    if (RealSize(&size) != SQLITE_OK)
+        return Status::Unknown;
+    if (LogicalSize(size) == 0)
+        return Status::Empty;
+    unsigned char prefix[kStreamPrefix];
+    i64 got = 0;
+    if (RealRead(prefix, kStreamPrefix, 0, &got) != SQLITE_OK || got != kStreamPrefix)
+        return Status::Unknown;
+    std::memcpy(salt, prefix, kSaltSize);
+    unsigned char derived[kKeySize + kCheckSize];
+    const bool ok = Hkdf(secret, salt, "tarnwick journal key", derived, sizeof derived)
+        && CRYPTO_memcmp(derived + kKeySize, prefix + kSaltSize, kCheckSize) == 0 && gcm.SetKey(derived);
+    std::memcpy(check, derived + kKeySize, kCheckSize);
+    OPENSSL_cleanse(derived, sizeof derived);
+    keyed = ok;
+    return ok ? Status::Ready : Status::Unknown;
+}
+
+// First write to an empty file: a new salt and key, and for databases the slot size.
+bool FileState::Begin(int amount, i64 offset)
+{
+    if (layout == Layout::Pages)
+        slot = ValidPageSize(amount) && offset % amount == 0 ? amount : 4096;
+    if (keying == Keying::Passphrase) {
+        if (RAND_bytes(salt, kSaltSize) != 1)
+            return false;
+        unsigned char derived[kKeySize + kCheckSize];
+        const bool stream = layout == Layout::Stream;
+        keyed = Hkdf(secret, salt, stream ? "tarnwick journal key" : "tarnwick page key", derived,
+                     stream ? sizeof derived : kKeySize)
+            && gcm.SetKey(derived);
+        if (stream)
+            std::memcpy(check, derived + kKeySize, kCheckSize);
+        OPENSSL_cleanse(derived, sizeof derived);
+        if (!keyed)
+            return false;
+    }
+    status = Status::Ready;
+    return true;
+}
+
+void FileState::MarkEmpty()
+{
+    if (keying == Keying::Passphrase || layout == Layout::Pages)
+        status = Status::Empty;
+}
+
+struct EncFile {
+    sqlite3_file base;
+    FileState* state;
+};
+
+constexpr int kEncFileSize = (sizeof(EncFile) + 7) & ~7;
+
+FileState& StateOf(sqlite3_file* file) { return *reinterpret_cast<EncFile*>(file)->state; }
+sqlite3_file* RealOf(sqlite3_file* file)
+{
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kEncFileSize);
+}
+
+// Decrypts the chunks under [offset, offset + amount), which lies at or after Header().
+struct ReadOutcome {
+    bool shortRead = false;
+    bool firstChunkFailed = false;
+    bool otherChunkFailed = false;
+};
+
+int ReadChunks(FileState& f, unsigned char* out, int amount, i64 offset, ReadOutcome& outcome)
+{
+    const i64 first = f.ChunkOf(offset), last = f.ChunkOf(offset + amount - 1);
+    const i64 begin = f.Position(first);
+    const i64 length = f.Position(last) + kChunkHead + f.Full(last) - begin;
+    f.physical.resize(length);
+    i64 got = 0;
+    if (const int rc = f.RealRead(f.physical.data(), length, begin, &got); rc != SQLITE_OK)
+        return rc;
+    for (i64 chunk = first; chunk <= last; ++chunk) {
+        const i64 start = f.Start(chunk);
+        const int full = f.Full(chunk);
+        const i64 low = std::max(offset, start), high = std::min(offset + amount, start + full);
+        unsigned char* target = out + (low - offset);
+        const i64 at = f.Position(chunk) - begin;
+        const int stored = static_cast<int>(std::clamp<i64>(got - at - kChunkHead, 0, full));
+        if (stored == 0) {
+            std::memset(target, 0, high - low);
+            outcome.shortRead = true;
+            continue;
+        }
+        const unsigned char* source = f.physical.data() + at;
+        bool ok;
+        if (low == start && high == start + stored) {
+            ok = f.OpenChunk(chunk, source, stored, target);
+        } else {
+            f.plain.resize(full);
+            ok = f.OpenChunk(chunk, source, stored, f.plain.data());
+            const i64 available = std::min(high, start + stored);
+            if (available > low)
+                std::memcpy(target, f.plain.data() + (low - start), available - low);
+            if (high > available) {
+                std::memset(target + std::max<i64>(0, available - low), 0, high - std::max(low, available));
+                outcome.shortRead = true;
+            }
+        }
+        if (!ok) {
+            std::memset(target, 0, high - low);
+            (chunk == 0 ? outcome.firstChunkFailed : outcome.otherChunkFailed) = true;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
+{
+    FileState& f = StateOf(file);
+    auto* out = static_cast<unsigned char*>(buffer);
+    const Status status = f.Ensure();
+    if (status == Status::Unknown) {
+        std::memset(out, 0, amount);
+        // A zeroed header makes SQLite itself answer "file is not a database"; anything further
+        // in, or any journal, is refused outright so SQLite never acts on what it cannot read.
+        return f.layout == Layout::Pages && offset < 100 ? SQLITE_OK : SQLITE_NOTADB;
+    }
+    if (status == Status::Empty) {
+        std::memset(out, 0, amount);
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    const int header = f.Header();
+    for (int attempt = 0;; ++attempt) {
+        ReadOutcome outcome;
+        if (offset < header)
+            std::memcpy(out, kMagic + offset, std::min<i64>(amount, header - offset));
+        if (offset + amount > header) {
+            const i64 skip = std::max<i64>(0, header - offset);
+            const int rc = ReadChunks(f, out + skip, static_cast<int>(amount - skip), offset + skip, outcome);
+            if (rc != SQLITE_OK)
+                return rc;
+        }
+        if (f.layout == Layout::Pages) {
+            if (outcome.otherChunkFailed) {
+                std::memset(out, 0, amount);
+                return SQLITE_NOTADB;
+            }
+            if (outcome.firstChunkFailed)
+                std::memset(out, 0, std::min<i64>(amount, f.slot - offset));
+        } else if ((outcome.firstChunkFailed || outcome.otherChunkFailed) && attempt < 3) {
+            // The writer of a shared WAL may be rewriting the chunk that holds the end of the
+            // last committed frame; its other bytes are unchanged, so a second look succeeds.
+            usleep(200);
+            continue;
+        }
+        // A stream chunk that stays unreadable reads as zeros, which SQLite's own journal and
+        // WAL checksums reject like any torn write.
+        return outcome.shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
+    }
+}
+
+// Seals whole slots straight from SQLite's buffer: the common page write.
+int WriteWholeSlots(FileState& f, const unsigned char* data, int amount, i64 offset)
+{
+    const i64 first = offset / f.slot, count = amount / f.slot;
+    const i64 begin = first == 0 ? 0 : f.Position(first);
+    const i64 end = f.Position(first + count - 1) + kChunkHead + f.Full(first + count - 1);
+    f.physical.resize(end - begin);
+    f.nonces.resize(count * kNonceSize);
+    if (RAND_bytes(f.nonces.data(), static_cast<int>(f.nonces.size())) != 1)
+        return SQLITE_IOERR_WRITE;
+    if (first == 0)
+        std::memcpy(f.physical.data(), f.salt, f.Header());
+    for (i64 i = 0; i < count; ++i) {
+        const i64 chunk = first + i;
+        const i64 from = f.Start(chunk) - offset;
+        if (!f.SealChunk(chunk, f.nonces.data() + i * kNonceSize, data + from, f.Full(chunk),
+                         f.physical.data() + (f.Position(chunk) - begin)))
+            return SQLITE_IOERR_WRITE;
+    }
+    if (first == 0)
+        f.NotePageSize(data + 16, amount);
+    return f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(end - begin), begin);
+}
+
+// Reads the current plaintext of one chunk for a read-modify-write.
+int ReadOldChunk(FileState& f, i64 chunk, int stored, unsigned char* out, bool* ok)
+{
+    std::vector<unsigned char> sealed(kChunkHead + stored);
+    i64 got = 0;
+    if (const int rc = f.RealRead(sealed.data(), sealed.size(), f.Position(chunk), &got); rc != SQLITE_OK)
+        return rc;
+    *ok = got == static_cast<i64>(sealed.size()) && f.OpenChunk(chunk, sealed.data(), stored, out);
+    if (!*ok)
+        std::memset(out, 0, stored);
+    return SQLITE_OK;
+}
+
+// Any write: partial chunks are read, merged and sealed again; a write beyond the end fills the
+// gap with zeros so that every chunk but the last is whole.
+int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
+{
+    i64 physicalSize = 0;
+    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+        return rc;
+    const i64 size = f.LogicalSize(physicalSize);
+    const i64 end = offset + amount;
+    const i64 newSize = std::max(size, end);
+    const i64 begin = std::max<i64>(std::min(offset, size), f.Header());
+    const i64 first = f.ChunkOf(begin), last = f.ChunkOf(end - 1);
+    const i64 lastExisting = size > f.Header() ? f.ChunkOf(size - 1) : -1;
+    const int lastLength = static_cast<int>(std::min<i64>(f.Full(last), newSize - f.Start(last)));
+    const i64 physicalBegin = first == 0 ? 0 : f.Position(first);
+    const i64 physicalEnd = f.Position(last) + kChunkHead + lastLength;
+    f.physical.assign(physicalEnd - physicalBegin, 0);
+    f.nonces.resize((last - first + 1) * kNonceSize);
+    if (RAND_bytes(f.nonces.data(), static_cast<int>(f.nonces.size())) != 1)
+        return SQLITE_IOERR_WRITE;
+    if (first == 0 && f.PhysicalPrefix() > 0) {
+        if (f.keying == Keying::Passphrase) {
+            std::memcpy(f.physical.data(), f.salt, kSaltSize);
+            if (f.layout == Layout::Stream)
+                std::memcpy(f.physical.data() + kSaltSize, f.check, kCheckSize);
+        }
+    }
+    for (i64 chunk = first; chunk <= last; ++chunk) {
+        const i64 start = f.Start(chunk);
+        const int full = f.Full(chunk);
+        const int length = chunk == last ? lastLength : full;
+        const int existing = chunk < lastExisting ? full
+            : chunk == lastExisting              ? static_cast<int>(size - start)
+                                                 : 0;
+        const i64 low = std::max(offset, start), high = std::min(end, start + length);
+        const unsigned char* source;
+        if (low == start && high == start + length) {
+            source = data + (start - offset);
+        } else {
+            f.plain.assign(length, 0);
+            const bool needOld = existing > 0 && (low > start || high < start + existing);
+            if (needOld) {
+                bool ok = false;
+                if (const int rc = ReadOldChunk(f, chunk, existing, f.plain.data(), &ok); rc != SQLITE_OK)
+                    return rc;
+                // Sealing over a page that fails its check would launder whatever it holds.
+                if (!ok && f.layout == Layout::Pages)
+                    return SQLITE_NOTADB;
+            }
+            if (high > low)
+                std::memcpy(f.plain.data() + (low - start), data + (low - offset), high - low);
+            source = f.plain.data();
+        }
+        if (f.layout == Layout::Pages && chunk == 0)
+            f.NotePageSize(source + (16 - f.Header()), length + f.Header());
+        if (!f.SealChunk(chunk, f.nonces.data() + (chunk - first) * kNonceSize, source, length,
+                         f.physical.data() + (f.Position(chunk) - physicalBegin)))
+            return SQLITE_IOERR_WRITE;
+    }
+    return f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+}
+
+int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
+{
+    FileState& f = StateOf(file);
+    const auto* data = static_cast<const unsigned char*>(buffer);
+    const Status status = f.Ensure();
+    if (status == Status::Unknown)
+        return SQLITE_NOTADB;
+    const int header = f.Header();
+    if (offset < header) {
+        // The salt takes the magic's place, so the magic is the only thing that can stand there.
+        if (std::memcmp(data, kMagic + offset, std::min<i64>(amount, header - offset)) != 0)
+            return SQLITE_IOERR_WRITE;
+        if (offset + amount <= header)
+            return SQLITE_OK;
+    }
+    const bool fresh = status == Status::Empty;
+    if (fresh && !f.Begin(amount, offset))
+        return SQLITE_IOERR_WRITE;
+    if (f.layout == Layout::Pages && offset % f.slot == 0 && amount % f.slot == 0 && (!fresh || offset == 0)) {
+        // Whole slots go straight out, unless they would leave a short last slot in the middle.
+        i64 physicalSize = 0;
+        if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+            return rc;
+        const i64 size = f.LogicalSize(physicalSize);
+        if (size % f.slot == 0 || offset <= size - size % f.slot)
+            return WriteWholeSlots(f, data, amount, offset);
+    }
+    const i64 skip = std::max<i64>(0, header - offset);
+    return WriteChunks(f, data + skip, static_cast<int>(amount - skip), offset + skip);
+}
+
+int EncTruncate(sqlite3_file* file, i64 size)
+{
+    FileState& f = StateOf(file);
+    const Status status = f.Ensure();
+    if (status == Status::Unknown)
+        return SQLITE_NOTADB;
+    if (status == Status::Empty || size <= f.Header()) {
+        f.MarkEmpty();
+        return f.io()->xTruncate(f.real, 0);
+    }
+    i64 physicalSize = 0;
+    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+        return rc;
+    if (size >= f.LogicalSize(physicalSize))
+        return SQLITE_OK;
+    const i64 chunk = f.ChunkOf(size - 1);
+    const int keep = static_cast<int>(size - f.Start(chunk));
+    if (keep < f.Full(chunk)) {
+        // The cut falls inside a chunk: seal its remaining bytes again, then drop the rest.
+        const int stored = static_cast<int>(
+            std::clamp<i64>(physicalSize - f.Position(chunk) - kChunkHead, 0, f.Full(chunk)));
+        f.plain.assign(std::max(stored, keep), 0);
+        bool ok = false;
+        if (const int rc = ReadOldChunk(f, chunk, stored, f.plain.data(), &ok); rc != SQLITE_OK)
+            return rc;
+        if (!ok && f.layout == Layout::Pages)
+            return SQLITE_NOTADB;
+        unsigned char nonce[kNonceSize];
+        f.physical.resize(kChunkHead + keep);
+        if (RAND_bytes(nonce, kNonceSize) != 1 || !f.SealChunk(chunk, nonce, f.plain.data(), keep, f.physical.data()))
+            return SQLITE_IOERR_TRUNCATE;
+        if (const int rc = f.io()->xWrite(f.real, f.physical.data(), kChunkHead + keep, f.Position(chunk));
+            rc != SQLITE_OK)
+            return rc;
+    }
+    return f.io()->xTruncate(f.real, f.Position(chunk) + kChunkHead + keep);
+}
+
+int EncFileSize(sqlite3_file* file, i64* size)
+{
+    FileState& f = StateOf(file);
+    const Status status = f.Ensure();
+    i64 physicalSize = 0;
+    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+        return rc;
+    if (status == Status::Empty) {
+        *size = 0;
+    } else if (status == Status::Unknown && f.layout == Layout::Pages) {
+        // Never report an unreadable database as empty: SQLite would then discard its journal or WAL.
+        *size = physicalSize;
+    } else {
+        *size = f.LogicalSize(physicalSize);
+    }
+    return SQLITE_OK;
+}
+
+int EncClose(sqlite3_file* file)
+{
+    auto* enc = reinterpret_cast<EncFile*>(file);
+    FileState* f = enc->state;
+    const int rc = f->real->pMethods ? f->io()->xClose(f->real) : SQLITE_OK;
+    delete f;
+    enc->state = nullptr;
+    return rc;
+}
+
+int EncSync(sqlite3_file* file, int flags) { return StateOf(file).io()->xSync(StateOf(file).real, flags); }
+
+int EncLock(sqlite3_file* file, int level)
+{
+    FileState& f = StateOf(file);
+    const int rc = f.io()->xLock(f.real, level);
+    if (rc == SQLITE_OK) {
+        if (f.lockLevel == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED)
+            f.revalidate = true;
+        f.lockLevel = std::max(f.lockLevel, level);
+    }
+    return rc;
+}
+
+int EncUnlock(sqlite3_file* file, int level)
+{
+    FileState& f = StateOf(file);
+    const int rc = f.io()->xUnlock(f.real, level);
+    if (rc == SQLITE_OK)
+        f.lockLevel = std::min(f.lockLevel, level);
+    return rc;
+}
+
+int EncCheckReservedLock(sqlite3_file* file, int* result)
+{
+    return StateOf(file).io()->xCheckReservedLock(StateOf(file).real, result);
+}
+
+int EncFileControl(sqlite3_file* file, int op, void* arg)
+{
+    FileState& f = StateOf(file);
+    switch (op) {
+    case SQLITE_FCNTL_SIZE_HINT:
+    case SQLITE_FCNTL_CHUNK_SIZE:
+        // Both would make the real file longer than the chunks in it.
+        return SQLITE_OK;
+    case SQLITE_FCNTL_VFSNAME: {
+        const int rc = f.io()->xFileControl(f.real, op, arg);
+        if (rc == SQLITE_OK) {
+            char** name = static_cast<char**>(arg);
+            *name = sqlite3_mprintf("%s/%z", EncryptedVFS::Name, *name);
+        }
+        return rc;
+    }
+    default:
+        return f.io()->xFileControl(f.real, op, arg);
+    }
+}
+
+int EncSectorSize(sqlite3_file* file)
+{
+    FileState& f = StateOf(file);
+    const int sector = f.io()->xSectorSize(f.real);
+    // When SQLite's pages are smaller than the slots, a slot is the unit a write can disturb, so
+    // SQLite must journal every page that shares one.
+    if (f.layout == Layout::Pages && f.status == Status::Ready && f.sqlitePage > 0 && f.sqlitePage < f.slot)
+        return std::max(sector, f.slot);
+    return sector;
+}
+
+int EncDeviceCharacteristics(sqlite3_file* file)
+{
+    FileState& f = StateOf(file);
+    int caps = f.io()->xDeviceCharacteristics(f.real) & ~kAtomicCaps;
+    if (f.layout == Layout::Stream)
+        caps &= ~(SQLITE_IOCAP_SAFE_APPEND | SQLITE_IOCAP_POWERSAFE_OVERWRITE);
+    else if (f.status == Status::Ready && f.sqlitePage > 0 && f.sqlitePage < f.slot)
+        caps &= ~SQLITE_IOCAP_POWERSAFE_OVERWRITE;
+    return caps;
+}
+
+int EncShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** memory)
+{
+    return StateOf(file).io()->xShmMap(StateOf(file).real, region, size, extend, memory);
+}
+
+int EncShmLock(sqlite3_file* file, int offset, int count, int flags)
+{
+    return StateOf(file).io()->xShmLock(StateOf(file).real, offset, count, flags);
+}
+
+void EncShmBarrier(sqlite3_file* file) { StateOf(file).io()->xShmBarrier(StateOf(file).real); }
+
+int EncShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    return StateOf(file).io()->xShmUnmap(StateOf(file).real, deleteFlag);
+}
+
+// Memory mapping would hand SQLite the ciphertext; a null answer makes it read instead.
+int EncFetch(sqlite3_file*, i64, int, void** page)
+{
+    *page = nullptr;
+    return SQLITE_OK;
+}
+
+int EncUnfetch(sqlite3_file*, i64, void*) { return SQLITE_OK; }
+
+const sqlite3_io_methods kMethods = {
+    3,         EncClose,     EncRead,     EncWrite,      EncTruncate,         EncSync,
+    EncFileSize, EncLock,    EncUnlock,   EncCheckReservedLock, EncFileControl, EncSectorSize,
+    EncDeviceCharacteristics, EncShmMap, EncShmLock,   EncShmBarrier, EncShmUnmap,  EncFetch,
+    EncUnfetch,
+};
+
+std::string CanonicalPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved))
+        return resolved;
+    // A file not made yet: resolve its folder.
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        if (realpath(folder.c_str(), resolved)) {
+            std::string result = resolved;
+            if (result.back() != '/')
+                result += '/';
+            return result + path.substr(slash + 1);
+        }
+    }
+    return path;
+}
+
+std::string CanonicalPath(const QString& path)
+{
+    return CanonicalPath(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
+std::string KeyFor(const std::string& databasePath)
+{
+    const std::string path = CanonicalPath(databasePath);
+    std::lock_guard lock(gKeysMutex);
+    const auto found = gKeys.find(path);
+    return found == gKeys.end() ? std::string() : found->second;
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// A super-journal is "<main database>-mj" and nine hex digits; the pager also opens child
+// journals under the super-journal flag, by their plain names.
+std::string DatabaseOfSuperJournal(const std::string& name)
+{
+    for (const char* suffix : {"-journal", "-wal"})
+        if (EndsWith(name, suffix))
+            return name.substr(0, name.size() - std::strlen(suffix));
+    const size_t mark = name.rfind("-mj");
+    if (mark != std::string::npos && mark + 3 < name.size()
+        && name.find_first_not_of("0123456789ABCDEFabcdef", mark + 3) == std::string::npos)
+        return name.substr(0, mark);
+    return name;
+}
+
+int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const bool temporary = !name || (flags & kTempTypes) != 0;
+    Keying keying = Keying::Ephemeral;
+    std::string secret;
+    FileState* database = nullptr;
+    if (!temporary) {
+        if (flags & SQLITE_OPEN_MAIN_DB) {
+            secret = KeyFor(name);
+        } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
+            // Journals follow the key their database was opened with.
+            sqlite3_file* owner = sqlite3_database_file_object(name);
+            if (owner && owner->pMethods == &kMethods && StateOf(owner).keying == Keying::Passphrase) {
+                secret = StateOf(owner).secret;
+                database = &StateOf(owner);
+            }
+        } else if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
+            secret = KeyFor(DatabaseOfSuperJournal(name));
+        }
+        if (secret.empty())
+            return gBase->xOpen(gBase, name, file, flags, outFlags);   // plain: the real file itself
+        keying = flags & SQLITE_OPEN_WAL ? Keying::Database : Keying::Passphrase;
+    }
+
+    auto* enc = reinterpret_cast<EncFile*>(file);
+    enc->base.pMethods = nullptr;
+    enc->state = nullptr;
+    auto* state = new (std::nothrow) FileState;
+    if (!state || !state->gcm.Valid()) {
+        Cleanse(secret);
+        delete state;
+        return SQLITE_NOMEM;
+    }
+    state->real = RealOf(file);
+    state->layout = flags & kDatabaseTypes ? Layout::Pages : Layout::Stream;
+    state->keying = keying;
+    state->secret = std::move(secret);
+    state->database = keying == Keying::Database ? database : nullptr;
+    if (keying == Keying::Ephemeral) {
+        unsigned char key[kKeySize];
+        const bool ok = RAND_bytes(key, kKeySize) == 1 && RAND_bytes(state->salt, kSaltSize) == 1
+            && state->gcm.SetKey(key);
+        OPENSSL_cleanse(key, sizeof key);
+        if (!ok) {
+            delete state;
+            return SQLITE_IOERR;
+        }
+        state->keyed = true;
+        state->status = state->layout == Layout::Pages ? Status::Empty : Status::Ready;
+    }
+
+    const int rc = gBase->xOpen(gBase, name, state->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        delete state;
+        return rc;
+    }
+    enc->state = state;
+    enc->base.pMethods = &kMethods;
+    // Learn the slot and page sizes now: SQLite asks for the sector size before its first read.
+    if (keying == Keying::Passphrase && state->layout == Layout::Pages)
+        state->Ensure();
+    return SQLITE_OK;
+}
+
+int EncDelete(sqlite3_vfs*, const char* name, int syncDir) { return gBase->xDelete(gBase, name, syncDir); }
+int EncAccess(sqlite3_vfs*, const char* name, int flags, int* result)
+{
+    return gBase->xAccess(gBase, name, flags, result);
+}
+int EncFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
+{
+    return gBase->xFullPathname(gBase, name, size, out);
+}
+void* EncDlOpen(sqlite3_vfs*, const char* name) { return gBase->xDlOpen(gBase, name); }
+void EncDlError(sqlite3_vfs*, int size, char* out) { gBase->xDlError(gBase, size, out); }
+void (*EncDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
+{
+    return gBase->xDlSym(gBase, handle, symbol);
+}
+void EncDlClose(sqlite3_vfs*, void* handle) { gBase->xDlClose(gBase, handle); }
+int EncRandomness(sqlite3_vfs*, int size, char* out) { return gBase->xRandomness(gBase, size, out); }
+int EncSleep(sqlite3_vfs*, int microseconds) { return gBase->xSleep(gBase, microseconds); }
+int EncCurrentTime(sqlite3_vfs*, double* now) { return gBase->xCurrentTime(gBase, now); }
+int EncGetLastError(sqlite3_vfs*, int size, char* out)
+{
+    return gBase->xGetLastError ? gBase->xGetLastError(gBase, size, out) : 0;
+}
+int EncCurrentTimeInt64(sqlite3_vfs*, i64* now) { return gBase->xCurrentTimeInt64(gBase, now); }
+int EncSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
+{
+    return gBase->xSetSystemCall(gBase, name, call);
+}
+sqlite3_syscall_ptr EncGetSystemCall(sqlite3_vfs*, const char* name) { return gBase->xGetSystemCall(gBase, name); }
+const char* EncNextSystemCall(sqlite3_vfs*, const char* name) { return gBase->xNextSystemCall(gBase, name); }
+
+} // namespace
+
+namespace EncryptedVFS {
+
+void Register()
+{
+    std::call_once(gRegisterOnce, [] {
+        gBase = sqlite3_vfs_find(nullptr);
+        gGcm = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+        gHkdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+        if (!gBase || !gGcm || !gHkdf)
+            return;   // opening with Name then fails with "no such vfs"
+        gVfs.iVersion = std::min(gBase->iVersion, 3);
+        gVfs.szOsFile = kEncFileSize + gBase->szOsFile;
+        gVfs.mxPathname = gBase->mxPathname;
+        gVfs.zName = Name;
+        gVfs.xOpen = EncOpen;
+        gVfs.xDelete = EncDelete;
+        gVfs.xAccess = EncAccess;
+        gVfs.xFullPathname = EncFullPathname;
+        gVfs.xDlOpen = EncDlOpen;
+        gVfs.xDlError = EncDlError;
+        gVfs.xDlSym = EncDlSym;
+        gVfs.xDlClose = EncDlClose;
+        gVfs.xRandomness = EncRandomness;
+        gVfs.xSleep = EncSleep;
+        gVfs.xCurrentTime = EncCurrentTime;
+        gVfs.xGetLastError = EncGetLastError;
+        gVfs.xCurrentTimeInt64 = EncCurrentTimeInt64;
+        gVfs.xSetSystemCall = EncSetSystemCall;
+        gVfs.xGetSystemCall = EncGetSystemCall;
+        gVfs.xNextSystemCall = EncNextSystemCall;
+        sqlite3_vfs_register(&gVfs, 0);
+    });
+}
+
+void SetKey(const QString& databasePath, const QByteArray& passphrase)
+{
+    // An empty passphrase means the file is plain, as for a file without a key.
+    if (passphrase.isEmpty()) {
+        ClearKey(databasePath);
+        return;
+    }
+    const std::string path = CanonicalPath(databasePath);
+    std::lock_guard lock(gKeysMutex);
+    std::string& entry = gKeys[path];
+    Cleanse(entry);
+    entry.assign(passphrase.constData(), static_cast<size_t>(passphrase.size()));
+}
+
+void ClearKey(const QString& databasePath)
+{
+    const std::string path = CanonicalPath(databasePath);
+    std::lock_guard lock(gKeysMutex);
+    if (const auto found = gKeys.find(path); found != gKeys.end()) {
+        Cleanse(found->second);
+        gKeys.erase(found);
+    }
+}
+
+bool HasKey(const QString& databasePath)
+{
+    const std::string path = CanonicalPath(databasePath);
+    std::lock_guard lock(gKeysMutex);
+    return gKeys.count(path) != 0;
+}
+
+} // namespace EncryptedVFS

@@ -1,0 +1,315 @@
+#include "platform/Sqlite.h"
+
+#include "platform/EncryptedVFS.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace Sqlite {
+
+// ---- Statement ----
+
+Statement::Statement(Connection& connection, const QString& sql) : mConnection(connection), mSql(sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(connection.Handle(), text.constData(), static_cast<int>(text.size()), &mStatement, nullptr);
+    if (code != SQLITE_OK)
+        connection.Fail(code, sql);
+    if (!mStatement)
+        throw DatabaseError(QStringLiteral("Empty statement: ") + sql, SQLITE_MISUSE);
+}
+
+Statement::~Statement() { sqlite3_finalize(mStatement); }
+
+void Statement::Bind(int index, const QVariant& value)
+{
+    int code = SQLITE_OK;
+    if (value.isNull()) {
+        code = sqlite3_bind_null(mStatement, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            code = sqlite3_bind_int64(mStatement, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            code = sqlite3_bind_double(mStatement, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            code = sqlite3_bind_blob64(mStatement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            code = sqlite3_bind_text64(mStatement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (code != SQLITE_OK)
+        mConnection.Fail(code, mSql);
+}
+
+void Statement::BindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        Bind(i + 1, values.at(i));
+}
+
+bool Statement::Step()
+{
+    const int code = sqlite3_step(mStatement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    sqlite3_reset(mStatement);
+    mConnection.Fail(code, mSql);
+}
+
+void Statement::Reset()
+{
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(mStatement); }
+
+QString Statement::ColumnName(int index) const { return QString::fromUtf8(sqlite3_column_name(mStatement, index)); }
+
+QVariant Statement::Column(int index) const
+{
+    switch (sqlite3_column_type(mStatement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(mStatement, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(mStatement, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(mStatement, index));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(mStatement, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// ---- RecordSet ----
+
+RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows) : mColumns(std::move(columns)), mRows(std::move(rows)) {}
+
+int RecordSet::ColumnIndex(const QString& column) const
+{
+    for (int i = 0; i < mColumns.size(); ++i)
+        if (mColumns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    throw KeyNotFoundError(QStringLiteral("No column %1 in the record set").arg(column));
+}
+
+QVariant RecordSet::Field(const QString& column) const { return Field(ColumnIndex(column)); }
+
+QVariant RecordSet::Field(int index) const
+{
+    if (mCursor >= mRows.size() || index < 0 || index >= mColumns.size())
+        throw OutOfBoundsError(QStringLiteral("No current record"));
+    return mRows[mCursor].at(index);
+}
+
+// ---- Connection ----
+
+Connection::Connection(sqlite3* handle, QString path) : mHandle(handle), mPath(std::move(path)) {}
+
+Connection::~Connection() { sqlite3_close_v2(mHandle); }
+
+std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArray& key, bool create, bool readOnly)
+{
+    EncryptedVFS::Register();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (key.isEmpty())
+        EncryptedVFS::ClearKey(absolute);
+    else
+        EncryptedVFS::SetKey(absolute, key);
+    sqlite3* handle = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int code = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &handle, flags, EncryptedVFS::Name);
+    std::shared_ptr<Connection> connection(new Connection(handle, absolute));
+    if (code != SQLITE_OK)
+        connection->Fail(code, QStringLiteral("open ") + absolute);
+    sqlite3_extended_result_codes(handle, 0);
+    // Temporary tables and sort spills stay in memory rather than in files on disk.
+    connection->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // SQLite opens lazily: read the schema now so a wrong key or foreign file fails here.
+    connection->Execute(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    return connection;
+}
+
+std::shared_ptr<Connection> Connection::OpenMemory()
+{
+    sqlite3* handle = nullptr;
+    const int code = sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::shared_ptr<Connection> connection(new Connection(handle, QString()));
+    if (code != SQLITE_OK)
+        connection->Fail(code, QStringLiteral("open memory"));
+    return connection;
+}
+
+void Connection::Fail(int code, const QString& context) const
+{
+    const QString message = mHandle && sqlite3_errcode(mHandle) == code ? QString::fromUtf8(sqlite3_errmsg(mHandle))
+                                                                         : QString::fromUtf8(sqlite3_errstr(code));
+    Q_UNUSED(context);
+    throw DatabaseError(message, code & 0xff);
+}
+
+void Connection::Execute(const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty()) {
+        // Several statements may stand in one text when nothing is bound.
+        char* error = nullptr;
+        const int code = sqlite3_exec(mHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        if (code != SQLITE_OK) {
+            const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(code));
+            sqlite3_free(error);
+            throw DatabaseError(message, code & 0xff);
+        }
+        return;
+    }
+    Statement statement(*this, sql);
+    statement.BindAll(values);
+    while (statement.Step()) {
+    }
+}
+
+std::unique_ptr<RecordSet> Connection::Select(const QString& sql, const QVariantList& values)
+{
+    Statement statement(*this, sql);
+    statement.BindAll(values);
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        columns << statement.ColumnName(i);
+    std::vector<QVariantList> rows;
+    while (statement.Step()) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row << statement.Column(i);
+        rows.push_back(std::move(row));
+    }
+    return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+}
+
+qint64 Connection::LastInsertRowID() const { return sqlite3_last_insert_rowid(mHandle); }
+
+int Connection::Changes() const { return sqlite3_changes(mHandle); }
+
+void Connection::Attach(const QString& path, const QString& schema, const QByteArray& key)
+{
+    if (!IsIdentifier(schema) || schema.contains(QLatin1Char('.')))
+        throw DatabaseError(QStringLiteral("Not a schema name: ") + schema, SQLITE_MISUSE);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (key.isEmpty())
+        EncryptedVFS::ClearKey(absolute);
+    else
+        EncryptedVFS::SetKey(absolute, key);
+    Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {absolute});
+    // Touch the attached schema so a wrong key surfaces at the attach.
+    Execute(QStringLiteral("SELECT count(*) FROM ") + schema + QStringLiteral(".sqlite_schema"));
+}
+
+void Connection::Detach(const QString& schema)
+{
+    if (!IsIdentifier(schema) || schema.contains(QLatin1Char('.')))
+        throw DatabaseError(QStringLiteral("Not a schema name: ") + schema, SQLITE_MISUSE);
+    Execute(QStringLiteral("DETACH DATABASE ") + schema);
+}
+
+void Connection::BackupTo(Connection& destination, const QString& sourceSchema)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination.Handle(), "main", mHandle, sourceSchema.toUtf8().constData());
+    if (!backup)
+        destination.Fail(sqlite3_errcode(destination.Handle()), QStringLiteral("backup"));
+    const int stepCode = sqlite3_backup_step(backup, -1);
+    const int finishCode = sqlite3_backup_finish(backup);
+    if (stepCode != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(stepCode)), stepCode & 0xff);
+    if (finishCode != SQLITE_OK)
+        destination.Fail(finishCode, QStringLiteral("backup"));
+}
+
+std::vector<ColumnInfo> Connection::TableInfo(const QString& table)
+{
+    if (!IsIdentifier(table))
+        throw DatabaseError(QStringLiteral("Not a table name: ") + table, SQLITE_MISUSE);
+    QString schema = QStringLiteral("main");
+    QString name = table;
+    if (table.contains(QLatin1Char('.'))) {
+        schema = table.section(QLatin1Char('.'), 0, 0);
+        name = table.section(QLatin1Char('.'), 1);
+    }
+    Statement statement(*this, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?, ?)"));
+    statement.BindAll({name, schema});
+    std::vector<ColumnInfo> columns;
+    while (statement.Step()) {
+        ColumnInfo column;
+        column.name = statement.Column(0).toString();
+        column.declaredType = statement.Column(1).toString();
+        column.primaryKeyPosition = statement.Column(2).toInt();
+        column.primaryKey = column.primaryKeyPosition > 0;
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+QStringList Connection::TableNames(const QString& schema)
+{
+    if (!IsIdentifier(schema) || schema.contains(QLatin1Char('.')))
+        throw DatabaseError(QStringLiteral("Not a schema name: ") + schema, SQLITE_MISUSE);
+    QStringList names;
+    const auto rows = Select(QStringLiteral("SELECT name FROM ") + schema
+                             + QStringLiteral(".sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    for (const QVariantList& row : rows->Rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+void Connection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(mHandle, milliseconds); }
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection) : mConnection(connection)
+{
+    mConnection.Execute(QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (mOpen && !sqlite3_get_autocommit(mConnection.Handle()))
+        sqlite3_exec(mConnection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::Commit()
+{
+    mConnection.Execute(QStringLiteral("COMMIT"));
+    mOpen = false;
+}
+
+bool IsIdentifier(const QString& text)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    return identifier.match(text).hasMatch();
+}
+
+} // namespace Sqlite

@@ -1,0 +1,148 @@
+#pragma once
+// A thin RAII layer over SQLite's C interface. Values cross it as QVariant: a null QVariant is
+// SQL NULL, qlonglong an integer, double a real, QString text and QByteArray a blob. Every
+// failure throws DatabaseError with SQLite's result code.
+
+#include "platform/Errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Sqlite {
+
+class Connection;
+
+// A prepared statement; finalised when it goes away.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds by position, first placeholder 1.
+    void Bind(int index, const QVariant& value);
+    void BindAll(const QVariantList& values);
+    // Steps once; true while a row is available.
+    bool Step();
+    void Reset();
+    int ColumnCount() const;
+    QString ColumnName(int index) const;
+    QVariant Column(int index) const;
+    QString Sql() const { return mSql; }
+
+private:
+    Connection& mConnection;
+    sqlite3_stmt* mStatement = nullptr;
+    QString mSql;
+};
+
+// The rows of a query, copied into memory so the caller can walk and rewind them freely.
+class RecordSet {
+public:
+    RecordSet(QStringList columns, std::vector<QVariantList> rows);
+
+    int RecordCount() const { return static_cast<int>(mRows.size()); }
+    int FieldCount() const { return static_cast<int>(mColumns.size()); }
+    const QStringList& Columns() const { return mColumns; }
+    bool EndOfFile() const { return mCursor >= mRows.size(); }
+    void MoveFirst() { mCursor = 0; }
+    void MoveNext() { if (mCursor < mRows.size()) ++mCursor; }
+
+    // Fields of the current row, by column name (case-insensitive) or position; throws
+    // OutOfBoundsError past the end and KeyNotFoundError for an unknown column.
+    QVariant Field(const QString& column) const;
+    QVariant Field(int index) const;
+    QString Text(const QString& column) const { return Field(column).toString(); }
+    qint64 Integer(const QString& column) const { return Field(column).toLongLong(); }
+    double Real(const QString& column) const { return Field(column).toDouble(); }
+    bool IsNull(const QString& column) const { return Field(column).isNull(); }
+
+    const std::vector<QVariantList>& Rows() const { return mRows; }
+
+private:
+    int ColumnIndex(const QString& column) const;
+
+    QStringList mColumns;
+    std::vector<QVariantList> mRows;
+    size_t mCursor = 0;
+};
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    bool primaryKey = false;
+    int primaryKeyPosition = 0;   // 1-based position within the key, 0 when not part of it
+};
+
+class Connection {
+public:
+    // Opens (and with `create`, creates) a database file through the encrypting VFS. With a
+    // non-empty key the file is encrypted with it; with an empty key it is a plain file.
+    static std::shared_ptr<Connection> Open(const QString& path, const QByteArray& key, bool create = false,
+                                            bool readOnly = false);
+    // An in-memory database.
+    static std::shared_ptr<Connection> OpenMemory();
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* Handle() const { return mHandle; }
+    QString Path() const { return mPath; }
+
+    void Execute(const QString& sql, const QVariantList& values = {});
+    std::unique_ptr<RecordSet> Select(const QString& sql, const QVariantList& values = {});
+    qint64 LastInsertRowID() const;
+    int Changes() const;
+
+    // Attaches a file under a schema name (a plain identifier); an empty key attaches it plain.
+    void Attach(const QString& path, const QString& schema, const QByteArray& key);
+    void Detach(const QString& schema);
+
+    // Copies the whole database into another connection's main database in one step.
+    void BackupTo(Connection& destination, const QString& sourceSchema = QStringLiteral("main"));
+
+    // The columns of a table, in declared order; `table` may carry a schema prefix.
+    std::vector<ColumnInfo> TableInfo(const QString& table);
+    QStringList TableNames(const QString& schema = QStringLiteral("main"));
+
+    void SetBusyTimeout(int milliseconds);
+
+    // Throws DatabaseError for the result code with this connection's message.
+    [[noreturn]] void Fail(int code, const QString& context) const;
+
+private:
+    Connection(sqlite3* handle, QString path);
+
+    sqlite3* mHandle = nullptr;
+    QString mPath;
+};
+
+// Begins on construction; rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& mConnection;
+    bool mOpen = true;
+};
+
+// Whether text is a plain SQL identifier, optionally with one schema prefix ("ud.UserDataLO").
+bool IsIdentifier(const QString& text);
+
+// The SQLite result code for "file is not a database".
+inline constexpr int NotADatabase = 26;
+
+} // namespace Sqlite

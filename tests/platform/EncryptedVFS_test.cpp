@@ -1,0 +1,762 @@
+// The encrypting VFS: files read back at every page size, refuse wrong keys and tampering, keep
+// plaintext off the disk (journals and temporary files too), mix with plain files, convert by
+// the online backup and survive a writer killed at any moment.
+
+#include "platform/EncryptedVFS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kKey = "00112233445566778899aabbccddeeff";
+const QByteArray kOtherKey = "ffeeddccbbaa99887766554433221100";
+const char* const kPlainVfs = nullptr;
+constexpr int kReadWriteCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+
+class Connection {
+public:
+    explicit Connection(const QString& path, const char* vfs = EncryptedVFS::Name, int flags = kReadWriteCreate)
+    {
+        openCode = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs);
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Connection() { sqlite3_close_v2(db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs every statement and row; the first failure's code, or SQLITE_OK.
+    int Run(const QString& sql)
+    {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    // The first column of the first row, or "error N: message".
+    std::string Value(const QString& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        std::string result;
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                result = text ? reinterpret_cast<const char*>(text) : "";
+                code = SQLITE_OK;
+            } else if (code == SQLITE_DONE) {
+                code = SQLITE_OK;
+            }
+        }
+        if (code != SQLITE_OK)
+            result = "error " + std::to_string(code) + ": " + sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+    sqlite3* db = nullptr;
+    int openCode = SQLITE_OK;
+};
+
+const std::string kNotADatabase = "error 26: file is not a database";
+
+QString Rows(int count, const char* marker)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO t(body, tag) SELECT printf('%2-%06d-%s', i, hex(randomblob(40))), i * 7 FROM n")
+        .arg(count)
+        .arg(QLatin1String(marker));
+}
+
+// Changes whenever a row, a length or a character moves.
+const QString kFingerprint = QStringLiteral(
+    "SELECT count(*) || '/' || sum(length(body)) || '/' || sum(tag) || '/' || sum(unicode(substr(body, 1 + id % 60))) "
+    "FROM t");
+
+void MakeTable(Connection& c, int rows, const char* marker = "row")
+{
+    ASSERT_EQ(c.Run(QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT, tag INTEGER)")), SQLITE_OK);
+    ASSERT_EQ(c.Run(QStringLiteral("BEGIN; %1; COMMIT").arg(Rows(rows, marker))), SQLITE_OK);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class EncryptedVFSTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EncryptedVFS::Register();
+        ASSERT_TRUE(mDir.isValid());
+    }
+    void TearDown() override
+    {
+        for (const QString& path : mKeyed)
+            EncryptedVFS::ClearKey(path);
+    }
+
+    QString Path(const QString& name) const { return mDir.filePath(name); }
+    QString Keyed(const QString& name, const QByteArray& key = kKey)
+    {
+        const QString path = Path(name);
+        EncryptedVFS::SetKey(path, key);
+        mKeyed << path;
+        return path;
+    }
+
+private:
+    QTemporaryDir mDir;
+    QStringList mKeyed;
+};
+
+TEST_F(EncryptedVFSTest, ReadsBackWhatItWroteAtEveryPageSize)
+{
+    // A cache of 8 pages is far smaller than each file, so pages are evicted and read again.
+    for (const int pageSize : {512, 1024, 4096, 65536}) {
+        SCOPED_TRACE(pageSize);
+        const QString path = Keyed(QStringLiteral("pages%1.db").arg(pageSize));
+        const int rows = pageSize == 65536 ? 6000 : 1500;
+        std::string before;
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA page_size = %1; PRAGMA cache_size = 8").arg(pageSize)), SQLITE_OK);
+            MakeTable(c, rows);
+            ASSERT_EQ(c.Run(QStringLiteral("CREATE INDEX t_body ON t(body); DELETE FROM t WHERE id % 5 = 0")), SQLITE_OK);
+            before = c.Value(kFingerprint);
+        }
+        Connection c(path);
+        ASSERT_EQ(c.Run(QStringLiteral("PRAGMA cache_size = 8")), SQLITE_OK);
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA page_size")), std::to_string(pageSize));
+        EXPECT_GT(std::stoi(c.Value(QStringLiteral("PRAGMA page_count"))), 8);
+        EXPECT_EQ(c.Value(kFingerprint), before);
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t INDEXED BY t_body WHERE body > ''")),
+                  std::to_string(rows - rows / 5));
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+        // SQLite's pages keep no reserved bytes: the tags live outside them.
+        int reserve = -1;
+        ASSERT_EQ(sqlite3_file_control(c.db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve), SQLITE_OK);
+        EXPECT_EQ(reserve, 0);
+        EXPECT_FALSE(ReadAll(path).startsWith("SQLite format 3"));
+    }
+}
+
+TEST_F(EncryptedVFSTest, IsNotADatabaseWithoutItsKey)
+{
+    const QString path = Keyed(QStringLiteral("secret.db"));
+    std::string fingerprint;
+    {
+        Connection c(path);
+        MakeTable(c, 200);
+        fingerprint = c.Value(kFingerprint);
+    }
+    const QByteArray pristine = ReadAll(path);
+
+    struct Case {
+        const char* name;
+        QByteArray key;   // empty: no key registered
+        const char* vfs;
+    };
+    for (const Case& test : {Case{"wrong key", kOtherKey, EncryptedVFS::Name},
+                             Case{"no key", QByteArray(), EncryptedVFS::Name},
+                             Case{"default VFS", QByteArray(), kPlainVfs}}) {
+        SCOPED_TRACE(test.name);
+        EncryptedVFS::SetKey(path, test.key);
+        Connection c(path, test.vfs, SQLITE_OPEN_READWRITE);
+        ASSERT_EQ(c.openCode, SQLITE_OK);   // SQLite opens lazily: the first statement finds out
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+        EXPECT_EQ(c.Run(QStringLiteral("CREATE TABLE u(x)")), SQLITE_NOTADB);
+    }
+    // The failed attempts changed nothing.
+    EXPECT_EQ(ReadAll(path), pristine);
+    EncryptedVFS::SetKey(path, kKey);
+    Connection c(path);
+    EXPECT_EQ(c.Value(kFingerprint), fingerprint);
+
+    // A key registered for a plain file makes it unreadable too, rather than half-read.
+    const QString plain = Path(QStringLiteral("plain.db"));
+    {
+        Connection p(plain, kPlainVfs);
+        MakeTable(p, 10);
+    }
+    EncryptedVFS::SetKey(plain, kKey);
+    {
+        Connection p(plain);
+        EXPECT_EQ(p.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+    }
+    EncryptedVFS::ClearKey(plain);
+    Connection p(plain);
+    EXPECT_EQ(p.Value(QStringLiteral("SELECT count(*) FROM t")), "10");
+}
+
+TEST_F(EncryptedVFSTest, TamperedOrMovedBytesAreAnErrorNeverData)
+{
+    // A table without indexes: past the header page every page belongs to it, so a full scan
+    // reads them all. Slot k of a 4096-byte-page file starts at k * 4124.
+    constexpr int kSlot = 4096 + 28;
+    const QString path = Keyed(QStringLiteral("pristine.db"));
+    const QString otherPath = Keyed(QStringLiteral("other.db"));
+    for (const QString& file : {path, otherPath}) {
+        Connection c(file);
+        MakeTable(c, 600);
+    }
+    const QByteArray pristine = ReadAll(path);
+    const QByteArray other = ReadAll(otherPath);
+    ASSERT_GT(pristine.size(), 6 * kSlot);
+
+    const auto flip = [](int at) {
+        return [at](QByteArray& bytes) { bytes[at] = static_cast<char>(bytes[at] ^ 0x01); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> change;
+    };
+    const Case cases[] = {
+        {"salt", flip(3)},
+        {"header page nonce", flip(16 + 5)},
+        {"header page tag", flip(16 + 12 + 7)},
+        {"header page body", flip(16 + 28 + 80)},
+        {"data page nonce", flip(4 * kSlot + 1)},
+        {"data page body", flip(4 * kSlot + 28 + 2000)},
+        {"last page tag", flip(static_cast<int>(pristine.size()) - kSlot + 12 + 15)},
+        {"two pages swapped",
+         [](QByteArray& bytes) {
+             const QByteArray third = bytes.mid(2 * kSlot, kSlot);
+             bytes.replace(2 * kSlot, kSlot, bytes.mid(3 * kSlot, kSlot));
+             bytes.replace(3 * kSlot, kSlot, third);
+         }},
+        {"page from another file with the same key",
+         [&other](QByteArray& bytes) { bytes.replace(3 * kSlot, kSlot, other.mid(3 * kSlot, kSlot)); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QByteArray bytes = pristine;
+        test.change(bytes);
+        WriteAll(path, bytes);
+        Connection c(path, EncryptedVFS::Name, SQLITE_OPEN_READWRITE);
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT sum(length(body)) FROM t")), kNotADatabase);
+    }
+    WriteAll(path, pristine);
+    Connection c(path);
+    EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+}
+
+TEST_F(EncryptedVFSTest, NoPlaintextReachesTheDiskInAnyJournalMode)
+{
+    // A small cache makes SQLite write the journal and spill changed pages while the
+    // transaction is still open, so both files are looked at mid-transaction.
+    struct Case {
+        const char* mode;
+        const char* journal;
+    };
+    for (const Case& test : {Case{"DELETE", "-journal"}, Case{"PERSIST", "-journal"}, Case{"TRUNCATE", "-journal"},
+                             Case{"WAL", "-wal"}}) {
+        SCOPED_TRACE(test.mode);
+        const QString path = Keyed(QStringLiteral("marker-%1.db").arg(QLatin1String(test.mode)));
+        const QString journal = path + QLatin1String(test.journal);
+        Connection c(path);
+        ASSERT_EQ(c.Value(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(test.mode))),
+                  QString::fromLatin1(test.mode).toLower().toStdString());
+        ASSERT_EQ(c.Run(QStringLiteral("PRAGMA cache_size = 5")), SQLITE_OK);
+        MakeTable(c, 400, "OLD-MARKER-TEXT");
+        ASSERT_EQ(c.Run(QStringLiteral("BEGIN; UPDATE t SET body = replace(body, 'OLD', 'NEW')")), SQLITE_OK);
+
+        const QByteArray databaseBytes = ReadAll(path);
+        const QByteArray journalBytes = ReadAll(journal);
+        EXPECT_GT(journalBytes.size(), 20000);
+        for (const QByteArray& bytes : {databaseBytes, journalBytes}) {
+            EXPECT_FALSE(bytes.contains("OLD-MARKER-TEXT"));
+            EXPECT_FALSE(bytes.contains("NEW-MARKER-TEXT"));
+            EXPECT_FALSE(bytes.contains("MARKER"));
+        }
+        ASSERT_EQ(c.Run(QStringLiteral("COMMIT")), SQLITE_OK);
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'NEW-MARKER-TEXT-%'")),
+                  "400");
+        EXPECT_FALSE(ReadAll(path).contains("MARKER"));
+        EXPECT_FALSE(ReadAll(journal).contains("MARKER"));
+    }
+}
+
+TEST_F(EncryptedVFSTest, TemporaryFilesAreEncryptedWithoutAnyKey)
+{
+    // Temporary files are unlinked as soon as SQLite opens them; the process's open file
+    // descriptors still reach them.
+    const auto temporaryFiles = [] {
+        QList<QByteArray> contents;
+        for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (entry.symLinkTarget().contains(QLatin1String("etilqs_")))
+                contents << ReadAll(entry.filePath());
+        }
+        return contents;
+    };
+    Connection c(Path(QStringLiteral("plain-with-temp.db")));   // no key at all
+    ASSERT_EQ(c.Run(QStringLiteral("PRAGMA temp_store = FILE; PRAGMA temp.cache_size = 5;"
+                                   "CREATE TEMP TABLE t(id INTEGER PRIMARY KEY, body TEXT, tag INTEGER)")),
+              SQLITE_OK);
+    ASSERT_EQ(c.Run(QStringLiteral("BEGIN; %1; COMMIT").arg(Rows(20000, "TEMP-MARKER-TEXT"))), SQLITE_OK);
+
+    // A sort bigger than the sorter's memory spills to files of its own.
+    sqlite3_stmt* sorted = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c.db, "SELECT body FROM t ORDER BY substr(body, 30)", -1, &sorted, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(sorted), SQLITE_ROW);
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(sorted, 0))).startsWith("TEMP-MARKER"));
+
+    const QList<QByteArray> files = temporaryFiles();
+    qint64 bytes = 0;
+    for (const QByteArray& content : files) {
+        bytes += content.size();
+        EXPECT_FALSE(content.contains("MARKER"));
+    }
+    EXPECT_GE(files.size(), 2);
+    EXPECT_GT(bytes, 1000000);
+    sqlite3_finalize(sorted);
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), "20000");
+}
+
+TEST_F(EncryptedVFSTest, AttachMixesPlainAndEncryptedFiles)
+{
+    // Each file keeps its own form whichever one the connection was opened on; a change to
+    // both commits through a super-journal.
+    for (const bool encryptedMain : {false, true}) {
+        SCOPED_TRACE(encryptedMain ? "encrypted main" : "plain main");
+        const QString suffix = encryptedMain ? QStringLiteral("-b") : QStringLiteral("-a");
+        const QString plain = Path(QStringLiteral("plain%1.db").arg(suffix));
+        const QString secret = Keyed(QStringLiteral("secret%1.db").arg(suffix));
+        {
+            Connection p(plain, kPlainVfs);
+            MakeTable(p, 50, "plain");
+        }
+        {
+            Connection c(encryptedMain ? secret : plain);
+            const QString other = encryptedMain ? plain : secret;
+            const QString otherName = encryptedMain ? QStringLiteral("p") : QStringLiteral("s");
+            ASSERT_EQ(c.Run(QStringLiteral("ATTACH '%1' AS %2").arg(other, otherName)), SQLITE_OK);
+            const QString secretSchema = encryptedMain ? QStringLiteral("main") : QStringLiteral("s");
+            const QString plainSchema = encryptedMain ? QStringLiteral("p") : QStringLiteral("main");
+            ASSERT_EQ(c.Run(QStringLiteral("CREATE TABLE %1.t(id INTEGER PRIMARY KEY, body TEXT, tag INTEGER);"
+                                           "INSERT INTO %1.t SELECT * FROM %2.t WHERE id <= 30")
+                                .arg(secretSchema, plainSchema)),
+                      SQLITE_OK);
+            ASSERT_EQ(c.Run(QStringLiteral("BEGIN; INSERT INTO %1.t(body, tag) VALUES('both', 1);"
+                                           "INSERT INTO %2.t(body, tag) VALUES('both', 1); COMMIT")
+                                .arg(secretSchema, plainSchema)),
+                      SQLITE_OK);
+            EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM %1.t AS a JOIN %2.t AS b USING (body)")
+                                  .arg(secretSchema, plainSchema)),
+                      "31");
+        }
+        Connection p(plain, kPlainVfs);
+        EXPECT_EQ(p.Value(QStringLiteral("SELECT count(*) FROM t")), "51");
+        EXPECT_EQ(p.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+        Connection rejected(secret, kPlainVfs);
+        EXPECT_EQ(rejected.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+        Connection s(secret);
+        EXPECT_EQ(s.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'plain-%' OR body = 'both'")),
+                  "31");
+        EXPECT_EQ(s.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+    }
+}
+
+TEST_F(EncryptedVFSTest, ConnectionsSeeFilesThatOthersCreateOrReplace)
+{
+    // One connection is opened before the file exists; later the file is emptied and made
+    // again (with a new salt) while that connection still holds it open.
+    const QString path = Keyed(QStringLiteral("shared.db"));
+    Connection early(path);
+    {
+        Connection creator(path);
+        MakeTable(creator, 10);
+    }
+    EXPECT_EQ(early.Value(QStringLiteral("SELECT count(*) FROM t")), "10");
+    ASSERT_EQ(early.Run(QStringLiteral("INSERT INTO t(body, tag) VALUES ('early', 0)")), SQLITE_OK);
+
+    ASSERT_TRUE(QFile::resize(path, 0));
+    {
+        Connection creator(path);
+        MakeTable(creator, 3);
+    }
+    EXPECT_EQ(early.Value(QStringLiteral("SELECT count(*) FROM t")), "3");
+    ASSERT_EQ(early.Run(QStringLiteral("INSERT INTO t(body, tag) VALUES ('early', 0)")), SQLITE_OK);
+    Connection late(path);
+    EXPECT_EQ(late.Value(QStringLiteral("SELECT count(*) FROM t")), "4");
+}
+
+// A file opened directly through a VFS's methods, as SQLite's pager and journals use them.
+class RawFile {
+public:
+    RawFile(sqlite3_vfs* vfs, const char* name, int flags) : mMemory(vfs->szOsFile)
+    {
+        mFile = reinterpret_cast<sqlite3_file*>(mMemory.data());
+        int outFlags = 0;
+        openCode = vfs->xOpen(vfs, name, mFile, flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &outFlags);
+    }
+    ~RawFile()
+    {
+        if (mFile->pMethods)
+            mFile->pMethods->xClose(mFile);
+    }
+    int Read(std::string& out, int amount, sqlite3_int64 offset)
+    {
+        out.assign(amount, '\x55');
+        return mFile->pMethods->xRead(mFile, out.data(), amount, offset);
+    }
+    int Write(const std::string& data, sqlite3_int64 offset)
+    {
+        return mFile->pMethods->xWrite(mFile, data.data(), static_cast<int>(data.size()), offset);
+    }
+    int Truncate(sqlite3_int64 size) { return mFile->pMethods->xTruncate(mFile, size); }
+    sqlite3_int64 Size()
+    {
+        sqlite3_int64 size = -1;
+        mFile->pMethods->xFileSize(mFile, &size);
+        return size;
+    }
+    int openCode = SQLITE_OK;
+
+private:
+    std::vector<char> mMemory;   // sqlite3_file must be aligned like any allocation
+    sqlite3_file* mFile = nullptr;
+};
+
+// Where two buffers first differ, or -1: keeps failure messages short.
+long FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return left == a.end() && right == b.end() ? -1 : static_cast<long>(left - a.begin());
+}
+
+TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
+{
+    // Random reads, writes (unaligned, across chunks, past the end) and truncations go to an
+    // encrypted file and to a plain one; every answer must match, also after reopening.
+    // Databases are written the way the pager writes them: never with a hole and always with
+    // the magic in front, which is where the salt is kept. No file is ever 1 byte long: the
+    // default VFS reports that size as 0 (an old workaround of its own).
+    sqlite3_vfs* plainVfs = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs* encryptedVfs = sqlite3_vfs_find(EncryptedVFS::Name);
+    ASSERT_TRUE(plainVfs && encryptedVfs);
+    const std::string magic("SQLite format 3", 16);
+    struct Case {
+        const char* name;
+        int flags;
+        bool database;
+        bool reopens;
+    };
+    const Case cases[] = {
+        {"database", SQLITE_OPEN_MAIN_DB, true, true},
+        {"journal", SQLITE_OPEN_SUPER_JOURNAL, false, true},
+        {"temporary database", SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_DELETEONCLOSE, true, false},
+        {"temporary journal", SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_DELETEONCLOSE, false, false},
+    };
+    std::mt19937 random(20240611);
+    const auto pick = [&random](sqlite3_int64 low, sqlite3_int64 high) {
+        return std::uniform_int_distribution<sqlite3_int64>(low, high)(random);
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString base = Keyed(QStringLiteral("raw-%1.db").arg(&test - cases));
+        const QByteArray encryptedName = QFile::encodeName(test.database ? base : base + QStringLiteral("-journal"));
+        const QByteArray plainName = QFile::encodeName(Path(QStringLiteral("reference-%1").arg(&test - cases)));
+        const bool named = test.reopens;
+        auto encrypted = std::make_unique<RawFile>(encryptedVfs, named ? encryptedName.constData() : nullptr, test.flags);
+        auto plain = std::make_unique<RawFile>(plainVfs, named ? plainName.constData() : nullptr, test.flags);
+        ASSERT_EQ(encrypted->openCode, SQLITE_OK);
+        ASSERT_EQ(plain->openCode, SQLITE_OK);
+
+        std::string expected, actual;
+        if (test.database) {
+            // Page 2 before page 1: the first write need not be the header page.
+            for (auto* file : {plain.get(), encrypted.get()}) {
+                ASSERT_EQ(file->Write(magic, 0), SQLITE_OK);
+                ASSERT_EQ(file->Write(std::string(4096, 'p'), 4096), SQLITE_OK);
+            }
+            if (test.reopens) {
+                encrypted = std::make_unique<RawFile>(encryptedVfs, encryptedName.constData(), test.flags);
+                ASSERT_EQ(encrypted->Read(actual, 4096, 4096), SQLITE_OK);
+                EXPECT_EQ(FirstDifference(actual, std::string(4096, 'p')), -1);
+            }
+        }
+        for (int step = 0; step < 400; ++step) {
+            SCOPED_TRACE(step);
+            const sqlite3_int64 size = plain->Size();
+            ASSERT_EQ(encrypted->Size(), size);
+            const int action = static_cast<int>(pick(0, 9));
+            if (action < 4) {
+                const sqlite3_int64 offset = test.database ? pick(0, size) : pick(0, size + 3000);
+                std::string data(pick(2, 9000), '\0');
+                for (char& c : data)
+                    c = static_cast<char>(pick(0, 255));
+                for (sqlite3_int64 i = offset; i < std::min<sqlite3_int64>(offset + data.size(), 16); ++i)
+                    data[i - offset] = magic[i];
+                ASSERT_EQ(encrypted->Write(data, offset), plain->Write(data, offset));
+            } else if (action < 8) {
+                const int amount = static_cast<int>(pick(1, 9000));
+                const sqlite3_int64 offset = pick(0, size + 2000);
+                ASSERT_EQ(encrypted->Read(actual, amount, offset), plain->Read(expected, amount, offset));
+                ASSERT_EQ(FirstDifference(actual, expected), -1) << "reading " << amount << " at " << offset;
+            } else if (action == 8) {
+                const sqlite3_int64 to = pick(test.database ? 4096 : 0, std::max<sqlite3_int64>(size, 4096));
+                if (to <= size && to != 1)
+                    ASSERT_EQ(encrypted->Truncate(to), plain->Truncate(to));
+            } else if (test.reopens) {
+                encrypted = std::make_unique<RawFile>(encryptedVfs, encryptedName.constData(), test.flags);
+                ASSERT_EQ(encrypted->openCode, SQLITE_OK);
+            }
+        }
+        const int size = static_cast<int>(plain->Size());
+        ASSERT_EQ(encrypted->Read(actual, size, 0), plain->Read(expected, size, 0));
+        EXPECT_EQ(FirstDifference(actual, expected), -1);
+        if (test.reopens && size > 200)
+            EXPECT_EQ(ReadAll(QFile::decodeName(encryptedName)).indexOf(QByteArray(expected.data() + 100, 40)), -1);
+    }
+}
+
+// Copies schema "main" of one connection over another with the online backup.
+int Backup(Connection& from, Connection& to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup)
+        return sqlite3_errcode(to.db);
+    sqlite3_backup_step(backup, 7);   // several steps, as a long copy would take
+    sqlite3_backup_step(backup, -1);
+    return sqlite3_backup_finish(backup);
+}
+
+TEST_F(EncryptedVFSTest, BackupConvertsBetweenPlainAndEncryptedFiles)
+{
+    const QString plain = Path(QStringLiteral("source.db"));
+    std::string fingerprint;
+    {
+        Connection p(plain, kPlainVfs);
+        ASSERT_EQ(p.Run(QStringLiteral("PRAGMA page_size = 1024")), SQLITE_OK);
+        MakeTable(p, 800);
+        fingerprint = p.Value(kFingerprint);
+    }
+
+    // Into a new encrypted file, which takes the source's page size, and back out again.
+    const QString secret = Keyed(QStringLiteral("converted.db"));
+    const QString roundTrip = Path(QStringLiteral("round-trip.db"));
+    {
+        Connection from(plain, kPlainVfs);
+        Connection to(secret);
+        ASSERT_EQ(Backup(from, to), SQLITE_OK);
+    }
+    {
+        Connection from(secret);
+        Connection to(roundTrip, kPlainVfs);
+        ASSERT_EQ(Backup(from, to), SQLITE_OK);
+        EXPECT_EQ(from.Value(QStringLiteral("PRAGMA page_size")), "1024");
+    }
+    Connection rejected(secret, kPlainVfs);
+    EXPECT_EQ(rejected.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+    for (const auto& [path, vfs] : {std::pair{secret, EncryptedVFS::Name}, std::pair{roundTrip, kPlainVfs}}) {
+        Connection c(path, vfs);
+        EXPECT_EQ(c.Value(kFingerprint), fingerprint);
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+    }
+}
+
+TEST_F(EncryptedVFSTest, PageSizeChangesKeepTheFileReadable)
+{
+    // An existing encrypted file keeps its slot size (its first page size) when SQLite's page
+    // size changes under it, by a backup from a file with other pages or by VACUUM. Later
+    // writes, smaller or larger than a slot, must read back, and with pages smaller than a slot
+    // SQLite must journal all the pages sharing one, as only whole slots are rewritten.
+    struct Case {
+        const char* name;
+        int oldPageSize;
+        int newPageSize;
+        bool byBackup;
+    };
+    for (const Case& test : {Case{"backup of smaller pages", 4096, 1024, true},
+                             Case{"backup of larger pages", 4096, 16384, true},
+                             Case{"vacuum to smaller pages", 16384, 512, false},
+                             Case{"vacuum to larger pages", 1024, 8192, false}}) {
+        SCOPED_TRACE(test.name);
+        const QString path = Keyed(QStringLiteral("resized-%1-%2.db").arg(test.newPageSize).arg(test.byBackup));
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA page_size = %1").arg(test.oldPageSize)), SQLITE_OK);
+            MakeTable(c, 700, "before");
+        }
+        if (test.byBackup) {
+            const QString source = Path(QStringLiteral("source-%1.db").arg(test.newPageSize));
+            Connection from(source, kPlainVfs);
+            ASSERT_EQ(from.Run(QStringLiteral("PRAGMA page_size = %1").arg(test.newPageSize)), SQLITE_OK);
+            MakeTable(from, 300, "copied");
+            Connection to(path);
+            ASSERT_EQ(Backup(from, to), SQLITE_OK);
+        } else {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA page_size = %1; VACUUM").arg(test.newPageSize)), SQLITE_OK);
+        }
+        const int rows = test.byBackup ? 300 : 700;
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Value(QStringLiteral("PRAGMA page_size")), std::to_string(test.newPageSize));
+            ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+            ASSERT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), std::to_string(rows));
+            ASSERT_EQ(c.Run(QStringLiteral("BEGIN; UPDATE t SET tag = -tag WHERE id = 150")), SQLITE_OK);
+            EXPECT_GE(QFileInfo(path + QStringLiteral("-journal")).size(),
+                      std::max(test.oldPageSize, test.newPageSize));
+            ASSERT_EQ(c.Run(QStringLiteral("COMMIT; PRAGMA cache_size = 4; %1; DELETE FROM t WHERE id % 3 = 0")
+                                .arg(Rows(500, "after"))),
+                      SQLITE_OK);
+        }
+        Connection c(path);
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'after-%'")),
+                  c.Value(QStringLiteral("SELECT count(*) FROM t WHERE id > %1 AND id % 3 <> 0").arg(rows)));
+    }
+}
+
+TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughAWrongKey)
+{
+    // The committed rows live only in the WAL when the wrong key comes along: it must neither
+    // read them as garbage nor let SQLite discard the WAL as empty when it closes.
+    const QString path = Keyed(QStringLiteral("wal.db"));
+    std::string fingerprint;
+    {
+        Connection c(path);
+        ASSERT_EQ(c.Value(QStringLiteral("PRAGMA journal_mode = WAL")), "wal");
+        ASSERT_EQ(c.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")), SQLITE_OK);
+        MakeTable(c, 300);
+        fingerprint = c.Value(kFingerprint);
+        ASSERT_EQ(sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    }
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 50000);
+    EncryptedVFS::SetKey(path, kOtherKey);
+    {
+        Connection c(path);
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+    }
+    EncryptedVFS::SetKey(path, kKey);
+    Connection c(path);
+    EXPECT_EQ(c.Value(kFingerprint), fingerprint);
+    EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+}
+
+// The child's whole life: commit transactions until killed. Only SQLite calls, then _exit.
+// Each transaction inserts 20 rows, rewrites 5, deletes 10 (so freed pages get reused) and
+// keeps a tally of the rows in the same commit.
+[[noreturn]] void WriteUntilKilled(const QByteArray& path, const QByteArray& synchronous)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, EncryptedVFS::Name) != SQLITE_OK)
+        _exit(2);
+    sqlite3_busy_timeout(db, 5000);
+    const QByteArray setup = "PRAGMA cache_size = 6; PRAGMA synchronous = " + synchronous;
+    if (sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        _exit(3);
+    const char* transaction =
+        "BEGIN IMMEDIATE;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+        "INSERT INTO t(body) SELECT randomblob(300 + abs(random()) % 600) FROM n;"
+        "UPDATE t SET body = randomblob(500) WHERE id IN (SELECT id FROM t ORDER BY random() LIMIT 5);"
+        "DELETE FROM t WHERE id IN (SELECT id FROM t ORDER BY random() LIMIT 10);"
+        "UPDATE tally SET n = n + 10; COMMIT";
+    for (;;) {
+        if (sqlite3_exec(db, transaction, nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(4);
+    }
+}
+
+TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
+{
+    constexpr int kNetRowsPerCommit = 10;
+    struct Case {
+        const char* journalMode;
+        const char* synchronous;
+    };
+    const Case cases[] = {{"DELETE", "FULL"}, {"DELETE", "OFF"}, {"PERSIST", "NORMAL"}, {"WAL", "NORMAL"},
+                          {"WAL", "OFF"}};
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay(40, 220);
+    int committed = 0;
+    int round = 0;
+    for (const Case& test : cases) {
+        for (int repeat = 0; repeat < 2; ++repeat, ++round) {
+            const int milliseconds = delay(random);
+            SCOPED_TRACE(testing::Message() << test.journalMode << " synchronous=" << test.synchronous
+                                            << " killed after " << milliseconds << " ms");
+            const QString path = Keyed(QStringLiteral("killed%1.db").arg(round));
+            {
+                Connection c(path);
+                ASSERT_EQ(c.Run(QStringLiteral("PRAGMA journal_mode = %1;"
+                                               "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB);"
+                                               "CREATE INDEX t_body ON t(substr(body, 1, 8));"
+                                               "CREATE TABLE tally(n INTEGER); INSERT INTO tally VALUES (0)")
+                                    .arg(QLatin1String(test.journalMode))),
+                          SQLITE_OK);
+            }
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+                WriteUntilKilled(QFile::encodeName(path), test.synchronous);
+            usleep(milliseconds * 1000);
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
+
+            Connection c(path);
+            ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+            const int rows = std::stoi(c.Value(QStringLiteral("SELECT count(*) FROM t")));
+            EXPECT_EQ(rows % kNetRowsPerCommit, 0);
+            EXPECT_EQ(c.Value(QStringLiteral("SELECT n FROM tally")), std::to_string(rows));
+            committed += rows;
+        }
+    }
+    EXPECT_GT(committed, 0);
+}
+
+TEST(EncryptedVFSKeys, FollowTheFileNotTheSpelling)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real/inner")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("link"))));
+    const QString canonical = dir.filePath(QStringLiteral("real/store.db"));
+
+    EncryptedVFS::SetKey(dir.filePath(QStringLiteral("real/inner/../store.db")), kKey);
+    EXPECT_TRUE(EncryptedVFS::HasKey(canonical));
+    EXPECT_TRUE(EncryptedVFS::HasKey(dir.filePath(QStringLiteral("link/store.db"))));
+    EXPECT_FALSE(EncryptedVFS::HasKey(dir.filePath(QStringLiteral("real/store.db-journal"))));
+
+    // A key set under one spelling opens the file under another.
+    {
+        EncryptedVFS::Register();
+        Connection c(dir.filePath(QStringLiteral("link/store.db")));
+        MakeTable(c, 5);
+    }
+    Connection plain(canonical, kPlainVfs);
+    EXPECT_EQ(plain.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
+
+    EncryptedVFS::ClearKey(dir.filePath(QStringLiteral("link/store.db")));
+    EXPECT_FALSE(EncryptedVFS::HasKey(canonical));
+    EncryptedVFS::SetKey(canonical, kKey);
+    EncryptedVFS::SetKey(canonical, QByteArray());   // an empty passphrase means plain
+    EXPECT_FALSE(EncryptedVFS::HasKey(canonical));
+}
+
+} // namespace
