@@ -1,4 +1,4 @@
--- Dashboard quotes, the study-plan template, the About window's contributors and the one
+-- Dashboard quotes, the About window's contributors and the one
 -- Globals row.
 
 INSERT INTO InspirationalQuotes (Quote_ID, Quote) VALUES
@@ -8,17 +8,8 @@ INSERT INTO InspirationalQuotes (Quote_ID, Quote) VALUES
   (4, 'A tired mind learns little; sleep is part of the study plan.'),
   (5, 'Every question you get wrong today is one you will get right on the day.');
 
--- One study topic per syllabus topic plus revision. Durations share the 350 days of study in
--- proportion to HoursRequired (which sums to 1000); Category 1 to 4 colours the topic name.
-INSERT INTO Event1 (Event1_ID, StudyTopic, Category, Duration, HoursRequired, SortIndex, Offset, StartDate_ID) VALUES
-  (1, 'Cardiovascular Physiology', 1, 63, 180, 0, 0, NULL),
-  (2, 'Respiratory Physiology', 1, 56, 160, 1, 0, NULL),
-  (3, 'Pharmacokinetics', 2, 52, 150, 2, 0, NULL),
-  (4, 'Neuromuscular Blocking Drugs', 2, 31, 90, 3, 0, NULL),
-  (5, 'Pressure and Flow Measurement', 3, 35, 100, 4, 0, NULL),
-  (6, 'Statistics and Study Design', 3, 28, 80, 5, 0, NULL),
-  (7, 'The Perioperative Patient', 4, 31, 90, 6, 0, NULL),
-  (8, 'Revision and Practice Papers', 4, 52, 150, 7, 0, NULL);
+-- The study-plan template (Event1) covers every topic, so it is generated with them: see
+-- 81-other-gen.sql.
 
 INSERT INTO ContributorGroups (ContributorGroup_ID, GroupTitle, SortIndex) VALUES
   (1, 'Question Writers', 1),

@@ -1,6 +1,385 @@
-/* Page script of the list pages (question lists, search results and the
-   message page). The functions the program calls in these pages grow here,
-   one list feature at a time. */
+/* Page script of the list pages (question lists, papers, search results,
+   tests and the message page). The program calls the global functions
+   below; the rows report presses through sendDataJSON (Zumra.js). */
+
+function LL_each(selector, fn, root) {
+  "use strict";
+  Array.prototype.forEach.call((root || document).querySelectorAll(selector), fn);
+}
+
+/* The elements that make up the entry of one tick box: its row, and for
+   MCQs the rows after it and the reason, for concepts the answer section. */
+function LL_entryElements(box) {
+  "use strict";
+  var row = box.closest(".div-tablerow");
+  if (!row) {
+    return [];
+  }
+  var parts = [row];
+  var kind = (box.getAttribute("data-id") || "").split("-")[0];
+  if (kind === "MCQ") {
+    for (var next = row.nextElementSibling; next; next = next.nextElementSibling) {
+      parts.push(next);
+    }
+    var reason = document.getElementById("reason" + box.getAttribute("data-id").substring(4));
+    if (reason) {
+      parts.push(reason);
+    }
+  } else if (kind === "Concept") {
+    var answer = document.getElementById("concept" + box.getAttribute("data-id").substring(8));
+    if (answer) {
+      parts.push(answer);
+    }
+  }
+  return parts;
+}
+
+/* Keeps data-completed and data-total of every header counter current. */
+function LL_updateCounters() {
+  "use strict";
+  function count(root, counter) {
+    if (!counter) {
+      return;
+    }
+    var boxes = root.querySelectorAll(".chkbox input[type='checkbox'][data-id]");
+    var done = 0;
+    Array.prototype.forEach.call(boxes, function (b) {
+      if (b.checked) {
+        done += 1;
+      }
+    });
+    counter.setAttribute("data-completed", String(done));
+    counter.setAttribute("data-total", String(boxes.length));
+  }
+  LL_each(".subtopicgroup", function (g) {
+    count(g, g.querySelector(".subtopiccompleted"));
+  });
+  LL_each(".globalsearchsection", function (s) {
+    count(s, s.querySelector(".globalsearchcompleted"));
+  });
+  var area = document.getElementById("data-area") || document.body;
+  count(area, document.querySelector(".topiccompleted"));
+}
+
+/* factor: text such as '1.2'; rescales the page without a reload. */
+function LL_setBodyFontSize(factor) {
+  "use strict";
+  var f = parseFloat(factor);
+  if (!isNaN(f) && f > 0) {
+    document.body.style.fontSize = f + "em";
+  }
+}
+
+/* target: 'body' or 'header'; colour: '#rrggbb'. */
+function setBackgroundColor(target, colour) {
+  "use strict";
+  if (target === "body") {
+    document.documentElement.style.setProperty("--body-color", colour);
+    document.body.style.backgroundColor = colour;
+  } else if (target === "header") {
+    document.documentElement.style.setProperty("--theme-color", colour);
+  }
+}
+
+/* Mirrors a tick made on another page: id such as 'LO-12', ticked boolean. */
+function toggleCheckbox(id, ticked) {
+  "use strict";
+  LL_each(".chkbox input[type='checkbox']", function (box) {
+    if (box.getAttribute("data-id") === id) {
+      box.checked = !!ticked;
+    }
+  });
+  LL_updateCounters();
+  LL_applyHiding();
+}
+
+/* Mirrors an MCQ answer chosen on another page. */
+function toggleRadioButton(mcqid, answer) {
+  "use strict";
+  LL_each("input[type='radio'][name='selectedanswer" + mcqid + "']", function (radio) {
+    radio.checked = radio.value === answer;
+  });
+  LL_showResult(String(mcqid));
+}
+
+/* Shows the result pictures of an MCQ entry for the answer now chosen. */
+function LL_showResult(mcqid) {
+  "use strict";
+  var box = document.getElementById("MCQ-" + mcqid);
+  var chosen = document.querySelector("input[type='radio'][name='selectedanswer" + mcqid + "']:checked");
+  LL_each("input[type='radio'][name='selectedanswer" + mcqid + "']", function (radio) {
+    var option = radio.closest(".div-tablerow");
+    if (option) {
+      option.classList.toggle("chosen", radio.checked);
+    }
+  });
+  var cell = box && box.closest(".div-tablerow") ? box.closest(".div-tablerow").querySelector(".emoji") : null;
+  if (!cell) {
+    return;
+  }
+  cell.classList.remove("correct", "incorrect");
+  if (chosen && !document.body.classList.contains("test-running")) {
+    var right = (box.getAttribute("data-answer") || "").toUpperCase() === chosen.value.toUpperCase();
+    cell.classList.add(right ? "correct" : "incorrect");
+  }
+}
+
+var LL_hideKinds = {};
+
+function LL_applyHiding() {
+  "use strict";
+  LL_each(".ll-done-hidden", function (el) {
+    el.classList.remove("ll-done-hidden");
+  });
+  LL_each(".chkbox input[type='checkbox'][data-id]", function (box) {
+    var kind = box.getAttribute("data-id").split("-")[0];
+    if (LL_hideKinds[kind] && box.checked) {
+      LL_entryElements(box).forEach(function (el) {
+        el.classList.add("ll-done-hidden");
+      });
+    }
+  });
+}
+
+function LL_hideCompleted(kind, hide) {
+  "use strict";
+  LL_hideKinds[kind] = !!hide;
+  LL_applyHiding();
+}
+
+function hideCompletedLOs(hide) { "use strict"; LL_hideCompleted("LO", hide); }
+function hideCompletedMCQs(hide) { "use strict"; LL_hideCompleted("MCQ", hide); }
+function hideCompletedSAQs(hide) { "use strict"; LL_hideCompleted("SAQ", hide); }
+
+/* Opens or closes the related-question block named by the button. */
+function expandQuestionGroup(button, open) {
+  "use strict";
+  var group = document.getElementById(button.getAttribute("data-qgroupid"));
+  if (!group) {
+    return;
+  }
+  var show = typeof open === "boolean" ? open : group.classList.contains("qgroup-collapsed");
+  group.classList.toggle("qgroup-collapsed", !show);
+  button.setAttribute("aria-expanded", show ? "true" : "false");
+  Array.prototype.forEach.call(button.classList, function (c) {
+    if (/^qgb\d?$/.test(c)) {
+      button.classList.toggle(c + "-active", show);
+    }
+  });
+}
+
+function toggleAllQuestionGroups(expand) {
+  "use strict";
+  LL_each(".qgroupbutton", function (button) {
+    expandQuestionGroup(button, !!expand);
+  });
+}
+
+function LL_toggleBlock(button, id) {
+  "use strict";
+  var block = document.getElementById(id);
+  if (!block) {
+    return;
+  }
+  var open = !block.classList.contains("shown");
+  block.classList.toggle("shown", open);
+  button.classList.toggle("active", open);
+  button.setAttribute("aria-expanded", open ? "true" : "false");
+}
+
+function toggleShowMore(button, id) { "use strict"; LL_toggleBlock(button, id); }
+function toggleConcept(button, id) { "use strict"; LL_toggleBlock(button, id); }
+function showReason(button, id) { "use strict"; LL_toggleBlock(button, id); }
+
+/* Self-scoring of a concept: "nailed" ticks it, "bombed" clears it. */
+function conceptAnswer(id, which) {
+  "use strict";
+  var nailed = document.getElementById("nailed" + id);
+  var bombed = document.getElementById("bombed" + id);
+  if (nailed) {
+    nailed.classList.toggle("nailed-active", which === "nailed");
+  }
+  if (bombed) {
+    bombed.classList.toggle("bombed-active", which === "bombed");
+  }
+  var box = document.getElementById("Concept-" + id);
+  if (box) {
+    box.checked = which === "nailed";
+    sendDataJSON({ type: "checkbox", id: box.getAttribute("data-id"), completed: box.checked ? "t" : "f" });
+    LL_updateCounters();
+  }
+}
+
+/* Ends a test on the page: answers and hidden cells appear; an MCQ test
+   reports its counts. A review passes true and reports nothing. */
+function endTest(review) {
+  "use strict";
+  document.body.classList.remove("test-running");
+  document.body.classList.add("test-ended");
+  var mcqs = document.querySelectorAll(".testchkbox input[data-id^='MCQ-']");
+  if (!mcqs.length) {
+    return;
+  }
+  var correct = 0;
+  var answered = 0;
+  Array.prototype.forEach.call(mcqs, function (box) {
+    var id = box.getAttribute("data-id").substring(4);
+    var chosen = document.querySelector("input[type='radio'][name='selectedanswer" + id + "']:checked");
+    if (chosen) {
+      answered += 1;
+      if (chosen.value.toUpperCase() === (box.getAttribute("data-answer") || "").toUpperCase()) {
+        correct += 1;
+      }
+    }
+    LL_showResult(id);
+  });
+  if (review !== true) {
+    sendDataJSON({ type: "mcqtest", correctcount: correct, answeredcount: answered, totalcount: mcqs.length });
+  }
+}
+
+/* Reports how many concepts of a concept test the user ticked as known. */
+function scoreConceptTest() {
+  "use strict";
+  var boxes = document.querySelectorAll(".chkbox input[data-id^='Concept-']");
+  var correct = 0;
+  Array.prototype.forEach.call(boxes, function (b) {
+    if (b.checked) {
+      correct += 1;
+    }
+  });
+  sendDataJSON({ type: "concepttest", correctcount: correct, totalcount: boxes.length });
+}
+
+/* keywords: JSON text of [{"keyword", "meaning"}], both HTML-escaped. Each
+   keyword in the SAQ texts gets its meaning as a hover note. */
+function addSAQKeywordTooltips(keywords) {
+  "use strict";
+  var list = typeof keywords === "string" ? JSON.parse(keywords) : keywords;
+  if (!Array.isArray(list)) {
+    return;
+  }
+  var decoder = document.createElement("textarea");
+  function plain(html) {
+    decoder.innerHTML = String(html).replace(/<br>\n?/g, "\n");
+    return decoder.value;
+  }
+  list.sort(function (a, b) { return String(b.keyword).length - String(a.keyword).length; });
+  list.forEach(function (item) {
+    var word = plain(item.keyword);
+    if (!word) {
+      return;
+    }
+    var escaped = word.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    var re = new RegExp("(^|[^\\w])(" + escaped + ")(?![\\w])", "i");
+    LL_each(".SAQ label", function (label) {
+      var walker = document.createTreeWalker(label, NodeFilter.SHOW_TEXT);
+      var nodes = [];
+      while (walker.nextNode()) {
+        if (!walker.currentNode.parentNode.closest(".saqkeyword, button")) {
+          nodes.push(walker.currentNode);
+        }
+      }
+      nodes.forEach(function (node) {
+        var m = re.exec(node.nodeValue);
+        if (!m) {
+          return;
+        }
+        var hit = node.splitText(m.index + m[1].length);
+        hit.splitText(m[2].length);
+        var span = document.createElement("span");
+        span.className = "saqkeyword";
+        span.setAttribute("data-keyword", word);
+        span.title = plain(item.meaning);
+        hit.parentNode.replaceChild(span, hit);
+        span.appendChild(hit);
+      });
+    });
+  });
+}
+
+/* The smallest "$" the global search's scroll call needs:
+   $('html, body').animate({scrollTop: $('#id').offset().top}, ms). */
+if (typeof window.$ !== "function") {
+  window.$ = function (selector) {
+    "use strict";
+    var first = document.querySelector(selector);
+    return {
+      offset: function () {
+        var r = first ? first.getBoundingClientRect() : { top: 0, left: 0 };
+        return { top: r.top + window.pageYOffset, left: r.left + window.pageXOffset };
+      },
+      animate: function (props) {
+        if (props && typeof props.scrollTop === "number") {
+          window.scrollTo({ top: props.scrollTop, behavior: "smooth" });
+        }
+        return this;
+      }
+    };
+  };
+}
+
 (function () {
   "use strict";
+
+  function data(el, name) {
+    return el.getAttribute("data-" + name) || "";
+  }
+
+  document.addEventListener("change", function (e) {
+    var input = e.target;
+    if (!input || !input.closest) {
+      return;
+    }
+    if (input.type === "checkbox" && input.hasAttribute("data-id")) {
+      sendDataJSON({ type: "checkbox", id: data(input, "id"), completed: input.checked ? "t" : "f" });
+      LL_updateCounters();
+      return;
+    }
+    if (input.type === "radio" && input.hasAttribute("data-mcqid")) {
+      sendDataJSON({ type: "radiobutton", selectedanswer: input.value, mcqid: data(input, "mcqid") });
+      LL_showResult(data(input, "mcqid"));
+    }
+  });
+
+  document.addEventListener("click", function (e) {
+    var el = e.target && e.target.closest ? e.target.closest("button, .saqkeyword") : null;
+    if (!el) {
+      return;
+    }
+    var c = el.classList;
+    if (c.contains("saqkeyword")) {
+      sendDataJSON({ type: "LL_saqkeyword", keyword: data(el, "keyword") });
+    } else if (c.contains("quentabutton")) {
+      sendDataJSON({ type: "quenta", code: data(el, "locode") });
+    } else if (c.contains("rcbutton")) {
+      sendDataJSON({ type: "relatedconcept", loid: data(el, "loid") });
+    } else if (c.contains("outputbutton")) {
+      sendDataJSON({ type: data(el, "type") || "showurl", data: data(el, "data") });
+    } else if (c.contains("qsbutton")) {
+      sendDataJSON({ type: "questionsupplement", saqid: data(el, "saqid") });
+    } else if (c.contains("mabutton")) {
+      sendDataJSON({ type: "modelanswer", matype: data(el, "matype"), link: data(el, "link") });
+    } else if (c.contains("uebutton")) {
+      sendDataJSON({ type: "useredit", uetype: data(el, "uetype"), id: data(el, "id") });
+    } else if (c.contains("snlinkbutton")) {
+      sendDataJSON({ type: "studynotelink", sntype: data(el, "sntype"), link: data(el, "link") });
+    }
+  });
+
+  function start() {
+    if (document.querySelector(".testchkbox")) {
+      document.body.classList.add("test-running");
+    }
+    LL_each("input[type='radio'][data-mcqid]:checked", function (radio) {
+      LL_showResult(data(radio, "mcqid"));
+    });
+    LL_updateCounters();
+  }
+
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", start);
+  } else {
+    start();
+  }
 }());

@@ -128,6 +128,12 @@ function addLinkNewWindow(blockId, words) {
   }
 
   document.addEventListener("click", function (e) {
+    var link = e.target.closest ? e.target.closest("button.snlinkbutton") : null;
+    if (link) {
+      sendDataJSON({ type: "studynotelink", sntype: link.getAttribute("data-sntype") || "",
+                     link: link.getAttribute("data-link") || "" });
+      return;
+    }
     var a = e.target.closest ? e.target.closest("a") : null;
     if (!a) {
       return;

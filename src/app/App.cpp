@@ -13,6 +13,8 @@
 #include "bugreport/BR_clsBugReporter.h"
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
+#include "lookups/LoadResourcesThread.h"
+#include "lookups/LookupThreads.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
 #include "papers/DBGroupsClass.h"
@@ -143,6 +145,8 @@ void App::MakeDefaultView()
     auto* window = new TarnwickWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // The main window's opening starts the lookup builds once the window is up.
+    LoadResourcesThread::Shared().RefreshLoadResourcesThread();
 }
 
 QString App::AppDataFolder()
@@ -224,6 +228,8 @@ void App::Event_Closing()
         Platform::TheDialogs().MessageBox(QStringLiteral("Could not save preferences.\nApp.Closing"));
     // Releasing the last reference starts a pending self-update.
     UpdateInitiater.reset();
+    // The lookup threads read the stores' copy; they end before the stores close.
+    Lookups::StopLookupThreads();
     if (Module_Database::MainDatabaseIsOpen())
         Module_Database::CloseMainDatabase();
     if (Module_Database::UserDataDatabaseIsOpen())

@@ -1,9 +1,19 @@
 #include "html/Module_Web.h"
 
+#include "app/AppClass.h"
+#include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "themes/Module_Themes.h"
+
+#include <QDir>
 #include <QRegularExpression>
 
 namespace Module_Web {
 
+// Written by the opening step; the two sheets also by SetCSSFontSize.
 QString ListLayoutCSS;
 QString StudyNoteCSS;
 QString ListLayoutHTML;
@@ -12,36 +22,52 @@ QString ModalBoxHTML;
 QString TimeToExamChartHTML;
 QString MessageTemplateHTML;
 
-QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool secondTable)
+namespace {
+
+// Every placeholder is filled at its first occurrence only; a second one stays as typed.
+void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement)
+{
+    const qsizetype at = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), replacement);
+}
+
+QString StyleSheetLink(const QString& cssFile)
+{
+    return QStringLiteral("<link rel='stylesheet' type='text/css' href='CSS/") + cssFile + QStringLiteral("'>");
+}
+
+QString ScriptElement(const QString& scriptFile)
+{
+    return QStringLiteral("<script src='Javascript/") + scriptFile + QStringLiteral("'></script>");
+}
+
+} // namespace
+
+QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint)
 {
     auto is = [&](const char* name) { return sizeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    double factor = secondTable ? 1.2 : 1.0;
+    // Factors are written as fixed texts so the sheet never depends on the locale.
+    QString factor = forPrint ? QStringLiteral("1.2") : QStringLiteral("1");
     if (is("Small"))
-        factor = secondTable ? 1.0 : 0.8;
+        factor = forPrint ? QStringLiteral("1.0") : QStringLiteral("0.8");
     else if (is("Large"))
-        factor = secondTable ? 1.4 : 1.2;
+        factor = forPrint ? QStringLiteral("1.4") : QStringLiteral("1.2");
     else if (is("Larger"))
-        factor = secondTable ? 1.6 : 1.4;
+        factor = forPrint ? QStringLiteral("1.6") : QStringLiteral("1.4");
     else if (is("Largest"))
-        factor = secondTable ? 1.8 : 1.6;
+        factor = forPrint ? QStringLiteral("1.8") : QStringLiteral("1.6");
 
     static const QRegularExpression bodyFontSize(QStringLiteral("^.*/\\*body font-size\\*/"),
                                                  QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = bodyFontSize.match(styleSheet);
     if (!match.hasMatch())
         return styleSheet;
-    // Only the first match is replaced.
     QString result = styleSheet;
     result.replace(match.capturedStart(), match.capturedLength(),
-                   QStringLiteral("font-size: ") + QString::number(factor) + QStringLiteral("em; /*body font-size*/"));
+                   QStringLiteral("font-size: ") + factor + QStringLiteral("em; /*body font-size*/"));
     return result;
 }
-
-} // namespace Module_Web
-
-#include "app/Module_Preferences.h"
-
-namespace Module_Web {
 
 void SetCSSFontSize(const QString& sizeName)
 {
@@ -49,6 +75,80 @@ void SetCSSFontSize(const QString& sizeName)
     // The replaced line keeps its marker comment, so the sheets can be rescaled any number of times.
     StudyNoteCSS = AddBodyFontSize(sizeName, StudyNoteCSS, false);
     ListLayoutCSS = AddBodyFontSize(sizeName, ListLayoutCSS, false);
+}
+
+QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
+                                   const QString& cssFile, const QString& scriptFile)
+{
+    QString colour = QStringLiteral("#ffffff");
+    if (useThemeColour)
+        colour = Module_Themes::BodyColor().name(QColor::HexRgb).toUpper();
+
+    QString css = ListLayoutCSS;
+    ReplaceFirst(css, QStringLiteral("/*[bodycolor]*/"), QStringLiteral("background-color: ") + colour + QLatin1Char(';'));
+
+    QString page = ListLayoutHTML;
+    ReplaceFirst(page, QStringLiteral("/*[css]*/"), css);
+    ReplaceFirst(page, QStringLiteral("<!--[listlayoutscript]-->"),
+                 QStringLiteral("<script src='Javascript/ListLayout.js'> </script>"));
+    ReplaceFirst(page, QStringLiteral("<!--[body]-->"), body);
+    ReplaceFirst(page, QStringLiteral("<!--[ModalBox]-->"), modalBox);
+    if (!cssFile.isEmpty())
+        ReplaceFirst(page, QStringLiteral("<!--[link]-->"), StyleSheetLink(cssFile));
+    if (!scriptFile.isEmpty())
+        ReplaceFirst(page, QStringLiteral("<!--[script]-->"), ScriptElement(scriptFile));
+    return page;
+}
+
+QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile)
+{
+    QString page = ListLayoutHTML;
+    ReplaceFirst(page, QStringLiteral("<!--[body]-->"), body);
+    ReplaceFirst(page, QStringLiteral("<!--[script]-->"), scriptFile.isEmpty() ? QString() : ScriptElement(scriptFile));
+    ReplaceFirst(page, QStringLiteral("<!--[link]-->"), cssFile.isEmpty() ? QString() : StyleSheetLink(cssFile));
+    return page;
+}
+
+QString CreateMessageHTML(const QString& message, const QString& scriptFile)
+{
+    QString page = MessageTemplateHTML;
+    ReplaceFirst(page, QStringLiteral("<!--[message]-->"), message);
+    if (!scriptFile.isEmpty())
+        ReplaceFirst(page, QStringLiteral("<!--[javascript]-->"),
+                     QStringLiteral("<script src='Javascript/") + scriptFile + QStringLiteral("'> </script>"));
+    return page;
+}
+
+QString TempHTMLFileName(const QString& base)
+{
+    return base + QStringLiteral(".html");
+}
+
+QString RemoveCSSElement(const QString& css, const QString& selector)
+{
+    const QRegularExpression rule(selector + QStringLiteral("\\s*{.+}"),
+                                  QRegularExpression::DotMatchesEverythingOption | QRegularExpression::InvertedGreedinessOption |
+                                      QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    if (!rule.isValid())
+        throw UnsupportedFormatError(rule.errorString());
+    const QRegularExpressionMatch match = rule.match(css);
+    if (!match.hasMatch())
+        return css;
+    QString result = css;
+    return result.remove(match.capturedStart(), match.capturedLength());
+}
+
+QString WritePageFile(const QString& html, const QString& fileName)
+{
+    const QString appName = Module_Global::App_().Name;
+    if (!Module_FileManagement::CreateChildFolder(Paths::ApplicationDataFolder(), appName))
+        return {};
+    // Builders pass fixed names; anything else must not leave the folder.
+    if (!Module_FileManagement::IsSafeFileName(fileName))
+        throw IOError(QStringLiteral("Unsafe page file name: ") + fileName);
+    const QString file = QDir(QDir(Paths::ApplicationDataFolder()).filePath(appName)).filePath(fileName);
+    Module_FileManagement::ExportTextToFile(html, file, QString(), false);
+    return file;
 }
 
 } // namespace Module_Web

@@ -1,12 +1,19 @@
 #pragma once
-// Page templates read from the bundle at start-up, and the page-building helpers that grow
-// around them.
+// Page building: the templates read from the bundle at start-up, the page files written into
+// the application folder, the header and row blocks of the list pages, URL helpers and the
+// decoding of HTML character references. Line ends inside blocks are "\n".
 
 #include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
 
 namespace Module_Web {
 
-// Filled once by the opening step; empty when a bundle file could not be read.
+// ---- Templates (Module_Web.cpp) ----
+
+// Filled once by the opening step; empty when a bundle file could not be read. The two
+// style sheets are rewritten by SetCSSFontSize.
 extern QString ListLayoutCSS;
 extern QString StudyNoteCSS;
 extern QString ListLayoutHTML;
@@ -15,12 +22,115 @@ extern QString ModalBoxHTML;
 extern QString TimeToExamChartHTML;
 extern QString MessageTemplateHTML;
 
-// Scales the style sheet's body font by the size name ("Small", "Large", "Larger", "Largest").
-QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool secondTable);
-
-} // namespace Module_Web
-
-namespace Module_Web {
+// The style sheet with the line of its body font-size comment rewritten for the size name
+// ("Small", "Default", "Large", "Larger", "Largest"; any other name is the default).
+QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint);
 // Stores the size name under "CSSFontSize" and rescales the shared page style sheets.
 void SetCSSFontSize(const QString& sizeName);
+
+QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
+                                   const QString& cssFile, const QString& scriptFile);
+QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile);
+QString CreateMessageHTML(const QString& message, const QString& scriptFile);
+QString TempHTMLFileName(const QString& base);
+// The style sheet without the first rule of the selector (a regular-expression pattern);
+// throws UnsupportedFormatError for an invalid pattern.
+QString RemoveCSSElement(const QString& css, const QString& selector);
+
+// Writes the page file into the application folder and returns its path; empty when the
+// folder cannot be made (nothing written). Write errors throw IOError.
+QString WritePageFile(const QString& html, const QString& fileName);
+
+// Writes the page and loads it into the viewer (any viewer with LoadNewPage(path)); a folder
+// that cannot be made leaves the viewer on its old page.
+template <typename Viewer>
+void LoadInAppData(Viewer& viewer, const QString& html, const QString& fileName)
+{
+    const QString file = WritePageFile(html, fileName);
+    if (!file.isEmpty())
+        viewer.LoadNewPage(file);
 }
+
+template <typename Viewer>
+void ShowMessage(Viewer& viewer, const QString& message)
+{
+    LoadInAppData(viewer, CreateMessageHTML(message, QStringLiteral("ListLayout.js")),
+                  QStringLiteral("TempMessage.html"));
+}
+
+// ---- URL and image helpers (Module_Web_URL.cpp) ----
+
+QString URLify(const QString& text);
+bool IsValidURL(const QString& text);
+QString DomainName(const QString& url);
+// Throws OutOfBoundsError when values has fewer entries than names.
+QString ParameterStringify(const QStringList& names, const QStringList& values);
+QString dataimageify(const QString& fileName);
+
+// ---- Headers and rows (Module_Web_Blocks.cpp) ----
+
+QString CategoryHeaderBlock(const QString& name, int number);
+QString TopicHeaderBlock(const QString& topicName, bool addBottomBorder);
+QString SubtopicHeaderBlock(const QString& subtopicId, const QString& subtopicName);
+QString SubtopicHeaderClose();
+QString GlobalSearchHeader(const QString& kind);
+
+QString LOBlock(int rowNumber, const QString& loId, const QString& code, const QString& loText,
+                const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
+                const QString& link1, const QString& link2, const QString& link3);
+
+QString VivaBlock(const QString& vivaId, const QString& paper, const QString& vivaTopic,
+                  const QString& openingQuestion, const QString& comment, const QString& image,
+                  const QString& groupClass, const QString& groupId, int groupPosition, int groupSize);
+
+QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,
+                 double passRate, const QString& comment, const QString& modelAnswer1,
+                 const QString& modelAnswer2, const QString& modelAnswer3, const QString& modelAnswer4,
+                 const QString& supplement, int userSubmittedCount, const QString& completed,
+                 const QString& subtopicId, bool testMode, const QString& groupClass, bool groupHead,
+                 const QString& groupId, int groupSize, const QString& questionImage);
+
+QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& question, const QString& optionA,
+                 const QString& optionB, const QString& optionC, const QString& optionD, const QString& optionE,
+                 const QString& answer, const QString& reason, const QString& completed,
+                 const QString& selectedAnswer, const QString& subtopicId, bool testMode,
+                 const QString& questionImage);
+
+QString ConceptPackage(const QString& conceptId, const QString& title, const QString& diagram1Name,
+                       const QString& content1, const QString& diagram2Name, const QString& content2,
+                       const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
+                       const QString& diagram2Base64, const QString& diagram3Base64);
+
+QString ConceptBlock(const QString& conceptId, const QString& question, const QString& title,
+                     const QString& diagram1Name, const QString& content1, const QString& diagram2Name,
+                     const QString& content2, const QString& diagram3Name, const QString& content3,
+                     const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
+                     const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode);
+
+QString ConceptLinkPackage(const QString& conceptId, const QString& title, const QString& linkType,
+                           const QString& link);
+
+QString ContributorBlock(const QString& contributorId, const QString& title, const QString& content,
+                         const QString& image1, const QString& image2, const QString& image3,
+                         const QString& image4, const QString& image5);
+
+// The pass rate as the number pattern "#.0%" writes it, "?" for -1 (not published).
+QString PassRateText(double passRate);
+
+// ---- HTML character references (Module_Web_HTMLEncode.cpp) ----
+
+namespace HTMLEncode {
+
+// Character to named reference, and reference text to character; absent until the first
+// decode builds them, then fixed for the rest of the run.
+extern std::optional<std::map<QString, QString>> characters;
+extern std::optional<std::map<QString, QString>> symbols;
+
+void Initialise();
+// The text with every listed named, decimal or hexadecimal reference replaced by its
+// character; unlisted references stay.
+QString DecodeEntities(const QString& text);
+
+} // namespace HTMLEncode
+
+} // namespace Module_Web

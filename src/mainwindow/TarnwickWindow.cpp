@@ -53,6 +53,15 @@ void TarnwickWindow::GoToPage(Module_Navigation::PageEnum page, bool, const QVar
 
 void TarnwickWindow::ExportLayoutToText() {}
 
+void TarnwickWindow::Populate(Module_Navigation::PageEnum, bool, const QVariantMap&) {}
+
+void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
+{
+    Module_Global::mGlobalSearchTerm = Module_Global::HTMLify(term);
+    if (goToLayout)
+        GoToPage(Module_Navigation::PageEnum::GlobalSearch, true);
+}
+
 void TarnwickWindow::closeEvent(QCloseEvent* event)
 {
     // The backup never cancels the close.

@@ -17,6 +17,10 @@ public:
 
     void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
     void ExportLayoutToText();
+    // Fills the page shown again for the current selection.
+    void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {});
+    // Searches the question bank; `goToLayout` shows the global search page first.
+    void OpenGlobalSearch(const QString& term, bool goToLayout);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -26,6 +26,11 @@
 // truncated WAL loses its prefix, so a salt of its own could go stale under another connection.
 //
 // Temporary files get a random key that lives only in memory.
+//
+// A wrong key or a tampered header page reads as zeros, for which SQLite itself reports
+// SQLITE_NOTADB ("file is not a database"); any other database page that fails its tag gives
+// SQLITE_NOTADB from the read; a journal or WAL under a wrong key gives SQLITE_NOTADB before
+// SQLite can act on it (roll back garbage, or discard a WAL it takes for empty).
 
 #include "platform/EncryptedVFS.h"
 
@@ -40,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +56,7 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +98,10 @@ std::once_flag gRegisterOnce;
 
 std::mutex gKeysMutex;
 std::map<std::string, std::string> gKeys;
+
+// Bumped in the child after fork(), so nonces drawn before it are never used by both processes.
+std::atomic<unsigned> gForkGeneration{0};
+void AfterForkInChild() { gForkGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 void Cleanse(std::string& text)
 {
@@ -162,6 +173,32 @@ private:
     EVP_CIPHER_CTX* mContext;
 };
 
+// Random 96-bit nonces, drawn from the generator in batches: one call per write would cost a
+// system call of its own (the generator checks for fork() each time).
+class Nonces {
+public:
+    bool Take(unsigned char* out, i64 count)
+    {
+        for (i64 i = 0; i < count; ++i) {
+            const unsigned generation = gForkGeneration.load(std::memory_order_relaxed);
+            if (mUsed == kBatch || mGeneration != generation) {
+                if (RAND_bytes(mPool, sizeof mPool) != 1)
+                    return false;
+                mUsed = 0;
+                mGeneration = generation;
+            }
+            std::memcpy(out + i * kNonceSize, mPool + mUsed++ * kNonceSize, kNonceSize);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kBatch = 64;
+    unsigned char mPool[kBatch * kNonceSize];
+    int mUsed = kBatch;
+    unsigned mGeneration = 0;
+};
+
 enum class Layout : unsigned char { Pages, Stream };
 // Passphrase: a registered key with the salt in the file. Database: a WAL keyed from its
 // database file's salt. Ephemeral: a random in-memory key for temporary files.
@@ -174,6 +211,7 @@ struct FileState {
     Layout layout = Layout::Pages;
     Keying keying = Keying::Ephemeral;
     Status status = Status::Unknown;
+    bool foreign = false;   // opened without a key, yet not a plain database: never readable
     bool revalidate = false;
     bool keyed = false;
     int lockLevel = SQLITE_LOCK_NONE;
@@ -184,7 +222,17 @@ struct FileState {
     int slot = 0;         // S, page layout only
     int sqlitePage = 0;   // SQLite's page size as last seen in the header
     Gcm gcm;
+    Nonces nonceSupply;
     std::vector<unsigned char> physical, plain, nonces;
+    // A journal or temporary file has one writer at a time, through one handle, which may
+    // therefore remember the file's length and the plaintext of its last chunk instead of
+    // asking the disk before each append. A WAL has several writers over time and always asks.
+    i64 knownSize = -1;   // physical
+    // Database: the last slot is known to be whole. Only writes smaller than a slot (SQLite's
+    // pages smaller than the slots, where no whole-slot write happens) can make it short.
+    bool wholeTail = false;
+    i64 tailChunk = -1;
+    std::vector<unsigned char> tail;
 
     ~FileState()
     {
@@ -276,6 +324,23 @@ struct FileState {
     }
 
     int RealSize(i64* size) { return io()->xFileSize(real, size); }
+    bool Remembers() const { return layout == Layout::Stream && keying != Keying::Database; }
+    void Forget()
+    {
+        knownSize = -1;
+        tailChunk = -1;
+    }
+    int PhysicalSize(i64* size)
+    {
+        if (knownSize >= 0) {
+            *size = knownSize;
+            return SQLITE_OK;
+        }
+        const int rc = RealSize(size);
+        if (rc == SQLITE_OK && Remembers())
+            knownSize = *size;
+        return rc;
+    }
     int RealRead(unsigned char* out, i64 length, i64 offset, i64* got)
     {
         const int rc = io()->xRead(real, out, static_cast<int>(length), offset);
@@ -318,6 +383,8 @@ Status FileState::Ensure()
         return status = Status::Ready;
     }
     case Keying::Passphrase:
+        if (foreign)
+            return Status::Unknown;
         break;
     }
     if (revalidate && status != Status::Unknown) {
@@ -329,8 +396,10 @@ Status FileState::Ensure()
             || std::memcmp(onDisk, salt, kSaltSize) != 0)
             status = Status::Unknown;
     }
-    if (status == Status::Unknown)
+    if (status == Status::Unknown) {
+        wholeTail = false;
         status = layout == Layout::Pages ? ProbePages() : ProbeStream();
+    }
     return status;
 }
 
@@ -499,6 +568,8 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
 {
     FileState& f = StateOf(file);
     auto* out = static_cast<unsigned char*>(buffer);
+    if (amount <= 0)
+        return SQLITE_OK;
     const Status status = f.Ensure();
     if (status == Status::Unknown) {
         std::memset(out, 0, amount);
@@ -548,7 +619,7 @@ int WriteWholeSlots(FileState& f, const unsigned char* data, int amount, i64 off
     const i64 end = f.Position(first + count - 1) + kChunkHead + f.Full(first + count - 1);
     f.physical.resize(end - begin);
     f.nonces.resize(count * kNonceSize);
-    if (RAND_bytes(f.nonces.data(), static_cast<int>(f.nonces.size())) != 1)
+    if (!f.nonceSupply.Take(f.nonces.data(), count))
         return SQLITE_IOERR_WRITE;
     if (first == 0)
         std::memcpy(f.physical.data(), f.salt, f.Header());
@@ -582,7 +653,7 @@ int ReadOldChunk(FileState& f, i64 chunk, int stored, unsigned char* out, bool* 
 int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
     i64 physicalSize = 0;
-    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+    if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
         return rc;
     const i64 size = f.LogicalSize(physicalSize);
     const i64 end = offset + amount;
@@ -595,7 +666,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
     const i64 physicalEnd = f.Position(last) + kChunkHead + lastLength;
     f.physical.assign(physicalEnd - physicalBegin, 0);
     f.nonces.resize((last - first + 1) * kNonceSize);
-    if (RAND_bytes(f.nonces.data(), static_cast<int>(f.nonces.size())) != 1)
+    if (!f.nonceSupply.Take(f.nonces.data(), last - first + 1))
         return SQLITE_IOERR_WRITE;
     if (first == 0 && f.PhysicalPrefix() > 0) {
         if (f.keying == Keying::Passphrase) {
@@ -604,6 +675,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
                 std::memcpy(f.physical.data() + kSaltSize, f.check, kCheckSize);
         }
     }
+    const unsigned char* lastSource = nullptr;
     for (i64 chunk = first; chunk <= last; ++chunk) {
         const i64 start = f.Start(chunk);
         const int full = f.Full(chunk);
@@ -618,7 +690,9 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
         } else {
             f.plain.assign(length, 0);
             const bool needOld = existing > 0 && (low > start || high < start + existing);
-            if (needOld) {
+            if (needOld && chunk == f.tailChunk && existing == static_cast<int>(f.tail.size())) {
+                std::memcpy(f.plain.data(), f.tail.data(), existing);
+            } else if (needOld) {
                 bool ok = false;
                 if (const int rc = ReadOldChunk(f, chunk, existing, f.plain.data(), &ok); rc != SQLITE_OK)
                     return rc;
@@ -635,14 +709,29 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
         if (!f.SealChunk(chunk, f.nonces.data() + (chunk - first) * kNonceSize, source, length,
                          f.physical.data() + (f.Position(chunk) - physicalBegin)))
             return SQLITE_IOERR_WRITE;
+        if (chunk == last)
+            lastSource = source;
     }
-    return f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    const int rc =
+        f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    if (rc != SQLITE_OK) {
+        f.Forget();
+    } else if (f.Remembers()) {
+        f.knownSize = std::max(physicalSize, physicalEnd);
+        if (f.ChunkOf(newSize - 1) == last) {
+            f.tailChunk = last;
+            f.tail.assign(lastSource, lastSource + lastLength);
+        }
+    }
+    return rc;
 }
 
 int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 {
     FileState& f = StateOf(file);
     const auto* data = static_cast<const unsigned char*>(buffer);
+    if (amount <= 0)
+        return SQLITE_OK;
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
@@ -659,13 +748,19 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
         return SQLITE_IOERR_WRITE;
     if (f.layout == Layout::Pages && offset % f.slot == 0 && amount % f.slot == 0 && (!fresh || offset == 0)) {
         // Whole slots go straight out, unless they would leave a short last slot in the middle.
-        i64 physicalSize = 0;
-        if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
-            return rc;
-        const i64 size = f.LogicalSize(physicalSize);
-        if (size % f.slot == 0 || offset <= size - size % f.slot)
+        bool direct = f.wholeTail;
+        if (!direct) {
+            i64 physicalSize = 0;
+            if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+                return rc;
+            const i64 size = f.LogicalSize(physicalSize);
+            f.wholeTail = size % f.slot == 0;
+            direct = f.wholeTail || offset <= size - size % f.slot;
+        }
+        if (direct)
             return WriteWholeSlots(f, data, amount, offset);
     }
+    f.wholeTail = false;
     const i64 skip = std::max<i64>(0, header - offset);
     return WriteChunks(f, data + skip, static_cast<int>(amount - skip), offset + skip);
 }
@@ -676,13 +771,15 @@ int EncTruncate(sqlite3_file* file, i64 size)
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
+    i64 physicalSize = 0;
+    if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
+        return rc;
+    f.Forget();
+    f.wholeTail = false;
     if (status == Status::Empty || size <= f.Header()) {
         f.MarkEmpty();
         return f.io()->xTruncate(f.real, 0);
     }
-    i64 physicalSize = 0;
-    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
-        return rc;
     if (size >= f.LogicalSize(physicalSize))
         return SQLITE_OK;
     const i64 chunk = f.ChunkOf(size - 1);
@@ -699,7 +796,7 @@ int EncTruncate(sqlite3_file* file, i64 size)
             return SQLITE_NOTADB;
         unsigned char nonce[kNonceSize];
         f.physical.resize(kChunkHead + keep);
-        if (RAND_bytes(nonce, kNonceSize) != 1 || !f.SealChunk(chunk, nonce, f.plain.data(), keep, f.physical.data()))
+        if (!f.nonceSupply.Take(nonce, 1) || !f.SealChunk(chunk, nonce, f.plain.data(), keep, f.physical.data()))
             return SQLITE_IOERR_TRUNCATE;
         if (const int rc = f.io()->xWrite(f.real, f.physical.data(), kChunkHead + keep, f.Position(chunk));
             rc != SQLITE_OK)
@@ -713,7 +810,7 @@ int EncFileSize(sqlite3_file* file, i64* size)
     FileState& f = StateOf(file);
     const Status status = f.Ensure();
     i64 physicalSize = 0;
-    if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+    if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
         return rc;
     if (status == Status::Empty) {
         *size = 0;
@@ -892,26 +989,53 @@ std::string DatabaseOfSuperJournal(const std::string& name)
     return name;
 }
 
+// True when a file opened without a key does not start like an SQLite database: most likely an
+// encrypted one whose key is missing. It is then handled like one under a wrong key, so SQLite
+// neither plays its hot journal back from garbage nor discards its WAL as empty on closing.
+// Zeros are left alone: a new plain file whose first write never landed starts that way.
+bool LooksForeign(sqlite3_file* opened)
+{
+    static const unsigned char zeros[kSaltSize] = {};
+    unsigned char head[kSaltSize];
+    return opened->pMethods->xRead(opened, head, kSaltSize, 0) == SQLITE_OK
+        && std::memcmp(head, kMagic, kSaltSize) != 0 && std::memcmp(head, zeros, kSaltSize) != 0;
+}
+
 int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     const bool temporary = !name || (flags & kTempTypes) != 0;
+    bool encrypted = temporary;
+    bool foreign = false;
     Keying keying = Keying::Ephemeral;
     std::string secret;
     FileState* database = nullptr;
     if (!temporary) {
         if (flags & SQLITE_OPEN_MAIN_DB) {
             secret = KeyFor(name);
+            if (secret.empty()) {
+                // Plain: the real file itself, unless it turns out not to be a plain database.
+                const int rc = gBase->xOpen(gBase, name, file, flags, outFlags);
+                if (rc != SQLITE_OK || !LooksForeign(file))
+                    return rc;
+                file->pMethods->xClose(file);
+                file->pMethods = nullptr;
+                foreign = true;
+            }
+            encrypted = true;
         } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
             // Journals follow the key their database was opened with.
             sqlite3_file* owner = sqlite3_database_file_object(name);
             if (owner && owner->pMethods == &kMethods && StateOf(owner).keying == Keying::Passphrase) {
-                secret = StateOf(owner).secret;
                 database = &StateOf(owner);
+                secret = database->secret;
+                foreign = database->foreign;
+                encrypted = true;
             }
         } else if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
             secret = KeyFor(DatabaseOfSuperJournal(name));
+            encrypted = !secret.empty();
         }
-        if (secret.empty())
+        if (!encrypted)
             return gBase->xOpen(gBase, name, file, flags, outFlags);   // plain: the real file itself
         keying = flags & SQLITE_OPEN_WAL ? Keying::Database : Keying::Passphrase;
     }
@@ -928,6 +1052,7 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     state->real = RealOf(file);
     state->layout = flags & kDatabaseTypes ? Layout::Pages : Layout::Stream;
     state->keying = keying;
+    state->foreign = foreign;
     state->secret = std::move(secret);
     state->database = keying == Keying::Database ? database : nullptr;
     if (keying == Keying::Ephemeral) {
@@ -999,6 +1124,7 @@ void Register()
         gHkdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
         if (!gBase || !gGcm || !gHkdf)
             return;   // opening with Name then fails with "no such vfs"
+        pthread_atfork(nullptr, nullptr, AfterForkInChild);
         gVfs.iVersion = std::min(gBase->iVersion, 3);
         gVfs.szOsFile = kEncFileSize + gBase->szOsFile;
         gVfs.mxPathname = gBase->mxPathname;

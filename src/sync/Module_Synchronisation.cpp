@@ -1,11 +1,18 @@
 #include "sync/Module_Synchronisation.h"
 
 #include "app/Module_ErrorHandling.h"
+#include "app/Module_Preferences.h"
 #include "platform/Sqlite.h"
 
 #include <QUuid>
 
 namespace Module_Synchronisation {
+
+bool LogSyncChange(const QString&, const QString&, const QString&, const QVariant&, const QString&, const QVariant&)
+{
+    // Until the change log exists, an active synchronisation cannot record: say so.
+    return !Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated"));
+}
 
 QString NewUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 

@@ -284,11 +284,8 @@ TEST_F(EncryptedVFSTest, NoPlaintextReachesTheDiskInAnyJournalMode)
         const QByteArray databaseBytes = ReadAll(path);
         const QByteArray journalBytes = ReadAll(journal);
         EXPECT_GT(journalBytes.size(), 20000);
-        for (const QByteArray& bytes : {databaseBytes, journalBytes}) {
-            EXPECT_FALSE(bytes.contains("OLD-MARKER-TEXT"));
-            EXPECT_FALSE(bytes.contains("NEW-MARKER-TEXT"));
-            EXPECT_FALSE(bytes.contains("MARKER"));
-        }
+        EXPECT_FALSE(databaseBytes.contains("MARKER"));
+        EXPECT_FALSE(journalBytes.contains("MARKER"));
         ASSERT_EQ(c.Run(QStringLiteral("COMMIT")), SQLITE_OK);
         EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'NEW-MARKER-TEXT-%'")),
                   "400");
@@ -631,10 +628,23 @@ TEST_F(EncryptedVFSTest, PageSizeChangesKeepTheFileReadable)
     }
 }
 
-TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughAWrongKey)
+// Opens the file with a wrong key and with none (through this VFS); both must be refused
+// without SQLite touching the file's hot journal or WAL.
+void ExpectRefusedWithoutItsKey(const QString& path)
 {
-    // The committed rows live only in the WAL when the wrong key comes along: it must neither
-    // read them as garbage nor let SQLite discard the WAL as empty when it closes.
+    for (const QByteArray& key : {kOtherKey, QByteArray()}) {
+        SCOPED_TRACE(key.isEmpty() ? "no key" : "wrong key");
+        EncryptedVFS::SetKey(path, key);
+        Connection c(path, EncryptedVFS::Name, SQLITE_OPEN_READWRITE);
+        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM sqlite_schema")), kNotADatabase);
+    }
+    EncryptedVFS::SetKey(path, kKey);
+}
+
+TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughOpensWithoutTheKey)
+{
+    // The committed rows live only in the WAL: an open without the key must neither read them
+    // as garbage nor let SQLite discard the WAL as empty when it closes.
     const QString path = Keyed(QStringLiteral("wal.db"));
     std::string fingerprint;
     {
@@ -645,13 +655,11 @@ TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughAWrongKey)
         fingerprint = c.Value(kFingerprint);
         ASSERT_EQ(sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
     }
-    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 50000);
-    EncryptedVFS::SetKey(path, kOtherKey);
-    {
-        Connection c(path);
-        EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), kNotADatabase);
-    }
-    EncryptedVFS::SetKey(path, kKey);
+    const QString wal = path + QStringLiteral("-wal");
+    const QByteArray walBytes = ReadAll(wal);
+    ASSERT_GT(walBytes.size(), 50000);
+    ExpectRefusedWithoutItsKey(path);
+    EXPECT_EQ(ReadAll(wal), walBytes);
     Connection c(path);
     EXPECT_EQ(c.Value(kFingerprint), fingerprint);
     EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
@@ -720,6 +728,8 @@ TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
 
+            // The hot journal or WAL waits, untouched, for the key.
+            ExpectRefusedWithoutItsKey(path);
             Connection c(path);
             ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
             const int rows = std::stoi(c.Value(QStringLiteral("SELECT count(*) FROM t")));

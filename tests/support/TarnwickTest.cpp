@@ -56,6 +56,15 @@ void ResetProgramState()
     Module_Themes::ThemeDict.clear();
     Module_Themes::ThemeDictByValue.clear();
     Module_Themes::CurrentTheme.reset();
+    Module_Themes::SelectedTheme = Module_Themes::Themes::Classic;
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1.clear();
+    Module_Navigation::SelectedTopicCat2.clear();
+    Module_Navigation::SelectedTopicCat3.clear();
+    Module_Navigation::SelectedTopicCat4.clear();
+    Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    Module_Navigation::mSelectedAuxiliaryLayout = nullptr;
+    Module_Navigation::mSelectedTertiaryLayout = nullptr;
     Module_Games::Games.clear();
     Module_Games::GameStats = QJsonObject();
     Module_Games::myGameHanderURL.clear();

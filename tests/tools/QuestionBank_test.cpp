@@ -274,9 +274,23 @@ TEST_F(QuestionBank, EveryTopicHasSubtopicsObjectivesAndQuestionsOfEachKind)
         {"MCQs",
          "SELECT COUNT(*) FROM MultipleChoiceQuestions INNER JOIN Subtopics ON Subtopic_fID = Subtopic_ID WHERE Topic_fID = %1"},
         {"vivas", "SELECT COUNT(*) FROM Vivas INNER JOIN Subtopics ON Subtopic_fID = Subtopic_ID WHERE Topic_fID = %1"},
+        {"study-note concepts",
+         "SELECT COUNT(*) FROM Concepts INNER JOIN ConceptGroups ON ConceptGroup_fID = ConceptGroup_ID WHERE Topic_fID = %1"},
+        {"study-note definitions",
+         "SELECT COUNT(*) FROM Concepts INNER JOIN ConceptGroups ON ConceptGroup_fID = ConceptGroup_ID WHERE Topic_fID = %1 "
+         "AND TypeFlag IN ('Definition', 'Equation', 'Law')"},
+        {"cryptic clues",
+         "SELECT COUNT(*) FROM CrypticClues INNER JOIN Concepts ON CrypticClues.Concept_fID = Concept_ID "
+         "INNER JOIN ConceptGroups ON ConceptGroup_fID = ConceptGroup_ID WHERE Topic_fID = %1"},
+        {"objectives with related concepts",
+         "SELECT COUNT(*) FROM tblJoinLOConcept INNER JOIN tblJoinSubtopicLO USING (LO_fID) "
+         "INNER JOIN Subtopics ON Subtopic_fID = Subtopic_ID WHERE Topic_fID = %1"},
+        {"keyword patterns",
+         "SELECT COUNT(*) FROM SubtopicKeywords INNER JOIN Subtopics ON Subtopic_fID = Subtopic_ID WHERE Topic_fID = %1"},
+        {"a study-plan entry", "SELECT COUNT(*) FROM Event1 INNER JOIN Topics ON StudyTopic = TopicName WHERE Topic_ID = %1"},
     };
     const auto topics = bank->Rows(QStringLiteral("SELECT Topic_ID FROM Topics"));
-    ASSERT_GE(topics.size(), 6);
+    ASSERT_GE(topics.size(), 35);
     for (const QVariantList& topic : topics)
         for (const Kind& kind : kinds)
             EXPECT_GT(bank->Count(QString::fromLatin1(kind.count).arg(topic[0].toLongLong())), 0)
@@ -314,6 +328,101 @@ TEST_F(QuestionBank, GlobalsIsOneRowThatEveryProgramAcceptsAsOlder)
     EXPECT_GT(globals[10].toLongLong(), 0);
     EXPECT_EQ(globals[11].toLongLong(), 0) << "a new user's plan starts unset";
     EXPECT_FALSE(globals[12].toString().isEmpty());
+}
+
+// Every table names its own key as its one PRIMARY KEY column, first in the table: the content
+// update finds keys by that flag. Columns named like keys (..._ID) are that key, except the
+// listed day-key columns, which point at days rather than naming their own row.
+TEST_F(QuestionBank, EveryOwnKeyIsTheDeclaredPrimaryKey)
+{
+    const QStringList dayKeys = {QStringLiteral("Calendar.FirstDayOfWeek_ID"), QStringLiteral("Event1.StartDate_ID")};
+    const auto tables = bank->Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    ASSERT_GE(tables.size(), 25);
+    for (const QVariantList& table : tables) {
+        const QString name = table[0].toString();
+        SCOPED_TRACE(name.toStdString());
+        const auto columns = bank->Rows(QStringLiteral("SELECT name, pk, cid FROM pragma_table_info('%1')").arg(name));
+        int keys = 0;
+        for (const QVariantList& column : columns) {
+            const QString columnName = column[0].toString();
+            const bool isKey = column[1].toLongLong() > 0;
+            keys += isKey ? 1 : 0;
+            if (isKey)
+                EXPECT_EQ(column[2].toLongLong(), 0) << columnName.toStdString() << " is the key but not the first column";
+            if (columnName.endsWith(QLatin1String("_ID")) && !dayKeys.contains(name + u'.' + columnName))
+                EXPECT_TRUE(isKey) << columnName.toStdString() << " looks like the table's own key but is not declared so";
+        }
+        EXPECT_EQ(keys, 1);
+        const QString key = bank->Value(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk > 0").arg(name)).toString();
+        EXPECT_EQ(bank->Count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" IS NULL").arg(name, key)), 0);
+    }
+}
+
+// Any column ending in _fID is a link: declared, so foreign_key_check proves it, or one of the
+// text links checked by EveryLinkNamesAnExistingRow. Globals' counters name update packages
+// of the server, not rows of the bank.
+TEST_F(QuestionBank, EveryLinkColumnIsDeclaredOrCheckedByName)
+{
+    const QStringList checkedByName = {QStringLiteral("MultipleChoiceQuestions.Paper_fID"), QStringLiteral("Vivas.Paper_fID"),
+                                       QStringLiteral("MCQCountPerPaper.Topic_fID"), QStringLiteral("MCQCountPerPaper.Subtopic_fID")};
+    int links = 0;
+    for (const QVariantList& table : bank->Rows(QStringLiteral(
+             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND name <> 'Globals'"))) {
+        const QString name = table[0].toString();
+        for (const QVariantList& column : bank->Rows(QStringLiteral(
+                 "SELECT name FROM pragma_table_info('%1') WHERE name LIKE '%\\_fID' ESCAPE '\\'").arg(name))) {
+            const QString columnName = column[0].toString();
+            ++links;
+            const bool declared = bank->Count(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list('%1') WHERE \"from\" = '%2'")
+                                                  .arg(name, columnName)) == 1;
+            EXPECT_TRUE(declared || checkedByName.contains(name + u'.' + columnName)) << (name + u'.' + columnName).toStdString();
+        }
+    }
+    EXPECT_GE(links, 20);
+    EXPECT_TRUE(bank->Rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
+}
+
+// The full bank, not a sample: enough of each kind for every list, filter and practice paper.
+TEST_F(QuestionBank, HoldsTheFullBank)
+{
+    struct Least {
+        const char* what;
+        const char* count;
+        qint64 least;
+    };
+    const Least counts[] = {
+        {"topics", "SELECT COUNT(*) FROM Topics", 35},
+        {"subtopics", "SELECT COUNT(*) FROM Subtopics", 120},
+        {"learning objectives", "SELECT COUNT(*) FROM LearningObjectives", 400},
+        {"code families", "SELECT COUNT(DISTINCT substr(Code, 1, 2)) FROM LearningObjectives", 5},
+        {"exam papers", "SELECT COUNT(*) FROM ExamPapers", 45},
+        {"papers 2001A to 2024B", "SELECT COUNT(*) FROM ExamPapers WHERE Paper IN ('2001A', '2024B')", 2},
+        {"SAQs", "SELECT COUNT(*) FROM ShortAnswerQuestions", 350},
+        {"unpublished pass rates", "SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PassRate = -1", 20},
+        {"examiners' comments", "SELECT COUNT(*) FROM ShortAnswerQuestions WHERE Comment <> ''", 100},
+        {"MCQs", "SELECT COUNT(*) FROM MultipleChoiceQuestions", 700},
+        {"MCQs with answer and reason", "SELECT COUNT(*) FROM MultipleChoiceQuestions WHERE Answer <> '' AND Reason <> ''", 600},
+        {"vivas", "SELECT COUNT(*) FROM Vivas", 150},
+        {"study-note topics", "SELECT COUNT(DISTINCT Topic_fID) FROM ConceptGroups", 35},
+        {"concept diagrams", "SELECT COUNT(*) FROM Concepts WHERE Diagram1Base64 <> ''", 10},
+        {"quotes", "SELECT COUNT(*) FROM InspirationalQuotes", 50},
+        {"keyword patterns", "SELECT COUNT(*) FROM SubtopicKeywords", 100},
+    };
+    for (const Least& least : counts)
+        EXPECT_GE(bank->Count(QString::fromUtf8(least.count)), least.least) << least.what;
+
+    // A definition's title stands in another concept's text, so study notes can link to it.
+    EXPECT_GT(bank->Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM Concepts d JOIN Concepts c ON c.Concept_ID <> d.Concept_ID AND d.TypeFlag IN ('Definition', 'Equation', 'Law') "
+                  "AND instr(c.ConceptContent1 || c.ConceptContent2 || c.ConceptContent3, d.ConceptTitle) > 0")), 50);
+
+    // The study-plan template shares the plan's hours and days exactly.
+    const auto totals = bank->Rows(QStringLiteral(
+        "SELECT SUM(HoursRequired), SUM(Duration), (SELECT StudyPlanTotalHours FROM Globals), "
+        "(SELECT StudyPlanDaysOfStudy FROM Globals) FROM Event1"));
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_EQ(totals[0][0], totals[0][2]);
+    EXPECT_EQ(totals[0][1], totals[0][3]);
 }
 
 // The starter bank carries every shape that pages and their edge cases read.
@@ -524,6 +633,12 @@ TEST_F(QbankBuilder, RefusesIncompleteArguments)
         {{QStringLiteral("--out"), out, QStringLiteral("--plain")}, "--data and --out are required"},
         {{QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), out, QStringLiteral("--key-from"), noKey}, "has no \"EncryptKey\" text"},
         {{QStringLiteral("--data"), mWork.path(), QStringLiteral("--out"), out, QStringLiteral("--plain")}, "has no schema.sql"},
+        {{QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), out, QStringLiteral("--plain"), QStringLiteral("--scale"), QStringLiteral("0")},
+         "--scale needs a whole number from 1 to 100"},
+        {{QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), out, QStringLiteral("--plain"), QStringLiteral("--scale"), QStringLiteral("ten")},
+         "--scale needs a whole number from 1 to 100"},
+        {{QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), out, QStringLiteral("--plain"), QStringLiteral("--scale")},
+         "--scale needs a value"},
     };
     for (const Case& test : cases) {
         const Result result = Run(test.arguments);
@@ -551,6 +666,65 @@ TEST_F(QbankBuilder, PlainBuildOfTheDataFolderMatchesTheShippedBank)
         const QString all = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table[0].toString());
         EXPECT_EQ(plain.Rows(all), shipped.Rows(all)) << table[0].toString().toStdString();
     }
+}
+
+// The benchmark bank: --scale N copies the items N times with new keys and still passes the
+// builder's checks; tables that are not items keep their rows.
+TEST_F(QbankBuilder, ScaledBankMultipliesTheItemsAndKeepsEveryLink)
+{
+    const QString single = mWork.filePath(QStringLiteral("single.db"));
+    const QString doubled = mWork.filePath(QStringLiteral("doubled.db"));
+    ASSERT_EQ(Run({QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), single, QStringLiteral("--plain")}).exitCode, 0);
+    const Result result = Run({QStringLiteral("--data"), kDataDir, QStringLiteral("--out"), doubled, QStringLiteral("--plain"),
+                               QStringLiteral("--scale"), QStringLiteral("2")});
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+
+    Db one;
+    ASSERT_EQ(one.Open(single, QByteArray()), SQLITE_OK);
+    Db two;
+    ASSERT_EQ(two.Open(doubled, QByteArray()), SQLITE_OK);
+    const QStringList multiplied = {
+        QStringLiteral("LearningObjectives"), QStringLiteral("tblJoinSubtopicLO"), QStringLiteral("ShortAnswerQuestions"),
+        QStringLiteral("tblJoinSubtopicSAQ"), QStringLiteral("USModelAnswers"), QStringLiteral("USModelAnswerLinks"),
+        QStringLiteral("MultipleChoiceQuestions"), QStringLiteral("Vivas"), QStringLiteral("Concepts"),
+        QStringLiteral("tblJoinLOConcept"), QStringLiteral("CrypticClues")};
+    for (const QVariantList& table : one.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"))) {
+        const QString name = table[0].toString();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name);
+        EXPECT_EQ(two.Count(count), one.Count(count) * (multiplied.contains(name) ? 2 : 1)) << name.toStdString();
+    }
+    EXPECT_TRUE(two.Rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
+
+    // Every copy's text differs from its original's, as a search would show it.
+    const char* const varied[][2] = {
+        {"MultipleChoiceQuestions", "Question"}, {"ShortAnswerQuestions", "Question"}, {"LearningObjectives", "LearningObjective"}};
+    for (const auto& [table, column] : varied) {
+        const qint64 originals = one.Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        EXPECT_EQ(two.Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE '% (variant 1)'").arg(QLatin1String(table), QLatin1String(column))),
+                  originals) << table;
+    }
+
+    // Copies are linked to copies: a copied SAQ has its original's subtopics, a copied
+    // objective's related concepts are copies too (their titles carry the copy number).
+    struct Case {
+        const char* what;
+        const char* query; // rows that break the rule
+    };
+    const Case cases[] = {
+        {"an SAQ copy whose subtopics differ from its original's",
+         "SELECT c.SAQ_ID FROM ShortAnswerQuestions c JOIN ShortAnswerQuestions o ON c.Question = o.Question || ' (variant 1)' "
+         "WHERE (SELECT group_concat(Subtopic_fID) FROM (SELECT Subtopic_fID FROM tblJoinSubtopicSAQ WHERE SAQ_fID = c.SAQ_ID ORDER BY 1)) "
+         "IS NOT (SELECT group_concat(Subtopic_fID) FROM (SELECT Subtopic_fID FROM tblJoinSubtopicSAQ WHERE SAQ_fID = o.SAQ_ID ORDER BY 1))"},
+        {"a concept link between an original and a copy",
+         "SELECT j.Join_ID FROM tblJoinLOConcept j JOIN LearningObjectives l ON l.LO_ID = j.LO_fID JOIN Concepts c ON c.Concept_ID = j.Concept_fID "
+         "WHERE (l.LearningObjective LIKE '% (variant 1)') <> (c.ConceptTitle LIKE '% 2')"},
+        {"a clue of a copied concept that points at an original",
+         "SELECT COUNT(*) FROM CrypticClues JOIN Concepts ON CrypticClues.Concept_fID = Concept_ID WHERE ConceptTitle LIKE '% 2' "
+         "HAVING COUNT(*) * 2 <> (SELECT COUNT(*) FROM CrypticClues)"},
+        {"a malformed objective code", "SELECT LO_ID FROM LearningObjectives WHERE Code NOT GLOB '[A-Z][A-Z] [0-9]*.[0-9]*'"},
+    };
+    for (const Case& test : cases)
+        EXPECT_TRUE(two.Rows(QString::fromUtf8(test.query)).isEmpty()) << test.what;
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // tarnwick_qbank: builds the shipped question bank from the readable SQL of a data folder.
 //
-//   tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain)
+//   tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain) [--scale N]
+//
+// --scale N writes a bank with N times the items (objectives, questions, vivas, concepts and
+// their links) for benchmarks: copies get new keys and slightly varied text, and pass the same
+// checks as the shipped bank.
 //
 // Every *.sql file of the folder runs in name order, schema.sql first, in one transaction on a
 // scratch database in a private folder beside the output. The result is checked (links, keys,
@@ -107,12 +111,13 @@ struct Options {
     QString outFile;
     QString editionFile;
     bool plain = false;
+    int scale = 1;
 };
 
 [[noreturn]] void Usage(const QString& problem)
 {
     throw BuildError(problem + QStringLiteral(
-        "\nusage: tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain)"));
+        "\nusage: tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain) [--scale N]"));
 }
 
 Options ParseArguments(int argc, char** argv)
@@ -133,6 +138,13 @@ Options ParseArguments(int argc, char** argv)
             options.editionFile = value();
         else if (arg == QLatin1String("--plain"))
             options.plain = true;
+        else if (arg == QLatin1String("--scale")) {
+            const QString text = value();
+            bool isNumber = false;
+            options.scale = text.toInt(&isNumber);
+            if (!isNumber || options.scale < 1 || options.scale > 100)
+                Usage(QStringLiteral("--scale needs a whole number from 1 to 100, not \"%1\"").arg(text));
+        }
         else
             Usage(QStringLiteral("unknown argument ") + arg);
     }
@@ -435,6 +447,81 @@ void WriteBank(Connection& source, const QString& target, const std::optional<QB
         EncryptedVFS::ClearKey(target);
 }
 
+// How one table's rows are copied when the bank is scaled: the key and the listed columns get
+// expressions over the copy number k; other columns are copied unchanged. %Table% in an
+// expression stands for the key offset of that table (its largest key before copying), so
+// links of a copy point at the copy's partners and keys never collide.
+struct ScaledColumn {
+    const char* column;
+    const char* expression;
+};
+struct ScaledTable {
+    const char* table;
+    const char* key;
+    QList<ScaledColumn> columns;
+};
+
+const QList<ScaledTable>& ScaledTables()
+{
+    static const QList<ScaledTable> tables = {
+        {"LearningObjectives", "LO_ID",
+         // Codes stay in their family ("AR 1.2" becomes "AR 1.102" in copy 1).
+         {{"Code", "substr(Code, 1, instr(Code, '.')) || (CAST(substr(Code, instr(Code, '.') + 1) AS INTEGER) + 100 * k)"},
+          {"LearningObjective", "LearningObjective || ' (variant ' || k || ')'"}}},
+        {"tblJoinSubtopicLO", "Join_ID", {{"LO_fID", "LO_fID + %LearningObjectives% * k"}}},
+        {"ShortAnswerQuestions", "SAQ_ID",
+         {{"PaperQuestionNo", "substr(PaperQuestionNo, 1, 5) || printf('%02d', (CAST(substr(PaperQuestionNo, 6) AS INTEGER) + 37 * k) % 100)"},
+          {"Question", "Question || ' (variant ' || k || ')'"}}},
+        {"tblJoinSubtopicSAQ", "Join_ID", {{"SAQ_fID", "SAQ_fID + %ShortAnswerQuestions% * k"}}},
+        {"USModelAnswers", "US_ID", {{"SAQ_fID", "SAQ_fID + %ShortAnswerQuestions% * k"}}},
+        {"USModelAnswerLinks", "USLink_ID", {{"SAQ_fID", "SAQ_fID + %ShortAnswerQuestions% * k"}}},
+        {"MultipleChoiceQuestions", "MCQ_ID", {{"Question", "Question || ' (variant ' || k || ')'"}}},
+        {"Vivas", "Viva_ID", {{"OpeningQuestion", "CASE WHEN OpeningQuestion = '' THEN '' ELSE OpeningQuestion || ' (variant ' || k || ')' END"},
+                              {"DUZORVivaTopic", "DUZORVivaTopic || ' (variant ' || k || ')'"}}},
+        {"Concepts", "Concept_ID",
+         {{"ConceptTitle", "ConceptTitle || ' ' || (k + 1)"},
+          {"SortIndex", "SortIndex + 1000 * k"}}},
+        {"tblJoinLOConcept", "Join_ID",
+         {{"LO_fID", "LO_fID + %LearningObjectives% * k"}, {"Concept_fID", "Concept_fID + %Concepts% * k"}}},
+        {"CrypticClues", "Clue_ID", {{"Concept_fID", "Concept_fID + %Concepts% * k"}}},
+    };
+    return tables;
+}
+
+void ScaleBank(Connection& db, int scale)
+{
+    if (scale <= 1)
+        return;
+    QMap<QString, qlonglong> offsets;
+    for (const ScaledTable& spec : ScaledTables())
+        offsets[QLatin1String(spec.table)] =
+            db.Value(QStringLiteral("SELECT IFNULL(MAX(%1), 0) FROM %2").arg(QLatin1String(spec.key), QLatin1String(spec.table))).toLongLong();
+
+    for (const ScaledTable& spec : ScaledTables()) {
+        const QString table = QLatin1String(spec.table);
+        QMap<QString, QString> expressions;
+        expressions[QLatin1String(spec.key)] = QStringLiteral("%1 + %2 * k").arg(QLatin1String(spec.key)).arg(offsets[table]);
+        for (const ScaledColumn& column : spec.columns) {
+            QString expression = QLatin1String(column.expression);
+            for (auto it = offsets.cbegin(); it != offsets.cend(); ++it)
+                expression.replace(QLatin1Char('%') + it.key() + QLatin1Char('%'), QString::number(it.value()));
+            expressions[QLatin1String(column.column)] = expression;
+        }
+        QStringList names, values;
+        for (const QStringList& row : db.Rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+            names << row.first();
+            values << expressions.value(row.first(), row.first());
+        }
+        // Joined rather than formatted: the expressions hold printf patterns such as '%02d'.
+        const QString sql = QStringLiteral("WITH RECURSIVE Copies(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM Copies WHERE k < ")
+            + QString::number(scale - 1) + QStringLiteral(") INSERT INTO ") + table + QStringLiteral(" (")
+            + names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM ") + table + QStringLiteral(", Copies WHERE ") + QLatin1String(spec.key)
+            + QStringLiteral(" <= ") + QString::number(offsets[table]);
+        db.Exec(sql.toUtf8().constData());
+    }
+}
+
 int Build(const Options& options)
 {
     const std::optional<QByteArray> key = options.plain ? std::nullopt : std::optional(ReadKey(options.editionFile));
@@ -458,6 +545,7 @@ int Build(const Options& options)
             throw BuildError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         RunScript(scratch, name, file.readAll());
     }
+    ScaleBank(scratch, options.scale);
     scratch.Exec("COMMIT");
     CheckBank(scratch);
 

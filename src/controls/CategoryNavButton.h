@@ -1,0 +1,26 @@
+#pragma once
+// A category button of the top navigation bar: active while its category is selected, with
+// the category icon tinted in the caption colour left of the caption.
+
+#include "controls/NavButton.h"
+
+#include <QImage>
+
+class CategoryNavButton : public NavButton {
+    Q_OBJECT
+public:
+    using NavButton::NavButton;
+
+    Module_Navigation::CatEnum CatID = Module_Navigation::CatEnum::Cat1;
+    const QImage* IconMask = nullptr;
+    QImage IconPic;
+
+    bool GetActiveState() const override;
+    // Where the icon goes for the caption width measured in the system font at 12.
+    QRect IconRect() const;
+
+protected:
+    void DrawBackground(QPainter& g, const QColor& colour) override;
+    void DrawIcon(QPainter& g) override;
+    void SetSelectedID(const QString& id) override;
+};

@@ -1,0 +1,296 @@
+#include "controls/EditableListBox.h"
+
+#include "app/Module_Global.h"
+#include "app/Pictures.h"
+#include "controls/CanvasButton.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace {
+
+QColor RowShade(int row) { return row % 2 == 0 ? QColor(0xF3, 0xF6, 0xFA) : QColor(0xFF, 0xFF, 0xFF); }
+
+struct IconKind { const char* name; const QImage* (*picture)(); QColor hover; };
+const IconKind kIconKinds[] = {
+    {"trash", &icontrashcan, QColor(0xFF, 0, 0)},
+    {"add", &iconadd, QColor(0, 0, 0xFF)},
+    {"collection", &iconcollection, QColor(0, 0, 0xFF)},
+    {"remove", &iconremove, QColor(0xFF, 0, 0)},
+};
+
+class ListDelegate : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(EditableListBox* list) : QStyledItemDelegate(list), mList(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        const QRect cell(QPoint(0, 0), option.rect.size());
+        const bool handled = mList->PaintCellBackground(*painter, cell, index.row(), index.column());
+        if (!mList->ButtonKind(index.column()).isEmpty() && mList->ButtonKind(index.column()).compare(QLatin1String("invisible"), Qt::CaseInsensitive) != 0) {
+            painter->restore();
+            return;
+        }
+        bool textDrawn = false;
+        if (mList->PreCellTextPaint)
+            textDrawn = mList->PreCellTextPaint(*painter, cell, index.row(), index.column(), 2, cell.height() / 2);
+        painter->restore();
+        if (handled || textDrawn)
+            return;
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.backgroundBrush = Qt::NoBrush;
+        if (!(plain.state & QStyle::State_Selected))
+            plain.palette.setColor(QPalette::Base, Qt::transparent);
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+private:
+    EditableListBox* mList;
+};
+
+} // namespace
+
+EditableListBox::EditableListBox(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new ListDelegate(this));
+    setMouseTracking(true);
+    setShowGrid(false);
+    verticalHeader()->hide();
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (mChangeEventEnabled)
+            emit ChangeTriggered();
+    });
+}
+
+void EditableListBox::SetBuiltInButtonColumns(const QString& columns)
+{
+    mBuiltInButtonColumns = columns;
+    BuiltInButtonArray = columns.split(QLatin1Char(','));
+    viewport()->update();
+}
+
+QString EditableListBox::ButtonKind(int column) const { return BuiltInButtonArray.value(column); }
+
+void EditableListBox::Open()
+{
+    if (mOpened)
+        return;
+    mOpened = true;
+    mEditable.clear();
+    if (!EditableColumns.isEmpty())
+        for (const QString& entry : EditableColumns.split(QLatin1Char(',')))
+            mEditable.insert(static_cast<int>(entry.trimmed().toDouble()));
+    if (DropFileEnabled)
+        setAcceptDrops(true);
+    emit PostOpen();
+}
+
+void EditableListBox::showEvent(QShowEvent* event)
+{
+    Open();
+    QTableWidget::showEvent(event);
+}
+
+QPoint EditableListBox::CellPosition(int row, int column) const
+{
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += columnWidth(c);
+    x -= horizontalScrollBar()->value();
+    const int firstVisible = std::max(0, verticalScrollBar()->value());
+    int y = verticalHeader()->defaultSectionSize() * (row - firstVisible);
+    if (!horizontalHeader()->isHidden())
+        y += horizontalHeader()->height();
+    return {x, y};
+}
+
+void EditableListBox::EmptyAllRows()
+{
+    mChangeEventEnabled = false;
+    setRowCount(0);
+    mChangeEventEnabled = true;
+}
+
+QVariant EditableListBox::RowTag(int row) const
+{
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell ? cell->data(Qt::UserRole) : QVariant();
+}
+
+void EditableListBox::SetRowTag(int row, const QVariant& tag)
+{
+    QTableWidgetItem* cell = item(row, 0);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, 0, cell);
+    }
+    cell->setData(Qt::UserRole, tag);
+}
+
+bool EditableListBox::PaintCellBackground(QPainter& g, const QRect& cell, int row, int column)
+{
+    g.fillRect(cell, RowShade(row));
+    const QString kind = ButtonKind(column);
+    if (row < 0 || row >= rowCount() || kind.isEmpty() || kind.compare(QLatin1String("invisible"), Qt::CaseInsensitive) == 0)
+        return PostCellBackgroundPaint ? PostCellBackgroundPaint(g, cell, row, column) : false;
+
+    const bool hovered = row == HoverRow && column == HoverColumn;
+    const int w = cell.width(), h = cell.height();
+    if (kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0) {
+        QPainterPath arrow;
+        arrow.moveTo(w - 10, 2);
+        arrow.lineTo(w, 2);
+        arrow.lineTo(w - 5, 10);
+        arrow.closeSubpath();
+        g.fillPath(arrow, QColor(0x99, 0x99, 0x99));
+        return false;
+    }
+    for (const IconKind& icon : kIconKinds) {
+        if (kind.compare(QLatin1String(icon.name), Qt::CaseInsensitive) != 0)
+            continue;
+        const int side = h - 4;
+        if (side > 0)
+            g.drawImage(QPoint((w - side) / 2, 2), TintedIcon(QSize(side, side), hovered ? icon.hover : QColor(0, 0, 0), icon.picture()));
+        return true;
+    }
+    const int state = hovered ? 3 : 4;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Module_Global::GenericButtonColor(0, state), 1));
+    g.setBrush(Module_Global::GenericButtonColor(1, state));
+    g.drawRoundedRect(QRectF(w / 2.0 - (w - 6) / 2.0, h / 2.0 - (h - 2) / 2.0, w - 6, h - 2), 1, 1);
+    QFont font = g.font();
+    font.setPointSize(10);
+    g.setFont(font);
+    g.setPen(Module_Global::GenericButtonColor(2, state));
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(kind);
+    g.drawText(QPointF(w / 2.0 - textWidth / 2.0, 12), kind);
+    g.restore();
+    return true;
+}
+
+void EditableListBox::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    // The shading goes on below the last row.
+    QPainter g(viewport());
+    const int step = verticalHeader()->defaultSectionSize();
+    int top = rowCount() > 0 ? rowViewportPosition(rowCount() - 1) + rowHeight(rowCount() - 1) : 0;
+    for (int row = rowCount(); top < viewport()->height(); ++row, top += step)
+        for (int column = 0; column < columnCount(); ++column) {
+            const QRect cell(columnViewportPosition(column), top, columnWidth(column), step);
+            g.save();
+            g.translate(cell.topLeft());
+            PaintCellBackground(g, QRect(QPoint(0, 0), cell.size()), row, column);
+            g.restore();
+        }
+}
+
+bool EditableListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!IsEditableColumn(index.column()))
+        return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
+bool EditableListBox::OpenEditor(int row, int column)
+{
+    setCurrentCell(row, column);
+    if (!item(row, column))
+        setItem(row, column, new QTableWidgetItem);
+    editItem(item(row, column));
+    return true;
+}
+
+bool EditableListBox::CellKeyDown(int row, int column, int key, bool shift)
+{
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        return false;
+    const int columns = columnCount();
+    if (shift) {
+        for (int c = column - 1; c >= 0; --c)
+            if (IsEditableColumn(c))
+                return OpenEditor(row, c);
+        if (row == 0)
+            return false;
+        for (int c = columns - 1; c >= 0; --c)
+            if (IsEditableColumn(c))
+                return OpenEditor(row - 1, c);
+        return false;
+    }
+    for (int c = column + 1; c < columns; ++c)
+        if (IsEditableColumn(c))
+            return OpenEditor(row, c);
+    const int target = row + 1 < rowCount() ? row + 1 : row;
+    for (int c = 0; c < columns; ++c)
+        if (IsEditableColumn(c))
+            return OpenEditor(target, c);
+    return false;
+}
+
+void EditableListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex index = currentIndex();
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableWidget::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
+    if (tab && index.isValid())
+        CellKeyDown(index.row(), index.column(), Qt::Key_Tab, hint == QAbstractItemDelegate::EditPreviousItem);
+}
+
+void EditableListBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y()), column = columnAt(at.x());
+    mPressedCell = QPoint(-1, -1);
+    if (row >= 0 && row < rowCount() && column >= 0 && column < BuiltInButtonArray.size() && !BuiltInButtonArray[column].isEmpty()) {
+        // The button cell takes the press: no selection, no editing.
+        mPressedCell = QPoint(column, row);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void EditableListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QPoint pressed = mPressedCell;
+    mPressedCell = QPoint(-1, -1);
+    if (pressed.x() < 0)
+        QTableWidget::mouseReleaseEvent(event);
+    emit MouseUp(at.x(), at.y());
+    // A button acts only when press and release fall on the same cell.
+    if (pressed.x() >= 0 && pressed == QPoint(columnAt(at.x()), rowAt(at.y())))
+        emit ButtonCellClicked(pressed.y(), pressed.x());
+}
+
+void EditableListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    emit PreMouseMove(event->position().x(), event->position().y());
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y()), column = columnAt(at.x());
+    if (row != HoverRow || column != HoverColumn) {
+        HoverRow = row;
+        HoverColumn = column;
+        viewport()->update();
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void EditableListBox::leaveEvent(QEvent* event)
+{
+    const int row = HoverRow, column = HoverColumn;
+    HoverRow = HoverColumn = -1;
+    if (row >= 0 && column >= 0)
+        viewport()->update(visualRect(model()->index(row, column)));
+    QTableWidget::leaveEvent(event);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The program's list control: editable columns walked with Tab, drawn button columns whose
+// clicks go to the host, tracking of the cell under the mouse and alternating row shading.
+
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVariant>
+#include <functional>
+#include <set>
+
+class EditableListBox : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit EditableListBox(QWidget* parent = nullptr);
+
+    QVariant AllPurposeVariantProperty;
+    QStringList BuiltInButtonArray;
+    bool DropFileEnabled = false;
+    QString EditableColumns;
+    int HoverColumn = -1;
+    int HoverRow = -1;
+
+    QString BuiltInButtonColumns() const { return mBuiltInButtonColumns; }
+    // Split at every comma, blanks kept: " trash" is a text button, not the delete icon.
+    void SetBuiltInButtonColumns(const QString& columns);
+
+    // Applies EditableColumns and DropFileEnabled and raises PostOpen; runs once, at the
+    // first show unless the host calls it earlier.
+    void Open();
+    bool IsEditableColumn(int column) const { return mEditable.count(column) > 0; }
+
+    QPoint CellPosition(int row, int column) const;
+    void ChangeEventEnabled(bool enabled) { mChangeEventEnabled = enabled; }
+    void EmptyAllRows();
+
+    // The Tab walk of the cell editor from (row, column); true when an editor was opened.
+    bool CellKeyDown(int row, int column, int key, bool shift);
+
+    // The key a row stands for (kept with the row's first cell).
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+
+    // The button kind drawn in a column; empty for none.
+    QString ButtonKind(int column) const;
+
+    // Host hooks whose answers the list box passes on; absent hooks answer false.
+    std::function<bool(QPainter& g, const QRect& cell, int row, int column)> PostCellBackgroundPaint;
+    std::function<bool(QPainter& g, const QRect& cell, int row, int column, int x, int y)> PreCellTextPaint;
+
+    // Paints one cell's background and button as the list does; for tests and hosts.
+    bool PaintCellBackground(QPainter& g, const QRect& cell, int row, int column);
+
+signals:
+    void ChangeTriggered();
+    void PostOpen();
+    void PreMouseMove(double x, double y);
+    // A press and release on the same button cell (the host carries out the action).
+    void ButtonCellClicked(int row, int column);
+    void MouseUp(int x, int y);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool OpenEditor(int row, int column);
+
+    QString mBuiltInButtonColumns;
+    bool mChangeEventEnabled = true;
+    bool mOpened = false;
+    std::set<int> mEditable;
+    QPoint mPressedCell{-1, -1};
+};

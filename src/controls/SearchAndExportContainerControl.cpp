@@ -1,0 +1,79 @@
+#include "controls/SearchAndExportContainerControl.h"
+
+#include "app/App.h"
+#include "app/Pictures.h"
+#include "mainwindow/TarnwickWindow.h"
+
+#include <QKeyEvent>
+
+SearchAndExportContainerControl::SearchAndExportContainerControl(QWidget* parent) : QWidget(parent)
+{
+    setProperty("tarnwickContainer", true);
+    mExport = new IconNavButton(this);
+    mExport->setObjectName(QStringLiteral("ExportLayoutButton"));
+    mExport->IconMask = iconexportfile();
+    mExport->setToolTip(QStringLiteral("Export to file"));
+    mSearch = new IconNavButton(this);
+    mSearch->setObjectName(QStringLiteral("GlobalSearchIconNavButton"));
+    mSearch->IconMask = iconsearch64();
+    mSearch->setToolTip(QStringLiteral("Search"));
+    for (IconNavButton* button : {mExport, mSearch}) {
+        button->ID = QStringLiteral("0");
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    mField = new QLineEdit(this);
+    mField->setObjectName(QStringLiteral("GlobalSearchTextField"));
+    mField->setPlaceholderText(QStringLiteral("search"));
+    mField->installEventFilter(this);
+    setTabOrder(mField, mSearch);
+    setTabOrder(mSearch, mExport);
+
+    connect(mExport, &CanvasButton::PostClick, this, [] {
+        if (App* app = App::Instance(); app && app->MainWindow)
+            app->MainWindow->ExportLayoutToText();
+    });
+    connect(mSearch, &CanvasButton::PostClick, this, [this] { StartSearch(); });
+    resize(240, 40);
+}
+
+void SearchAndExportContainerControl::resizeEvent(QResizeEvent*)
+{
+    // The field stretches with the bar; the search icon keeps 14 pixels from the right.
+    mExport->setGeometry(9, 12, 16, 16);
+    mSearch->setGeometry(width() - 30, 12, 16, 16);
+    mField->setGeometry(30, 9, width() - 70, 22);
+}
+
+void SearchAndExportContainerControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (mOpened)
+        return;
+    mOpened = true;
+    if (!ShowExportButton)
+        mExport->setVisible(false);
+}
+
+bool SearchAndExportContainerControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || text == QLatin1String("\r") || text == QLatin1String("\n")) {
+            StartSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchAndExportContainerControl::StartSearch()
+{
+    const QString term = mField->text().trimmed().toLower();
+    if (term.isEmpty())
+        return;
+    if (ClearFieldAfterSearch)
+        mField->clear();
+    if (App* app = App::Instance(); app && app->MainWindow)
+        app->MainWindow->OpenGlobalSearch(term, GoToGSLayout);
+}

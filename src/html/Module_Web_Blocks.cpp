@@ -1,0 +1,488 @@
+// Header and row blocks of the list pages. Every literal here is part of the page contract
+// with ListLayout.js and ListLayout.css: class names, ids, data-* attributes and blanks.
+
+#include "html/Module_Web.h"
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "mainwindow/Module_Navigation.h"
+#include "platform/Errors.h"
+#include "themes/Module_Themes.h"
+
+namespace Module_Web {
+
+namespace {
+
+const QString kEnd = QStringLiteral("\n");
+
+QString Escaped(const QString& text) { return Module_Global::HTMLify(text, false, false); }
+
+bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The SAQ page ordered by pass rate or paper shows no topic and subtopic headers.
+bool HideSubtopicHeaders()
+{
+    if (Module_Navigation::SelectedPage != Module_Navigation::PageEnum::SAQs)
+        return false;
+    const QString order = Module_Preferences::Store().Text(QStringLiteral("SAQOrder"));
+    return Same(order, "PassRate") || Same(order, "Paper");
+}
+
+// "qgb" and the last character of the group class: " relatedquestion2" gives "qgb2".
+QString GroupButtonClass(const QString& groupClass)
+{
+    return QStringLiteral("qgb") + groupClass.right(1);
+}
+
+QString GroupButton(const QString& buttonClass, int groupSize, const QString& target)
+{
+    const QString size = QString::number(groupSize);
+    return QStringLiteral("<button type='button' class='qgroupbutton ") + buttonClass + QLatin1Char(' ') + buttonClass +
+           QStringLiteral("-active' data-caption='") + size + QStringLiteral("' data-qgroupid='") + target +
+           QStringLiteral("' onclick='expandQuestionGroup(this)' >") + size + QStringLiteral("</button>");
+}
+
+QString Tooltip(const QString& inner, const QString& tip)
+{
+    return QStringLiteral("<div class='tooltip'>") + inner + QStringLiteral("<span class='tooltiptext'>") + tip +
+           QStringLiteral("</span></div>");
+}
+
+QString Setting(const std::map<QString, QString>& settings, const QString& key)
+{
+    const auto found = settings.find(key);
+    if (found == settings.end())
+        throw KeyNotFoundError(key);
+    return found->second;
+}
+
+} // namespace
+
+// ---- Headers ----
+
+QString CategoryHeaderBlock(const QString& name, int number)
+{
+    return QStringLiteral("<div class='categoryheader categoryheader") + QString::number(number) + QStringLiteral("'>") +
+           Escaped(name.toUpper()) + QStringLiteral("</div>") + kEnd;
+}
+
+QString TopicHeaderBlock(const QString& topicName, bool addBottomBorder)
+{
+    return QStringLiteral("<div class='topicheader") + (HideSubtopicHeaders() ? QStringLiteral(" hiddensubtopic") : QString()) +
+           (addBottomBorder ? QStringLiteral(" add-bottom-border") : QString()) + QStringLiteral("'>") +
+           QStringLiteral("<span class='topicname'>") + Escaped(topicName) + QStringLiteral("</span>") +
+           QStringLiteral("<span class='topiccompleted' data-completed='0' data-total='0'></span>") +
+           QStringLiteral("</div>") + kEnd;
+}
+
+QString SubtopicHeaderBlock(const QString& subtopicId, const QString& subtopicName)
+{
+    return QStringLiteral("<div class='subtopicgroup' data-subtopicid='") + subtopicId + QStringLiteral("'>") + kEnd +
+           QStringLiteral("<div class='subtopicheader") + (HideSubtopicHeaders() ? QStringLiteral(" nodisplay") : QString()) +
+           QStringLiteral("' id='stid") + subtopicId + QStringLiteral("'>") + QStringLiteral("<span class='subtopicname'>") +
+           Escaped(subtopicName) + QStringLiteral("</span>") +
+           QStringLiteral("<span class='subtopiccompleted' data-completed='0' data-total='0'></span>") +
+           QStringLiteral("</div>") + kEnd + QStringLiteral("<div class='div-table'>") + kEnd;
+}
+
+QString SubtopicHeaderClose()
+{
+    return QStringLiteral("</div>") + kEnd + QStringLiteral("</div>") + kEnd;
+}
+
+QString GlobalSearchHeader(const QString& kind)
+{
+    QString title;
+    if (Same(kind, "LO"))
+        title = QStringLiteral("Learning Objectives");
+    else if (Same(kind, "SAQ"))
+        title = QStringLiteral("Short Answer Questions");
+    else if (Same(kind, "MCQ"))
+        title = QStringLiteral("Multiple Choice Questions");
+    else if (Same(kind, "Viva"))
+        title = QStringLiteral("Vivas");
+    else if (Same(kind, "Concept"))
+        title = QStringLiteral("Concepts");
+    return QStringLiteral("<div id='") + kind + QStringLiteral("' class='globalsearchsection' data-sectionname='") + title +
+           QStringLiteral("'>") + kEnd + QStringLiteral("<div class='globalsearchheader'>") +
+           QStringLiteral("<span class='globalsearchname'>") + title + QStringLiteral("</span>") +
+           QStringLiteral("<span class='globalsearchcompleted' data-completed='0' data-total='0'></span>") +
+           QStringLiteral("</div>") + kEnd;
+}
+
+// ---- Learning objectives ----
+
+QString LOBlock(int rowNumber, const QString& loId, const QString& code, const QString& loText,
+                const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
+                const QString& link1, const QString& link2, const QString& link3)
+{
+    const AppClass& app = Module_Global::App_();
+    const QString rowId = QStringLiteral("LORecord") + QString::number(rowNumber);
+    const QString escapedCode = Escaped(code);
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell chkbox'><input type='checkbox' id='") + rowId +
+           QStringLiteral("' data-id='LO-") + loId + QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
+           (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell code'><label for='") + rowId + QStringLiteral("'>") + escapedCode +
+           QStringLiteral("</label></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell LO'><label for='") + rowId + QStringLiteral("'>") +
+           Module_Global::HTMLify(loText, true, false) + QStringLiteral("</label></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell quenta'>") +
+           QStringLiteral("<div class='tooltip'><button type='button' class='button button3 quentabutton' data-locode='") +
+           escapedCode + QStringLiteral("'>QU</button><span class='tooltiptext'>QUENTA</span></div>") + kEnd +
+           QStringLiteral("</div>") + kEnd;
+
+    struct Resource {
+        const QString& name;
+        const QString& shortName;
+        const QString& link;
+        const char* buttonClass;
+    };
+    const Resource resources[] = {
+        {app.LOResource1Name, app.LOResource1ShortName, link1, "button2"},
+        {app.LOResource2Name, app.LOResource2ShortName, link2, "button4"},
+        {app.LOResource3Name, app.LOResource3ShortName, link3, "button5"},
+    };
+    for (const Resource& resource : resources) {
+        if (resource.name.isEmpty())
+            continue;
+        row += QStringLiteral("<div class='div-tablecell loresource'>");
+        // An empty cell keeps the columns aligned when this objective has no such link.
+        if (!resource.link.isEmpty())
+            row += Tooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(resource.buttonClass) +
+                               QStringLiteral(" outputbutton' data-type='showurl' data-data='") + Escaped(resource.link) +
+                               QStringLiteral("'>") + resource.shortName + QStringLiteral("</button>"),
+                           resource.name);
+        row += QStringLiteral("</div>") + kEnd;
+    }
+
+    row += QStringLiteral("<div class='div-tablecell rc'>");
+    if (conceptCount > 0)
+        row += Tooltip(QStringLiteral("<button type='button' class='button button1 rcbutton' data-loid='") + loId +
+                           QStringLiteral("'>RC</button>"),
+                       QStringLiteral("Related Concepts"));
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>");
+    return row;
+}
+
+// ---- Vivas ----
+
+QString VivaBlock(const QString& vivaId, const QString& paper, const QString& vivaTopic,
+                  const QString& openingQuestion, const QString& comment, const QString& image,
+                  const QString& groupClass, const QString& groupId, int groupPosition, int groupSize)
+{
+    const QString groupButton = (groupPosition == 1 && !groupId.isEmpty())
+                                    ? GroupButton(GroupButtonClass(groupClass), groupSize, groupId)
+                                    : QString();
+    const bool hasMore = !comment.isEmpty() || !image.isEmpty();
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd + QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell vivapaper'>") + Escaped(paper) + QStringLiteral("</div>") + kEnd;
+    if (!openingQuestion.isEmpty())
+        row += QStringLiteral("<div class='div-tablecell vivastem") + groupClass + QStringLiteral("'>") + groupButton +
+               Escaped(openingQuestion) + QStringLiteral("</div>") + kEnd;
+    else
+        row += QStringLiteral("<div class='div-tablecell vivastem'>[") + Escaped(vivaTopic) + QStringLiteral("]</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell showmorebutton'>");
+    if (hasMore)
+        row += QStringLiteral("<button type='button' class='stickybutton rounded' onclick='toggleShowMore(this, \"comment") +
+               vivaId + QStringLiteral("\")'>More</button>");
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    if (!hasMore)
+        return row;
+
+    // The comment's cells stand straight in their table so they line up with the columns above.
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-hidden' id='comment") + vivaId + QStringLiteral("'>") + kEnd;
+    row += QStringLiteral("<div class='div-table'>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell vivapaper'></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell vivastem") + groupClass + QStringLiteral("'>") + kEnd;
+    row += QStringLiteral("<div class='comment'>") + kEnd;
+    if (!image.isEmpty())
+        row += QStringLiteral("<div>") + image + QStringLiteral("</div>");
+    row += QStringLiteral("<p>") + Module_Global::HTMLify(comment, true, false) + QStringLiteral("</p>");
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell showmorebutton'></div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-table'>") + kEnd;
+    return row;
+}
+
+// ---- SAQs ----
+
+QString PassRateText(double passRate)
+{
+    if (passRate == -1)
+        return QStringLiteral("?");
+    // QString::number is locale-independent; "#.0%" drops a lone zero before the point.
+    QString text = QString::number(passRate * 100, 'f', 1);
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text + QLatin1Char('%');
+}
+
+QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,
+                 double passRate, const QString& comment, const QString& modelAnswer1,
+                 const QString& modelAnswer2, const QString& modelAnswer3, const QString& modelAnswer4,
+                 const QString& supplement, int userSubmittedCount, const QString& completed,
+                 const QString& subtopicId, bool testMode, const QString& groupClass, bool groupHead,
+                 const QString& groupId, int groupSize, const QString& questionImage)
+{
+    const AppClass& app = Module_Global::App_();
+    const QString rowId = QStringLiteral("SAQRecord") + QString::number(recordNo);
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='") +
+           rowId + QStringLiteral("' data-id='SAQ-") + saqId + QStringLiteral("' ") +
+           (groupHead ? QStringLiteral("class='qgroupchkbox' ") : QString()) + QStringLiteral("data-subtopicid='") + subtopicId +
+           QLatin1Char('\'') + (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) +
+           QStringLiteral("></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell paperq") + hidden + QStringLiteral("'><label for='") + rowId +
+           QStringLiteral("'>") + Escaped(paperQuestionNo) + QStringLiteral("</label></div>") + kEnd;
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablecell test-counter'><label for='") + rowId +
+               QStringLiteral("'>&nbsp;</label></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell SAQ") + groupClass + QStringLiteral("'>") +
+           (groupHead ? GroupButton(GroupButtonClass(groupClass), groupSize, QStringLiteral("Qgroup-") + rowId) : QString()) +
+           QStringLiteral("<label for='") + rowId + QStringLiteral("'>") + Escaped(question) + questionImage +
+           QStringLiteral("</label></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell passrate") + hidden + QStringLiteral("'>") + PassRateText(passRate) +
+           QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell UEsaq") + hidden + QStringLiteral("'>") +
+           Tooltip(QStringLiteral("<button type='button' class='icononly uebutton btn btn-default btn-sm' data-uetype='saq' data-id='") +
+                       saqId + QStringLiteral("'><span class='glyphicon glyphicon-pencil'></span></button>"),
+                   QStringLiteral("Add a Resource")) +
+           QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell QS") + hidden + QStringLiteral("'>") +
+           (supplement.isEmpty() ? QString()
+                                 : Tooltip(QStringLiteral("<button type='button' class='button button6 qsbutton' data-saqid='") +
+                                               saqId + QStringLiteral("'>QS</button>"),
+                                           QStringLiteral("Question Supplement"))) +
+           QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell US") + hidden + QStringLiteral("'>") +
+           (userSubmittedCount > 0
+                ? Tooltip(QStringLiteral("<button type='button' class='button button5 mabutton' data-matype='us' data-link='") +
+                              saqId + QStringLiteral("'>US</button>"),
+                          QStringLiteral("User Submitted"))
+                : QString()) +
+           QStringLiteral("</div>") + kEnd;
+
+    const QString links[] = {modelAnswer1, modelAnswer2, modelAnswer3, modelAnswer4};
+    const char* buttonClasses[] = {"button2", "button3", "button4", "button6"};
+    for (int k = 1; k <= 4; ++k) {
+        const QString number = QString::number(k);
+        const QString name = Setting(app.ModelAnswers, QStringLiteral("ModelAnswer") + number + QStringLiteral("Name"));
+        if (name.isEmpty())
+            continue;
+        const QString shortName = Setting(app.ModelAnswers, QStringLiteral("ModelAnswer") + number + QStringLiteral("ShortName"));
+        const QString& link = links[k - 1];
+        row += QStringLiteral("<div class='div-tablecell MA") + number + hidden + QStringLiteral("'>");
+        if (!link.isEmpty())
+            row += Tooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(buttonClasses[k - 1]) +
+                               QStringLiteral(" mabutton' data-matype='ma") + number + QStringLiteral("' data-link='") +
+                               Escaped(link) + QStringLiteral("'>") + shortName + QStringLiteral("</button>"),
+                           name);
+        row += QStringLiteral("</div>") + kEnd;
+    }
+
+    row += QStringLiteral("<div class='div-tablecell ER") + hidden + QStringLiteral("'>") +
+           Tooltip(QStringLiteral("<button type='button' class='button button1 mabutton' data-matype='er' data-link='") + saqId +
+                       QStringLiteral("'>ER</button>"),
+                   QStringLiteral("Examiner's Report")) +
+           QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
+    return row;
+}
+
+// ---- MCQs ----
+
+QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& question, const QString& optionA,
+                 const QString& optionB, const QString& optionC, const QString& optionD, const QString& optionE,
+                 const QString& answer, const QString& reason, const QString& completed,
+                 const QString& selectedAnswer, const QString& subtopicId, bool testMode,
+                 const QString& questionImage)
+{
+    const ThemeClass* theme = RequireObject(Module_Themes::CurrentTheme.get(), "Module_Themes.CurrentTheme");
+    const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
+    QString happy;
+    QString sad;
+    if (theme->ThemeEnum == Module_Themes::Themes::Daydream) {
+        happy = QStringLiteral("unicorn-happy.png");
+        sad = QStringLiteral("unicorn-sad.png");
+    } else if (Same(emoji, "Happy-Angry")) {
+        happy = QStringLiteral("happy.png");
+        sad = QStringLiteral("angry.png");
+    } else if (Same(emoji, "Correct-Incorrect")) {
+        happy = QStringLiteral("mcq-correct.png");
+        sad = QStringLiteral("mcq-incorrect.png");
+    }
+
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+
+    QString entry = QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='MCQ-") +
+             mcqId + QStringLiteral("' data-id='MCQ-") + mcqId + QStringLiteral("' data-subtopicid='") + subtopicId +
+             QStringLiteral("' data-answer='") + answer + QLatin1Char('\'') +
+             (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
+    if (testMode)
+        entry += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell mcquestion'>") + Escaped(question) + QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell answer'>Answer: ") + (answer.isEmpty() ? QStringLiteral("none") : answer) +
+             QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell UEmcq") + hidden + QStringLiteral("'>") +
+             Tooltip(QStringLiteral("<button type='button' class='icononly uebutton' data-uetype='mcq' data-id='") + mcqId +
+                         QStringLiteral("'><i class='material-icons'>create</i></button>"),
+                     QStringLiteral("Edit MCQ answer or reason")) +
+             kEnd;
+    entry += QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell reasonbutton'>") +
+             (reason.isEmpty() ? QString()
+                               : QStringLiteral("<button type='button' class='stickybutton' onclick='showReason(this, \"reason") +
+                                     mcqId + QStringLiteral("\")'>Reason</button>")) +
+             QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell emoji'>") +
+             (happy.isEmpty() ? QStringLiteral("<span class='emojispan'></span>")
+                              : QStringLiteral("<img class='img-hi5' src='Images/") + happy + QStringLiteral("' alt='") + happy +
+                                    QStringLiteral("'><img class='img-idiot' src='Images/") + sad + QStringLiteral("' alt='") + sad +
+                                    QStringLiteral("'>")) +
+             QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("</div>") + kEnd;
+    if (!questionImage.isEmpty()) {
+        entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
+        entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
+        entry += QStringLiteral("<div class='div-tablecell'>") + questionImage + QStringLiteral("</div></div>") + kEnd;
+    }
+    entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
+    if (testMode)
+        entry += QStringLiteral("<div class='div-tablecell empty-test-counter'>&nbsp;</div>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablecell mcqoptions'>") + kEnd;
+
+    // Only the first letter that matches is preset, so at most one option is checked.
+    QString chosen;
+    for (const char* letter : {"A", "B", "C", "D", "E"}) {
+        if (Same(selectedAnswer, letter)) {
+            chosen = QLatin1String(letter);
+            break;
+        }
+    }
+    const std::pair<const char*, const QString&> options[] = {
+        {"A", optionA}, {"B", optionB}, {"C", optionC}, {"D", optionD}, {"E", optionE}};
+    for (const auto& [letterText, option] : options) {
+        const QString letter = QLatin1String(letterText);
+        const QString radioId = letter + mcqId;
+        entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
+        entry += QStringLiteral("<div class='mcqrb'><input type='radio' name='selectedanswer") + mcqId + QStringLiteral("' value='") +
+                 letter + QStringLiteral("' data-mcqid='") + mcqId + QStringLiteral("' id='") + radioId + QLatin1Char('\'') +
+                 (letter == chosen ? QStringLiteral(" checked") : QString()) + QStringLiteral("><label for='") + radioId +
+                 QStringLiteral("'>") + letter + QStringLiteral(".</label></div><div class='mcqstem'><label for='") + radioId +
+                 QStringLiteral("'>") + Escaped(option) + QStringLiteral("</label></div></div>") + kEnd;
+    }
+    entry += QStringLiteral("</div></div>") + kEnd;
+    entry += QStringLiteral("</div>") + kEnd;
+    entry += QStringLiteral("<div class='reason' id='reason") + mcqId + QStringLiteral("'><p>") + Escaped(reason) +
+             QStringLiteral("</p></div>") + kEnd;
+    entry += QStringLiteral("<div class='div-table'>") + kEnd;
+    return entry;
+}
+
+// ---- Concepts and contributors ----
+
+QString ConceptPackage(const QString& conceptId, const QString& title, const QString& diagram1Name,
+                       const QString& content1, const QString& diagram2Name, const QString& content2,
+                       const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
+                       const QString& diagram2Base64, const QString& diagram3Base64)
+{
+    QString section = QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") +
+                      title + QStringLiteral("</h2>");
+    const std::tuple<const QString&, const QString&, const QString&> parts[] = {
+        {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
+    int n = 0;
+    for (const auto& [name, content, base64] : parts) {
+        ++n;
+        if (!name.isEmpty())
+            section += QStringLiteral("<img id='") + QString::number(n) + QLatin1Char('D') + conceptId +
+                       QStringLiteral("' class='diagram-maxwidth600' alt='") + name + QStringLiteral("' src='") + dataimageify(name) +
+                       base64 + QStringLiteral("'>");
+        section += content;
+    }
+    return section + QStringLiteral("<br></div>");
+}
+
+QString ConceptBlock(const QString& conceptId, const QString& question, const QString& title,
+                     const QString& diagram1Name, const QString& content1, const QString& diagram2Name,
+                     const QString& content2, const QString& diagram3Name, const QString& content3,
+                     const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
+                     const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode)
+{
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const bool nailed = testMode && Same(testAnswer, "t");
+    const bool bombed = testMode && Same(testAnswer, "f");
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + (testMode ? QStringLiteral(" testchkbox") : QString()) +
+           QStringLiteral("'><input type='checkbox' id='Concept-") + conceptId + QStringLiteral("' data-id='Concept-") + conceptId +
+           QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
+           (Same(completed, "1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell conceptquestion'>") + Escaped(question) + QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell showconceptbutton") + hidden +
+           QStringLiteral("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept") + conceptId +
+           QStringLiteral("\")'>Show Answer</button></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell bombed") + hidden + QStringLiteral("'><div class='tooltip'><button id='bombed") +
+           conceptId + QStringLiteral("' type='button' class='button button3 conceptscorebutton") +
+           (bombed ? QStringLiteral(" bombed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
+           QStringLiteral("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell nailed") + hidden + QStringLiteral("'><div class='tooltip'><button id='nailed") +
+           conceptId + QStringLiteral("' type='button' class='button button1 conceptscorebutton") +
+           (nailed ? QStringLiteral(" nailed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
+           QStringLiteral("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='concept' id='concept") + conceptId + QStringLiteral("'>") +
+           ConceptPackage(conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
+                          diagram1Base64, diagram2Base64, diagram3Base64) +
+           QStringLiteral("</div>") + kEnd;
+    row += QStringLiteral("<div class='div-table'>") + kEnd;
+    return row;
+}
+
+QString ConceptLinkPackage(const QString& conceptId, const QString& title, const QString& linkType,
+                           const QString& link)
+{
+    return QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") + title +
+           QStringLiteral(" <button type='button' class='snlinkbutton' data-sntype='") + Escaped(linkType) +
+           QStringLiteral("' data-link='") + Escaped(link) + QStringLiteral("'>Open</button></h2><br></div>");
+}
+
+QString ContributorBlock(const QString& contributorId, const QString& title, const QString& content,
+                         const QString& image1, const QString& image2, const QString& image3,
+                         const QString& image4, const QString& image5)
+{
+    QString block = QStringLiteral("<div id='C") + contributorId + QStringLiteral("'><h2 id='H") + contributorId +
+                    QStringLiteral("'>") + title + QStringLiteral("</h2>") + content + QStringLiteral("<br></div>");
+    const QString* images[] = {&image1, &image2, &image3, &image4, &image5};
+    for (int n = 1; n <= 5; ++n) {
+        // An empty picture leaves its token in the page.
+        if (!images[n - 1]->isEmpty())
+            block.replace(QStringLiteral("{{img") + QString::number(n) + QStringLiteral("}}"), *images[n - 1], Qt::CaseInsensitive);
+    }
+    return block;
+}
+
+} // namespace Module_Web

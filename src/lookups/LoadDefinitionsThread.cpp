@@ -1,0 +1,163 @@
+#include "lookups/LoadDefinitionsThread.h"
+
+#include "app/App.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "lookups/LookupThreads.h"
+#include "lookups/Module_Database_Lookups.h"
+#include "lookups/Module_Global_Definitions.h"
+#include "mainwindow/Module_Navigation.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+LoadDefinitionsThread::~LoadDefinitionsThread() { Stop(); }
+
+void LoadDefinitionsThread::AddHandler(Handler handler) { mHandlers.push_back(handler); }
+
+void LoadDefinitionsThread::RemoveHandler(Handler handler)
+{
+    mHandlers.erase(std::remove(mHandlers.begin(), mHandlers.end(), handler), mHandlers.end());
+}
+
+bool LoadDefinitionsThread::HasHandler(Handler handler) const
+{
+    return std::find(mHandlers.begin(), mHandlers.end(), handler) != mHandlers.end();
+}
+
+void LoadDefinitionsThread::Stop() { Lookups::StopAndJoin(*this); }
+
+void LoadDefinitionsThread::run()
+{
+    try {
+        Module_Database::TopicDefinitionLookup();
+        AddUserInterfaceUpdate({{QStringLiteral("Definitions"), QStringLiteral("Loaded")}});
+    } catch (...) {
+        Lookups::ReportWorkerError(std::current_exception(), *this);
+    }
+}
+
+void LoadDefinitionsThread::AddUserInterfaceUpdate(const QVariantMap& update)
+{
+    {
+        QMutexLocker lock(&mUpdatesAccess);
+        mUpdates.append(update);
+    }
+    // The thread object lives on the event-loop thread, so this runs there; it is dropped if
+    // the object is gone by then.
+    QMetaObject::invokeMethod(this, &LoadDefinitionsThread::DeliverUpdates, Qt::QueuedConnection);
+}
+
+void LoadDefinitionsThread::DeliverUpdates()
+{
+    QList<QVariantMap> updates;
+    {
+        QMutexLocker lock(&mUpdatesAccess);
+        updates.swap(mUpdates);
+    }
+    if (updates.isEmpty())
+        return;
+    // A handler detaches itself while we walk the list.
+    const std::vector<Handler> handlers = mHandlers;
+    for (Handler handler : handlers) {
+        if (App* app = App::Instance())
+            app->RunGuarded([&] { handler(*this, updates); });
+        else
+            handler(*this, updates);
+    }
+}
+
+namespace Module_Global {
+
+QPointer<QObject> SNDefinitionsViewer;
+QPointer<QObject> SNDefinitionsLayout;
+SNLinkNewWindowStep AddSNLinkNewWindowHook;
+
+namespace {
+
+// The topic selected in the selected category, read when the handler runs.
+qint64 SelectedTopicId()
+{
+    using namespace Module_Navigation;
+    switch (SelectedCategory) {
+    case CatEnum::Cat1: return SelectedTopicCat1.toLongLong();
+    case CatEnum::Cat2: return SelectedTopicCat2.toLongLong();
+    case CatEnum::Cat3: return SelectedTopicCat3.toLongLong();
+    case CatEnum::Cat4: return SelectedTopicCat4.toLongLong();
+    }
+    return 0;
+}
+
+void Detach(LoadDefinitionsThread::Handler handler)
+{
+    // LoadDefs may hold a newer thread carrying another handler; only this one is removed.
+    if (LoadDefs)
+        LoadDefs->RemoveHandler(handler);
+}
+
+} // namespace
+
+void AddSNLinkNewWindow(QObject* viewer, const QString& blockName, QStringList& words)
+{
+    if (AddSNLinkNewWindowHook)
+        AddSNLinkNewWindowHook(viewer, blockName, words);
+}
+
+void StartLoadDefinitions(LoadDefinitionsThread::Handler handler)
+{
+    // The thread replaced here has ended (the pages start one only when none runs).
+    LoadDefs = std::make_shared<LoadDefinitionsThread>();
+    LoadDefs->AddHandler(handler);
+    LoadDefs->start();
+}
+
+bool LoadDefinitionsRunning() { return LoadDefs && LoadDefs->isRunning(); }
+
+QStringList RelatedConceptsDefinitionWords(const QList<qint64>& conceptIds)
+{
+    QStringList words;
+    const auto definitions = Module_Database::DefinitionDict();
+    if (!definitions)
+        throw NilObjectError(QStringLiteral("Module_Database.DefinitionDict"));
+    for (const qint64 conceptId : conceptIds) {
+        const auto found = definitions->constFind(conceptId);
+        if (found == definitions->constEnd())
+            continue;
+        for (const QString& title : found.value())
+            if (!words.contains(title))
+                words.append(title);
+    }
+    return words;
+}
+
+void AddSNDefinitionsStudyNotes(LoadDefinitionsThread&, const QList<QVariantMap>&)
+{
+    const auto lookup = Module_Database::TopicDefinitionLookup();
+    QStringList words = lookup->value(SelectedTopicId());
+    if (QObject* viewer = SNDefinitionsViewer.data()) {
+        if (!words.isEmpty())
+            AddSNLinkNewWindow(viewer, QStringLiteral("conceptblock"), words);
+    } else {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("SNDefinitionsViewer weakref is Nil"));
+    }
+    Detach(&AddSNDefinitionsStudyNotes);
+}
+
+void AddSNDefinitionsRelatedConcepts(LoadDefinitionsThread&, const QList<QVariantMap>&)
+{
+    auto* host = dynamic_cast<RelatedConceptsHost*>(SNDefinitionsLayout.data());
+    if (!host) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("SNDefinitionsLayout weakref is Nil"));
+    } else {
+        const QList<qint64> conceptIds = host->ConceptIds();
+        QStringList words = RelatedConceptsDefinitionWords(conceptIds);
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Global.AddSNDefinitionsRelatedConcepts, Concept Count: ")
+                                            + QString::number(conceptIds.size()) + QStringLiteral("words: ")
+                                            + words.join(QLatin1Char(' ')));
+        if (!words.isEmpty())
+            AddSNLinkNewWindow(host->TempHTMLViewer(), QStringLiteral("relatedconcept"), words);
+    }
+    Detach(&AddSNDefinitionsRelatedConcepts);
+}
+
+} // namespace Module_Global

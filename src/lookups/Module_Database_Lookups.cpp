@@ -1,0 +1,468 @@
+#include "lookups/Module_Database_Lookups.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "platform/Errors.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <optional>
+#include <sqlite3.h>
+
+namespace Module_Database {
+
+// Each lookup's state is written only under its own lock; the loaded flags are read without
+// the other locks by the closing rule, hence atomic.
+std::atomic<bool> LoadedDefinitionIdLookup{false};
+std::atomic<bool> LoadedDefinitionDict{false};
+std::atomic<bool> LoadedRelatedSAQDict{false};
+std::atomic<bool> LoadedTopicDefinitionLookup{false};
+
+namespace {
+
+std::mutex gInMemoryAccess;
+std::shared_ptr<Sqlite::Connection> gInMemoryDB;                // under gInMemoryAccess
+std::shared_ptr<const DefinitionIdDictionary> gDefinitionIdLookup;     // under DefinitionIdLookupAccess
+std::shared_ptr<const DefinitionDictionary> gDefinitionDict;           // under DefinitionDictAccess
+std::shared_ptr<const RelatedSAQDictionary> gRelatedSAQDict;           // under RelatedSAQAccess
+std::shared_ptr<const TopicDefinitionDictionary> gTopicDefinitionLookup; // under TopicDefinitionLookupAccess
+// Event-loop thread only.
+std::shared_ptr<const KeywordDictionary> gKeywordDict;
+
+void LogTime(const char* prefix, const QElapsedTimer& timer)
+{
+    Module_ErrorHandling::LogDebugError(QString::fromLatin1(prefix) + FormatSeconds(timer.elapsed() / 1000.0)
+                                        + QStringLiteral("sec"));
+}
+
+// A worker asked to stop leaves its build at the next step; its lock is released on the way out.
+void ThrowIfStopping()
+{
+    QThread* current = QThread::currentThread();
+    if (current && current != QCoreApplication::instance()->thread() && current->isInterruptionRequested())
+        throw ThreadEndException(QStringLiteral("Lookup build stopped"));
+}
+
+// Only ASCII letters and blanks go to the full-text index; anything else is matched as one
+// unbroken piece of text.
+bool IsPlainWords(const QString& text)
+{
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        const bool letter = (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
+        if (!letter && code != u' ')
+            return false;
+    }
+    return true;
+}
+
+// Each word a quoted FTS5 term: every word must occur somewhere, and words such as AND or
+// NOT stay words instead of becoming operators.
+QString FullTextQuery(const QString& title)
+{
+    QStringList terms;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString quoted = word;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        terms << QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return terms.join(QLatin1Char(' '));
+}
+
+// A title's "%" and "_" are text, not wildcards.
+QString LikeLiteral(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped;
+}
+
+std::vector<qint64> ColumnIntegers(Sqlite::Statement& statement)
+{
+    std::vector<qint64> values;
+    while (statement.Step())
+        values.push_back(statement.Column(0).toLongLong());
+    statement.Reset();
+    return values;
+}
+
+// Folded text pairs for the related-SAQ build: links and PDF keys ignore letter case.
+struct PDFKey {
+    QString name;
+    QString folder;
+    bool operator==(const PDFKey&) const = default;
+};
+size_t qHash(const PDFKey& key, size_t seed = 0) { return qHashMulti(seed, key.name, key.folder); }
+
+} // namespace
+
+// ---- In-memory copy ----
+
+std::shared_ptr<Sqlite::Connection> InMemoryDB()
+{
+    std::lock_guard lock(gInMemoryAccess);
+    if (!gInMemoryDB)
+        gInMemoryDB = Sqlite::Connection::OpenMemory();
+    return gInMemoryDB;
+}
+
+void SetInMemoryDB(std::shared_ptr<Sqlite::Connection> connection)
+{
+    std::lock_guard lock(gInMemoryAccess);
+    gInMemoryDB = std::move(connection);
+}
+
+bool InMemoryDBIsOpen()
+{
+    std::lock_guard lock(gInMemoryAccess);
+    return gInMemoryDB != nullptr;
+}
+
+void InterruptInMemoryDB()
+{
+    std::shared_ptr<Sqlite::Connection> held;
+    {
+        std::lock_guard lock(gInMemoryAccess);
+        held = gInMemoryDB;
+    }
+    if (held)
+        sqlite3_interrupt(held->Handle());
+}
+
+bool HasConceptsFts(Sqlite::Connection& connection)
+{
+    for (const QString& name : connection.TableNames())
+        if (name.compare(QLatin1String("Concepts_fts"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void CreateConceptsFts(Sqlite::Connection& connection)
+{
+    connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE Concepts_fts\n"
+                                      "USING fts5(ConceptContent1, ConceptContent2, ConceptContent3, content=Concepts, "
+                                      "content_rowid=Concept_ID);\n"
+                                      "INSERT INTO Concepts_fts(rowid, ConceptContent1, ConceptContent2, ConceptContent3)\n"
+                                      "SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 \n"
+                                      "FROM Concepts;"));
+}
+
+void CloneInMemory(Sqlite::Connection& source)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // A fresh database rather than a backup over the old one: a build on another thread may
+    // still be reading the old copy, which lives on until its last reader lets go.
+    auto copy = Sqlite::Connection::OpenMemory();
+    source.BackupTo(*copy, QStringLiteral("main"));
+    // The index exists before any thread can see the copy, so no build meets it missing.
+    if (!HasConceptsFts(*copy))
+        CreateConceptsFts(*copy);
+    SetInMemoryDB(std::move(copy));
+    LogTime("Module_Database.CloneInMemory took: ", timer);
+}
+
+// ---- Definition-id lookup ----
+
+std::mutex& DefinitionIdLookupAccess()
+{
+    static std::mutex access;
+    return access;
+}
+
+std::shared_ptr<const DefinitionIdDictionary> DefinitionIdLookup()
+{
+    std::lock_guard lock(DefinitionIdLookupAccess());
+    if (gDefinitionIdLookup)
+        return gDefinitionIdLookup;
+    ThrowIfStopping();
+    QElapsedTimer timer;
+    timer.start();
+    const auto rows = InMemoryDB()->Select(QStringLiteral("SELECT Concept_ID, ConceptTitle "
+                                                          "FROM Concepts WHERE TypeFlag IN ('Definition', 'Equation', 'Law')"));
+    auto lookup = std::make_shared<DefinitionIdDictionary>();
+    for (const QVariantList& row : rows->Rows())
+        lookup->Insert(row.at(1).toString(), row.at(0).toLongLong());
+    gDefinitionIdLookup = lookup;
+    LogTime("Module_Database.DefinitionIdLookup.Get took: ", timer);
+    LoadedDefinitionIdLookup = true;
+    return lookup;
+}
+
+void SetDefinitionIdLookup(std::shared_ptr<const DefinitionIdDictionary> lookup)
+{
+    std::lock_guard lock(DefinitionIdLookupAccess());
+    if (!lookup)
+        LoadedDefinitionIdLookup = false;
+    gDefinitionIdLookup = std::move(lookup);
+}
+
+// ---- Definition dictionary ----
+
+std::mutex& DefinitionDictAccess()
+{
+    static std::mutex access;
+    return access;
+}
+
+QString EscapedDefinitionTitle(const QString& title) { return Module_Global::HTMLify(title, false, true); }
+
+std::shared_ptr<const DefinitionDictionary> DefinitionDict()
+{
+    std::lock_guard lock(DefinitionDictAccess());
+    if (gDefinitionDict)
+        return gDefinitionDict;
+    ThrowIfStopping();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const auto titles = DefinitionIdLookup();
+        auto copy = InMemoryDB();
+        auto dictionary = std::make_shared<DefinitionDictionary>();
+        std::optional<Sqlite::Statement> pieceSearch;
+        std::optional<Sqlite::Statement> wordSearch;
+        for (const auto& entry : titles->Entries()) {
+            ThrowIfStopping();
+            const QString escaped = EscapedDefinitionTitle(entry.first);
+            std::vector<qint64> conceptIds;
+            if (!IsPlainWords(escaped)) {
+                if (!pieceSearch)
+                    pieceSearch.emplace(*copy, QStringLiteral("SELECT rowid FROM Concepts WHERE ConceptContent1 LIKE '%'||?1||'%' ESCAPE '\\' "
+                                                              "OR ConceptContent2 LIKE '%'||?1||'%' ESCAPE '\\' "
+                                                              "OR ConceptContent3 LIKE '%'||?1||'%' ESCAPE '\\'"));
+                pieceSearch->Bind(1, LikeLiteral(escaped));
+                conceptIds = ColumnIntegers(*pieceSearch);
+            } else {
+                const QString query = FullTextQuery(escaped);
+                if (query.isEmpty())
+                    continue;
+                if (!wordSearch)
+                    wordSearch.emplace(*copy, QStringLiteral("SELECT rowid FROM Concepts_fts WHERE Concepts_fts MATCH ?"));
+                wordSearch->Bind(1, query);
+                conceptIds = ColumnIntegers(*wordSearch);
+            }
+            for (const qint64 conceptId : conceptIds)
+                (*dictionary)[conceptId].append(escaped);
+        }
+        gDefinitionDict = dictionary;
+        LogTime("Module_Database.DefinitionDict.Get took: ", timer);
+        LoadedDefinitionDict = true;
+        return dictionary;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
+    return nullptr;
+}
+
+void SetDefinitionDict(std::shared_ptr<const DefinitionDictionary> dictionary)
+{
+    std::lock_guard lock(DefinitionDictAccess());
+    if (!dictionary)
+        LoadedDefinitionDict = false;
+    gDefinitionDict = std::move(dictionary);
+}
+
+// ---- Related-SAQ dictionary ----
+
+std::mutex& RelatedSAQAccess()
+{
+    static std::mutex access;
+    return access;
+}
+
+std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
+{
+    std::lock_guard lock(RelatedSAQAccess());
+    if (gRelatedSAQDict)
+        return gRelatedSAQDict;
+    ThrowIfStopping();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        auto copy = InMemoryDB();
+        const auto saqs = copy->Select(QStringLiteral("SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
+                                                      "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"));
+        const auto pdfs = copy->Select(QStringLiteral("SELECT SAQ_fID, PDFName, TopicFolder "
+                                                      "FROM USModelAnswers WHERE TRUE ORDER BY SAQ_fID"));
+        ThrowIfStopping();
+
+        // Links: the SAQs sharing a non-empty link, per slot; a link only meets links of its own slot.
+        constexpr int Slots = 4;
+        QHash<QString, QList<qint64>> bySlotLink[Slots];
+        for (const QVariantList& row : saqs->Rows()) {
+            for (int slot = 0; slot < Slots; ++slot) {
+                const QString link = row.at(slot + 1).toString();
+                if (!link.isEmpty())
+                    bySlotLink[slot][link.toCaseFolded()].append(row.at(0).toLongLong());
+            }
+        }
+
+        // PDFs: the pair (name, folder) is the key, so "ab"+"c" and "a"+"bc" stay apart; a row
+        // with neither names no PDF.
+        QHash<qint64, QList<PDFKey>> pdfsBySAQ;
+        QHash<PDFKey, QList<qint64>> saqsByPDF;
+        for (const QVariantList& row : pdfs->Rows()) {
+            const PDFKey key{row.at(1).toString().toCaseFolded(), row.at(2).toString().toCaseFolded()};
+            if (key.name.isEmpty() && key.folder.isEmpty())
+                continue;
+            const qint64 saqId = row.at(0).toLongLong();
+            pdfsBySAQ[saqId].append(key);
+            saqsByPDF[key].append(saqId);
+        }
+
+        auto dictionary = std::make_shared<RelatedSAQDictionary>();
+        dictionary->reserve(saqs->RecordCount());
+        QSet<qint64> present;
+        for (const QVariantList& row : saqs->Rows()) {
+            const qint64 saqId = row.at(0).toLongLong();
+            QList<qint64> related;
+            for (int slot = 0; slot < Slots; ++slot) {
+                const QString link = row.at(slot + 1).toString();
+                if (link.isEmpty())
+                    continue;
+                for (const qint64 other : bySlotLink[slot].value(link.toCaseFolded()))
+                    if (other != saqId)
+                        related.append(other);
+            }
+            std::sort(related.begin(), related.end());
+            related.erase(std::unique(related.begin(), related.end()), related.end());
+
+            const auto keys = pdfsBySAQ.constFind(saqId);
+            if (keys != pdfsBySAQ.constEnd()) {
+                present = QSet<qint64>(related.cbegin(), related.cend());
+                for (const PDFKey& key : keys.value())
+                    for (const qint64 other : saqsByPDF.value(key))
+                        if (other != saqId && !present.contains(other)) {
+                            present.insert(other);
+                            related.append(other);
+                        }
+            }
+            dictionary->insert(saqId, related);
+        }
+        gRelatedSAQDict = dictionary;
+        LogTime("Module_Database.RelatedSAQDict.Get took: ", timer);
+        LoadedRelatedSAQDict = true;
+        return dictionary;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
+    return nullptr;
+}
+
+void SetRelatedSAQDict(std::shared_ptr<const RelatedSAQDictionary> dictionary)
+{
+    std::lock_guard lock(RelatedSAQAccess());
+    if (!dictionary)
+        LoadedRelatedSAQDict = false;
+    gRelatedSAQDict = std::move(dictionary);
+}
+
+// ---- Topic-definition lookup ----
+
+std::mutex& TopicDefinitionLookupAccess()
+{
+    static std::mutex access;
+    return access;
+}
+
+std::shared_ptr<const TopicDefinitionDictionary> TopicDefinitionLookup()
+{
+    std::lock_guard lock(TopicDefinitionLookupAccess());
+    if (gTopicDefinitionLookup)
+        return gTopicDefinitionLookup;
+    ThrowIfStopping();
+    QElapsedTimer timer;
+    timer.start();
+    const auto rows = InMemoryDB()->Select(QStringLiteral("SELECT Concept_ID, Topic_fID "
+                                                          "FROM Concepts INNER JOIN ConceptGroups "
+                                                          "ON ConceptGroup_fID = ConceptGroup_ID WHERE TRUE"));
+    auto lookup = std::make_shared<TopicDefinitionDictionary>();
+    QHash<qint64, QSet<QString>> seen;
+    std::shared_ptr<const DefinitionDictionary> definitions;
+    for (const QVariantList& row : rows->Rows()) {
+        const qint64 conceptId = row.at(0).toLongLong();
+        const qint64 topicId = row.at(1).toLongLong();
+        // Asked for on the first row only, so an empty bank never builds the definition lookups.
+        if (!definitions) {
+            definitions = DefinitionDict();
+            if (!definitions)
+                throw NilObjectError(QStringLiteral("Module_Database.DefinitionDict"));
+        }
+        QStringList& titles = (*lookup)[topicId];
+        QSet<QString>& topicSeen = seen[topicId];
+        const auto found = definitions->constFind(conceptId);
+        if (found == definitions->constEnd())
+            continue;
+        for (const QString& title : found.value())
+            if (!topicSeen.contains(title)) {
+                topicSeen.insert(title);
+                titles.append(title);
+            }
+    }
+    gTopicDefinitionLookup = lookup;
+    LogTime("Module_Database.TopicDefinitionLookup.Get took: ", timer);
+    LoadedTopicDefinitionLookup = true;
+    // The copy is needed until every lookup is built; the topic lookup is built last.
+    if (LoadedDefinitionDict && LoadedDefinitionIdLookup && LoadedTopicDefinitionLookup && LoadedRelatedSAQDict) {
+        SetInMemoryDB(nullptr);
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.TopicDefinitionLookup.Get: all dictionaries loaded -> closed InMemoryDB"));
+    }
+    return lookup;
+}
+
+void SetTopicDefinitionLookup(std::shared_ptr<const TopicDefinitionDictionary> lookup)
+{
+    std::lock_guard lock(TopicDefinitionLookupAccess());
+    if (!lookup)
+        LoadedTopicDefinitionLookup = false;
+    gTopicDefinitionLookup = std::move(lookup);
+}
+
+// ---- SAQ keyword glossary ----
+
+std::shared_ptr<const KeywordDictionary> KeywordDict()
+{
+    if (gKeywordDict)
+        return gKeywordDict;
+    try {
+        Sqlite::Connection& main = *RequireObject(MainDatabase.get(), "Module_Database.MainDatabase");
+        const auto rows = main.Select(QStringLiteral("SELECT Word, Meaning FROM SAQKeywords WHERE TRUE ORDER BY Word ASC"));
+        auto dictionary = std::make_shared<KeywordDictionary>();
+        for (const QVariantList& row : rows->Rows())
+            dictionary->Insert(row.at(0).toString().toLower(), row.at(1).toString());
+        gKeywordDict = dictionary;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
+    return gKeywordDict;
+}
+
+// ---- Helpers ----
+
+QString FormatSeconds(double seconds)
+{
+    QString text = QString::number(seconds, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+void ResetLookups()
+{
+    SetRelatedSAQDict(nullptr);
+    SetDefinitionDict(nullptr);
+    SetDefinitionIdLookup(nullptr);
+    SetTopicDefinitionLookup(nullptr);
+    SetInMemoryDB(nullptr);
+    gKeywordDict.reset();
+}
+
+} // namespace Module_Database

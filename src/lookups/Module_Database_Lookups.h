@@ -1,0 +1,87 @@
+#pragma once
+// The content lookups of Module_Database: the in-memory copy of the question bank with its
+// full-text index of the concepts, the four lookups built from it (each built once by
+// whichever thread asks first, behind its own lock) and the SAQ keyword glossary.
+//
+// A lookup is published only when its build has finished; readers get a shared, immutable
+// dictionary that stays valid after the lookup is cleared.
+
+#include "lookups/TextDictionary.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace Sqlite {
+class Connection;
+}
+
+namespace Module_Database {
+
+// Definition title (as stored) to its Concept_ID.
+using DefinitionIdDictionary = TextDictionary<qint64>;
+// Concept_ID to the escaped definition titles its contents mention.
+using DefinitionDictionary = QHash<qint64, QStringList>;
+// SAQ_ID to the SAQ_IDs sharing a model answer with it: link matches in ascending id, then PDF matches.
+using RelatedSAQDictionary = QHash<qint64, QList<qint64>>;
+// Topic id to the escaped definition titles used in its concepts.
+using TopicDefinitionDictionary = QHash<qint64, QStringList>;
+// Lower-cased SAQ keyword to its meaning.
+using KeywordDictionary = TextDictionary<QString>;
+
+// ---- In-memory copy ----
+// The held copy; a new empty in-memory database when none is held.
+std::shared_ptr<Sqlite::Connection> InMemoryDB();
+void SetInMemoryDB(std::shared_ptr<Sqlite::Connection> connection);
+bool InMemoryDBIsOpen();
+// Copies the main schema of `source` into a new in-memory database, adds Concepts_fts when
+// the copy has none, and only then makes it the held copy.
+void CloneInMemory(Sqlite::Connection& source);
+bool HasConceptsFts(Sqlite::Connection& connection);
+void CreateConceptsFts(Sqlite::Connection& connection);
+// Stops whatever statement runs on the copy; used when quitting.
+void InterruptInMemoryDB();
+
+// ---- The four lookups (any thread) ----
+// Lock order when nested: topic-definition, then definition dictionary, then definition-id;
+// the related-SAQ lock is never held with another.
+std::shared_ptr<const DefinitionIdDictionary> DefinitionIdLookup();
+void SetDefinitionIdLookup(std::shared_ptr<const DefinitionIdDictionary> lookup);
+std::mutex& DefinitionIdLookupAccess();
+extern std::atomic<bool> LoadedDefinitionIdLookup;
+
+// Null after a database error during the build.
+std::shared_ptr<const DefinitionDictionary> DefinitionDict();
+void SetDefinitionDict(std::shared_ptr<const DefinitionDictionary> dictionary);
+std::mutex& DefinitionDictAccess();
+extern std::atomic<bool> LoadedDefinitionDict;
+
+// Null after a database error during the build.
+std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict();
+void SetRelatedSAQDict(std::shared_ptr<const RelatedSAQDictionary> dictionary);
+std::mutex& RelatedSAQAccess();
+extern std::atomic<bool> LoadedRelatedSAQDict;
+
+std::shared_ptr<const TopicDefinitionDictionary> TopicDefinitionLookup();
+void SetTopicDefinitionLookup(std::shared_ptr<const TopicDefinitionDictionary> lookup);
+std::mutex& TopicDefinitionLookupAccess();
+extern std::atomic<bool> LoadedTopicDefinitionLookup;
+
+// ---- SAQ keyword glossary (event-loop thread only, read from MainDatabase) ----
+// Built on the first call of the run; null after a database error (the next call tries again).
+std::shared_ptr<const KeywordDictionary> KeywordDict();
+
+// The escaped form in which a definition title is searched and stored.
+QString EscapedDefinitionTitle(const QString& title);
+// Seconds as "#0.##".
+QString FormatSeconds(double seconds);
+
+// Drops the copy, the four lookups and the keyword glossary, as at program start. Only while
+// no lookup thread runs.
+void ResetLookups();
+
+} // namespace Module_Database

@@ -1,0 +1,242 @@
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "controls/AddNavButton.h"
+#include "controls/CategoryNavButton.h"
+#include "controls/HomeNavButton.h"
+#include "controls/HoverChangingButton.h"
+#include "controls/IconNavButton.h"
+#include "controls/PageNavButton.h"
+#include "controls/TopicNavButton.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "themes/Module_Themes.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+using Module_Navigation::ButtonStates;
+
+namespace {
+
+class ButtonsTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        Module_Themes::InitializeThemes();
+        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+    }
+};
+
+// Records the one hook the base calls on a completed click.
+class ProbeButton : public NavButton {
+public:
+    using NavButton::NavButton;
+    QStringList selectedIds;
+protected:
+    void SetSelectedID(const QString& id) override { selectedIds.append(id); }
+};
+
+void Press(QWidget& w, QPointF at) { QMouseEvent e(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); QCoreApplication::sendEvent(&w, &e); }
+void Release(QWidget& w, QPointF at) { QMouseEvent e(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier); QCoreApplication::sendEvent(&w, &e); }
+void Enter(QWidget& w) { QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1)); QCoreApplication::sendEvent(&w, &e); }
+void Leave(QWidget& w) { QEvent e(QEvent::Leave); QCoreApplication::sendEvent(&w, &e); }
+bool Key(QWidget& w, int key, const QString& text)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    e.setAccepted(false);
+    QCoreApplication::sendEvent(&w, &e);
+    return e.isAccepted();
+}
+
+QImage Render(CanvasButton& button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    button.PaintButton(painter);
+    return image;
+}
+
+} // namespace
+
+TEST_F(ButtonsTest, MouseAndKeyStateMachine)
+{
+    ProbeButton button;
+    button.resize(100, 40);
+    button.ID = QStringLiteral("7");
+    int clicks = 0, enters = 0, exits = 0;
+    QObject::connect(&button, &CanvasButton::PostClick, [&] { ++clicks; });
+    QObject::connect(&button, &CanvasButton::PostMouseEnter, [&] { ++enters; });
+    QObject::connect(&button, &CanvasButton::PostMouseExit, [&] { ++exits; });
+
+    Enter(button);
+    EXPECT_EQ(button.ButtonState, ButtonStates::MouseOver);
+    Press(button, {10, 10});
+    EXPECT_EQ(button.ButtonState, ButtonStates::Pressed);
+    // Released outside: no click, still pressed.
+    Release(button, {-1, 10});
+    EXPECT_EQ(button.ButtonState, ButtonStates::Pressed);
+    EXPECT_EQ(clicks, 0);
+    // The right and bottom edges count as inside.
+    Release(button, {100, 40});
+    EXPECT_EQ(button.ButtonState, ButtonStates::MouseOver);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button.selectedIds, QStringList{QStringLiteral("7")});
+    Leave(button);
+    EXPECT_EQ(button.ButtonState, ButtonStates::Normal);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 1);
+
+    struct KeyCase { int key; const char* text; bool clicks; } keys[] = {
+        {Qt::Key_Return, "\r", true}, {Qt::Key_Enter, "\r", true}, {Qt::Key_unknown, "\n", true}, {Qt::Key_A, "a", false}, {Qt::Key_Space, " ", false}};
+    for (const KeyCase& k : keys) {
+        const int before = clicks;
+        EXPECT_EQ(Key(button, k.key, QString::fromLatin1(k.text)), k.clicks) << k.key;
+        EXPECT_EQ(clicks - before, k.clicks ? 1 : 0) << k.key;
+    }
+    // The key path neither selects nor changes state.
+    EXPECT_EQ(button.selectedIds.size(), 1);
+    EXPECT_EQ(button.ButtonState, ButtonStates::Normal);
+}
+
+TEST_F(ButtonsTest, ColoursSeparatorAndControlSets)
+{
+    QWidget window;
+    std::vector<NavButton*> row;
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new NavButton(&window);
+        button->setObjectName(QStringLiteral("RowButton"));
+        button->Index = i;
+        button->resize(60, 45);
+        row.push_back(button);
+    }
+    NavButton lone;
+    lone.resize(60, 45);
+    EXPECT_EQ(row[1]->SetCount(), 3);
+
+    const QColor separator(0xA0, 0xA0, 0xA0);
+    EXPECT_NE(Render(*row[0]).pixelColor(0, 20), separator);
+    EXPECT_EQ(Render(*row[1]).pixelColor(0, 20), separator);
+    EXPECT_EQ(Render(lone).pixelColor(0, 20), separator);
+    EXPECT_NE(Render(*row[2]).pixelColor(0, 3), separator);  // stops 6 short of the top
+
+    // Classic: hover background 3C3C3C with the "active" caption; pressed keeps "normal".
+    const auto& theme = *Module_Themes::CurrentTheme;
+    struct Case { ButtonStates state; QColor background; QColor caption; } cases[] = {
+        {ButtonStates::Normal, theme.GetCatBtnColor(0, false), theme.GetCaptionColor(QStringLiteral("normal"))},
+        {ButtonStates::MouseOver, QColor(0x3C, 0x3C, 0x3C), theme.GetCaptionColor(QStringLiteral("active"))},
+        {ButtonStates::Pressed, theme.GetCatBtnColor(2, false), theme.GetCaptionColor(QStringLiteral("normal"))},
+    };
+    for (const Case& c : cases) {
+        row[1]->ButtonState = c.state;
+        EXPECT_EQ(Render(*row[1]).pixelColor(30, 5), c.background);
+        EXPECT_EQ(row[1]->SetCaptionColor(c.state), c.caption);
+    }
+}
+
+TEST_F(ButtonsTest, CategoryButtonIsActiveForItsCategoryAndDrawsItsIcon)
+{
+    Module_Themes::SetTheme(Module_Themes::Themes::RARA);
+    CategoryNavButton button;
+    button.resize(355, 45);
+    button.CaptionText = QStringLiteral("Pharmacology");
+    button.CatID = Module_Navigation::CatEnum::Cat2;
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    EXPECT_FALSE(button.GetActiveState());
+    Release(button, {5, 5});
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
+    EXPECT_TRUE(button.GetActiveState());
+    // Active: the same active colour in every state.
+    for (ButtonStates state : {ButtonStates::Normal, ButtonStates::MouseOver, ButtonStates::Pressed}) {
+        button.ButtonState = state;
+        EXPECT_EQ(Render(button).pixelColor(2, 2), QColor(0xF5, 0x18, 0x42));
+    }
+    // Without a mask the icon is a 25-point square of the caption colour.
+    const QRect icon = button.IconRect();
+    EXPECT_EQ(icon.size(), QSize(25, 25));
+    EXPECT_EQ(icon.top(), 10);
+    const QImage image = Render(button);
+    EXPECT_EQ(image.pixelColor(icon.center()), Module_Themes::CurrentTheme->GetCaptionColor(QStringLiteral("active")));
+}
+
+TEST_F(ButtonsTest, TopicButtonStoresTheTopicOfTheSelectedCategory)
+{
+    TopicNavButton button;
+    button.resize(150, 29);
+    button.ID = QStringLiteral("ab12");
+    int hostClicks = 0, postPost = 0;
+    QObject::connect(&button, &CanvasButton::PostClick, [&] { ++hostClicks; });
+    QObject::connect(&button, &TopicNavButton::PostPostClick, [&] { ++postPost; });
+
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat3;
+    Press(button, {3, 3});
+    Release(button, {3, 3});
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat3, QStringLiteral("ab12"));
+    EXPECT_EQ(hostClicks, 0);
+    EXPECT_EQ(postPost, 1);
+    Module_Navigation::SelectedTopicCat3 = QStringLiteral("AB12");
+    EXPECT_TRUE(button.GetActiveState());
+
+    // No category selected: nothing stored, the event still follows.
+    Module_Navigation::SelectedCategory = static_cast<Module_Navigation::CatEnum>(0);
+    Release(button, {3, 3});
+    EXPECT_EQ(postPost, 2);
+    EXPECT_FALSE(button.GetActiveState());
+    // Return raises the click without storing the topic.
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Key(button, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(postPost, 3);
+    EXPECT_TRUE(Module_Navigation::SelectedTopicCat1.isEmpty());
+}
+
+TEST_F(ButtonsTest, PageAndHomeButtonsGoToTheirPages)
+{
+    TarnwickWindow window;
+    PageNavButton vivas;
+    vivas.resize(185, 35);
+    vivas.PageID = Module_Navigation::PageEnum::Vivas;
+    int hostClicks = 0;
+    QObject::connect(&vivas, &CanvasButton::PostClick, [&] { ++hostClicks; });
+    Release(vivas, {1, 1});
+    EXPECT_EQ(Module_Navigation::SelectedPage, Module_Navigation::PageEnum::Vivas);
+    EXPECT_TRUE(vivas.GetActiveState());
+    // The page shown again still counts as a page change.
+    Release(vivas, {1, 1});
+    EXPECT_EQ(Module_Navigation::PreviousPage, Module_Navigation::PageEnum::Vivas);
+    EXPECT_EQ(hostClicks, 0);
+
+    HomeNavButton home;
+    home.resize(45, 45);
+    Release(home, {1, 1});
+    EXPECT_EQ(Module_Navigation::SelectedPage, Module_Navigation::PageEnum::Dashboard);
+    EXPECT_FALSE(home.GetActiveState());
+}
+
+TEST_F(ButtonsTest, IconHoverAndAddButtonsFollowTheirState)
+{
+    IconNavButton icon;
+    icon.resize(16, 16);
+    HoverChangingButton back;
+    back.resize(300, 45);
+    back.CaptionText = QStringLiteral("Games");
+    back.HoverCaption = QStringLiteral("Go Back");
+    AddNavButton add;
+    add.resize(22, 22);
+    struct Case { ButtonStates state; QColor icon; const char* caption; QColor plus; } cases[] = {
+        {ButtonStates::Normal, QColor(0x22, 0x22, 0x22), "Games", QColor(0x22, 0x22, 0x22)},
+        {ButtonStates::MouseOver, QColor(0, 0, 0xFF), "Go Back", QColor(0, 0, 0xFF)},
+        {ButtonStates::Pressed, QColor(0, 0, 0xCC), "Go Back", QColor(0, 0, 0xFF)},
+    };
+    for (const Case& c : cases) {
+        icon.ButtonState = back.ButtonState = add.ButtonState = c.state;
+        EXPECT_EQ(Render(icon).pixelColor(8, 8), c.icon);
+        EXPECT_EQ(back.GetDisplayCaption(), QString::fromLatin1(c.caption));
+        const QImage plus = Render(add);
+        EXPECT_EQ(plus.pixelColor(9, 5), c.plus);
+        EXPECT_EQ(plus.pixelColor(1, 1), Module_Themes::BodyColor());
+    }
+}

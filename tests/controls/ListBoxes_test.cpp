@@ -1,0 +1,275 @@
+#include "support/TarnwickTest.h"
+
+#include "app/Module_Preferences.h"
+#include "controls/ReorderEditableListBox.h"
+#include "platform/Sqlite.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+class ListBoxesTest : public TarnwickTest {};
+
+void Fill(EditableListBox& list, int rows, int columns)
+{
+    list.setColumnCount(columns);
+    list.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            list.setItem(r, c, new QTableWidgetItem(QStringLiteral("%1,%2").arg(r).arg(c)));
+}
+
+void Mouse(QWidget* target, QEvent::Type type, QPoint at)
+{
+    QMouseEvent e(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+QColor CellPixel(EditableListBox& list, int row, int column, QPoint at)
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    list.PaintCellBackground(painter, QRect(0, 0, 40, 20), row, column);
+    return image.pixelColor(at);
+}
+
+} // namespace
+
+TEST_F(ListBoxesTest, TabWalksTheEditableColumns)
+{
+    EditableListBox list;
+    Fill(list, 3, 5);
+    list.EditableColumns = QStringLiteral("1, 3");
+    list.Open();
+    struct Case { int row, column; bool shift; bool opened; int toRow, toColumn; } cases[] = {
+        {0, 1, false, true, 0, 3},
+        {0, 3, false, true, 1, 1},   // no column to the right: next row
+        {2, 3, false, true, 2, 1},   // last row: back to the same row's first
+        {1, 1, true, true, 0, 3},    // previous row from its last column
+        {1, 3, true, true, 1, 1},
+        {0, 1, true, false, -1, -1}, // first row, nothing to the left
+    };
+    for (const Case& c : cases) {
+        list.setCurrentCell(0, 0);
+        EXPECT_EQ(list.CellKeyDown(c.row, c.column, Qt::Key_Tab, c.shift), c.opened) << c.row << "," << c.column;
+        if (c.opened) {
+            EXPECT_EQ(list.currentRow(), c.toRow);
+            EXPECT_EQ(list.currentColumn(), c.toColumn);
+            EXPECT_NE(list.indexWidget(list.currentIndex()), nullptr);
+        }
+        list.setCurrentCell(0, 0);
+    }
+    EXPECT_FALSE(list.CellKeyDown(0, 1, Qt::Key_A, false));
+
+    EditableListBox none;
+    Fill(none, 2, 2);
+    none.Open();
+    EXPECT_FALSE(none.CellKeyDown(0, 0, Qt::Key_Tab, false));
+    EXPECT_FALSE(none.IsEditableColumn(0));
+}
+
+TEST_F(ListBoxesTest, ButtonKindsShadingAndHover)
+{
+    EditableListBox list;
+    Fill(list, 3, 4);
+    list.SetBuiltInButtonColumns(QStringLiteral(",Trash, trash,popup"));
+    EXPECT_EQ(list.BuiltInButtonArray, (QStringList{QString(), QStringLiteral("Trash"), QStringLiteral(" trash"), QStringLiteral("popup")}));
+
+    // Shading alternates, also below the last row.
+    EXPECT_EQ(CellPixel(list, 0, 0, {1, 1}), QColor(0xF3, 0xF6, 0xFA));
+    EXPECT_EQ(CellPixel(list, 1, 0, {1, 1}), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(CellPixel(list, 4, 1, {1, 1}), QColor(0xF3, 0xF6, 0xFA));
+
+    // The delete icon: black, red only in the cell under the mouse.
+    auto hasColour = [&](int row, int column, QColor colour) {
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        list.PaintCellBackground(painter, QRect(0, 0, 40, 20), row, column);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    list.HoverRow = 1;
+    list.HoverColumn = 1;
+    EXPECT_TRUE(hasColour(1, 1, QColor(0xFF, 0, 0)));
+    EXPECT_FALSE(hasColour(0, 1, QColor(0xFF, 0, 0)));
+    EXPECT_TRUE(hasColour(0, 1, QColor(0, 0, 0)));
+    EXPECT_FALSE(hasColour(5, 1, QColor(0, 0, 0)));  // past the last row: shading only
+    EXPECT_EQ(CellPixel(list, 0, 3, {35, 3}), QColor(0x99, 0x99, 0x99));  // pop-up arrow
+
+    // The host paints only cells without a drawn button.
+    QList<int> hostColumns;
+    list.PostCellBackgroundPaint = [&](QPainter&, const QRect&, int, int column) { hostColumns.append(column); return true; };
+    for (int column = 0; column < 4; ++column)
+        CellPixel(list, 0, column, {0, 0});
+    EXPECT_EQ(hostColumns, QList<int>{0});
+}
+
+TEST_F(ListBoxesTest, ButtonCellsTakeThePressAndActOnTheSameCell)
+{
+    EditableListBox list;
+    Fill(list, 3, 3);
+    list.setColumnWidth(0, 100);
+    list.setColumnWidth(1, 100);
+    list.setColumnWidth(2, 40);
+    list.SetBuiltInButtonColumns(QStringLiteral(",invisible,trash"));
+    list.resize(300, 200);
+    list.show();
+    QList<QPoint> clicked;
+    QObject::connect(&list, &EditableListBox::ButtonCellClicked, [&](int row, int column) { clicked.append({column, row}); });
+    int changes = 0;
+    QObject::connect(&list, &EditableListBox::ChangeTriggered, [&] { ++changes; });
+
+    QWidget* viewport = list.viewport();
+    const int rowHeight = list.rowHeight(0);
+    const QPoint trashRow1(220, rowHeight + 3), trashRow2(220, 2 * rowHeight + 3);
+    Mouse(viewport, QEvent::MouseButtonPress, trashRow1);
+    Mouse(viewport, QEvent::MouseButtonRelease, trashRow1);
+    Mouse(viewport, QEvent::MouseButtonPress, trashRow1);
+    Mouse(viewport, QEvent::MouseButtonRelease, trashRow2);  // released on another cell: nothing
+    EXPECT_EQ(clicked, QList<QPoint>{QPoint(2, 1)});
+    Mouse(viewport, QEvent::MouseButtonPress, {150, 3});       // invisible: selects nothing
+    Mouse(viewport, QEvent::MouseButtonRelease, {150, 3});
+    EXPECT_EQ(list.selectedItems().size(), 0);
+    EXPECT_EQ(changes, 0);
+    Mouse(viewport, QEvent::MouseButtonPress, {10, rowHeight + 3});  // an ordinary cell selects
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_GE(changes, 1);
+
+    // Hover follows the cell; moves within one cell only raise PreMouseMove.
+    int moves = 0;
+    QObject::connect(&list, &EditableListBox::PreMouseMove, [&] { ++moves; });
+    Mouse(viewport, QEvent::MouseMove, {10, 3});
+    Mouse(viewport, QEvent::MouseMove, {12, 4});
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(list.HoverRow, 0);
+    EXPECT_EQ(list.HoverColumn, 0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&list, &leave);
+    EXPECT_EQ(list.HoverRow, -1);
+
+    // Emptying raises nothing and switches the event back on.
+    list.ChangeEventEnabled(false);
+    changes = 0;
+    list.EmptyAllRows();
+    EXPECT_EQ(changes, 0);
+    Fill(list, 2, 3);
+    list.selectRow(1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ListBoxesTest, CellPositionCountsColumnsRowsAndHeader)
+{
+    EditableListBox list;
+    Fill(list, 30, 3);
+    list.horizontalHeader()->setMinimumSectionSize(1);
+    list.setColumnWidth(0, 20);
+    list.setColumnWidth(1, 100);
+    list.verticalHeader()->setDefaultSectionSize(20);
+    list.verticalHeader()->setMinimumSectionSize(1);
+    for (int r = 0; r < 30; ++r)
+        list.setRowHeight(r, 20);
+    list.horizontalHeader()->setFixedHeight(22);
+    list.resize(300, 200);
+    list.show();
+    list.verticalScrollBar()->setValue(3);
+    EXPECT_EQ(list.CellPosition(5, 2), QPoint(120, 62));
+}
+
+namespace {
+
+class ReorderTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        db = Sqlite::Connection::OpenMemory();
+        db->Attach(HomePath() + QStringLiteral("/ud.db"), QStringLiteral("ud"), QByteArray());
+        db->Execute(QStringLiteral("CREATE TABLE ud.UserDataEvent1 (UUID TEXT PRIMARY KEY, SortIndex INTEGER)"));
+        // Gaps and duplicates before the drag.
+        for (auto [key, sort] : {std::pair{"A", 4}, {"B", 4}, {"C", 9}})
+            db->Execute(QStringLiteral("INSERT INTO ud.UserDataEvent1 VALUES (?, ?)"), {QString::fromLatin1(key), sort});
+        list.setColumnCount(1);
+        list.setRowCount(3);
+        for (int row = 0; row < 3; ++row) {
+            list.setItem(row, 0, new QTableWidgetItem(QString(QChar('A' + row))));
+            list.SetRowTag(row, QString(QChar('A' + row)));
+        }
+        list.setObjectName(QStringLiteral("StudyPlanListBox"));
+        list.SourceDatabase = db;
+        list.SourcePrimaryKeyColumnName = QStringLiteral("UUID");
+        list.SourceSortColumnName = QStringLiteral("SortIndex");
+        list.SourceTableName = QStringLiteral("ud.UserDataEvent1");
+        QObject::connect(&list, &ReorderEditableListBox::PostDragReorderRows, [this](int position) { reported.append(position); });
+    }
+
+    QString StoredOrder()
+    {
+        QStringList keys;
+        auto records = db->Select(QStringLiteral("SELECT UUID, SortIndex FROM ud.UserDataEvent1 ORDER BY UUID"));
+        for (const auto& row : records->Rows())
+            keys.append(row[0].toString() + QLatin1Char('=') + row[1].toString());
+        return keys.join(QLatin1Char(' '));
+    }
+
+    std::shared_ptr<Sqlite::Connection> db;
+    ReorderEditableListBox list;
+    QList<int> reported;
+};
+
+} // namespace
+
+TEST_F(ReorderTest, DragWritesEveryRowsPositionInOneTransaction)
+{
+    struct Case { int selected; int newPosition; const char* stored; } cases[] = {
+        {0, 2, "A=2 B=0 C=1"},  // first row below the last
+        {1, 1, "A=0 B=1 C=2"},  // dropped at its own index: still rewritten
+        {2, 0, "A=1 B=2 C=0"},
+    };
+    for (const Case& c : cases) {
+        list.setCurrentCell(c.selected, 0);
+        EXPECT_TRUE(list.DragReorderRows(c.newPosition, -1));
+        EXPECT_EQ(StoredOrder(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(reported.last(), c.newPosition);
+    }
+    EXPECT_EQ(reported.size(), 3);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    // The list itself moves no row: the host rebuilds.
+    EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("A"));
+}
+
+TEST_F(ReorderTest, DatabaseErrorKeepsTheStoredOrderAndSaysSo)
+{
+    db->Execute(QStringLiteral("CREATE TRIGGER ud.refuse BEFORE UPDATE ON UserDataEvent1 WHEN NEW.UUID = 'C' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString before = StoredOrder();
+    list.setCurrentCell(0, 0);
+    EXPECT_TRUE(list.DragReorderRows(2, -1));
+    EXPECT_EQ(StoredOrder(), before);  // A and B were rolled back with C
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occurred.")});
+    EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("A"));
+}
+
+TEST_F(ReorderTest, MissingOrUnknownSetUpNeverWrites)
+{
+    const QString before = StoredOrder();
+    for (const char* table : {"", "ud.UserDataLO"}) {
+        list.SourceTableName = QString::fromLatin1(table);
+        dialogs->messageBoxes.clear();
+        list.setCurrentCell(0, 0);
+        EXPECT_TRUE(list.DragReorderRows(2, -1));
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("StudyPlanListBox is not set up properly to allow ReorderRows")});
+    }
+    EXPECT_EQ(StoredOrder(), before);
+    EXPECT_TRUE(reported.isEmpty());
+}

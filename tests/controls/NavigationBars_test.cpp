@@ -1,0 +1,121 @@
+#include "support/TarnwickTest.h"
+
+#include "controls/BottomNavigationContainer.h"
+#include "controls/TopNavigationContainer.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "themes/Module_Themes.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace {
+
+class NavigationBarsTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        Module_Themes::InitializeThemes();
+        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        // A small bank: three categories, seven topics in the first, none in the third.
+        auto bank = Sqlite::Connection::OpenMemory();
+        bank->Execute(QStringLiteral("CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT, CategoryOrder INTEGER)"));
+        bank->Execute(QStringLiteral("CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, TopicShortName TEXT, TopicOrder INTEGER, Category_fID INTEGER)"));
+        const char* categories[] = {"Physiology", "Pharmacology", "Other"};
+        for (int i = 0; i < 3; ++i)
+            bank->Execute(QStringLiteral("INSERT INTO Categories VALUES (?, ?, '', ?)"), {i + 1, QString::fromLatin1(categories[i]), 3 - i});
+        for (int t = 1; t <= 7; ++t)
+            bank->Execute(QStringLiteral("INSERT INTO Topics VALUES (?, ?, '', ?, 1)"), {t, QStringLiteral("Topic %1").arg(t), 10 - t});
+        bank->Execute(QStringLiteral("INSERT INTO Topics VALUES (20, 'Receptors', '', 1, 2)"));
+        Module_Database::MainDatabase = bank;
+    }
+};
+
+QList<QRect> Geometries(const std::function<QWidget*(int)>& button, int count)
+{
+    QList<QRect> rects;
+    for (int i = 0; i < count; ++i)
+        rects.append(button(i)->geometry());
+    return rects;
+}
+
+} // namespace
+
+TEST_F(NavigationBarsTest, TopBarBuildsAndLaysOutItsButtons)
+{
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    TopNavigationContainer bar;
+    ASSERT_EQ(bar.CategoryCount(), 3);
+    ASSERT_EQ(bar.TopicCount(), 7);
+    EXPECT_EQ(bar.CategoryButton(1)->SetCount(), 3);
+    // Ordered by CategoryOrder and TopicOrder.
+    EXPECT_EQ(bar.CategoryButton(0)->CaptionText, QStringLiteral("Other"));
+    EXPECT_EQ(bar.CategoryButton(0)->CatID, Module_Navigation::CatEnum::Cat3);
+    EXPECT_EQ(bar.TopicButton(0)->ID, QStringLiteral("7"));
+
+    struct Case { int width; QList<int> categoryLefts, categoryWidths; int topicWidth, lastTopicWidth; } cases[] = {
+        {1110, {45, 400, 755}, {355, 355, 355}, 158, 162},
+        {1180, {45, 423, 801}, {378, 378, 379}, 168, 172},
+    };
+    for (const Case& c : cases) {
+        bar.resize(c.width, 75);
+        bar.FitToWindow();
+        const auto categories = Geometries([&](int i) { return bar.CategoryButton(i); }, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(categories[i].left(), c.categoryLefts[i]) << c.width;
+            EXPECT_EQ(categories[i].width(), c.categoryWidths[i]) << c.width;
+            EXPECT_EQ(categories[i].height(), 45);
+        }
+        const auto topics = Geometries([&](int i) { return bar.TopicButton(i); }, 7);
+        for (int j = 0; j < 7; ++j) {
+            EXPECT_EQ(topics[j].left(), c.topicWidth * j) << c.width;
+            EXPECT_EQ(topics[j].width(), j == 6 ? c.lastTopicWidth : c.topicWidth) << c.width;
+            EXPECT_EQ(topics[j].top(), 46);
+        }
+    }
+}
+
+TEST_F(NavigationBarsTest, CategoryClickRebuildsTheTopicRow)
+{
+    TopNavigationContainer bar;
+    bar.resize(1110, 75);
+    CategoryNavButton* pharmacology = bar.CategoryButton(1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pharmacology, &release);
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
+    ASSERT_EQ(bar.TopicCount(), 1);
+    EXPECT_EQ(bar.TopicButton(0)->CaptionText, QStringLiteral("Receptors"));
+    EXPECT_EQ(bar.TopicButton(0)->width(), 1110);
+    EXPECT_EQ(bar.findChildren<TopicNavButton*>().size(), 1);
+
+    // A category without topics shows no stale topic button.
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat3;
+    bar.FilterTopicButtons();
+    EXPECT_TRUE(bar.TopicButton(0)->isHidden());
+    EXPECT_TRUE(bar.TopicButton(0)->CaptionText.isEmpty());
+}
+
+TEST_F(NavigationBarsTest, BottomBarSharesItsWidthAmongSixButtons)
+{
+    BottomNavigationContainer bar;
+    struct Case { int width; int buttonWidth; int lastWidth; } cases[] = {{1110, 185, 185}, {1180, 196, 200}, {800, 133, 135}};
+    for (const Case& c : cases) {
+        bar.resize(c.width, 35);
+        bar.FitToWindow();
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(bar.PageButton(i)->x(), c.buttonWidth * i) << c.width;
+            EXPECT_EQ(bar.PageButton(i)->width(), i == 5 ? c.lastWidth : c.buttonWidth) << c.width;
+        }
+    }
+    EXPECT_EQ(bar.PageButton(2)->CaptionText, QStringLiteral("Multiple Choice Questions"));
+    EXPECT_EQ(bar.PageButton(5)->PageID, Module_Navigation::PageEnum::StudyNotes);
+    EXPECT_EQ(bar.PageButton(6), nullptr);
+    Module_Navigation::SelectedPage = Module_Navigation::PageEnum::SAQs;
+    int active = 0;
+    for (int i = 0; i < 6; ++i)
+        active += bar.PageButton(i)->GetActiveState() ? 1 : 0;
+    EXPECT_EQ(active, 1);
+    EXPECT_TRUE(bar.PageButton(1)->GetActiveState());
+}

@@ -1,0 +1,472 @@
+// The header and row blocks, byte for byte, with the edition settings of the test bundle
+// (LO resources HP, BC, EM; model-answer sources PN, IM, VV and an empty fourth).
+
+#include "html/Module_Web.h"
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "mainwindow/Module_Navigation.h"
+#include "platform/Errors.h"
+#include "support/TarnwickTest.h"
+#include "themes/Module_Themes.h"
+
+#include <gtest/gtest.h>
+
+using namespace Module_Web;
+
+namespace {
+
+class BlocksTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        Module_Themes::InitializeThemes();
+        UseTheme(Module_Themes::Themes::Classic);
+    }
+    static void UseTheme(Module_Themes::Themes theme)
+    {
+        Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(static_cast<int>(theme));
+    }
+    static void SetPreference(const char* key, const char* value)
+    {
+        Module_Preferences::Store().Set(QLatin1String(key), QLatin1String(value));
+    }
+};
+
+// ---- Headers ----
+
+TEST_F(BlocksTest, CategoryHeaderIsCapitalisedAndEscaped)
+{
+    EXPECT_EQ(CategoryHeaderBlock(QStringLiteral("Heart & lungs"), 2),
+              "<div class='categoryheader categoryheader2'>HEART &amp; LUNGS</div>\n");
+}
+
+TEST_F(BlocksTest, TopicAndSubtopicHeaders)
+{
+    EXPECT_EQ(TopicHeaderBlock(QStringLiteral("Renal <Acid's>\nBase"), false),
+              "<div class='topicheader'><span class='topicname'>Renal &lt;Acid&apos;s&gt;<br>\nBase</span>"
+              "<span class='topiccompleted' data-completed='0' data-total='0'></span></div>\n");
+    EXPECT_EQ(SubtopicHeaderBlock(QStringLiteral("17"), QStringLiteral("Gas & flow")),
+              "<div class='subtopicgroup' data-subtopicid='17'>\n"
+              "<div class='subtopicheader' id='stid17'><span class='subtopicname'>Gas &amp; flow</span>"
+              "<span class='subtopiccompleted' data-completed='0' data-total='0'></span></div>\n"
+              "<div class='div-table'>\n");
+    EXPECT_EQ(SubtopicHeaderClose(), "</div>\n</div>\n");
+}
+
+struct HidingCase {
+    const char* name;
+    Module_Navigation::PageEnum page;
+    const char* order;
+    bool hidden;
+};
+
+const HidingCase kHidingCases[] = {
+    {"SAQ page by paper", Module_Navigation::PageEnum::SAQs, "Paper", true},
+    {"SAQ page by pass rate, any case", Module_Navigation::PageEnum::SAQs, "passrate", true},
+    {"SAQ page by subtopic", Module_Navigation::PageEnum::SAQs, "Subtopic", false},
+    {"MCQ page by paper", Module_Navigation::PageEnum::MCQs, "Paper", false},
+    {"global search by pass rate", Module_Navigation::PageEnum::GlobalSearch, "PassRate", false},
+};
+
+TEST_F(BlocksTest, HeadersHideOnlyOnTheSAQPageOrderedByPaperOrPassRate)
+{
+    for (const HidingCase& c : kHidingCases) {
+        SCOPED_TRACE(c.name);
+        Module_Navigation::SelectedPage = c.page;
+        SetPreference("SAQOrder", c.order);
+        const QString topic = TopicHeaderBlock(QStringLiteral("T"), true);
+        const QString subtopic = SubtopicHeaderBlock(QStringLiteral("3"), QStringLiteral("S"));
+        EXPECT_EQ(topic.startsWith(c.hidden ? "<div class='topicheader hiddensubtopic add-bottom-border'>"
+                                            : "<div class='topicheader add-bottom-border'>"),
+                  true)
+            << topic.toStdString();
+        EXPECT_EQ(subtopic.contains("<div class='subtopicheader nodisplay' id='stid3'>"), c.hidden);
+    }
+}
+
+TEST_F(BlocksTest, GlobalSearchHeaders)
+{
+    EXPECT_EQ(GlobalSearchHeader(QStringLiteral("lo")),
+              "<div id='lo' class='globalsearchsection' data-sectionname='Learning Objectives'>\n"
+              "<div class='globalsearchheader'><span class='globalsearchname'>Learning Objectives</span>"
+              "<span class='globalsearchcompleted' data-completed='0' data-total='0'></span></div>\n");
+    const std::pair<const char*, const char*> titles[] = {{"SAQ", "Short Answer Questions"},
+                                                          {"MCQ", "Multiple Choice Questions"},
+                                                          {"Viva", "Vivas"},
+                                                          {"Concept", "Concepts"},
+                                                          {"Other", ""}};
+    for (const auto& [kind, title] : titles)
+        EXPECT_TRUE(GlobalSearchHeader(QLatin1String(kind))
+                        .startsWith(QStringLiteral("<div id='%1' class='globalsearchsection' data-sectionname='%2'>")
+                                        .arg(QLatin1String(kind), QLatin1String(title))))
+            << kind;
+}
+
+// ---- Learning objectives ----
+
+TEST_F(BlocksTest, LearningObjectiveRowWithEveryButton)
+{
+    EXPECT_EQ(LOBlock(10, QStringLiteral("55"), QStringLiteral("PH1.2'"), QStringLiteral("Describe & explain"),
+                      QStringLiteral("1"), QStringLiteral("9"), 2, QString(), QStringLiteral("https://a.example/?x=1&y=2"),
+                      QString(), QStringLiteral("https://c.example")),
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'><input type='checkbox' id='LORecord10' data-id='LO-55' "
+              "data-subtopicid='9' checked></div>\n"
+              "<div class='div-tablecell code'><label for='LORecord10'>PH1.2&apos;</label></div>\n"
+              "<div class='div-tablecell LO'><label for='LORecord10'>Describe &amp; explain</label></div>\n"
+              "<div class='div-tablecell quenta'><div class='tooltip'><button type='button' class='button button3 "
+              "quentabutton' data-locode='PH1.2&apos;'>QU</button><span class='tooltiptext'>QUENTA</span></div>\n"
+              "</div>\n"
+              "<div class='div-tablecell loresource'><div class='tooltip'><button type='button' class='button button2 "
+              "outputbutton' data-type='showurl' data-data='https://a.example/?x=1&amp;y=2'>HP</button>"
+              "<span class='tooltiptext'>Harlow's Textbook of Physiology</span></div></div>\n"
+              "<div class='div-tablecell loresource'></div>\n"
+              "<div class='div-tablecell loresource'><div class='tooltip'><button type='button' class='button button5 "
+              "outputbutton' data-type='showurl' data-data='https://c.example'>EM</button>"
+              "<span class='tooltiptext'>Essentials of Clinical Measurement</span></div></div>\n"
+              "<div class='div-tablecell rc'><div class='tooltip'><button type='button' class='button button1 rcbutton' "
+              "data-loid='55'>RC</button><span class='tooltiptext'>Related Concepts</span></div></div>\n"
+              "</div>");
+}
+
+TEST_F(BlocksTest, LearningObjectiveRowWithoutResourcesOrConcepts)
+{
+    AppClass& app = Module_Global::App_();
+    app.LOResource1Name.clear();
+    app.LOResource2Name.clear();
+    app.LOResource3Name.clear();
+    for (const char* completed : {"0", ""}) {
+        const QString row = LOBlock(0, QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("T"), QLatin1String(completed),
+                                    QStringLiteral("2"), 0, QString(), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
+        EXPECT_FALSE(row.contains("checked"));
+        EXPECT_FALSE(row.contains("loresource"));
+        EXPECT_EQ(row.count("<div class='div-tablecell"), 5);
+        EXPECT_TRUE(row.contains("<div class='div-tablecell rc'></div>\n</div>"));
+        EXPECT_TRUE(row.contains("id='LORecord0'"));
+    }
+}
+
+// ---- Vivas ----
+
+TEST_F(BlocksTest, VivaRowOpeningAGroupWithAComment)
+{
+    EXPECT_EQ(VivaBlock(QStringLiteral("8"), QStringLiteral("2013A"), QStringLiteral("Topic"), QStringLiteral("Why <this>?"),
+                        QStringLiteral("Line one\nLine two"), QStringLiteral("<img src='x'>"), QStringLiteral(" relatedquestion2"),
+                        QStringLiteral("Qgroup-4"), 1, 3),
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'></div>\n"
+              "<div class='div-tablecell vivapaper'>2013A</div>\n"
+              "<div class='div-tablecell vivastem relatedquestion2'><button type='button' class='qgroupbutton qgb2 "
+              "qgb2-active' data-caption='3' data-qgroupid='Qgroup-4' onclick='expandQuestionGroup(this)' >3</button>"
+              "Why &lt;this&gt;?</div>\n"
+              "<div class='div-tablecell showmorebutton'><button type='button' class='stickybutton rounded' "
+              "onclick='toggleShowMore(this, \"comment8\")'>More</button></div>\n"
+              "</div>\n"
+              "</div>\n"
+              "<div class='div-hidden' id='comment8'>\n"
+              "<div class='div-table'>\n"
+              "<div class='div-tablecell chkbox'></div>\n"
+              "<div class='div-tablecell vivapaper'></div>\n"
+              "<div class='div-tablecell vivastem relatedquestion2'>\n"
+              "<div class='comment'>\n"
+              "<div><img src='x'></div><p>Line one<br>\nLine two</p></div>\n"
+              "</div>\n"
+              "<div class='div-tablecell showmorebutton'></div>\n"
+              "</div>\n"
+              "</div>\n"
+              "<div class='div-table'>\n");
+}
+
+struct VivaCase {
+    const char* name;
+    QString openingQuestion, comment, image, groupId;
+    int position;
+    const char* mustContain;
+    const char* mustNotContain;
+};
+
+const VivaCase kVivaCases[] = {
+    {"no question shows the topic without group", "", "", "", "Qgroup-1", 1,
+     "<div class='div-tablecell vivastem'>[A &amp; B]</div>\n", "qgroupbutton"},
+    {"no comment nor image ends the row", "Q", "", "", "", 0,
+     "<div class='div-tablecell showmorebutton'></div>\n</div>\n", "div-hidden"},
+    {"image alone gives an empty paragraph", "Q", "", "<b>i</b>", "", 0, "<div><b>i</b></div><p></p></div>\n", "qgroupbutton"},
+    {"first row without group id has no button", "Q", "", "", "", 1, "vivastem relatedquestion2'>Q</div>", "qgroupbutton"},
+    {"later row of a group has no button", "Q", "", "", "Qgroup-1", 2, "vivastem relatedquestion2'>Q</div>", "qgroupbutton"},
+};
+
+TEST_F(BlocksTest, VivaRowEdges)
+{
+    for (const VivaCase& c : kVivaCases) {
+        SCOPED_TRACE(c.name);
+        const QString row = VivaBlock(QStringLiteral("5"), QStringLiteral("2010B"), QStringLiteral("A & B"), c.openingQuestion,
+                                      c.comment, c.image, QStringLiteral(" relatedquestion2"), c.groupId, c.position, 4);
+        EXPECT_TRUE(row.contains(QLatin1String(c.mustContain))) << row.toStdString();
+        EXPECT_FALSE(row.contains(QLatin1String(c.mustNotContain))) << row.toStdString();
+    }
+}
+
+// ---- SAQs ----
+
+TEST_F(BlocksTest, PassRateTexts)
+{
+    const std::pair<double, const char*> cases[] = {
+        {-1, "?"}, {0.456, "45.6%"}, {0.05, "5.0%"}, {1, "100.0%"}, {0, ".0%"}, {0.004, ".4%"}, {0.999, "99.9%"}};
+    for (const auto& [rate, text] : cases)
+        EXPECT_EQ(PassRateText(rate), QLatin1String(text)) << rate;
+}
+
+TEST_F(BlocksTest, SAQRowAsGroupHead)
+{
+    EXPECT_EQ(SAQBlock(3, QStringLiteral("41"), QStringLiteral("2013A 07"), QStringLiteral("Explain <x> & y's\nrole"), 0.456,
+                       QStringLiteral("Examiner comment"), QStringLiteral("https://pn.example/a?b=1&c=2"), QString(),
+                       QStringLiteral("v"), QStringLiteral("never shown"), QStringLiteral("supp.pdf"), 2, QStringLiteral("1"),
+                       QStringLiteral("12"), false, QStringLiteral(" relatedquestion2"), true, QStringLiteral("Qgroup-99"), 3,
+                       QStringLiteral("<img src='p'>")),
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'><input type='checkbox' id='SAQRecord3' data-id='SAQ-41' "
+              "class='qgroupchkbox' data-subtopicid='12' checked></div>\n"
+              "<div class='div-tablecell paperq'><label for='SAQRecord3'>2013A 07</label></div>\n"
+              "<div class='div-tablecell SAQ relatedquestion2'><button type='button' class='qgroupbutton qgb2 qgb2-active' "
+              "data-caption='3' data-qgroupid='Qgroup-SAQRecord3' onclick='expandQuestionGroup(this)' >3</button>"
+              "<label for='SAQRecord3'>Explain &lt;x&gt; &amp; y&apos;s<br>\nrole<img src='p'></label></div>\n"
+              "<div class='div-tablecell passrate'>45.6%</div>\n"
+              "<div class='div-tablecell UEsaq'><div class='tooltip'><button type='button' class='icononly uebutton btn "
+              "btn-default btn-sm' data-uetype='saq' data-id='41'><span class='glyphicon glyphicon-pencil'></span></button>"
+              "<span class='tooltiptext'>Add a Resource</span></div></div>\n"
+              "<div class='div-tablecell QS'><div class='tooltip'><button type='button' class='button button6 qsbutton' "
+              "data-saqid='41'>QS</button><span class='tooltiptext'>Question Supplement</span></div></div>\n"
+              "<div class='div-tablecell US'><div class='tooltip'><button type='button' class='button button5 mabutton' "
+              "data-matype='us' data-link='41'>US</button><span class='tooltiptext'>User Submitted</span></div></div>\n"
+              "<div class='div-tablecell MA1'><div class='tooltip'><button type='button' class='button button2 mabutton' "
+              "data-matype='ma1' data-link='https://pn.example/a?b=1&amp;c=2'>PN</button>"
+              "<span class='tooltiptext'>Primary Notes Online</span></div></div>\n"
+              "<div class='div-tablecell MA2'></div>\n"
+              "<div class='div-tablecell MA3'><div class='tooltip'><button type='button' class='button button4 mabutton' "
+              "data-matype='ma3' data-link='v'>VV</button><span class='tooltiptext'>Viva Vault</span></div></div>\n"
+              "<div class='div-tablecell ER'><div class='tooltip'><button type='button' class='button button1 mabutton' "
+              "data-matype='er' data-link='41'>ER</button><span class='tooltiptext'>Examiner's Report</span></div></div>\n"
+              "</div>\n");
+}
+
+TEST_F(BlocksTest, SAQRowInTestMode)
+{
+    const QString row = SAQBlock(0, QStringLiteral("7"), QStringLiteral("P"), QStringLiteral("Q"), -1, QString(), QString(),
+                                 QString(), QString(), QString(), QString(), 0, QStringLiteral("0"), QStringLiteral("0"), true,
+                                 QString(), false, QString(), 0, QString());
+    EXPECT_TRUE(row.contains("<div class='div-tablecell chkbox test-hidden testchkbox'><input type='checkbox' id='SAQRecord0' "
+                             "data-id='SAQ-7' data-subtopicid='0'></div>\n"));
+    EXPECT_TRUE(row.contains("<div class='div-tablecell paperq test-hidden'><label for='SAQRecord0'>P</label></div>\n"
+                             "<div class='div-tablecell test-counter'><label for='SAQRecord0'>&nbsp;</label></div>\n"
+                             "<div class='div-tablecell SAQ'><label for='SAQRecord0'>Q</label></div>\n"
+                             "<div class='div-tablecell passrate test-hidden'>?</div>\n"));
+    EXPECT_TRUE(row.contains("<div class='div-tablecell QS test-hidden'></div>\n<div class='div-tablecell US test-hidden'></div>\n"));
+    EXPECT_TRUE(row.endsWith("</div>\n<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>"));
+    EXPECT_EQ(row.count(" test-hidden"), 10); // every cell but the question and the counter
+}
+
+TEST_F(BlocksTest, SAQRowWithoutModelAnswerSourcesGoesFromUSToER)
+{
+    AppClass& app = Module_Global::App_();
+    for (int k = 1; k <= 4; ++k)
+        app.ModelAnswers[QStringLiteral("ModelAnswer%1Name").arg(k)].clear();
+    const QString row = SAQBlock(1, QStringLiteral("2"), QStringLiteral("P"), QStringLiteral("Q"), 0, QStringLiteral("c"),
+                                 QStringLiteral("l1"), QStringLiteral("l2"), QStringLiteral("l3"), QStringLiteral("l4"), QString(),
+                                 0, QString(), QStringLiteral("0"), false, QStringLiteral(" relatedquestion1"), false,
+                                 QStringLiteral("Qgroup-1"), 2, QString());
+    EXPECT_TRUE(row.contains("<div class='div-tablecell US'></div>\n<div class='div-tablecell ER'>"));
+    EXPECT_FALSE(row.contains("MA"));
+    EXPECT_FALSE(row.contains("qgroupbutton"));
+    EXPECT_FALSE(row.contains("checked"));
+    EXPECT_FALSE(row.contains("Qgroup"));
+    EXPECT_TRUE(row.contains("<div class='div-tablecell SAQ relatedquestion1'><label"));
+    EXPECT_TRUE(row.contains("<div class='div-tablecell passrate'>.0%</div>"));
+}
+
+// ---- MCQs ----
+
+TEST_F(BlocksTest, MCQEntryOutsideTestMode)
+{
+    EXPECT_EQ(MCQBlock(QStringLiteral("57"), QStringLiteral("2013A"), QStringLiteral("Which <one>?"), QStringLiteral("a & b"),
+                       QStringLiteral("B"), QString(), QStringLiteral("D's"), QStringLiteral("E"), QStringLiteral("C"),
+                       QStringLiteral("Because\nof x"), QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("6"), false,
+                       QString()),
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'><input type='checkbox' id='MCQ-57' data-id='MCQ-57' data-subtopicid='6' "
+              "data-answer='C' checked></div>\n"
+              "<div class='div-tablecell mcquestion'>Which &lt;one&gt;?</div>\n"
+              "<div class='div-tablecell answer'>Answer: C</div>\n"
+              "<div class='div-tablecell UEmcq'><div class='tooltip'><button type='button' class='icononly uebutton' "
+              "data-uetype='mcq' data-id='57'><i class='material-icons'>create</i></button>"
+              "<span class='tooltiptext'>Edit MCQ answer or reason</span></div>\n"
+              "</div>\n"
+              "<div class='div-tablecell reasonbutton'><button type='button' class='stickybutton' "
+              "onclick='showReason(this, \"reason57\")'>Reason</button></div>\n"
+              "<div class='div-tablecell emoji'><span class='emojispan'></span></div>\n"
+              "</div>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'></div>\n"
+              "<div class='div-tablecell mcqoptions'>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='mcqrb'><input type='radio' name='selectedanswer57' value='A' data-mcqid='57' id='A57'>"
+              "<label for='A57'>A.</label></div><div class='mcqstem'><label for='A57'>a &amp; b</label></div></div>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='mcqrb'><input type='radio' name='selectedanswer57' value='B' data-mcqid='57' id='B57'>"
+              "<label for='B57'>B.</label></div><div class='mcqstem'><label for='B57'>B</label></div></div>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='mcqrb'><input type='radio' name='selectedanswer57' value='C' data-mcqid='57' id='C57' checked>"
+              "<label for='C57'>C.</label></div><div class='mcqstem'><label for='C57'></label></div></div>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='mcqrb'><input type='radio' name='selectedanswer57' value='D' data-mcqid='57' id='D57'>"
+              "<label for='D57'>D.</label></div><div class='mcqstem'><label for='D57'>D&apos;s</label></div></div>\n"
+              "<div class='div-tablerow'>\n"
+              "<div class='mcqrb'><input type='radio' name='selectedanswer57' value='E' data-mcqid='57' id='E57'>"
+              "<label for='E57'>E.</label></div><div class='mcqstem'><label for='E57'>E</label></div></div>\n"
+              "</div></div>\n"
+              "</div>\n"
+              "<div class='reason' id='reason57'><p>Because<br>\nof x</p></div>\n"
+              "<div class='div-table'>\n");
+}
+
+TEST_F(BlocksTest, MCQEntryInTestModeWithPicture)
+{
+    const QString entry = MCQBlock(QStringLiteral("3"), QStringLiteral("P"), QStringLiteral("Q"), QString(), QString(), QString(),
+                                   QString(), QString(), QString(), QString(), QStringLiteral("0"), QString(), QStringLiteral("0"),
+                                   true, QStringLiteral("<img src='q'>"));
+    EXPECT_TRUE(entry.startsWith("<div class='div-tablerow'>\n<div class='div-tablecell chkbox test-hidden testchkbox'>"
+                                 "<input type='checkbox' id='MCQ-3' data-id='MCQ-3' data-subtopicid='0' data-answer=''></div>\n"
+                                 "<div class='div-tablecell test-counter'>&nbsp;</div>\n"
+                                 "<div class='div-tablecell mcquestion'>Q</div>\n"
+                                 "<div class='div-tablecell answer'>Answer: none</div>\n"
+                                 "<div class='div-tablecell UEmcq test-hidden'>"));
+    EXPECT_TRUE(entry.contains("<div class='div-tablecell reasonbutton'></div>\n"));
+    EXPECT_TRUE(entry.contains("</div>\n<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"
+                               "<div class='div-tablecell'><img src='q'></div></div>\n"
+                               "<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"
+                               "<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"
+                               "<div class='div-tablecell mcqoptions'>\n"));
+    EXPECT_TRUE(entry.contains("<div class='reason' id='reason3'><p></p></div>\n"));
+    EXPECT_EQ(entry.count("test-hidden"), 2);
+    EXPECT_EQ(entry.count("mcqrb"), 5);
+    EXPECT_FALSE(entry.contains("checked"));
+}
+
+struct EmojiCase {
+    const char* name;
+    Module_Themes::Themes theme;
+    const char* preference;
+    const char* happy; // empty: the empty emoji span
+    const char* sad;
+};
+
+const EmojiCase kEmojiCases[] = {
+    {"daydream beats the preference", Module_Themes::Themes::Daydream, "Correct-Incorrect", "unicorn-happy.png",
+     "unicorn-sad.png"},
+    {"happy angry, any case", Module_Themes::Themes::Classic, "happy-angry", "happy.png", "angry.png"},
+    {"correct incorrect", Module_Themes::Themes::Blueberry, "Correct-Incorrect", "mcq-correct.png", "mcq-incorrect.png"},
+    {"high five facepalm", Module_Themes::Themes::Classic, "Hi5-Facepalm", "", ""},
+    {"unknown value", Module_Themes::Themes::Focus, "Sparkles", "", ""},
+};
+
+TEST_F(BlocksTest, MCQResultPictures)
+{
+    for (const EmojiCase& c : kEmojiCases) {
+        SCOPED_TRACE(c.name);
+        UseTheme(c.theme);
+        SetPreference("MCQEmoji", c.preference);
+        const QString entry = MCQBlock(QStringLiteral("1"), QString(), QString(), QString(), QString(), QString(), QString(),
+                                       QString(), QStringLiteral("A"), QString(), QString(), QStringLiteral("X"),
+                                       QStringLiteral("0"), false, QString());
+        const QString happy = QLatin1String(c.happy);
+        const QString sad = QLatin1String(c.sad);
+        const QString expected =
+            happy.isEmpty() ? QStringLiteral("<span class='emojispan'></span>")
+                            : QStringLiteral("<img class='img-hi5' src='Images/%1' alt='%1'><img class='img-idiot' src='Images/%2' "
+                                             "alt='%2'>")
+                                  .arg(happy, sad);
+        EXPECT_TRUE(entry.contains(QStringLiteral("<div class='div-tablecell emoji'>") + expected + QStringLiteral("</div>\n")));
+        EXPECT_FALSE(entry.contains(" checked"));
+    }
+}
+
+TEST_F(BlocksTest, MCQEntryNeedsACurrentTheme)
+{
+    Module_Themes::CurrentTheme.reset();
+    EXPECT_THROW(MCQBlock(QStringLiteral("1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}), NilObjectError);
+}
+
+// ---- Concepts and contributors ----
+
+TEST_F(BlocksTest, ConceptPackageWithOnlyTheSecondDiagram)
+{
+    EXPECT_EQ(ConceptPackage(QStringLiteral("9"), QStringLiteral("Title <b>"), QString(), QStringLiteral("<p>one</p>"),
+                             QStringLiteral("flow.JPG"), QStringLiteral("<p>two</p>"), QString(), QStringLiteral("<p>three</p>"),
+                             QStringLiteral("AAA"), QStringLiteral("QkJC"), QStringLiteral("CCC")),
+              "<div id='C9'><h2 id='H9'>Title <b></h2><p>one</p><img id='2D9' class='diagram-maxwidth600' alt='flow.JPG' "
+              "src='data:image/jpeg;base64,QkJC'><p>two</p><p>three</p><br></div>");
+    EXPECT_EQ(ConceptPackage(QStringLiteral("1"), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                             QString(), QString(), QString()),
+              "<div id='C1'><h2 id='H1'></h2><br></div>");
+}
+
+TEST_F(BlocksTest, ConceptRowOutsideTestMode)
+{
+    EXPECT_EQ(ConceptBlock(QStringLiteral("12"), QStringLiteral("What's <Q> & why?\nNext"), QStringLiteral("T"), QString(),
+                           QStringLiteral("c1"), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                           QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("t"), false),
+              "<div class='div-tablerow'>\n"
+              "<div class='div-tablecell chkbox'><input type='checkbox' id='Concept-12' data-id='Concept-12' "
+              "data-subtopicid='0' checked></div>\n"
+              "<div class='div-tablecell conceptquestion'>What&apos;s &lt;Q&gt; &amp; why?<br>\nNext</div>\n"
+              "<div class='div-tablecell showconceptbutton'><button type='button' class='stickybutton' "
+              "onclick='toggleConcept(this, \"concept12\")'>Show Answer</button></div>\n"
+              "<div class='div-tablecell bombed'><div class='tooltip'><button id='bombed12' type='button' class='button "
+              "button3 conceptscorebutton' onclick='conceptAnswer(\"12\", \"bombed\")'>&#x2718;</button>"
+              "<span class='tooltiptext'>Bombed it!</span></div></div>\n"
+              "<div class='div-tablecell nailed'><div class='tooltip'><button id='nailed12' type='button' class='button "
+              "button1 conceptscorebutton' onclick='conceptAnswer(\"12\", \"nailed\")'>&check;</button>"
+              "<span class='tooltiptext'>Nailed it!</span></div></div>\n"
+              "</div>\n"
+              "</div>\n"
+              "<div class='concept' id='concept12'><div id='C12'><h2 id='H12'>T</h2>c1<br></div></div>\n"
+              "<div class='div-table'>\n");
+}
+
+TEST_F(BlocksTest, ConceptRowInTestMode)
+{
+    const std::tuple<const char*, bool, bool> answers[] = {{"T", true, false}, {"f", false, true}, {"", false, false}};
+    for (const auto& [answer, nailed, bombed] : answers) {
+        SCOPED_TRACE(answer);
+        const QString row = ConceptBlock(QStringLiteral("4"), QStringLiteral("Q"), QStringLiteral("T"), {}, {}, {}, {}, {}, {}, {},
+                                         {}, {}, QStringLiteral("0"), QStringLiteral("0"), QLatin1String(answer), true);
+        EXPECT_EQ(row.contains("nailed-active"), nailed);
+        EXPECT_EQ(row.contains("bombed-active"), bombed);
+        EXPECT_TRUE(row.contains("<div class='div-tablecell chkbox test-hidden testchkbox'><input type='checkbox' "
+                                 "id='Concept-4' data-id='Concept-4' data-subtopicid='0'></div>\n"
+                                 "<div class='div-tablecell test-counter'>&nbsp;</div>\n"
+                                 "<div class='div-tablecell conceptquestion'>Q</div>\n"
+                                 "<div class='div-tablecell showconceptbutton test-hidden'>"));
+        EXPECT_EQ(row.count("test-hidden"), 4);
+    }
+}
+
+TEST_F(BlocksTest, ConceptLinkPackageEscapesItsData)
+{
+    EXPECT_EQ(ConceptLinkPackage(QStringLiteral("3"), QStringLiteral("Title"), QStringLiteral("pdf"),
+                                 QStringLiteral("https://x.example/a?b=1&c='2'")),
+              "<div id='C3'><h2 id='H3'>Title <button type='button' class='snlinkbutton' data-sntype='pdf' "
+              "data-link='https://x.example/a?b=1&amp;c=&apos;2&apos;'>Open</button></h2><br></div>");
+}
+
+TEST_F(BlocksTest, ContributorBlockFillsPictureTokens)
+{
+    EXPECT_EQ(ContributorBlock(QStringLiteral("2"), QStringLiteral("Name"), QStringLiteral("{{img2}} text {{img2}} {{img3}}"),
+                               QStringLiteral("ONE"), QStringLiteral("<img src='two'>"), QString(), QString(), QString()),
+              "<div id='C2'><h2 id='H2'>Name</h2><img src='two'> text <img src='two'> {{img3}}<br></div>");
+}
+
+} // namespace

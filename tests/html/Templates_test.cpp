@@ -1,0 +1,207 @@
+// Templates, font sizes, page files and the URL helpers.
+
+#include "html/Module_Web.h"
+
+#include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
+#include "platform/Errors.h"
+#include "support/TarnwickTest.h"
+#include "themes/Module_Themes.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace Module_Web;
+
+namespace {
+
+const QString kSheet = QStringLiteral("body {\n  color: red;\n  font-size: 1em; /*body font-size*/ /* after */\n}\n");
+
+struct FontSizeCase {
+    const char* size;
+    const char* screen;
+    const char* print;
+};
+
+const FontSizeCase kFontSizes[] = {
+    {"Small", "0.8", "1.0"},   {"Default", "1", "1.2"},   {"Large", "1.2", "1.4"}, {"larger", "1.4", "1.6"},
+    {"LARGEST", "1.6", "1.8"}, {"", "1", "1.2"},          {"Huge", "1", "1.2"},
+};
+
+TEST(AddBodyFontSizeTest, RewritesTheMarkedLineByName)
+{
+    for (const FontSizeCase& c : kFontSizes) {
+        SCOPED_TRACE(c.size);
+        for (const bool forPrint : {false, true}) {
+            const QString factor = QLatin1String(forPrint ? c.print : c.screen);
+            EXPECT_EQ(AddBodyFontSize(QLatin1String(c.size), kSheet, forPrint),
+                      QStringLiteral("body {\n  color: red;\nfont-size: ") + factor +
+                          QStringLiteral("em; /*body font-size*/ /* after */\n}\n"));
+        }
+    }
+}
+
+TEST(AddBodyFontSizeTest, OnlyTheFirstMarkedLineAndNoMarkerUnchanged)
+{
+    const QString twice = QStringLiteral("a { x: 1; /*body font-size*/\n}\nb { y: 2; /*body font-size*/\n}");
+    EXPECT_EQ(AddBodyFontSize(QStringLiteral("Small"), twice, false),
+              "font-size: 0.8em; /*body font-size*/\n}\nb { y: 2; /*body font-size*/\n}");
+    EXPECT_EQ(AddBodyFontSize(QStringLiteral("Large"), QStringLiteral("body { font-size: 1em; }"), false),
+              "body { font-size: 1em; }");
+}
+
+class TemplatesTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        ListLayoutHTML = QStringLiteral("<style>/*[css]*/</style><!--[link]-->|<!--[body]-->|<!--[ModalBox]-->|"
+                                        "<!--[listlayoutscript]-->|<!--[script]-->|<!--[body]-->");
+        ListLayoutCSS = QStringLiteral("body { /*[bodycolor]*/ }");
+        MessageTemplateHTML = QStringLiteral("<p><!--[message]--></p><!--[javascript]-->");
+    }
+};
+
+TEST_F(TemplatesTest, SetCSSFontSizeStoresTheChoiceAndRewritesBothSheets)
+{
+    ListLayoutCSS = kSheet;
+    StudyNoteCSS = kSheet;
+    SetCSSFontSize(QStringLiteral("Large"));
+    SetCSSFontSize(QStringLiteral("Small"));
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("CSSFontSize")), "Small");
+    for (const QString* sheet : {&ListLayoutCSS, &StudyNoteCSS}) {
+        EXPECT_EQ(sheet->count(QStringLiteral("font-size:")), 1);
+        EXPECT_TRUE(sheet->contains(QStringLiteral("\nfont-size: 0.8em; /*body font-size*/ /* after */\n")));
+    }
+}
+
+TEST_F(TemplatesTest, ListLayoutPageFillsEachPlaceholderOnce)
+{
+    EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("BODY"), false, QStringLiteral("BOX"), QString(), QString()),
+              "<style>body { background-color: #ffffff; }</style><!--[link]-->|BODY|BOX|"
+              "<script src='Javascript/ListLayout.js'> </script>|<!--[script]-->|<!--[body]-->");
+    EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("B"), false, QString(), QStringLiteral("StudyNote.css"),
+                                         QStringLiteral("Extra.js")),
+              "<style>body { background-color: #ffffff; }</style>"
+              "<link rel='stylesheet' type='text/css' href='CSS/StudyNote.css'>|B||"
+              "<script src='Javascript/ListLayout.js'> </script>|<script src='Javascript/Extra.js'></script>|<!--[body]-->");
+}
+
+TEST_F(TemplatesTest, ListLayoutPageTakesTheThemeBodyColour)
+{
+    EXPECT_THROW(HTMLListLayoutFromTemplate(QString(), true, QString(), QString(), QString()), NilObjectError);
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    Module_Themes::CurrentTheme->BodyColor = QColor(0x12, 0xab, 0x0f);
+    EXPECT_TRUE(HTMLListLayoutFromTemplate(QString(), true, QString(), QString(), QString())
+                    .startsWith("<style>body { background-color: #12AB0F; }</style>"));
+}
+
+TEST_F(TemplatesTest, PlainTemplateRemovesEmptyLinkAndScript)
+{
+    EXPECT_EQ(HTMLFromTemplate(QStringLiteral("B"), QString(), QString()),
+              "<style>/*[css]*/</style>|B|<!--[ModalBox]-->|<!--[listlayoutscript]-->||<!--[body]-->");
+    EXPECT_EQ(HTMLFromTemplate(QStringLiteral("B"), QStringLiteral("ExaminersReport.css"), QStringLiteral("StudyNote.js")),
+              "<style>/*[css]*/</style><link rel='stylesheet' type='text/css' href='CSS/ExaminersReport.css'>|B|"
+              "<!--[ModalBox]-->|<!--[listlayoutscript]-->|<script src='Javascript/StudyNote.js'></script>|<!--[body]-->");
+}
+
+TEST_F(TemplatesTest, MessagePageAndFileNames)
+{
+    EXPECT_EQ(CreateMessageHTML(QStringLiteral("Hi"), QStringLiteral("ListLayout.js")),
+              "<p>Hi</p><script src='Javascript/ListLayout.js'> </script>");
+    EXPECT_EQ(CreateMessageHTML(QStringLiteral("Hi"), QString()), "<p>Hi</p><!--[javascript]-->");
+    EXPECT_EQ(TempHTMLFileName(QStringLiteral("TempListLayout")), "TempListLayout.html");
+}
+
+TEST_F(TemplatesTest, RemoveCSSElementTakesTheFirstRuleOnly)
+{
+    const QString css = QStringLiteral("a { x: 1; }\n.panel  {\n  top: 0;\n}\nb { y: 2; }\n.panel { again: 1; }\n");
+    EXPECT_EQ(RemoveCSSElement(css, QStringLiteral(".panel")), "a { x: 1; }\n\nb { y: 2; }\n.panel { again: 1; }\n");
+    EXPECT_EQ(RemoveCSSElement(css, QStringLiteral(".missing")), css);
+    EXPECT_THROW(RemoveCSSElement(css, QStringLiteral("(")), UnsupportedFormatError);
+}
+
+struct FakeViewer {
+    QStringList loaded;
+    void LoadNewPage(const QString& file) { loaded << file; }
+};
+
+TEST_F(TemplatesTest, ShowMessageWritesAndLoadsTheMessagePage)
+{
+    FakeViewer first;
+    FakeViewer second;
+    ShowMessage(first, QStringLiteral("There is nothing in this section"));
+    ShowMessage(second, QStringLiteral("<p>Other</p>"));
+    const QString file = Module_Utilities::AppDataFolder() + QStringLiteral("/TempMessage.html");
+    EXPECT_EQ(first.loaded, QStringList{file});
+    EXPECT_EQ(second.loaded, QStringList{file});
+    EXPECT_EQ(ReadFile(file), "<p><p>Other</p></p><script src='Javascript/ListLayout.js'> </script>");
+}
+
+TEST_F(TemplatesTest, LoadInAppDataWritesUTF8AndStopsWithoutAFolder)
+{
+    FakeViewer viewer;
+    LoadInAppData(viewer, QStringLiteral("caf\u00e9"), QStringLiteral("TempListLayout.html"));
+    EXPECT_EQ(ReadFile(Module_Utilities::AppDataFolder() + QStringLiteral("/TempListLayout.html")), "caf\xc3\xa9");
+    EXPECT_THROW(LoadInAppData(viewer, QString(), QStringLiteral("../escape.html")), IOError);
+
+    // A file where the application folder should be: nothing is written or loaded.
+    QFile::remove(Module_Utilities::AppDataFolder() + QStringLiteral("/TempListLayout.html"));
+    QDir(Module_Utilities::AppDataFolder()).removeRecursively();
+    WriteFile(Module_Utilities::AppDataFolder(), "not a folder");
+    LoadInAppData(viewer, QStringLiteral("x"), QStringLiteral("TempListLayout.html"));
+    EXPECT_EQ(viewer.loaded.size(), 1);
+}
+
+// ---- URL helpers ----
+
+struct URLCase {
+    const char* text;
+    bool valid;
+    const char* domain;
+};
+
+const URLCase kURLCases[] = {
+    {"https://www.example.com", true, "www.example.com"},
+    {"HTTP://Sub-Domain.Example.ORG:8080/path?q=1", true, "Sub-Domain.Example.ORG:8080"},
+    {"http://example.museum", false, "example.museum"},
+    {"http://example.c", false, "example.c"},
+    {"http://my_site.com", false, "my_site.com"},
+    {"ftp://example.com", false, ""},
+    {"www.example.com", false, ""},
+    {" https://example.com", false, ""},
+    {"https://user@example.com/x", false, "user@example.com"},
+    {"notes\nhttps://example.com/a", true, "example.com"},
+};
+
+TEST(URLHelpersTest, ValidityAndDomain)
+{
+    for (const URLCase& c : kURLCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsValidURL(QString::fromUtf8(c.text)), c.valid);
+        EXPECT_EQ(DomainName(QString::fromUtf8(c.text)), QString::fromUtf8(c.domain));
+    }
+}
+
+TEST(URLHelpersTest, PercentEncodingAndParameters)
+{
+    EXPECT_EQ(URLify(QStringLiteral("a b&c=d/\u00e9~-._")), "a%20b%26c%3Dd%2F%C3%A9~-._");
+    EXPECT_EQ(ParameterStringify({}, {}), "");
+    EXPECT_EQ(ParameterStringify({QStringLiteral("name")}, {QStringLiteral("x y")}), "name=x%20y");
+    EXPECT_EQ(ParameterStringify({QStringLiteral("a&b"), QStringLiteral("n\u00e4me")},
+                                 {QStringLiteral("1=2"), QStringLiteral("v"), QStringLiteral("ignored")}),
+              "a%26b=1%3D2&n%C3%A4me=v");
+    EXPECT_THROW(ParameterStringify({QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("1")}), OutOfBoundsError);
+}
+
+TEST(URLHelpersTest, DataImagePrefix)
+{
+    const std::pair<const char*, const char*> cases[] = {{"photo.JPG", "jpeg"}, {"a.jpeg", "jpeg"}, {"x.PNG", "png"},
+                                                         {"two.dots.png", "png"}, {"anim.gif", "gif"}, {"noext", "noext"}};
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(dataimageify(QLatin1String(name)), QStringLiteral("data:image/%1;base64,").arg(QLatin1String(type))) << name;
+}
+
+} // namespace

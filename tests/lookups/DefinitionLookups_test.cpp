@@ -1,0 +1,163 @@
+// The definition-id lookup, the definition dictionary and the topic-definition lookup on
+// small banks: which titles are found where, and in which form.
+
+#include "LookupsTestSupport.h"
+
+using namespace LookupsTest;
+using Module_Database::DefinitionDict;
+using Module_Database::DefinitionIdLookup;
+using Module_Database::TopicDefinitionLookup;
+
+namespace {
+
+class DefinitionLookups : public LookupsTest::LookupsTest {};
+
+TEST_F(DefinitionLookups, IdLookupKeepsTheThreeKindsAndIgnoresCase)
+{
+    UseBank(QStringLiteral(
+        "INSERT INTO Concepts (Concept_ID, ConceptTitle, TypeFlag) VALUES"
+        " (1, 'Clearance', 'Definition'), (2, 'CLEARANCE', 'Equation'), (3, 'Ohm Law', 'Law'),"
+        " (4, 'PV Loop', 'Diagram'), (5, 'Oedema', ''), (6, NULL, 'Definition');"));
+    const auto lookup = DefinitionIdLookup();
+    ASSERT_TRUE(lookup);
+    // The row read later holds the entry; a NULL title reads as the empty text.
+    EXPECT_EQ(lookup->Count(), 3);
+    EXPECT_EQ(lookup->At(QStringLiteral("clearance")), 2);
+    EXPECT_EQ(lookup->Entries().front().first, QStringLiteral("CLEARANCE"));
+    EXPECT_EQ(lookup->At(QStringLiteral("OHM LAW")), 3);
+    EXPECT_EQ(lookup->At(QString()), 6);
+    EXPECT_FALSE(lookup->HasKey(QStringLiteral("PV Loop")));
+    EXPECT_FALSE(lookup->HasKey(QStringLiteral("Oedema")));
+    EXPECT_THROW(lookup->At(QStringLiteral("Preload")), KeyNotFoundError);
+    EXPECT_TRUE(Module_Database::LoadedDefinitionIdLookup);
+}
+
+// One definition title against one probe concept's three contents.
+struct SearchCase {
+    const char* title;
+    const char* content1;
+    const char* content3;
+    bool listed;
+};
+
+TEST_F(DefinitionLookups, TitlesAreFoundAsWordsOrAsOnePieceOfEscapedText)
+{
+    const SearchCase cases[] = {
+        // Plain words: each word anywhere in the three contents, any order, any case.
+        {"Cardiac Output", "the output of a cardiac cycle", "", true},
+        {"Cardiac Output", "cardiac", "OUTPUT", true},
+        {"Cardiac Output", "cardiac muscle", "", false},
+        // Words that are FTS5 operators stay words.
+        {"Flow AND Resistance", "resistance to flow and more", "", true},
+        {"Pressure NOT", "pressure, not volume", "", true},
+        // Tags are text too.
+        {"Strong Ion Difference", "<strong>Ion</strong> difference", "", true},
+        // Anything but ASCII letters and blanks: one unbroken piece, ASCII letters in any case.
+        {"Frank-Starling Law", "the FRANK-STARLING law holds", "", true},
+        {"Frank-Starling Law", "Frank Starling law", "", false},
+        {"Café Au Lait", "a café au lait spot", "", true},
+        {"Café Au Lait", "a cafe au lait spot", "", false},
+        // Searched in escaped form: the entity matches, the bare character does not.
+        {"Ventilation & Perfusion", "ventilation &amp; perfusion", "", true},
+        {"Ventilation & Perfusion", "ventilation & perfusion", "", false},
+        {"Poiseuille's Law", "Poiseuille&rsquo;s law", "", true},
+        {"Poiseuille's Law", "Poiseuille's law", "", false},
+        {"Say \"Ahh\"", "say &quot;ahh&quot; please", "", true},
+        // A title's % and _ are text, never wildcards.
+        {"5% Dextrose", "give 5% dextrose", "", true},
+        {"5% Dextrose", "give 25 units of dextrose", "", false},
+        {"Na_K Pump", "the NaxK pump", "", false},
+        {"Na_K Pump", "the na_k pump", "", true},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " in " + c.content1);
+        Module_Database::ResetLookups();
+        auto bank = NewBank();
+        Sqlite::Statement insert(*bank, QStringLiteral(
+            "INSERT INTO Concepts (Concept_ID, ConceptTitle, TypeFlag, ConceptContent1, ConceptContent3) VALUES"
+            " (1, ?1, 'Definition', '', ''), (2, 'Probe', '', ?2, ?3)"));
+        insert.BindAll({QString::fromUtf8(c.title), QString::fromUtf8(c.content1), QString::fromUtf8(c.content3)});
+        insert.Step();
+        Module_Database::CloneInMemory(*bank);
+
+        const auto dictionary = DefinitionDict();
+        ASSERT_TRUE(dictionary);
+        const QString escaped = Module_Global::HTMLify(QString::fromUtf8(c.title), false, true);
+        if (c.listed)
+            EXPECT_EQ(dictionary->value(2), QStringList{escaped});
+        else
+            EXPECT_FALSE(dictionary->contains(2));
+        EXPECT_FALSE(dictionary->contains(1));
+    }
+}
+
+TEST_F(DefinitionLookups, SharedEscapedFormsAndOwnTitles)
+{
+    UseBank(QStringLiteral(
+        "INSERT INTO Concepts (Concept_ID, ConceptTitle, TypeFlag, ConceptContent1) VALUES"
+        " (1, 'Poiseuille''s Law', 'Law', ''),"
+        " (2, 'Poiseuille’s Law', 'Law', ''),"
+        " (3, 'Compliance', 'Definition', 'Compliance is the change in volume per change in pressure'),"
+        " (4, 'Probe', '', 'by Poiseuille&rsquo;s law'),"
+        " (5, 'Silent', '', 'mentions nothing');"));
+    const auto dictionary = DefinitionDict();
+    ASSERT_TRUE(dictionary);
+    // Two titles differing only in the apostrophe escape alike and stand twice.
+    EXPECT_EQ(dictionary->value(4), (QStringList{QStringLiteral("Poiseuille&rsquo;s Law"), QStringLiteral("Poiseuille&rsquo;s Law")}));
+    EXPECT_EQ(dictionary->value(3), QStringList{QStringLiteral("Compliance")});
+    EXPECT_FALSE(dictionary->contains(5));
+    EXPECT_TRUE(Module_Database::LoadedDefinitionDict);
+    EXPECT_TRUE(Module_Database::LoadedDefinitionIdLookup);
+}
+
+TEST_F(DefinitionLookups, TopicsCollectTheirConceptsTitlesOnce)
+{
+    UseBank(QStringLiteral(
+        "INSERT INTO ConceptGroups VALUES (1, 5), (2, 5), (3, 7), (4, 9), (5, 11);"
+        "INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, TypeFlag, ConceptContent1) VALUES"
+        " (1, 'Alpha', 3, 'Definition', ''), (2, 'Beta', 3, 'Definition', ''), (3, 'Gamma', 3, 'Definition', ''),"
+        " (10, '', 1, '', 'alpha and beta'), (11, '', 2, '', 'beta then gamma'), (12, '', 1, '', 'alpha again'),"
+        " (13, '', 3, '', 'alpha'), (14, '', 4, '', 'nothing here'), (15, '', 99, '', 'gamma');"));
+    const auto lookup = TopicDefinitionLookup();
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(Sorted(lookup->value(5)), (std::vector<QString>{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(lookup->value(7), QStringList{QStringLiteral("Alpha")});
+    // A topic whose concepts mention nothing has an empty entry; one without concepts none,
+    // and a concept of a missing group counts nowhere.
+    ASSERT_TRUE(lookup->contains(9));
+    EXPECT_TRUE(lookup->value(9).isEmpty());
+    EXPECT_FALSE(lookup->contains(11));
+    EXPECT_FALSE(lookup->contains(99));
+    EXPECT_EQ(lookup->size(), 3);
+}
+
+TEST_F(DefinitionLookups, BankWithoutDefinitionsGivesEmptyLoadedLookups)
+{
+    UseBank(QStringLiteral("INSERT INTO ConceptGroups VALUES (1, 5);"
+                           "INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, ConceptContent1) VALUES"
+                           " (1, 'Note', 1, 'text');"));
+    const auto topics = TopicDefinitionLookup();
+    ASSERT_TRUE(topics);
+    EXPECT_EQ(topics->value(5), QStringList{});
+    EXPECT_EQ(DefinitionIdLookup()->Count(), 0);
+    EXPECT_TRUE(DefinitionDict()->isEmpty());
+    EXPECT_TRUE(Module_Database::LoadedDefinitionIdLookup);
+    EXPECT_TRUE(Module_Database::LoadedDefinitionDict);
+    EXPECT_TRUE(Module_Database::LoadedTopicDefinitionLookup);
+}
+
+TEST_F(DefinitionLookups, ShippedBankLinksItsStudyNotes)
+{
+    StartProgramState();
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    Module_Database::CloneInMemory(*Module_Database::MainDatabase);
+    const auto ids = DefinitionIdLookup();
+    ASSERT_TRUE(ids->HasKey(QStringLiteral("cardiac output")));
+    const qint64 cardiacOutput = ids->At(QStringLiteral("Cardiac Output"));
+    // The shipped note defining cardiac output mentions its own title.
+    EXPECT_TRUE(DefinitionDict()->value(cardiacOutput).contains(QStringLiteral("Cardiac Output")));
+    EXPECT_FALSE(TopicDefinitionLookup()->isEmpty());
+    App::Instance()->Event_Closing();
+}
+
+} // namespace
