@@ -6,6 +6,7 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QThread>

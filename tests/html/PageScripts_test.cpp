@@ -7,7 +7,9 @@
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
