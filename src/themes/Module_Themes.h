@@ -22,6 +22,13 @@ public:
     virtual void SetHTMLColor(const QString& bodyScript, const QString& headerScript) = 0;
 };
 
+// Pages and containers that take the Font Size menu on the page they show.
+class CSSFontSizeInterface {
+public:
+    virtual ~CSSFontSizeInterface() = default;
+    virtual void ChangeFontSize(const QString& size) = 0;
+};
+
 namespace Module_Themes {
 
 // Every theme, by name and by value (ten entries each); written by InitializeThemes and
