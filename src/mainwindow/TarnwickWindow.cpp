@@ -4,6 +4,8 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "controls/HoverChangingButton.h"
+#include "mainwindow/HTMLViewerContainer.h"
 #include "menus/MainMenuBar.h"
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
@@ -11,6 +13,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 TarnwickWindow::TarnwickWindow()
 {
@@ -28,9 +32,11 @@ TarnwickWindow::TarnwickWindow()
     Module_Navigation::RestoreSelections();
     Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));
 
-    mPage = new QLabel(this);
+    mLayoutPanel = new QStackedWidget(this);
+    setCentralWidget(mLayoutPanel);
+    mPage = new QLabel(mLayoutPanel);
     mPage->setAlignment(Qt::AlignCenter);
-    setCentralWidget(mPage);
+    mLayoutPanel->addWidget(mPage);
     GoToPage(Module_Navigation::PageEnum::Dashboard, true);
 }
 
@@ -70,3 +76,40 @@ void TarnwickWindow::closeEvent(QCloseEvent* event)
     Module_Navigation::StoreSelections();
     event->accept();
 }
+
+TempHeaderContainer::TempHeaderContainer(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(45);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mReturnButton = new HoverChangingButton(this);
+    mReturnButton->CaptionBold = true;
+    layout->addWidget(mReturnButton);
+}
+
+void TarnwickWindow::InitializeTempLayout(int returnPageIndex)
+{
+    auto* panel = new QWidget(mLayoutPanel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (mTempHeaderBar)
+        mTempHeaderBar->deleteLater();
+    mTempHeaderBar = new TempHeaderContainer(panel);
+    mTempHeaderBar->ReturnPageIndex = returnPageIndex;
+    layout->addWidget(mTempHeaderBar);
+    if (mTempHTMLViewer)
+        mTempHTMLViewer->deleteLater();
+    mTempHTMLViewer = new HTMLViewerContainer(panel);
+    layout->addWidget(mTempHTMLViewer, 1);
+    mLayoutPanel->setCurrentIndex(mLayoutPanel->addWidget(panel));
+}
+
+void TarnwickWindow::InitializeTempLayoutUSModelAnswer(int returnPageIndex)
+{
+    InitializeTempLayout(returnPageIndex);
+}
+
+void TarnwickWindow::OpenUserSubmittedSAQAnswer(const QString&) {}
+
+void TarnwickWindow::OpenRelatedConcepts(const QString&) {}
