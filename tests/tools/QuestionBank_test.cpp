@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,6 +24,8 @@ namespace {
 const QString kBankFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/encryptDUZORQB.db");
 const QString kEditionFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json");
 const QString kDataDir = QStringLiteral(TARNWICK_SOURCE_DIR "/data/qbank");
+const QString kAttributionsFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/Attributions.db");
+const QString kAttributionsDir = QStringLiteral(TARNWICK_SOURCE_DIR "/data/attributions");
 
 QByteArray EditionKey()
 {
@@ -725,6 +728,68 @@ TEST_F(QbankBuilder, ScaledBankMultipliesTheItemsAndKeepsEveryLink)
     };
     for (const Case& test : cases)
         EXPECT_TRUE(two.Rows(QString::fromUtf8(test.query)).isEmpty()) << test.what;
+}
+
+// The About window reads the credits without a key, picking this edition's records by the
+// edition's identifier in Apps.
+TEST(Attributions, ShippedFileIsPlainAndListsThisEditionsCreditsByKind)
+{
+    Db db;
+    ASSERT_EQ(db.Open(kAttributionsFile, QByteArray()), SQLITE_OK);
+    const auto rows = db.Rows(QStringLiteral(
+        "SELECT Type, Item, Author, ItemLink, AuthorLink, LicenseLink, Apps FROM Attributions "
+        "WHERE instr(Apps, 'brevlo') > 0 ORDER BY Type, Item"));
+    ASSERT_GE(rows.size(), 8);
+    QStringList kinds;
+    for (const QVariantList& row : rows) {
+        EXPECT_FALSE(row[1].toString().isEmpty());
+        for (int link : {3, 4, 5})
+            EXPECT_TRUE(row[link].isNull() || row[link].toString().startsWith(QLatin1String("http")))
+                << row[link].toString().toStdString();
+        if (kinds.isEmpty() || kinds.last() != row[0].toString())
+            kinds << row[0].toString();
+    }
+    // Each kind forms one run under one heading.
+    EXPECT_EQ(kinds.size(), QSet<QString>(kinds.begin(), kinds.end()).size());
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Library")));
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Sound")));
+    // The file serves other editions too; their records stay out of this one's list.
+    EXPECT_GT(db.Count(QStringLiteral("SELECT COUNT(*) FROM Attributions WHERE instr(Apps, 'brevlo') = 0")), 0);
+}
+
+TEST_F(QbankBuilder, AttributionsBuildRefusesCreditsItCouldNotShow)
+{
+    struct Case {
+        const char* insert;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Attributions (Attr_ID, Type, Item, ItemLink, Apps) VALUES (1, 'Library', 'X', 'javascript:alert(1)', 'brevlo');",
+         "Attributions row 1 has a link the browser cannot open: javascript:alert(1)"},
+        {"INSERT INTO Attributions (Attr_ID, Type, Item, Apps) VALUES (2, 'Library', 'Y', NULL);",
+         "Attributions row 2 needs an Item and Apps"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.expected);
+        const QTemporaryDir work;
+        const QString data = work.filePath(QStringLiteral("data"));
+        QDir().mkpath(data);
+        ASSERT_TRUE(QFile::copy(kAttributionsDir + QStringLiteral("/schema.sql"), data + QStringLiteral("/schema.sql")));
+        QFile extra(data + QStringLiteral("/10-credits.sql"));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write(test.insert);
+        extra.close();
+        const QString out = work.filePath(QStringLiteral("Attributions.db"));
+        const Result result = Run({QStringLiteral("--attributions"), QStringLiteral("--data"), data, QStringLiteral("--out"), out,
+                                   QStringLiteral("--plain")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.output.contains(QLatin1String(test.expected))) << result.output.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    const Result encrypted = Run({QStringLiteral("--attributions"), QStringLiteral("--data"), kAttributionsDir, QStringLiteral("--out"),
+                                  mWork.filePath(QStringLiteral("a.db")), QStringLiteral("--key-from"), kEditionFile});
+    EXPECT_EQ(encrypted.exitCode, 1);
+    EXPECT_TRUE(encrypted.output.contains(QLatin1String("--attributions writes a plain file"))) << encrypted.output.toStdString();
 }
 
 } // namespace

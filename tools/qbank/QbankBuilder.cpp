@@ -1,6 +1,7 @@
 // tarnwick_qbank: builds the shipped question bank from the readable SQL of a data folder.
 //
 //   tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain) [--scale N]
+//   tarnwick_qbank --attributions --data <dir> --out <file> --plain
 //
 // --scale N writes a bank with N times the items (objectives, questions, vivas, concepts and
 // their links) for benchmarks: copies get new keys and slightly varied text, and pass the same
@@ -111,13 +112,14 @@ struct Options {
     QString outFile;
     QString editionFile;
     bool plain = false;
+    bool attributions = false;
     int scale = 1;
 };
 
 [[noreturn]] void Usage(const QString& problem)
 {
     throw BuildError(problem + QStringLiteral(
-        "\nusage: tarnwick_qbank --data <dir> --out <file> (--key-from <Edition.json> | --plain) [--scale N]"));
+        "\nusage: tarnwick_qbank [--attributions] --data <dir> --out <file> (--key-from <Edition.json> | --plain) [--scale N]"));
 }
 
 Options ParseArguments(int argc, char** argv)
@@ -138,6 +140,8 @@ Options ParseArguments(int argc, char** argv)
             options.editionFile = value();
         else if (arg == QLatin1String("--plain"))
             options.plain = true;
+        else if (arg == QLatin1String("--attributions"))
+            options.attributions = true;
         else if (arg == QLatin1String("--scale")) {
             const QString text = value();
             bool isNumber = false;
@@ -152,6 +156,9 @@ Options ParseArguments(int argc, char** argv)
         Usage(QStringLiteral("--data and --out are required"));
     if (options.plain == !options.editionFile.isEmpty())
         Usage(QStringLiteral("give exactly one of --key-from and --plain"));
+    // The About window opens the credits without a key.
+    if (options.attributions && (!options.plain || options.scale != 1))
+        Usage(QStringLiteral("--attributions writes a plain file and takes no --scale"));
     return options;
 }
 
@@ -323,18 +330,30 @@ bool IsBase64(const QString& text)
     return decoded && !decoded.decoded.isEmpty();
 }
 
-void CheckBank(const Connection& db)
+// The problem of SQLite's own check, if any.
+QStringList IntegrityProblems(const Connection& db)
 {
-    QStringList problems;
-
     const QString integrity = db.Value(QStringLiteral("PRAGMA integrity_check"));
     if (integrity != QLatin1String("ok"))
-        problems << QStringLiteral("integrity check: ") + integrity;
+        return {QStringLiteral("integrity check: ") + integrity};
+    return {};
+}
 
-    QSet<QString> tables;
-    for (const QStringList& row : db.Rows(QStringLiteral(
-             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'")))
-        tables.insert(row.first());
+// The first column of every row of a query.
+QSet<QString> FirstColumn(const Connection& db, const QString& sql)
+{
+    QSet<QString> values;
+    for (const QStringList& row : db.Rows(sql))
+        values.insert(row.first());
+    return values;
+}
+
+void CheckBank(const Connection& db)
+{
+    QStringList problems = IntegrityProblems(db);
+
+    const QSet<QString> tables = FirstColumn(db, QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
     for (const char* required : kRequiredTables)
         if (!tables.contains(QLatin1String(required)))
             problems << QStringLiteral("table %1 is missing").arg(QLatin1String(required));
@@ -522,6 +541,30 @@ void ScaleBank(Connection& db, int scale)
     }
 }
 
+// The credits file: the columns the About window reads, and links it can open.
+void CheckAttributions(const Connection& db)
+{
+    QStringList problems = IntegrityProblems(db);
+    const QSet<QString> columns = FirstColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('Attributions')"));
+    for (const char* column : {"Attr_ID", "Type", "Item", "ItemLink", "Author", "AuthorLink", "License",
+                               "LicenseLink", "Source", "Apps"})
+        if (!columns.contains(QLatin1String(column)))
+            problems << QStringLiteral("Attributions.%1 is missing").arg(QLatin1String(column));
+    if (problems.isEmpty()) {
+        for (const QStringList& row : db.Rows(QStringLiteral(
+                 "SELECT Attr_ID FROM Attributions WHERE IFNULL(Item, '') = '' OR IFNULL(Apps, '') = ''")))
+            problems << QStringLiteral("Attributions row %1 needs an Item and Apps").arg(row.first());
+        for (const QStringList& row : db.Rows(QStringLiteral(
+                 "SELECT Attr_ID, link FROM (SELECT Attr_ID, ItemLink AS link FROM Attributions "
+                 "UNION ALL SELECT Attr_ID, AuthorLink FROM Attributions "
+                 "UNION ALL SELECT Attr_ID, LicenseLink FROM Attributions) "
+                 "WHERE IFNULL(link, '') <> '' AND link NOT LIKE 'https://%' AND link NOT LIKE 'http://%'")))
+            problems << QStringLiteral("Attributions row %1 has a link the browser cannot open: %2").arg(row[0], row[1]);
+    }
+    if (!problems.isEmpty())
+        throw BuildError(QStringLiteral("the attributions fail their checks:\n  ") + problems.join(QStringLiteral("\n  ")));
+}
+
 int Build(const Options& options)
 {
     const std::optional<QByteArray> key = options.plain ? std::nullopt : std::optional(ReadKey(options.editionFile));
@@ -547,7 +590,10 @@ int Build(const Options& options)
     }
     ScaleBank(scratch, options.scale);
     scratch.Exec("COMMIT");
-    CheckBank(scratch);
+    if (options.attributions)
+        CheckAttributions(scratch);
+    else
+        CheckBank(scratch);
 
     const QString built = QFileInfo(work.filePath(QStringLiteral("bank.db"))).absoluteFilePath();
     WriteBank(scratch, built, key);
