@@ -1,4 +1,5 @@
 #include "lookups/Module_Database_Lookups.h"
+#include "lookups/SubstringMatcher.h"
 
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
@@ -72,16 +73,6 @@ QString FullTextQuery(const QString& title)
         terms << QLatin1Char('"') + quoted + QLatin1Char('"');
     }
     return terms.join(QLatin1Char(' '));
-}
-
-// A title's "%" and "_" are text, not wildcards.
-QString LikeLiteral(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped;
 }
 
 std::vector<qint64> ColumnIntegers(Sqlite::Statement& statement)
@@ -226,19 +217,38 @@ std::shared_ptr<const DefinitionDictionary> DefinitionDict()
         const auto titles = DefinitionIdLookup();
         auto copy = InMemoryDB();
         auto dictionary = std::make_shared<DefinitionDictionary>();
-        std::optional<Sqlite::Statement> pieceSearch;
+
+        // Titles that are not plain words are looked for as one piece of text. One pass over
+        // the concepts finds them all, instead of a scan of every concept per title.
+        std::vector<QString> pieces;
+        for (const auto& entry : titles->Entries()) {
+            const QString escaped = EscapedDefinitionTitle(entry.first);
+            if (!IsPlainWords(escaped))
+                pieces.push_back(escaped);
+        }
+        std::vector<std::vector<qint64>> pieceHits(pieces.size());
+        if (!pieces.empty()) {
+            const SubstringMatcher matcher(pieces);
+            const auto concepts = copy->Select(QStringLiteral(
+                "SELECT rowid, ConceptContent1, ConceptContent2, ConceptContent3 FROM Concepts ORDER BY rowid"));
+            for (const QVariantList& row : concepts->Rows()) {
+                ThrowIfStopping();
+                const qint64 conceptId = row.at(0).toLongLong();
+                matcher.NewSearch();
+                for (int column = 1; column <= 3; ++column)
+                    if (!row.at(column).isNull())
+                        matcher.FindIn(row.at(column).toString(), [&](int piece) { pieceHits[piece].push_back(conceptId); });
+            }
+        }
+
         std::optional<Sqlite::Statement> wordSearch;
+        std::size_t nextPiece = 0;
         for (const auto& entry : titles->Entries()) {
             ThrowIfStopping();
             const QString escaped = EscapedDefinitionTitle(entry.first);
             std::vector<qint64> conceptIds;
             if (!IsPlainWords(escaped)) {
-                if (!pieceSearch)
-                    pieceSearch.emplace(*copy, QStringLiteral("SELECT rowid FROM Concepts WHERE ConceptContent1 LIKE '%'||?1||'%' ESCAPE '\\' "
-                                                              "OR ConceptContent2 LIKE '%'||?1||'%' ESCAPE '\\' "
-                                                              "OR ConceptContent3 LIKE '%'||?1||'%' ESCAPE '\\'"));
-                pieceSearch->Bind(1, LikeLiteral(escaped));
-                conceptIds = ColumnIntegers(*pieceSearch);
+                conceptIds = std::move(pieceHits[nextPiece++]);
             } else {
                 const QString query = FullTextQuery(escaped);
                 if (query.isEmpty())
