@@ -16,13 +16,9 @@
 namespace {
 
 struct BenchHome {
-    QTemporaryDir home;
+    ScratchHome home;
     BenchHome()
     {
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
-                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
     }
 };
 

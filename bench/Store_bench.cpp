@@ -18,13 +18,9 @@ constexpr int Rows = 10000;
 
 // A started program whose user data holds `Rows` learning-objective rows.
 struct StartedStores {
-    QTemporaryDir home;
+    ScratchHome home;
     StartedStores()
     {
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
-                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
         ResetProgramState();
         if (!App::Instance()->OpenGuarded())
             throw std::runtime_error("start-up failed");

@@ -67,23 +67,32 @@ QImage ThemeClass::GetHeaderPic() const { return PictureOf(Require(Header), QStr
 
 QColor ThemeClass::GetTitleHeaderColor() const { return StateColour(Require(CatBtn), 0, false); }
 
-void ThemeClass::Load(const QColor& c1, const QColor& c2, const QColor& c3, const QColor& c4, const QColor& c5,
-                      const QColor& c6, const QColor& c7, const QColor& c8, const QColor& c9, const QColor& c10,
-                      const QColor& c11, const QColor& c12, const QColor& c13)
+// Every loader starts from empty groups, so nothing of an earlier load survives.
+void ThemeClass::ClearEntries()
 {
     CatBtn = ThemeEntries{};
     TopicBtn = ThemeEntries{};
     Header = ThemeEntries{};
     Caption = ThemeEntries{};
+}
+
+void ThemeClass::SetButtonColours(ThemeEntries& button, const QColor& active, const QColor& normal, const QColor& pressed,
+                                  const QColor& mouseOver)
+{
+    button.colours[QStringLiteral("active")] = active;
+    button.states[0] = normal;
+    button.states[1] = mouseOver;
+    button.states[2] = pressed;
+}
+
+void ThemeClass::Load(const QColor& c1, const QColor& c2, const QColor& c3, const QColor& c4, const QColor& c5,
+                      const QColor& c6, const QColor& c7, const QColor& c8, const QColor& c9, const QColor& c10,
+                      const QColor& c11, const QColor& c12, const QColor& c13)
+{
+    ClearEntries();
     // The states arrive in the order normal, pressed, mouse over.
-    CatBtn->colours[QStringLiteral("active")] = c1;
-    CatBtn->states[0] = c2;
-    CatBtn->states[2] = c3;
-    CatBtn->states[1] = c4;
-    TopicBtn->colours[QStringLiteral("active")] = c5;
-    TopicBtn->states[0] = c6;
-    TopicBtn->states[2] = c7;
-    TopicBtn->states[1] = c8;
+    SetButtonColours(*CatBtn, c1, c2, c3, c4);
+    SetButtonColours(*TopicBtn, c5, c6, c7, c8);
     Header->colours[QStringLiteral("start")] = c9;
     Header->colours[QStringLiteral("end")] = c10;
     Caption->colours[QStringLiteral("normal")] = c11;
@@ -95,10 +104,7 @@ void ThemeClass::Load(const QColor& c1, const QColor& c2, const QColor& c3, cons
 void ThemeClass::LoadPictorial(const QImage& p1, const QImage& p2, const QImage& p3, const QImage& p4,
                                const QColor& c1, const QColor& c2, const QColor& c3)
 {
-    CatBtn = ThemeEntries{};
-    TopicBtn = ThemeEntries{};
-    Header = ThemeEntries{};
-    Caption = ThemeEntries{};
+    ClearEntries();
     CatBtn->pictures[QStringLiteral("activepic")] = p1;
     CatBtn->pictures[QStringLiteral("normalpic")] = p2;
     TopicBtn->pictures[QStringLiteral("activepic")] = p1;
@@ -112,18 +118,9 @@ void ThemeClass::LoadPictorial(const QImage& p1, const QImage& p2, const QImage&
 
 void ThemeClass::LoadDerived(const QColor& c1, const QColor& c2, const QColor& c3, const QColor& c4)
 {
-    CatBtn = ThemeEntries{};
-    TopicBtn = ThemeEntries{};
-    Header = ThemeEntries{};
-    Caption = ThemeEntries{};
-    CatBtn->colours[QStringLiteral("active")] = c1;
-    CatBtn->states[0] = c2;
-    CatBtn->states[2] = c1;
-    CatBtn->states[1] = c1;
-    TopicBtn->colours[QStringLiteral("active")] = c1;
-    TopicBtn->states[0] = c3;
-    TopicBtn->states[2] = c1;
-    TopicBtn->states[1] = c2;
+    ClearEntries();
+    SetButtonColours(*CatBtn, c1, c2, c1, c1);
+    SetButtonColours(*TopicBtn, c1, c3, c1, c2);
     Header->colours[QStringLiteral("start")] = c4;
     Header->colours[QStringLiteral("end")] = Module_Themes::HSVAlter(c4, QStringLiteral("s"), -0.3);
 }

@@ -60,5 +60,8 @@ public:
 
 private:
     void LoadDerived(const QColor& c1, const QColor& c2, const QColor& c3, const QColor& c4);
+    void ClearEntries();
+    static void SetButtonColours(ThemeEntries& button, const QColor& active, const QColor& normal, const QColor& pressed,
+                                 const QColor& mouseOver);
     const ThemeEntries& Require(const std::optional<ThemeEntries>& entries) const;
 };

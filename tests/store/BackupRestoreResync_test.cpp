@@ -16,16 +16,8 @@ namespace {
 
 using namespace StoreTest;
 
-class StartedStoreTest : public StoreTest::StoreTest {
+class StoresWithBackups : public StoreTest::StartedStoreTest {
 protected:
-    void SetUp() override
-    {
-        StoreTest::StoreTest::SetUp();
-        UseBank();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(dialogs->messageBoxes.isEmpty());
-    }
-
     Module_Preferences::Prefs& Prefs() { return Module_Preferences::Store(); }
 
     static void SetNow(const QDateTime& when)
@@ -44,7 +36,7 @@ protected:
 
 // ---- Backups ----
 
-using BackupTest = StartedStoreTest;
+using BackupTest = StoresWithBackups;
 
 TEST_F(BackupTest, FirstBackupMakesTheFolderAndAPlainPrivateCopyOfEveryTable)
 {
@@ -159,7 +151,7 @@ TEST_F(BackupTest, AutomatedBackupSettingReadsOnInAnyCase)
 
 // ---- Restore ----
 
-class RestoreTest : public StartedStoreTest {
+class RestoreTest : public StoresWithBackups {
 protected:
     // A backup holding LO 11 ticked; afterwards the live data has LO 12 ticked instead.
     QString MakeBackup()
@@ -324,7 +316,7 @@ TEST_F(RestoreTest, OnlyUserDataFilesPassTheCheck)
 
 // ---- Realignment ----
 
-class ResyncTest : public StartedStoreTest {
+class ResyncTest : public StoresWithBackups {
 protected:
     QString LogPath() const { return TempRoot() + QStringLiteral("/Tarnwick Resync User Data Log.txt"); }
 

@@ -9,14 +9,11 @@ namespace {
 
 using namespace StoreTest;
 
-class SqlHelpersTest : public StoreTest::StoreTest {
+class SqlHelpersTest : public StoreTest::StartedStoreTest {
 protected:
     void SetUp() override
     {
-        StoreTest::StoreTest::SetUp();
-        UseBank();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(dialogs->messageBoxes.isEmpty());
+        StartedStoreTest::SetUp();
         ASSERT_TRUE(dialogs->messageDialogs.empty());
     }
 

@@ -193,4 +193,16 @@ protected:
     static QString FixedStamp() { return QStringLiteral("20240131174502"); }
 };
 
+// Stores opened on the default fixture bank without a prompt.
+class StartedStoreTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        UseBank();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(dialogs->messageBoxes.isEmpty());
+    }
+};
+
 } // namespace StoreTest

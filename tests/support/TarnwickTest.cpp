@@ -148,3 +148,11 @@ QByteArray TarnwickTest::ReadFile(const QString& path)
         return {};
     return file.readAll();
 }
+
+ScratchHome::ScratchHome()
+{
+    for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+        QDir().mkpath(home.path() + QLatin1String(folder));
+    Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
+                         home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
+}

@@ -51,3 +51,10 @@ void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 
 // Clears every module's shared state, as at program load.
 void ResetProgramState();
+
+// A fresh home for benchmarks: application-data, temporary and documents folders in a
+// temporary folder, with the build's bundle; removed when it goes.
+struct ScratchHome {
+    ScratchHome();
+    QTemporaryDir home;
+};
