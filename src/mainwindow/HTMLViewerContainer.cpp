@@ -7,6 +7,7 @@
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "lookups/Module_Global_Definitions.h"
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
 
@@ -31,14 +32,6 @@ public:
 private:
     HTMLViewerContainer* mContainer;
 };
-
-void RunGuarded(const std::function<void()>& handler)
-{
-    if (App* app = App::Instance())
-        app->RunGuarded(handler);
-    else
-        handler();
-}
 
 } // namespace
 
@@ -70,9 +63,14 @@ HTMLViewerContainer::HTMLViewerContainer(QWidget* parent) : QWidget(parent)
     layout->setColumnStretch(1, 1);
     mDefinitionsHost = new DefinitionsHost(this);
 
-    connect(mViewer, &AutoFocusHTMLViewer::PostDocBegin, this, &HTMLViewerContainer::TempHTMLViewer_PostDocBegin);
-    connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this, &HTMLViewerContainer::TempHTMLViewer_PostDocComplete);
-    connect(mViewer, &AutoFocusHTMLViewer::PostError, this, &HTMLViewerContainer::TempHTMLViewer_PostError);
+    connect(mViewer, &AutoFocusHTMLViewer::PostDocBegin, this, [this](AutoFocusHTMLViewer* viewer, const QString& url) {
+        RunGuardedCall([&] { TempHTMLViewer_PostDocBegin(viewer, url); });
+    });
+    connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this,
+            [this](AutoFocusHTMLViewer* viewer) { RunGuardedCall([&] { TempHTMLViewer_PostDocComplete(viewer); }); });
+    connect(mViewer, &AutoFocusHTMLViewer::PostError, this, [this](AutoFocusHTMLViewer* viewer, const HTMLViewerError& error) {
+        RunGuardedCall([&] { TempHTMLViewer_PostError(viewer, error); });
+    });
     AddMenuHandlers();
 }
 
@@ -85,7 +83,7 @@ void HTMLViewerContainer::AddMenuHandlers()
     for (const auto& [name, factor] : sizes)
         if (QAction* item = bar->Entry(QString::fromLatin1(name)))
             connect(item, &QAction::triggered, this, [this, factor = QString::fromLatin1(factor)] {
-                RunGuarded([&] {
+                RunGuardedCall([&] {
                     if (FontSizeChangeable())
                         ChangeFontSize(factor);
                 });
@@ -154,7 +152,7 @@ void HTMLViewerContainer::TempHTMLViewer_PostDocComplete(AutoFocusHTMLViewer*)
             QStringLiteral("HTMLViewerContainer.TempHTMLViewer.PostDocComplete: LoadDefinitionsThread aborted as already running"));
         return;
     }
-    QTimer::singleShot(100, this, [this] { RunGuarded([this] { StartLoadDefinitions(); }); });
+    QTimer::singleShot(100, this, [this] { RunGuardedCall([this] { StartLoadDefinitions(); }); });
 }
 
 void HTMLViewerContainer::TempHTMLViewer_PostError(AutoFocusHTMLViewer*, const HTMLViewerError& error)

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "controls/HoverChangingButton.h"
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "platform/Errors.h"
 
@@ -20,7 +21,8 @@ TempHeaderContainer::TempHeaderContainer(QWidget* parent) : QWidget(parent)
     mReturnButton->setObjectName(QStringLiteral("ReturnButton"));
     mReturnButton->CaptionBold = true;
     layout->addWidget(mReturnButton);
-    connect(mReturnButton, &CanvasButton::PostClick, this, &TempHeaderContainer::ReturnButton_PostClick);
+    connect(mReturnButton, &CanvasButton::PostClick, this,
+            [this](CanvasButton* button) { RunGuardedCall([&] { ReturnButton_PostClick(button); }); });
     connect(mReturnButton, &CanvasButton::PostMouseEnter, this, &TempHeaderContainer::ReturnButton_PostMouseEnter);
 }
 

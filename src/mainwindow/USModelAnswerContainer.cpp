@@ -6,6 +6,7 @@
 #include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "html/Module_Web.h"
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/HTMLViewerContainer.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -60,7 +61,7 @@ USModelAnswerContainer::USModelAnswerContainer(QWidget* parent) : QWidget(parent
     mViewer->ShowURLAddress = false;
     connect(mList, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!mFilling)
-            USModelAnswerListbox_SelectionChanged(true);
+            RunGuardedCall([this] { USModelAnswerListbox_SelectionChanged(true); });
     });
     resize(800, 300);
     LayOut();

@@ -14,6 +14,7 @@
 #include "lookups/Module_Global_Definitions.h"
 #include "mainwindow/HTMLViewerContainer.h"
 #include "mainwindow/USModelAnswerContainer.h"
+#include "menus/MainMenuBar.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
@@ -23,7 +24,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QAction>
 #include <QUrl>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -190,6 +193,13 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     EXPECT_EQ(Module_Global::SNDefinitionsLayout.data()->parent(), container);
 
     // The font-size menu reaches this page and the examiner's report only.
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
+    QString fontSize;
+    ASSERT_TRUE(WaitFor([&] {
+        container->TempHTMLViewer()->page()->runJavaScript(QStringLiteral("document.body.style.fontSize"),
+                                                           [&](const QVariant& value) { fontSize = value.toString(); });
+        return fontSize == QStringLiteral("1.4em");
+    }, 5000)) << fontSize.toStdString();
     EXPECT_TRUE(container->FontSizeChangeable());
     button->CaptionText = QStringLiteral("EXAMINER'S report");
     EXPECT_TRUE(container->FontSizeChangeable());
@@ -244,6 +254,7 @@ TEST_F(TempPagesTest, UserSubmittedAnswersOpenOnlyWhatTheUserPicks)
     const QString copyURL = QUrl::fromLocalFile(QDir(copies).filePath(QStringLiteral("my answer.pdf"))).toString();
     ASSERT_TRUE(WaitFor([&] { return !address->text().isEmpty(); }));
     EXPECT_EQ(QUrl(address->text()), QUrl(copyURL));
+    EXPECT_EQ(address->toolTip(), address->text());
     EXPECT_TRUE(desktop->openedURLs.isEmpty());
 
     // A link goes to the browser, each time it is picked.
