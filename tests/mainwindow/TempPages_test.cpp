@@ -163,6 +163,9 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
                            "(990011, 990001, ?), (990012, 990001, ?)"),
             {b, a, a});
     Module_Preferences::Store().Set(QStringLiteral("SN_linknewwindow"), true);
+    // The definition lookups the links come from.
+    LoadResourcesThread::Shared().RefreshLoadResourcesThread();
+    ASSERT_TRUE(WaitFor([] { return LoadResourcesThread::Shared().isFinished(); }, 60000));
 
     window.OpenRelatedConcepts(QStringLiteral("990001"));
     EXPECT_EQ(Panel().currentIndex(), 3);
@@ -215,7 +218,7 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     ASSERT_TRUE(WaitFor([&] { return window.mTempHTMLViewer->HTMLProgressWheel()->isHidden(); }));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(Module_Global::LoadDefs, nullptr);
-    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_TRUE(dialogs->messageDialogs.empty()) << dialogs->messageDialogs.front().message.toStdString() << " / " << dialogs->messageDialogs.front().explanation.toStdString();
 }
 
 TEST_F(TempPagesTest, UserSubmittedAnswersOpenOnlyWhatTheUserPicks)
