@@ -145,8 +145,8 @@ void App::MakeDefaultView()
     auto* window = new TarnwickWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    // The main window's opening starts the lookup builds once the window is up.
-    LoadResourcesThread::Shared().RefreshLoadResourcesThread();
+    // The update checker, the daily content check and the lookup builds, once the window is up.
+    window->StartOpeningServices();
 }
 
 QString App::AppDataFolder()

@@ -76,17 +76,7 @@ SNLinkNewWindowStep AddSNLinkNewWindowHook;
 namespace {
 
 // The topic selected in the selected category, read when the handler runs.
-qint64 SelectedTopicId()
-{
-    using namespace Module_Navigation;
-    switch (SelectedCategory) {
-    case CatEnum::Cat1: return SelectedTopicCat1.toLongLong();
-    case CatEnum::Cat2: return SelectedTopicCat2.toLongLong();
-    case CatEnum::Cat3: return SelectedTopicCat3.toLongLong();
-    case CatEnum::Cat4: return SelectedTopicCat4.toLongLong();
-    }
-    return 0;
-}
+qint64 SelectedTopicId() { return Module_Navigation::CurrentSelectedTopicId().toLongLong(); }
 
 void Detach(LoadDefinitionsThread::Handler handler)
 {

@@ -1,22 +1,112 @@
 #include "mainwindow/HTMLViewerContainer.h"
 
+#include "app/App.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
+#include "lookups/Module_Global_Definitions.h"
+#include "mainwindow/GuardedCall.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "menus/MainMenuBar.h"
 
-#include <QVBoxLayout>
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace {
+
+// What the definitions handler asks of the container, kept apart because the container's own
+// ConceptIds is a list, not a function.
+class DefinitionsHost : public QObject, public Module_Global::RelatedConceptsHost {
+public:
+    explicit DefinitionsHost(HTMLViewerContainer* container) : QObject(container), mContainer(container) {}
+    QList<qint64> ConceptIds() const override { return mContainer->ConceptIds; }
+    QObject* TempHTMLViewer() const override { return mContainer->TempHTMLViewer(); }
+
+private:
+    HTMLViewerContainer* mContainer;
+};
+
+} // namespace
 
 HTMLViewerContainer::HTMLViewerContainer(QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setObjectName(QStringLiteral("HTMLViewerContainer"));
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->setHorizontalSpacing(2);
+    layout->setVerticalSpacing(2);
     mViewer = new AutoFocusHTMLViewer(this, QStringLiteral("TempHTMLViewer"));
     mViewer->AllowWebpageDisplay = true;
-    layout->addWidget(mViewer);
+    mViewer->AutoFocusOn = false;
+    layout->addWidget(mViewer, 0, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    mWheel = new QProgressBar(this);
+    mWheel->setObjectName(QStringLiteral("HTMLProgressWheel"));
+    mWheel->setRange(0, 0);
+    mWheel->setTextVisible(false);
+    mWheel->setFixedSize(16, 16);
+    layout->addWidget(mWheel, 1, 0);
+    mStatus = new QLabel(this);
+    mStatus->setObjectName(QStringLiteral("StatusLabel"));
+    mStatus->setFixedHeight(17);
+    mStatus->setStyleSheet(QStringLiteral("color: #000000;"));
+    mStatus->hide();
+    layout->addWidget(mStatus, 1, 1);
+    layout->setColumnStretch(1, 1);
+    mDefinitionsHost = new DefinitionsHost(this);
+
+    connect(mViewer, &AutoFocusHTMLViewer::PostDocBegin, this, [this](AutoFocusHTMLViewer* viewer, const QString& url) {
+        RunGuardedCall([&] { TempHTMLViewer_PostDocBegin(viewer, url); });
+    });
+    connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this,
+            [this](AutoFocusHTMLViewer* viewer) { RunGuardedCall([&] { TempHTMLViewer_PostDocComplete(viewer); }); });
+    connect(mViewer, &AutoFocusHTMLViewer::PostError, this, [this](AutoFocusHTMLViewer* viewer, const HTMLViewerError& error) {
+        RunGuardedCall([&] { TempHTMLViewer_PostError(viewer, error); });
+    });
+    AddMenuHandlers();
+}
+
+void HTMLViewerContainer::AddMenuHandlers()
+{
+    MainMenuBar* bar = TheMainMenuBar();
+    // The application's own handler of the same item runs as well and stores the size.
+    const std::pair<const char*, const char*> sizes[] = {{"FontSizeSmallItem", "0.8"}, {"FontSizeDefaultItem", "1"},
+                                                         {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}};
+    for (const auto& [name, factor] : sizes)
+        if (QAction* item = bar->Entry(QString::fromLatin1(name)))
+            connect(item, &QAction::triggered, this, [this, factor = QString::fromLatin1(factor)] {
+                RunGuardedCall([&] {
+                    if (FontSizeChangeable())
+                        ChangeFontSize(factor);
+                });
+            });
+    // The Edit items act on this viewer while it has the focus.
+    const std::pair<const char*, QWebEnginePage::WebAction> edits[] = {
+        {"EditClear", QWebEnginePage::Unselect}, {"EditCopy", QWebEnginePage::Copy}, {"EditCut", QWebEnginePage::Cut},
+        {"EditPaste", QWebEnginePage::Paste}, {"EditSelectAll", QWebEnginePage::SelectAll}};
+    for (const auto& [name, action] : edits)
+        if (QAction* item = bar->Entry(QString::fromLatin1(name)))
+            connect(item, &QAction::triggered, this, [this, action = action] {
+                if (mViewer->hasFocus() || mViewer->focusProxy() && mViewer->focusProxy()->hasFocus())
+                    mViewer->triggerPageAction(action);
+            });
 }
 
 void HTMLViewerContainer::DisplayPage(const QString& url, bool showAddress)
 {
     ShowURLAddress = showAddress;
+    // Model answers are PDFs: shown by the engine's own viewer rather than downloaded.
+    QWebEngineSettings* settings = mViewer->page()->settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     mViewer->LoadNewURL(url);
 }
 
@@ -26,4 +116,53 @@ void HTMLViewerContainer::DisplayPage(const QString& html, const QString& fileNa
     Module_Web::LoadInAppData(*mViewer, html, fileName);
 }
 
-void HTMLViewerContainer::ChangeFontSize(const QString&) {}
+void HTMLViewerContainer::ChangeFontSize(const QString& factor)
+{
+    mViewer->ExecuteJavaScript(QStringLiteral("SN_setBodyFontSize('") + factor + QStringLiteral("');"));
+}
+
+bool HTMLViewerContainer::FontSizeChangeable() const
+{
+    App* app = App::Instance();
+    TarnwickWindow* window = app ? app->MainWindow.data() : nullptr;
+    if (!window || !window->mTempHeaderBar)
+        return false;
+    const QString caption = window->mTempHeaderBar->ReturnButton()->CaptionText;
+    return caption.compare(QLatin1String("Related Concepts"), Qt::CaseInsensitive) == 0
+        || caption.compare(QLatin1String("Examiner's Report"), Qt::CaseInsensitive) == 0;
+}
+
+void HTMLViewerContainer::TempHTMLViewer_PostDocBegin(AutoFocusHTMLViewer*, const QString& url)
+{
+    if (!ShowURLAddress)
+        return;
+    mWheel->show();
+    mStatus->setText(url);
+    mStatus->setToolTip(url);
+    mStatus->show();
+}
+
+void HTMLViewerContainer::TempHTMLViewer_PostDocComplete(AutoFocusHTMLViewer*)
+{
+    mWheel->hide();
+    if (!Module_Preferences::Store().Boolean(QStringLiteral("SN_linknewwindow")) || ConceptIds.isEmpty())
+        return;
+    if (Module_Global::LoadDefinitionsRunning()) {
+        Module_ErrorHandling::LogDebugError(
+            QStringLiteral("HTMLViewerContainer.TempHTMLViewer.PostDocComplete: LoadDefinitionsThread aborted as already running"));
+        return;
+    }
+    QTimer::singleShot(100, this, [this] { RunGuardedCall([this] { StartLoadDefinitions(); }); });
+}
+
+void HTMLViewerContainer::TempHTMLViewer_PostError(AutoFocusHTMLViewer*, const HTMLViewerError& error)
+{
+    mWheel->hide();
+    Module_ErrorHandling::LogDebugError(error.message);
+}
+
+void HTMLViewerContainer::StartLoadDefinitions()
+{
+    Module_Global::SNDefinitionsLayout = mDefinitionsHost;
+    Module_Global::StartLoadDefinitions(&Module_Global::AddSNDefinitionsRelatedConcepts);
+}

@@ -1,11 +1,17 @@
 #include "mainwindow/Module_Navigation.h"
 
+#include "app/App.h"
+#include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "organisers/Module_TutorsCorner.h"
+#include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStackedWidget>
 
 namespace Module_Navigation {
 
@@ -15,43 +21,135 @@ PageEnum SecondPreviousPage = PageEnum::Dashboard;
 QPointer<QWidget> mSelectedPrimaryLayout;
 QPointer<QWidget> mSelectedAuxiliaryLayout;
 QPointer<QWidget> mSelectedTertiaryLayout;
-CatEnum SelectedCategory = CatEnum::Cat1;
+bool mNavigatingToNewTopic = false;
+CatEnum SelectedCategory = CatEnum::NoCategory;
 QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
+
+QString CurrentSelectedTopicId()
+{
+    switch (SelectedCategory) {
+    case CatEnum::Cat1: return SelectedTopicCat1;
+    case CatEnum::Cat2: return SelectedTopicCat2;
+    case CatEnum::Cat3: return SelectedTopicCat3;
+    case CatEnum::Cat4: return SelectedTopicCat4;
+    default: return {};
+    }
+}
+
+CCLayouts TypeOfLayout(PageEnum page)
+{
+    switch (static_cast<int>(page)) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14:
+    case 15: case 16: case 18: case 19:
+        return CCLayouts::Primary;
+    case 9: case 17:
+        return CCLayouts::Auxiliary;
+    case 13:
+        return CCLayouts::Tertiary;
+    default:
+        return CCLayouts::NoLayout;
+    }
+}
+
+bool IsAListLayout(PageEnum page)
+{
+    return page == PageEnum::LearningObjectives || page == PageEnum::SAQs || page == PageEnum::MCQs
+        || page == PageEnum::Vivas;
+}
+
+bool IsAnAncillaryPage(PageEnum page) { return page == PageEnum::TestStatistics || page == PageEnum::GlobalSearch; }
+
+CatEnum IntegerToCatEnum(qint64 n) { return n >= 1 && n <= 4 ? static_cast<CatEnum>(n) : CatEnum::NoCategory; }
+
+namespace {
+
+TarnwickWindow& MainWindow()
+{
+    App* app = App::Instance();
+    return *RequireObject(app ? app->MainWindow.data() : nullptr, "App.MainWindow");
+}
+
+} // namespace
+
+void NavigateAuxiliaryToPreviousLayout()
+{
+    TarnwickWindow& window = MainWindow();
+    RequireObject(mSelectedAuxiliaryLayout.data(), "Module_Navigation.mSelectedAuxiliaryLayout");
+    window.CloseLayout(mSelectedAuxiliaryLayout);
+    if (TypeOfLayout(PreviousPage) == CCLayouts::Primary)
+        window.LayoutPanel()->setCurrentIndex(ccPrimaryLayoutIndex);
+    SelectedPage = PreviousPage;
+}
+
+void NavigateTertiaryToPreviousLayout()
+{
+    TarnwickWindow& window = MainWindow();
+    RequireObject(mSelectedTertiaryLayout.data(), "Module_Navigation.mSelectedTertiaryLayout");
+    window.CloseLayout(mSelectedTertiaryLayout);
+    switch (TypeOfLayout(PreviousPage)) {
+    case CCLayouts::Primary: window.LayoutPanel()->setCurrentIndex(ccPrimaryLayoutIndex); break;
+    case CCLayouts::Auxiliary: window.LayoutPanel()->setCurrentIndex(ccAuxiliaryLayoutIndex); break;
+    default: break;
+    }
+    SelectedPage = PreviousPage;
+    PreviousPage = SecondPreviousPage;
+}
 
 void RestoreSelections()
 {
     auto& prefs = Module_Preferences::Store();
-    // Stored as text at first and as an integer once written back; both select the same.
+    // Only "1" to "4" select a category; anything else keeps the one there is.
     const QString category = prefs.Text(QStringLiteral("selectedCategory"));
-    const int value = category.toInt();
-    SelectedCategory = value >= 1 && value <= 4 ? static_cast<CatEnum>(value) : CatEnum::Cat1;
+    for (int value = 1; value <= 4; ++value)
+        if (category == QString::number(value)) {
+            SelectedCategory = static_cast<CatEnum>(value);
+            break;
+        }
     SelectedTopicCat1 = prefs.Text(QStringLiteral("selectedTopicCat1"));
     SelectedTopicCat2 = prefs.Text(QStringLiteral("selectedTopicCat2"));
     SelectedTopicCat3 = prefs.Text(QStringLiteral("selectedTopicCat3"));
     SelectedTopicCat4 = prefs.Text(QStringLiteral("selectedTopicCat4"));
+    Module_TutorsCorner::SelectedTutorsCornerTopic = prefs.Text(QStringLiteral("selectedTutorsCornerTopic"));
+    Module_TutorsCorner::SelectedTutorsCornerRecordType = prefs.Text(QStringLiteral("selectedTutorsCornerRecordType"));
 }
 
 void StoreSelections()
 {
     auto& prefs = Module_Preferences::Store();
-    prefs.Set(QStringLiteral("selectedCategory"), static_cast<int>(SelectedCategory));
-    prefs.Set(QStringLiteral("selectedTopicCat1"), SelectedTopicCat1);
-    prefs.Set(QStringLiteral("selectedTopicCat2"), SelectedTopicCat2);
-    prefs.Set(QStringLiteral("selectedTopicCat3"), SelectedTopicCat3);
-    prefs.Set(QStringLiteral("selectedTopicCat4"), SelectedTopicCat4);
+    if (SelectedCategory != CatEnum::NoCategory)
+        prefs.Set(QStringLiteral("selectedCategory"), static_cast<int>(SelectedCategory));
+    const std::pair<const char*, const QString*> topics[] = {
+        {"selectedTopicCat1", &SelectedTopicCat1}, {"selectedTopicCat2", &SelectedTopicCat2},
+        {"selectedTopicCat3", &SelectedTopicCat3}, {"selectedTopicCat4", &SelectedTopicCat4}};
+    for (const auto& [key, topic] : topics)
+        if (!topic->isEmpty())
+            prefs.Set(QString::fromLatin1(key), *topic);
+    // The record type goes with the topic: without a topic chosen neither is stored.
+    if (!Module_TutorsCorner::SelectedTutorsCornerTopic.isEmpty()) {
+        prefs.Set(QStringLiteral("selectedTutorsCornerTopic"), Module_TutorsCorner::SelectedTutorsCornerTopic);
+        prefs.Set(QStringLiteral("selectedTutorsCornerRecordType"), Module_TutorsCorner::SelectedTutorsCornerRecordType);
+    }
 }
 
 namespace {
+
 QStringList ColumnTexts(const QString& sql, const QVariantList& values)
 {
     QStringList texts;
     if (!Module_Database::MainDatabase)
         return texts;
-    auto records = Module_Database::MainDatabase->Select(sql, values);
-    for (const auto& row : records->Rows())
-        texts.append(row.value(0).toString());
+    if (auto records = Module_Database::SelectRecordset(sql, values))
+        for (const auto& row : records->Rows())
+            texts.append(row.value(0).toString());
     return texts;
 }
+
+const QStringList& TopicColumns()
+{
+    static const QStringList columns{QStringLiteral("Topic_ID"), QStringLiteral("TopicName"), QStringLiteral("TopicShortName")};
+    return columns;
+}
+
 } // namespace
 
 QStringList CategoryArray(const QString& column)
@@ -59,16 +157,33 @@ QStringList CategoryArray(const QString& column)
     static const QStringList columns{QStringLiteral("Category_ID"), QStringLiteral("CategoryName"), QStringLiteral("CategoryShortName")};
     if (!columns.contains(column))
         return {};
-    return ColumnTexts(QStringLiteral("SELECT %1 FROM Categories ORDER BY CategoryOrder").arg(column), {});
+    return ColumnTexts(QStringLiteral("SELECT %1 FROM Categories WHERE TRUE ORDER BY CategoryOrder").arg(column), {});
 }
 
-QStringList TopicArray(const QString& column, CatEnum category)
+QStringList TopicArray(const QString& column, CatEnum category) { return TopicArray(column, static_cast<int>(category)); }
+
+QStringList TopicArray(const QString& column, int category)
 {
-    static const QStringList columns{QStringLiteral("Topic_ID"), QStringLiteral("TopicName"), QStringLiteral("TopicShortName")};
-    if (!columns.contains(column))
+    if (!TopicColumns().contains(column))
         return {};
-    return ColumnTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder").arg(column),
-                       {static_cast<int>(category)});
+    return ColumnTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder").arg(column), {category});
+}
+
+QStringList AllTopicArray(const QString& column)
+{
+    QStringList all;
+    for (const QString& category : CategoryArray(QStringLiteral("Category_ID")))
+        Module_Global::AppendArray(all, TopicArray(column, category.toInt()));
+    return all;
+}
+
+QString CurrentSelectedTopicName(const QString& kind)
+{
+    const QString column = kind.compare(QLatin1String("short"), Qt::CaseInsensitive) == 0 ? QStringLiteral("TopicShortName")
+                                                                                         : QStringLiteral("TopicName");
+    const QStringList names = ColumnTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Topic_ID = ?").arg(column),
+                                          {CurrentSelectedTopicId()});
+    return names.value(0);
 }
 
 void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
@@ -107,6 +222,21 @@ void CentreWrapText(QPainter& g, int width, int height, const QString& text, int
         drawLine(second, height / 2.0 + drawn.height());
     }
     g.restore();
+}
+
+void DrawPolyLine(QPainter& g, const QVector<double>& points)
+{
+    const qsizetype last = points.size() - 1;
+    if (last < 2)
+        return;
+    const double half = g.pen().widthF() / 2.0;
+    if (last == 2) {
+        const QPointF dot(points[1] - half, points[2] - half);
+        g.drawLine(dot, dot);
+        return;
+    }
+    for (qsizetype i = 1; i <= last - 3; i += 2)
+        g.drawLine(QPointF(points[i] - half, points[i + 1] - half), QPointF(points[i + 2] - half, points[i + 3] - half));
 }
 
 } // namespace Module_Navigation

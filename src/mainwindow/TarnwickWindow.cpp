@@ -2,42 +2,122 @@
 
 #include "app/App.h"
 #include "app/AppClass.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "app/Pictures.h"
 #include "controls/HoverChangingButton.h"
+#include "controls/ProgramPopupMenu.h"
+#include "dashboard/cc_Dashboard.h"
+#include "games/cc_Games.h"
+#include "games/cc_Matrix.h"
+#include "html/Module_Web.h"
+#include "lookups/LoadResourcesThread.h"
 #include "mainwindow/HTMLViewerContainer.h"
+#include "mainwindow/ListLayoutInterface.h"
+#include "mainwindow/USModelAnswerContainer.h"
 #include "menus/MainMenuBar.h"
+#include "organisers/cc_MyResources.h"
+#include "organisers/cc_TutorsCorner.h"
+#include "pages/saq/cc_SAQsByPassRate.h"
+#include "pages/saq/cc_ShortAnswerQuestions.h"
+#include "pages/saq/cc_Vivas.h"
+#include "pages/studynotes/cc_StudyNotes.h"
+#include "pages/topics/cc_LearningObjectives.h"
+#include "pages/topics/cc_MultipleChoiceQuestions.h"
+#include "papers/cc_ExamPaper.h"
+#include "papers/cc_PaperAnalysis.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Sqlite.h"
+#include "practice/run/cc_Test.h"
+#include "practice/run/cc_TestStatistics.h"
+#include "search/cc_GlobalSearch.h"
+#include "selfupdate/UpdateChecker.h"
+#include "settings/cc_AccountSettings.h"
 #include "store/Module_Database.h"
+#include "studyplan/cc_StudyPlan.h"
+#include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
+#include "updates/ContentUpdateCheck.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
+
+using Module_Navigation::PageEnum;
+
+namespace {
+
+TarnwickWindow::PageMaker& PageMakerForTests()
+{
+    static TarnwickWindow::PageMaker maker;
+    return maker;
+}
+
+// A panel of the page panel: what is embedded on it fills it.
+QWidget* NewPanel()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
+// Takes a widget off the screen now and deletes it once the event in progress has ended.
+void DiscardLater(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+}
+
+// The page on show at a level as its own class; fails when another page is there.
+template <typename Page>
+Page& LayoutAs(const QPointer<QWidget>& layout, const char* what)
+{
+    return *RequireObject(qobject_cast<Page*>(layout.data()), what);
+}
+
+void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement)
+{
+    if (const qsizetype at = text.indexOf(placeholder); at >= 0)
+        text.replace(at, placeholder.size(), replacement);
+}
+
+} // namespace
 
 TarnwickWindow::TarnwickWindow()
 {
     setObjectName(QStringLiteral("TarnwickWindow"));
-    if (App* app = App::Instance())
-        app->MainWindow = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(Module_Global::App_().Name);
     setMenuBar(TheMainMenuBar());
-    setMinimumSize(1000, 600);
-
-    auto& prefs = Module_Preferences::Store();
-    resize(static_cast<int>(prefs.Integer(QStringLiteral("MainWindowWidth"))),
-           static_cast<int>(prefs.Integer(QStringLiteral("MainWindowHeight"))));
-    Module_Navigation::RestoreSelections();
-    Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));
+    setMinimumSize(1110, 660);
+    setMaximumSize(32000, 32000);
+    QPalette body = palette();
+    body.setColor(QPalette::Window, QColor(0xFE, 0xFF, 0xFE));
+    setPalette(body);
+    setAutoFillBackground(true);
 
     mLayoutPanel = new QStackedWidget(this);
+    mLayoutPanel->setObjectName(QStringLiteral("LayoutPanel"));
+    for (int panel = 0; panel < 3; ++panel)
+        mLayoutPanel->addWidget(NewPanel());
+    mLayoutPanel->setCurrentIndex(Module_Navigation::ccPrimaryLayoutIndex);
     setCentralWidget(mLayoutPanel);
-    mPage = new QLabel(mLayoutPanel);
-    mPage->setAlignment(Qt::AlignCenter);
-    mLayoutPanel->addWidget(mPage);
-    GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+    connect(mLayoutPanel, &QStackedWidget::currentChanged, this, &TarnwickWindow::LayoutPanel_PanelChanged);
+
+    Event_Opening();
 }
 
 TarnwickWindow::~TarnwickWindow()
@@ -47,69 +127,416 @@ TarnwickWindow::~TarnwickWindow()
         bar->setParent(nullptr);
 }
 
-void TarnwickWindow::GoToPage(Module_Navigation::PageEnum page, bool, const QVariantMap&)
+void TarnwickWindow::SetPageMakerForTests(PageMaker maker) { PageMakerForTests() = std::move(maker); }
+
+// ---- Opening and closing ----
+
+void TarnwickWindow::Event_Opening()
 {
-    Module_Navigation::SecondPreviousPage = Module_Navigation::PreviousPage;
-    Module_Navigation::PreviousPage = Module_Navigation::SelectedPage;
-    Module_Navigation::SelectedPage = page;
-    Module_Navigation::mSelectedPrimaryLayout = mPage;
-    mPage->setText(page == Module_Navigation::PageEnum::Dashboard ? QStringLiteral("Dashboard")
-                                                                  : QStringLiteral("Page %1").arg(static_cast<int>(page)));
+    if (App* app = App::Instance())
+        app->MainWindow = this;
+    auto& prefs = Module_Preferences::Store();
+    resize(static_cast<int>(std::max<qint64>(prefs.Integer(QStringLiteral("MainWindowWidth")), minimumWidth())),
+           static_cast<int>(std::max<qint64>(prefs.Integer(QStringLiteral("MainWindowHeight")), minimumHeight())));
+    KeepTopOnScreen();
+    Module_Navigation::RestoreSelections();
+    Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));
+    GoToPage(PageEnum::Dashboard, true);
+    setWindowTitle(Module_Global::App_().Name);
 }
 
-void TarnwickWindow::ExportLayoutToText() {}
-
-void TarnwickWindow::Populate(Module_Navigation::PageEnum, bool, const QVariantMap&) {}
-
-void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
+void TarnwickWindow::StartOpeningServices()
 {
-    Module_Global::mGlobalSearchTerm = Module_Global::HTMLify(term);
-    if (goToLayout)
-        GoToPage(Module_Navigation::PageEnum::GlobalSearch, true);
+    App* app = RequireObject(App::Instance(), "App");
+    mChecker = std::make_unique<Tide::UpdateChecker>(app->AppDataFolder(), QStringLiteral("Tide_Preferences"));
+    if (const QImage* picture = UpdateWindowPicture())
+        mChecker->DefaultImage = *picture;
+    mChecker->DefaultUseTransparency = true;
+    connect(mChecker.get(), &Tide::UpdateChecker::ExecuteAsyncComplete, this, &TarnwickWindow::Checker_ExecuteAsyncComplete);
+    Module_Database::CheckForUpdates();
+    Module_ErrorHandling::LogDebugError(QStringLiteral("TarnwickWindow.Opening: RefreshLoadResourcesThread called"));
+    RefreshLoadResourcesThread();
+}
+
+void TarnwickWindow::KeepTopOnScreen()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const int usableTop = screens.first()->availableGeometry().top();
+    if (geometry().top() < usableTop) {
+        QRect bounds = geometry();
+        bounds.moveTop(usableTop + 5);
+        setGeometry(bounds);
+    }
+}
+
+bool TarnwickWindow::Event_CancelClosing(bool)
+{
+    // A failed backup shows its own message; the window closes all the same.
+    if (Module_Database::AutomatedBackupOn())
+        Module_Database::BackupUserData(false);
+    return false;
+}
+
+void TarnwickWindow::Event_Closing()
+{
+    Module_Navigation::StoreSelections();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        QWidget* window = windows.at(i);
+        if (window && window != this && window->isWindow() && window->isVisible())
+            window->close();
+    }
 }
 
 void TarnwickWindow::closeEvent(QCloseEvent* event)
 {
-    // The backup never cancels the close.
-    if (Module_Database::AutomatedBackupOn())
-        Module_Database::BackupUserData(false);
-    Module_Navigation::StoreSelections();
+    if (Event_CancelClosing(QCoreApplication::closingDown())) {
+        event->ignore();
+        return;
+    }
+    Event_Closing();
     event->accept();
 }
 
-TempHeaderContainer::TempHeaderContainer(QWidget* parent) : QWidget(parent)
+void TarnwickWindow::LayoutPanel_PanelChanged(int) { mLayoutPanel->update(); }
+
+// ---- Page switching ----
+
+void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMap& parameters)
 {
-    setFixedHeight(45);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    mReturnButton = new HoverChangingButton(this);
-    mReturnButton->CaptionBold = true;
-    layout->addWidget(mReturnButton);
+    using namespace Module_Navigation;
+    // Numbers without a page of their own (11, 17 and beyond) switch to nothing.
+    if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
+        return;
+    SecondPreviousPage = PreviousPage;
+    PreviousPage = SelectedPage;
+    SelectedPage = page;
+    if (closeCurrent) {
+        CloseLayout(mSelectedPrimaryLayout);
+        CloseLayout(mSelectedAuxiliaryLayout);
+    }
+    // Temporary pages belong to the page they were opened over.
+    RemoveTempPanels();
+    switch (TypeOfLayout(page)) {
+    case CCLayouts::Primary: InitializeCCPrimaryLayout(page); break;
+    case CCLayouts::Auxiliary: InitializeCCAuxiliaryLayout(page); break;
+    case CCLayouts::Tertiary: InitializeCCTertiaryLayout(page); break;
+    case CCLayouts::NoLayout: break;
+    }
+    Populate(page, true, parameters);
+}
+
+void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page)
+{
+    InitializeLayout(page, Module_Navigation::ccPrimaryLayoutIndex, Module_Navigation::mSelectedPrimaryLayout);
+}
+
+void TarnwickWindow::InitializeCCAuxiliaryLayout(PageEnum page)
+{
+    InitializeLayout(page, Module_Navigation::ccAuxiliaryLayoutIndex, Module_Navigation::mSelectedAuxiliaryLayout);
+}
+
+void TarnwickWindow::InitializeCCTertiaryLayout(PageEnum page)
+{
+    InitializeLayout(page, Module_Navigation::ccTertiaryLayoutIndex, Module_Navigation::mSelectedTertiaryLayout);
+}
+
+void TarnwickWindow::InitializeLayout(PageEnum page, int panelIndex, QPointer<QWidget>& property)
+{
+    mLayoutPanel->setCurrentIndex(panelIndex);
+    CloseLayout(property);
+    QWidget* container = CreatePage(page);
+    if (!container)
+        return;
+    property = container;
+    QWidget* panel = mLayoutPanel->widget(panelIndex);
+    container->setParent(panel);
+    panel->layout()->addWidget(container);
+    container->show();
+}
+
+QWidget* TarnwickWindow::CreatePage(PageEnum page)
+{
+    if (const PageMaker& maker = PageMakerForTests())
+        if (QWidget* made = maker(page))
+            return made;
+    switch (page) {
+    case PageEnum::Dashboard: return new cc_Dashboard;
+    case PageEnum::LearningObjectives: return new cc_LearningObjectives;
+    case PageEnum::SAQs: return new cc_ShortAnswerQuestions;
+    case PageEnum::MCQs: return new cc_MultipleChoiceQuestions;
+    case PageEnum::Vivas: return new cc_Vivas;
+    case PageEnum::MyResources: return new cc_MyResources;
+    case PageEnum::StudyNotes: return new cc_StudyNotes;
+    case PageEnum::StudyPlan: return new cc_StudyPlan;
+    case PageEnum::Test: return new cc_Test;
+    case PageEnum::TestStatistics: return new cc_TestStatistics;
+    case PageEnum::SAQsByPassRate: return new cc_SAQsByPassRate;
+    case PageEnum::PaperAnalysis: return new cc_PaperAnalysis;
+    case PageEnum::GlobalSearch: return new cc_GlobalSearch;
+    case PageEnum::TutorsCorner: return new cc_TutorsCorner;
+    case PageEnum::AccountSettings: return new cc_AccountSettings;
+    case PageEnum::Games: return new cc_Games;
+    case PageEnum::ExamPaper: return new cc_ExamPaper;
+    case PageEnum::Animation: return new cc_Matrix;
+    default: return nullptr;
+    }
+}
+
+void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
+{
+    QWidget* page = layout.data();
+    layout = nullptr;
+    DiscardLater(page);
+}
+
+void TarnwickWindow::Populate(PageEnum page, bool newTopic, const QVariantMap& parameters)
+{
+    if (!Module_Synchronisation::CheckChangeLog())
+        Module_ErrorHandling::LogDebugError(QStringLiteral("CheckChangeLog failed"));
+    // Cleared however the fill ends, so a failed fill cannot leave the pages resetting their
+    // filters at every later refill.
+    struct NewTopicScope {
+        bool active;
+        ~NewTopicScope()
+        {
+            if (active)
+                Module_Navigation::mNavigatingToNewTopic = false;
+        }
+    } scope{newTopic};
+    if (newTopic)
+        Module_Navigation::mNavigatingToNewTopic = true;
+    PopulatePage(page, parameters);
+}
+
+void TarnwickWindow::PopulatePage(PageEnum page, const QVariantMap& parameters)
+{
+    using namespace Module_Navigation;
+    const QString topicId = CurrentSelectedTopicId();
+    if (IsAListLayout(page)) {
+        RequireObject(dynamic_cast<ListLayoutInterface*>(mSelectedPrimaryLayout.data()), "ListLayoutInterface")->PopulateListLayout();
+        return;
+    }
+    switch (page) {
+    case PageEnum::Dashboard:
+        LayoutAs<cc_Dashboard>(mSelectedPrimaryLayout, "cc_Dashboard").InitializeDashboard();
+        break;
+    case PageEnum::MyResources:
+        LayoutAs<cc_MyResources>(mSelectedPrimaryLayout, "cc_MyResources").RefreshMyResourcesListbox();
+        break;
+    case PageEnum::StudyNotes:
+        LayoutAs<cc_StudyNotes>(mSelectedPrimaryLayout, "cc_StudyNotes")
+            .OpenStudyNote(topicId, parameters.value(QStringLiteral("NavigateToConcept")).toString());
+        break;
+    case PageEnum::StudyPlan:
+        LayoutAs<cc_StudyPlan>(mSelectedPrimaryLayout, "cc_StudyPlan").PopulateStudyPlan();
+        break;
+    case PageEnum::SAQsByPassRate:
+        LayoutAs<cc_SAQsByPassRate>(mSelectedPrimaryLayout, "cc_SAQsByPassRate").OpenSAQsByPassRate();
+        break;
+    case PageEnum::PaperAnalysis: {
+        auto& analysis = LayoutAs<cc_PaperAnalysis>(mSelectedPrimaryLayout, "cc_PaperAnalysis");
+        if (mNavigatingToNewTopic) {
+            const bool newSyllabus = Module_Preferences::Store().Text(QStringLiteral("PaperPool"))
+                                         .compare(QLatin1String("NewSyllabus"), Qt::CaseInsensitive) == 0;
+            analysis.PaperAnalysisScrollContainer()->PaperPoolPopupMenu()->SetListIndexOnly(newSyllabus ? 1 : 0);
+        }
+        analysis.RefreshPaperAnalysis();
+        break;
+    }
+    case PageEnum::TutorsCorner:
+        LayoutAs<cc_TutorsCorner>(mSelectedPrimaryLayout, "cc_TutorsCorner").PopulateTutorsCorner();
+        break;
+    case PageEnum::AccountSettings:
+        LayoutAs<cc_AccountSettings>(mSelectedPrimaryLayout, "cc_AccountSettings")
+            .PopulateAccountSettings(parameters.value(QStringLiteral("SectionIndex"), 0).toInt());
+        break;
+    case PageEnum::Games:
+        LayoutAs<cc_Games>(mSelectedPrimaryLayout, "cc_Games").GameRandomizer();
+        break;
+    case PageEnum::ExamPaper:
+        LayoutAs<cc_ExamPaper>(mSelectedPrimaryLayout, "cc_ExamPaper")
+            .PopulatePaper(parameters.value(QStringLiteral("Section")).toString(),
+                           parameters.value(QStringLiteral("Paper")).toString(), true);
+        break;
+    case PageEnum::Animation:
+        LayoutAs<cc_Matrix>(mSelectedPrimaryLayout, "cc_Matrix").StartCRTShutdown();
+        break;
+    default:
+        // The test page is filled by the test set-up, test statistics by OpenTestStatistics and
+        // the global search by the search itself.
+        break;
+    }
+}
+
+void TarnwickWindow::RefreshCurrentLayoutPage()
+{
+    using namespace Module_Navigation;
+    if (IsAListLayout(SelectedPage))
+        Populate(SelectedPage, false);
+    else if (SelectedPage == PageEnum::SAQsByPassRate)
+        LayoutAs<cc_SAQsByPassRate>(mSelectedPrimaryLayout, "cc_SAQsByPassRate").OpenSAQsByPassRate();
+    else if (SelectedPage == PageEnum::GlobalSearch)
+        // The stored term is escaped for the page; the search wants the text as typed.
+        OpenGlobalSearch(Module_Global::deHTMLify(Module_Global::mGlobalSearchTerm), false);
+}
+
+void TarnwickWindow::OpenTestStatistics(const QString& kind)
+{
+    GoToPage(PageEnum::TestStatistics, false);
+    int index = 0;
+    if (kind.compare(QLatin1String("MCQ"), Qt::CaseInsensitive) == 0)
+        index = 1;
+    else if (kind.compare(QLatin1String("Concept"), Qt::CaseInsensitive) == 0)
+        index = 2;
+    auto& statistics = LayoutAs<cc_TestStatistics>(Module_Navigation::mSelectedAuxiliaryLayout, "cc_TestStatistics");
+    statistics.TestStatisticsSegmentedButton()->setCurrentIndex(index);
+    statistics.RefreshTestStatsListbox(index);
+}
+
+void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
+{
+    const QString text = term.trimmed().toLower();
+    if (text.isEmpty())
+        return;
+    Module_Global::mGlobalSearchTerm = Module_Global::HTMLify(text);
+    if (goToLayout)
+        GoToPage(PageEnum::GlobalSearch, false);
+    if (auto* search = qobject_cast<cc_GlobalSearch*>(Module_Navigation::mSelectedTertiaryLayout.data()))
+        search->LoadSearchResults(text);
+}
+
+void TarnwickWindow::ExportLayoutToText() {}
+
+void TarnwickWindow::GameStart()
+{
+    Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"),
+                                    Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    GoToPage(PageEnum::Games, true);
+}
+
+// ---- Temporary pages ----
+
+QWidget* TarnwickWindow::AddTempPanel(int returnPageIndex)
+{
+    QWidget* panel = NewPanel();
+    mLayoutPanel->setCurrentIndex(mLayoutPanel->addWidget(panel));
+    DiscardLater(mTempHeaderBar);
+    mTempHeaderBar = new TempHeaderContainer(panel);
+    mTempHeaderBar->ReturnPageIndex = returnPageIndex;
+    panel->layout()->addWidget(mTempHeaderBar);
+    return panel;
 }
 
 void TarnwickWindow::InitializeTempLayout(int returnPageIndex)
 {
-    auto* panel = new QWidget(mLayoutPanel);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (mTempHeaderBar)
-        mTempHeaderBar->deleteLater();
-    mTempHeaderBar = new TempHeaderContainer(panel);
-    mTempHeaderBar->ReturnPageIndex = returnPageIndex;
-    layout->addWidget(mTempHeaderBar);
-    if (mTempHTMLViewer)
-        mTempHTMLViewer->deleteLater();
+    QWidget* panel = AddTempPanel(returnPageIndex);
+    DiscardLater(mTempHTMLViewer);
     mTempHTMLViewer = new HTMLViewerContainer(panel);
-    layout->addWidget(mTempHTMLViewer, 1);
-    mLayoutPanel->setCurrentIndex(mLayoutPanel->addWidget(panel));
+    static_cast<QVBoxLayout*>(panel->layout())->addWidget(mTempHTMLViewer, 1);
 }
 
 void TarnwickWindow::InitializeTempLayoutUSModelAnswer(int returnPageIndex)
 {
-    InitializeTempLayout(returnPageIndex);
+    QWidget* panel = AddTempPanel(returnPageIndex);
+    DiscardLater(mTempUSAnswerContainer);
+    mTempUSAnswerContainer = new USModelAnswerContainer(panel);
+    static_cast<QVBoxLayout*>(panel->layout())->addWidget(mTempUSAnswerContainer, 1);
 }
 
-void TarnwickWindow::OpenUserSubmittedSAQAnswer(const QString&) {}
+void TarnwickWindow::OpenUserSubmittedSAQAnswer(const QString& saqId)
+{
+    RequireObject(mTempUSAnswerContainer.data(), "TarnwickWindow.mTempUSAnswerContainer")->InitializeUserSubmittedSAQAnswer(saqId);
+}
 
-void TarnwickWindow::OpenRelatedConcepts(const QString&) {}
+void TarnwickWindow::RemoveTempPanel(QWidget* panel, int returnPageIndex)
+{
+    const int index = mLayoutPanel->indexOf(panel);
+    if (index > Module_Navigation::ccTertiaryLayoutIndex) {
+        mLayoutPanel->removeWidget(panel);
+        panel->hide();
+        panel->deleteLater();
+    }
+    mLayoutPanel->setCurrentIndex(returnPageIndex >= 0 && returnPageIndex < mLayoutPanel->count()
+                                      ? returnPageIndex
+                                      : Module_Navigation::ccPrimaryLayoutIndex);
+}
+
+void TarnwickWindow::RemoveTempPanels()
+{
+    for (int index = mLayoutPanel->count() - 1; index > Module_Navigation::ccTertiaryLayoutIndex; --index) {
+        QWidget* panel = mLayoutPanel->widget(index);
+        mLayoutPanel->removeWidget(panel);
+        panel->hide();
+        panel->deleteLater();
+    }
+}
+
+void TarnwickWindow::InitializeShadowWindow()
+{
+    if (mShadowContainerControl)
+        mShadowContainerControl->close();
+    mShadowContainerControl = new ShadowContainerControl(mLayoutPanel);
+    mShadowContainerControl->raise();
+    mShadowContainerControl->show();
+}
+
+void TarnwickWindow::OpenRelatedConcepts(const QString& loId)
+{
+    InitializeTempLayout(mLayoutPanel->currentIndex());
+    HoverChangingButton* button = mTempHeaderBar->ReturnButton();
+    button->CaptionText = QStringLiteral("Related Concepts");
+    button->HoverCaption = QStringLiteral("Go Back");
+    button->CaptionBold = true;
+    HTMLViewerContainer* container = mTempHTMLViewer;
+
+    QString code, objective;
+    if (auto heading = Module_Database::SelectRecordset(
+            QStringLiteral("SELECT Code, LearningObjective FROM LearningObjectives WHERE LO_ID = ?"), {loId});
+        heading && heading->RecordCount() > 0) {
+        code = heading->Text(QStringLiteral("Code"));
+        objective = heading->Text(QStringLiteral("LearningObjective"));
+    }
+    auto concepts = Module_Database::SelectRecordset(
+        QStringLiteral("SELECT jt.Concept_fID, ConceptTitle, Diagram1Name, ConceptContent1, Diagram2Name, ConceptContent2, "
+                       "Diagram3Name, ConceptContent3, Diagram1Base64, Diagram2Base64, Diagram3Base64 "
+                       "FROM tblJoinLOConcept AS jt INNER JOIN Concepts ON jt.Concept_fID = Concept_ID "
+                       "WHERE jt.LO_fID = ? ORDER BY jt.Join_ID ASC"),
+        {loId});
+    if (!concepts)
+        return;
+
+    QString page = Module_Web::StudyNoteHTML;
+    page.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QStringLiteral("[lb]"));
+    page.remove(QRegularExpression(QStringLiteral("<!--\\[StudyNoteStart\\]-->.*<!--\\[StudyNoteEnd\\]-->")));
+    page.replace(QStringLiteral("[lb]"), QStringLiteral("\n"));
+
+    QString block = QStringLiteral("<div id='relatedconcept'><p><h3 class='LOHeader'>") + Module_Global::HTMLify(code)
+        + QLatin1Char(' ') + Module_Global::HTMLify(objective) + QStringLiteral("</h3></p>\n");
+    QList<qint64> conceptIds;
+    for (const QVariantList& row : concepts->Rows()) {
+        auto text = [&row](int column) { return row.value(column).toString(); };
+        block += Module_Web::ConceptPackage(text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
+                                            text(9), text(10));
+        conceptIds.append(row.value(0).toLongLong());
+    }
+    block += QStringLiteral("</div>");
+    ReplaceFirst(page, QStringLiteral("<!--[RelatedConceptBlock]-->"), block);
+    ReplaceFirst(page, QStringLiteral("/*[css]*/"), Module_Web::StudyNoteCSS);
+    if (!conceptIds.isEmpty())
+        container->ConceptIds = conceptIds;
+    container->DisplayPage(page, QStringLiteral("TempRelatedConcepts.html"), false);
+}
+
+// ---- Update checker and lookups ----
+
+void TarnwickWindow::TideCheckForUpdate(bool)
+{
+    RequireObject(mChecker.get(), "TarnwickWindow.Checker")->ExecuteAsync();
+}
+
+void TarnwickWindow::Checker_ExecuteAsyncComplete(Tide::UpdateChecker*) {}
+
+void TarnwickWindow::RefreshLoadResourcesThread() { LoadResourcesThread::Shared().RefreshLoadResourcesThread(); }

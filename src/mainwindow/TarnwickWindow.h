@@ -1,57 +1,96 @@
 #pragma once
-// The main window: hosts one page at a time. Pages arrive with the navigation work; for now
-// it shows the dashboard's place and keeps the window size and selections.
+// The main window: hosts one page at a time in its page panel (0 primary, 1 auxiliary,
+// 2 tertiary, then temporary pages), switches and fills pages, opens and closes in order.
 
 #include "mainwindow/Module_Navigation.h"
+#include "mainwindow/TempLayouts.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 
 class HTMLViewerContainer;
-class HoverChangingButton;
-class QLabel;
 class QStackedWidget;
-
-// Header bar of a temporary page: one wide button that returns to the page beneath.
-class TempHeaderContainer : public QWidget {
-    Q_OBJECT
-public:
-    explicit TempHeaderContainer(QWidget* parent = nullptr);
-    int ReturnPageIndex = 0;
-    HoverChangingButton* ReturnButton() const { return mReturnButton; }
-
-private:
-    HoverChangingButton* mReturnButton = nullptr;
-};
+class USModelAnswerContainer;
+namespace Tide { class UpdateChecker; }
 
 class TarnwickWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the window and runs its opening: size, selections and theme from the
+    // preferences, then the dashboard.
     TarnwickWindow();
     ~TarnwickWindow() override;
 
+    // The rest of the opening, once the window is on screen: the update checker, the daily
+    // content check and the lookup builds.
+    void StartOpeningServices();
+    // Moves the window down when its top lies above the first display's usable area.
+    void KeepTopOnScreen();
+
+    // Closing: the automated backup (never refuses), then the selections into the preferences
+    // and every other window closed.
+    bool Event_CancelClosing(bool appQuitting);
+    void Event_Closing();
+
+    // Page switching. Pages closed by a switch are hidden at once and deleted later, so a page
+    // may switch from inside its own handlers.
     void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
-    void ExportLayoutToText();
-    // Fills the page shown again for the current selection.
+    void InitializeCCPrimaryLayout(Module_Navigation::PageEnum page);
+    void InitializeCCAuxiliaryLayout(Module_Navigation::PageEnum page);
+    void InitializeCCTertiaryLayout(Module_Navigation::PageEnum page);
+    // Fills the page shown at its level; `newTopic` for a new page, category or topic.
     void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {});
+    void RefreshCurrentLayoutPage();
+    // "SAQ", "MCQ" or "Concept" (any case); anything else shows SAQs.
+    void OpenTestStatistics(const QString& kind);
     // Searches the question bank; `goToLayout` shows the global search page first.
     void OpenGlobalSearch(const QString& term, bool goToLayout);
+    void ExportLayoutToText();
+    void GameStart();
+    // Closes the page in the property (if any) and clears it.
+    void CloseLayout(QPointer<QWidget>& layout);
 
     // Temporary pages over the page panel; callers pass the panel shown now.
     void InitializeTempLayout(int returnPageIndex);
     void InitializeTempLayoutUSModelAnswer(int returnPageIndex);
     void OpenUserSubmittedSAQAnswer(const QString& saqId);
     void OpenRelatedConcepts(const QString& loId);
+    // Removes a temporary panel (later, it may hold the caller) and selects returnPageIndex.
+    void RemoveTempPanel(QWidget* panel, int returnPageIndex);
+    // Darkens the page panel while a modal window is open; closing the container removes it.
+    void InitializeShadowWindow();
+
+    void TideCheckForUpdate(bool interactive);
+    void Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker);
+    void RefreshLoadResourcesThread();
 
     QStackedWidget* LayoutPanel() const { return mLayoutPanel; }
+    Tide::UpdateChecker* Checker() const { return mChecker.get(); }
     QPointer<TempHeaderContainer> mTempHeaderBar;
     QPointer<HTMLViewerContainer> mTempHTMLViewer;
+    QPointer<ShadowContainerControl> mShadowContainerControl;
+    QPointer<USModelAnswerContainer> mTempUSAnswerContainer;
+
+    // Tests may stand their own page in for a page number; null makes the program's page.
+    using PageMaker = std::function<QWidget*(Module_Navigation::PageEnum page)>;
+    static void SetPageMakerForTests(PageMaker maker);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* mPage = nullptr;
+    void Event_Opening();
+    void LayoutPanel_PanelChanged(int panel);
+    void InitializeLayout(Module_Navigation::PageEnum page, int panelIndex, QPointer<QWidget>& property);
+    QWidget* CreatePage(Module_Navigation::PageEnum page);
+    // Adds a temporary panel with a fresh header; the caller adds the body.
+    QWidget* AddTempPanel(int returnPageIndex);
+    void RemoveTempPanels();
+    void PopulatePage(Module_Navigation::PageEnum page, const QVariantMap& parameters);
+
     QStackedWidget* mLayoutPanel = nullptr;
+    std::unique_ptr<Tide::UpdateChecker> mChecker;
 };

@@ -313,10 +313,12 @@ void CloseUserDataDatabase() { UserDataDatabase.reset(); }
 
 // ---- SQL helpers ----
 
-std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql)
+std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql) { return SelectRecordset(sql, {}); }
+
+std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql, const QVariantList& values)
 {
     try {
-        return Main().Select(sql);
+        return Main().Select(sql, values);
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
     }

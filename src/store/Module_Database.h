@@ -42,6 +42,8 @@ void CloseUserDataDatabase();
 
 // ---- SQL helpers ----
 std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql);
+// The same with bound values.
+std::unique_ptr<Sqlite::RecordSet> SelectRecordset(const QString& sql, const QVariantList& values);
 bool MainDatabaseSelect(std::unique_ptr<Sqlite::RecordSet>& records, const QString& sql);
 bool MainDatabaseExecuteSQL(const QString& sql, const QVariantList& values = {});
 template <typename... Values>

@@ -44,4 +44,6 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
     return false;
 }
 
+bool CheckChangeLog() { return true; }
+
 } // namespace Module_Synchronisation

@@ -18,6 +18,11 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
 bool LogSyncChange(const QString& statementType, const QString& table, const QString& column, const QVariant& value,
                    const QString& keyColumn, const QVariant& keyValue);
 
+// Replays the other device's logged changes into the user data before a page is filled;
+// true when that worked or synchronisation is off. The replay comes with device
+// synchronisation; until then there is nothing to replay.
+bool CheckChangeLog();
+
 // A new random UUID in its 36-character upper-case text form.
 QString NewUUID();
 

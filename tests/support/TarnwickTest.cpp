@@ -11,6 +11,7 @@
 #include "html/Module_Web.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "organisers/Module_TutorsCorner.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -57,7 +58,10 @@ void ResetProgramState()
     Module_Themes::ThemeDictByValue.clear();
     Module_Themes::CurrentTheme.reset();
     Module_Themes::SelectedTheme = Module_Themes::Themes::Classic;
-    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::NoCategory;
+    Module_Navigation::mNavigatingToNewTopic = false;
+    Module_TutorsCorner::SelectedTutorsCornerTopic.clear();
+    Module_TutorsCorner::SelectedTutorsCornerRecordType.clear();
     Module_Navigation::SelectedTopicCat1.clear();
     Module_Navigation::SelectedTopicCat2.clear();
     Module_Navigation::SelectedTopicCat3.clear();

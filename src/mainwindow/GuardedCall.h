@@ -1,0 +1,15 @@
+#pragma once
+// Slots that Qt calls directly run under the application's exception guard, so an error
+// reaches the bug reporter instead of unwinding through Qt.
+
+#include "app/App.h"
+
+#include <functional>
+
+inline void RunGuardedCall(const std::function<void()>& handler)
+{
+    if (App* app = App::Instance())
+        app->RunGuarded(handler);
+    else
+        handler();
+}

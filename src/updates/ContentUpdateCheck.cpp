@@ -1,0 +1,7 @@
+#include "updates/ContentUpdateCheck.h"
+
+namespace Module_Database {
+
+void CheckForUpdates() {}
+
+} // namespace Module_Database

@@ -1,0 +1,71 @@
+#pragma once
+// The fixture of the main-window tests: the program opened on the sample question bank, a
+// main window made on demand, and the stand-in pages a test can put in for a page number.
+
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "lookups/LoadResourcesThread.h"
+#include "mainwindow/ListLayoutInterface.h"
+#include "mainwindow/Module_Navigation.h"
+#include "mainwindow/TarnwickWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QStackedWidget>
+#include <functional>
+
+namespace MainWindowTest {
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Deletes what was handed to deleteLater.
+inline void DeleteLaterNow() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A list page that records how it was filled and can be told to fail or to switch pages
+// from inside its fill.
+class RecordingListPage : public QWidget, public ListLayoutInterface {
+public:
+    AutoFocusHTMLViewer* ListLayoutHTMLViewer() override { return nullptr; }
+    void PopulateListLayout() override
+    {
+        fills.append(Module_Navigation::mNavigatingToNewTopic);
+        if (onFill)
+            onFill();
+    }
+    QList<bool> fills;   // mNavigatingToNewTopic at each fill
+    std::function<void()> onFill;
+};
+
+class Fixture : public TarnwickTest {
+protected:
+    void TearDown() override
+    {
+        TarnwickWindow::SetPageMakerForTests(nullptr);
+        LoadResourcesThread::Shared().Stop();
+        TarnwickTest::TearDown();
+    }
+
+    App& app() { return *App::Instance(); }
+    // The program's opening step: edition, preferences, stores, templates, resources.
+    void OpenProgram() { ASSERT_TRUE(app().Event_Opening()); }
+    // A main window as the program makes it (owned by the application object).
+    TarnwickWindow& Window()
+    {
+        if (!app().MainWindow)
+            new TarnwickWindow();
+        return *app().MainWindow;
+    }
+    QStackedWidget& Panel() { return *Window().LayoutPanel(); }
+};
+
+} // namespace MainWindowTest
