@@ -31,13 +31,3 @@ function sendDataJSON(obj) {
   "use strict";
   executeInZumra(obj.type, JSON.stringify(obj));
 }
-
-/* The appearance choosers: radio groups named "mcqemoji" and "cssfontsize"
-   send their name as the type and the chosen value as "selection". */
-document.addEventListener("change", function (e) {
-  "use strict";
-  var input = e.target;
-  if (input && input.type === "radio" && (input.name === "mcqemoji" || input.name === "cssfontsize")) {
-    sendDataJSON({ type: input.name, selection: input.value });
-  }
-});

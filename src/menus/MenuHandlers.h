@@ -1,0 +1,22 @@
+#pragma once
+// Menu commands that a shown page takes before the application does. A page binds an item
+// name to its own handler; while the page is visible its handler runs first, and when it
+// reports the command handled the application's handler for that item does not run.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace MenuHandlers {
+
+// True: the command is handled and goes no further.
+using Handler = std::function<bool()>;
+
+// Binds the item name to handler for as long as owner exists; only a visible owner is asked.
+void Bind(QWidget* owner, const QString& itemName, Handler handler);
+// Asks the visible owners bound to the item, the latest binding first, until one reports the
+// command handled; true when one did.
+bool Dispatch(const QString& itemName);
+
+} // namespace MenuHandlers
