@@ -237,7 +237,7 @@ QString cc_Themes::emojiCSS()
     static const QString sheet = QStringLiteral(
         "body { margin: 0.5em 1em; }\n"
         ".img-emoji { width: 4em; }\n"
-        ".span-emoji { font-family: 'Segoe UI Emoji'; font-size: /*[spanemojifontsize]*/; }\n"
+        ".span-emoji { font-family: 'Segoe UI Emoji', 'Noto Color Emoji', 'Apple Color Emoji', sans-serif; font-size: /*[spanemojifontsize]*/; }\n"
         ".row-selected { background-color: #D6EEEE; }\n"
         ".div-table { display: table; width: 100%; margin: 0em 0em; table-layout: fixed; }\n"
         ".div-tablerow { display: table-row; height: 4em; }\n"

@@ -7,6 +7,7 @@
 #include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
+#include "themes/cc_Themes.h"
 
 #include <QDir>
 #include <QImage>
@@ -158,7 +159,9 @@ TEST_F(PageScreenshotsTest, ListAndStudyNotePagesInTwoThemesAndTwoSizes)
                 {"MCQ", HTMLListLayoutFromTemplate(MCQPage(), true, QString(), QString(), QString())},
                 {"Viva", HTMLListLayoutFromTemplate(VivaPage(), true, QString(), QString(), QString())},
                 {"StudyNote", StudyNotePage()},
-                {"PrintedStudyNote", PrintedStudyNotePage(QString::fromLatin1(size), noteSheet)}};
+                {"PrintedStudyNote", PrintedStudyNotePage(QString::fromLatin1(size), noteSheet)},
+                {"EmojiChooser", cc_Themes::ChooserPage(cc_Themes::EmojiBlock())},
+                {"FontSizeChooser", cc_Themes::ChooserPage(cc_Themes::FontSizeBlock())}};
             for (const auto& [name, html] : pages) {
                 const QString file = WritePageFile(html, QStringLiteral("Temp") + QLatin1String(name) + QStringLiteral(".html"));
                 ASSERT_TRUE(LoadAndWait(view, file)) << name;
@@ -167,6 +170,14 @@ TEST_F(PageScreenshotsTest, ListAndStudyNotePagesInTwoThemesAndTwoSizes)
                 RunScript(view, Module_Themes::BackgroundScript(QStringLiteral("header"), theme.GetHeaderColor(QStringLiteral("start"))) +
                                     Module_Themes::BackgroundScript(QStringLiteral("body"), theme.BodyColor));
                 WaitFor([] { return false; }, 400);  // let the engine paint
+                // Nothing may stick out to the right: a page never scrolls sideways.
+                EXPECT_EQ(RunScript(view, QStringLiteral("(function () { var w = document.documentElement.clientWidth, out = [];"
+                                                         " document.querySelectorAll('*').forEach(function (e) {"
+                                                         " if (e.getBoundingClientRect().right > w + 1) out.push(e.tagName + '.' + e.className); });"
+                                                         " return out.join(' '); })()"))
+                              .toString(),
+                          QString())
+                    << name << " " << themeName << " " << size;
                 const QString path = folder + QStringLiteral("/page-%1-%2-%3.png").arg(QLatin1String(name), QLatin1String(themeName), QLatin1String(size));
                 ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
             }
