@@ -473,6 +473,12 @@ void App::AddMenuHandlers()
             });
         });
     }
+    // The Edit items act only on the focused control that takes them (a page viewer).
+    for (const char* name : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"}) {
+        QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
+        connect(entry, &QAction::triggered, this,
+                [this, name = QString::fromLatin1(name)] { RunGuarded([&] { MenuHandlers::Dispatch(name); }); });
+    }
     QAction* fontDefault = RequireObject(bar->Entry(QStringLiteral("FontSizeDefaultItem")), "FontSizeDefaultItem");
     connect(fontDefault, &QAction::triggered, this, [this, fontDefault] {
         RunGuarded([&] {

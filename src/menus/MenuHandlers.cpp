@@ -1,6 +1,9 @@
 #include "menus/MenuHandlers.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 #include <vector>
 
@@ -41,6 +44,26 @@ bool Dispatch(const QString& itemName)
             return true;
     }
     return false;
+}
+
+void BindEditActions(QWebEngineView* viewer)
+{
+    const auto bind = [viewer](const char* itemName, const std::function<void()>& action) {
+        Bind(viewer, QString::fromLatin1(itemName), [viewer, action] {
+            // The engine focuses a child of the view, not the view itself.
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || (focused != viewer && !viewer->isAncestorOf(focused)))
+                return false;
+            action();
+            return true;
+        });
+    };
+    bind("EditCut", [viewer] { viewer->triggerPageAction(QWebEnginePage::Cut); });
+    bind("EditCopy", [viewer] { viewer->triggerPageAction(QWebEnginePage::Copy); });
+    bind("EditPaste", [viewer] { viewer->triggerPageAction(QWebEnginePage::Paste); });
+    bind("EditSelectAll", [viewer] { viewer->triggerPageAction(QWebEnginePage::SelectAll); });
+    // The engine has no delete action of its own; the page's editing command does it.
+    bind("EditClear", [viewer] { viewer->page()->runJavaScript(QStringLiteral("document.execCommand('delete');")); });
 }
 
 } // namespace MenuHandlers

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QWebEngineView;
 class QWidget;
 
 namespace MenuHandlers {
@@ -18,5 +19,9 @@ void Bind(QWidget* owner, const QString& itemName, Handler handler);
 // Asks the visible owners bound to the item, the latest binding first, until one reports the
 // command handled; true when one did.
 bool Dispatch(const QString& itemName);
+
+// Binds the Edit items (EditClear, EditCopy, EditCut, EditPaste, EditSelectAll) to the
+// viewer's own edit actions; they act while the viewer has the keyboard focus.
+void BindEditActions(QWebEngineView* viewer);
 
 } // namespace MenuHandlers

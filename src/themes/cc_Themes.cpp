@@ -68,6 +68,8 @@ cc_Themes::cc_Themes(QWidget* parent) : QWidget(parent)
     }
     mEmojiChooser = ChooserViewer(this, "hv_EmojiChooser", QRect(675, 52, 375, 217));
     mFontSizeChooser = ChooserViewer(this, "hv_CSSFontSizeChooser", QRect(675, 356, 375, 140));
+    MenuHandlers::BindEditActions(mEmojiChooser);
+    MenuHandlers::BindEditActions(mFontSizeChooser);
     AddMenuHandlers();
 }
 

@@ -8,6 +8,7 @@
 #include "themes/cc_Themes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -134,6 +135,17 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(sizeMessages.messages.size(), 3);
     EXPECT_EQ(sizeMessages.messages[2].value("selection").toString(), "Default");
+
+    // The Edit menu acts on the chooser that has the focus, and only on it.
+    const QString selected = QStringLiteral("!document.getSelection().isCollapsed");
+    page.activateWindow();
+    page.hv_CSSFontSizeChooser()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return page.hv_CSSFontSizeChooser()->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == page.hv_CSSFontSizeChooser(); }));
+    TheMainMenuBar()->Entry(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_TRUE(WaitFor([&] { return RunScript(sizes, selected).toBool(); }));
+    EXPECT_TRUE(RunScript(sizes, QStringLiteral("document.getSelection().toString()")).toString().contains(QStringLiteral("Larger")));
+    EXPECT_FALSE(RunScript(emoji, selected).toBool());
 
     // Once the tab is hidden the application takes the command again.
     page.hide();
