@@ -4,6 +4,7 @@
 
 #include "html/Module_Web.h"
 
+#include "SamplePages.h"
 #include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
@@ -83,32 +84,6 @@ QString VivaPage()
                               QString(), QString(), 0, 0));
 }
 
-QString StudyNotePage()
-{
-    QString page = StudyNoteHTML;
-    ReplaceFirst(page, QStringLiteral("/*[css]*/"), StudyNoteCSS);
-    ReplaceFirst(page, QStringLiteral("<!--[cgNavBlock]-->"),
-                 QStringLiteral("<li><a href='#CG1'>Chemical control</a></li>\n<li><a href='#CG2'>Mechanics</a></li>"));
-    ReplaceFirst(page, QStringLiteral("<!--[cNavBlock]-->"),
-                 QStringLiteral("<li><a class='CG1' href='#C7'>Peripheral chemoreceptors</a></li>\n"
-                                "<li><a class='CG1' href='#C8'>Central chemoreceptors</a></li>\n"
-                                "<li><a class='CG2' href='#C9'>Compliance</a></li>"));
-    ReplaceFirst(page, QStringLiteral("<!--[conceptBlock]-->"),
-                 QStringLiteral("<section id='CG1'><h1>Chemical control</h1>\n") +
-                     ConceptPackage(QStringLiteral("7"), QStringLiteral("Peripheral chemoreceptors"), QString(),
-                                    QStringLiteral("<p>The carotid and aortic bodies sense the <b>arterial oxygen tension</b>. "
-                                                   "Their blood flow is about 2 L/100 g/min.</p><ul><li>Type I glomus cells</li>"
-                                                   "<li>Respond within seconds</li></ul>"),
-                                    QString(), QString(), QString(), QString(), QString(), QString(), QString()) +
-                     ConceptPackage(QStringLiteral("8"), QStringLiteral("Central chemoreceptors"), QString(),
-                                    QStringLiteral("<p>Near the ventral surface of the medulla; they respond to the pH of the "
-                                                   "cerebrospinal fluid.</p><table><tr><th>Stimulus</th><th>Response</th></tr>"
-                                                   "<tr><td>Rising PaCO2</td><td>Ventilation rises</td></tr></table>"),
-                                    QString(), QString(), QString(), QString(), QString(), QString(), QString()) +
-                     QStringLiteral("<br><br><br></section>\n"));
-    return page;
-}
-
 // The printed study note as the print step lays it out: the print-size study-note sheet
 // without its side navigation, then the print sheets of the bundle.
 QString PrintedStudyNotePage(const QString& size, const QString& noteSheet)
@@ -158,7 +133,7 @@ TEST_F(PageScreenshotsTest, ListAndStudyNotePagesInTwoThemesAndTwoSizes)
                 {"SAQ", HTMLListLayoutFromTemplate(SAQPage(), true, QString(), QString(), QString())},
                 {"MCQ", HTMLListLayoutFromTemplate(MCQPage(), true, QString(), QString(), QString())},
                 {"Viva", HTMLListLayoutFromTemplate(VivaPage(), true, QString(), QString(), QString())},
-                {"StudyNote", StudyNotePage()},
+                {"StudyNote", SampleStudyNotePage()},
                 {"PrintedStudyNote", PrintedStudyNotePage(QString::fromLatin1(size), noteSheet)},
                 {"EmojiChooser", cc_Themes::ChooserPage(cc_Themes::EmojiBlock())},
                 {"FontSizeChooser", cc_Themes::ChooserPage(cc_Themes::FontSizeBlock())}};

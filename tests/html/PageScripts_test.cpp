@@ -3,6 +3,7 @@
 
 #include "html/Module_Web.h"
 
+#include "SamplePages.h"
 #include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
@@ -116,7 +117,7 @@ QString ListPage(const QString& rows, const QString& fileName)
     return Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()), fileName);
 }
 
-TEST_F(PageScriptsTest, GroupsHidingKeywordsAndTestsInOneView)
+TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
 {
     StartProgramState();
     Module_Themes::InitializeThemes();
@@ -237,6 +238,51 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsAndTestsInOneView)
     EXPECT_EQ(bridge.messages[5].value("completed").toString(), "f");
     EXPECT_EQ(bridge.messages[6].value("correctcount").toInt(), 0);
     EXPECT_EQ(bridge.messages.size(), 7) << "the review sent no second mcqtest";
+
+    // A study note in the same view: the group list filters the concept list, definition
+    // links come and go with the preference, and the program's calls restyle the note.
+    bridge.messages.clear();
+    ASSERT_TRUE(LoadAndWait(view, Module_Web::WritePageFile(SampleStudyNotePage(), QStringLiteral("TempStudyNotes.html"))));
+    const QString shownConcepts = QStringLiteral(
+        "Array.from(document.querySelectorAll('#conceptnav a')).filter(function (a) { return getComputedStyle(a).display !== 'none'; })"
+        ".map(function (a) { return a.getAttribute('href'); }).join(' ')");
+    EXPECT_EQ(RunScript(view, shownConcepts).toString(), "#C7 #C8");
+    RunScript(view, QStringLiteral("document.querySelectorAll('#groupnav a')[1].click(); true"));
+    EXPECT_EQ(RunScript(view, shownConcepts).toString(), "#C9");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('#groupnav a.active').textContent")).toString(), "Mechanics");
+
+    RunScript(view, QStringLiteral("addLinkNewWindow('conceptblock', '[{\"word\":\"arterial oxygen tension\",\"conceptid\":\"8\"},"
+                                   "{\"word\":\"medulla\",\"conceptid\":7},{\"word\":\"carotid\",\"conceptid\":7}]');"
+                                   " toggleLinkNewWindow(true); true"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("Array.from(document.querySelectorAll('a.linknewwindow')).map(function (a) {"
+                                             " return a.textContent + '>' + a.getAttribute('data-conceptid'); }).join(' ')"))
+                  .toString(),
+              "arterial oxygen tension>8 medulla>7")
+        << "a concept's own words never link to itself";
+    RunScript(view, QStringLiteral("document.querySelector('a.linknewwindow').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 1; }));
+    EXPECT_EQ(bridge.messages[0].value("type").toString(), "SN_linknewwindow");
+    EXPECT_EQ(bridge.messages[0].value("id").toInt(), 8);
+    RunScript(view, QStringLiteral("toggleLinkNewWindow(false); document.querySelector('a.linknewwindow').click();"
+                                   " document.querySelector('a.gotosection').click(); toggleLinkGoToSection(true);"
+                                   " document.querySelector('a.gotosection').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 2; }));
+    WaitFor([] { return false; }, 200);
+    ASSERT_EQ(bridge.messages.size(), 2) << "switched-off links send nothing";
+    EXPECT_EQ(bridge.messages[1].value("type").toString(), "SN_linkgotosection");
+    EXPECT_EQ(bridge.messages[1].value("id").toInt(), 9);
+
+    // Font size and header colour: a light header colour gets dark text on it and a darker
+    // accent of its hue; a dark one gets white text and keeps its own colour as the accent
+    // (within the rounding of the hue-based form).
+    const QString look = QStringLiteral(
+        "(function () { var s = document.documentElement.style; return [document.body.style.fontSize,"
+        " s.getPropertyValue('--theme-color'), s.getPropertyValue('--theme-text'),"
+        " getComputedStyle(document.querySelector('#conceptblock section > h1')).color].join(' '); })()");
+    RunScript(view, QStringLiteral("SN_setBodyFontSize('1.2'); setBackgroundColor('header', '#EEEEEE'); true"));
+    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #EEEEEE #1f1f1f rgb(92, 92, 92)");
+    RunScript(view, QStringLiteral("setBackgroundColor('header', '#7C0B24'); setBackgroundColor('header', 'red'); true"));
+    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #7C0B24 #ffffff rgb(122, 11, 35)") << "an invalid colour changes nothing";
 }
 
 } // namespace
