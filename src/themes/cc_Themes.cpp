@@ -43,6 +43,8 @@ QString ScriptLiteral(const QString& text)
 AutoFocusHTMLViewer* ChooserViewer(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* viewer = new AutoFocusHTMLViewer(parent, QString::fromLatin1(name));
+    // The choosers show only the program's own pages; any other address goes to the browser.
+    viewer->AllowWebpageDisplay = false;
     viewer->setGeometry(geometry);
     return viewer;
 }

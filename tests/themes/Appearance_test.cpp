@@ -83,6 +83,8 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
     EXPECT_TRUE(page.hv_CSSFontSizeChooser()->url().toLocalFile().endsWith(QStringLiteral("/TempCSSFontSizeChooser.html")));
     EXPECT_EQ(page.hv_EmojiChooser()->geometry(), QRect(675, 52, 375, 217));
     EXPECT_EQ(page.hv_CSSFontSizeChooser()->geometry(), QRect(675, 356, 375, 140));
+    EXPECT_FALSE(page.hv_EmojiChooser()->AllowWebpageDisplay);
+    EXPECT_FALSE(page.hv_CSSFontSizeChooser()->AllowWebpageDisplay);
 
     QWebEnginePage* emoji = page.hv_EmojiChooser()->page();
     QWebEnginePage* sizes = page.hv_CSSFontSizeChooser()->page();
