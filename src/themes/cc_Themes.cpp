@@ -239,7 +239,7 @@ QString cc_Themes::FontSizeBlock()
 QString cc_Themes::emojiCSS()
 {
     static const QString sheet = QStringLiteral(
-        "body { margin: 0.5em 1em; }\n"
+        "body { margin: 0.5em 1em; font-family: var(--font-sans, sans-serif); }\n"
         ".img-emoji { width: 4em; }\n"
         ".span-emoji { font-family: 'Segoe UI Emoji', 'Noto Color Emoji', 'Apple Color Emoji', sans-serif; font-size: /*[spanemojifontsize]*/; }\n"
         ".row-selected { background-color: #D6EEEE; }\n"
