@@ -1,6 +1,7 @@
-/* Page-to-program channel of every page the program builds. Loaded after
-   qrc:///qtwebchannel/qwebchannel.js; messages sent before the channel is
-   ready are queued and delivered in order once it is. */
+/* Page-to-program channel of every page the program builds, and the helpers
+   all its page scripts share. Loaded after qrc:///qtwebchannel/qwebchannel.js;
+   messages sent before the channel is ready are queued and delivered in order
+   once it is. */
 (function () {
   "use strict";
   var bridge = null;
