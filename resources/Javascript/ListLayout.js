@@ -77,7 +77,7 @@ function setBackgroundColor(target, colour) {
     document.documentElement.style.setProperty("--body-color", colour);
     document.body.style.backgroundColor = colour;
   } else if (target === "header") {
-    document.documentElement.style.setProperty("--theme-color", colour);
+    applyHeaderColour(colour);
   }
 }
 
@@ -349,6 +349,8 @@ if (typeof window.$ !== "function") {
     }
     var c = el.classList;
     if (c.contains("saqkeyword")) {
+      // The keyword sits in the question's label: asking for it must not tick the row.
+      e.preventDefault();
       sendDataJSON({ type: "LL_saqkeyword", keyword: data(el, "keyword") });
     } else if (c.contains("quentabutton")) {
       sendDataJSON({ type: "quenta", code: data(el, "locode") });

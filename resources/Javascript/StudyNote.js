@@ -18,7 +18,7 @@ function setBackgroundColor(target, colour) {
     document.documentElement.style.setProperty("--body-color", colour);
     document.body.style.backgroundColor = colour;
   } else if (target === "header") {
-    document.documentElement.style.setProperty("--theme-color", colour);
+    applyHeaderColour(colour);
   }
 }
 

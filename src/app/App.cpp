@@ -17,6 +17,7 @@
 #include "lookups/LookupThreads.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
+#include "menus/MenuHandlers.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -462,13 +463,28 @@ void App::AddMenuHandlers()
         {"UpdateItem", &App::UpdateItem_Action},
     };
     MainMenuBar* bar = TheMainMenuBar();
+    // A shown page that takes the command first keeps it from the application's handler.
     for (const auto& [name, handler] : bindings) {
         QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
-        connect(entry, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+        connect(entry, &QAction::triggered, this, [this, handler = handler, name = QString::fromLatin1(name)] {
+            RunGuarded([&] {
+                if (!MenuHandlers::Dispatch(name))
+                    (this->*handler)();
+            });
+        });
+    }
+    // The Edit items act only on the focused control that takes them (a page viewer).
+    for (const char* name : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"}) {
+        QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
+        connect(entry, &QAction::triggered, this,
+                [this, name = QString::fromLatin1(name)] { RunGuarded([&] { MenuHandlers::Dispatch(name); }); });
     }
     QAction* fontDefault = RequireObject(bar->Entry(QStringLiteral("FontSizeDefaultItem")), "FontSizeDefaultItem");
     connect(fontDefault, &QAction::triggered, this, [this, fontDefault] {
-        RunGuarded([&] { FontSizeDefaultItem_Action(fontDefault->data().toInt()); });
+        RunGuarded([&] {
+            if (!MenuHandlers::Dispatch(QStringLiteral("FontSizeDefaultItem")))
+                FontSizeDefaultItem_Action(fontDefault->data().toInt());
+        });
     });
 }
 

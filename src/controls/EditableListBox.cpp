@@ -4,7 +4,9 @@
 #include "app/Pictures.h"
 #include "controls/CanvasButton.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -293,4 +295,45 @@ void EditableListBox::leaveEvent(QEvent* event)
     if (row >= 0 && column >= 0)
         viewport()->update(visualRect(model()->index(row, column)));
     QTableWidget::leaveEvent(event);
+}
+
+QStringList EditableListBox::DroppedFiles(const QMimeData* data) const
+{
+    QStringList files;
+    if (!mOpened || !DropFileEnabled || !data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}
+
+void EditableListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTableWidget::dragEnterEvent(event);
+}
+
+void EditableListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTableWidget::dragMoveEvent(event);
+}
+
+void EditableListBox::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        QTableWidget::dropEvent(event);
+        return;
+    }
+    // The host decides what the files become; the list itself adds no row.
+    event->acceptProposedAction();
+    emit DropObject(files, event->dropAction());
 }

@@ -57,6 +57,8 @@ signals:
     // A press and release on the same button cell (the host carries out the action).
     void ButtonCellClicked(int row, int column);
     void MouseUp(int x, int y);
+    // Files dropped on a list opened with DropFileEnabled: their local paths, in drop order.
+    void DropObject(const QStringList& files, Qt::DropAction action);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -67,6 +69,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The local files a drop carries when this list takes file drops; empty otherwise.
+    QStringList DroppedFiles(const QMimeData* data) const;
 
 private:
     bool OpenEditor(int row, int column);

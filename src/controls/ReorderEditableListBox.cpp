@@ -8,8 +8,13 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 
 namespace {
+// Marks a drag's rows with the list they come from, so a drop knows its own rows even where
+// the platform reports no drag source.
+const QString kOwnRowsFormat = QStringLiteral("application/x-tarnwick-listrows");
+
 // The tables whose order a list may rewrite, with their sort and key columns.
 struct SortableTable { const char* table; const char* sortColumn; const char* keyColumn; };
 const SortableTable kSortableTables[] = {
@@ -26,7 +31,8 @@ bool Allowed(const QString& table, const QString& sortColumn, const QString& key
 }
 } // namespace
 
-ReorderEditableListBox::ReorderEditableListBox(QWidget* parent) : EditableListBox(parent)
+ReorderEditableListBox::ReorderEditableListBox(QWidget* parent)
+    : EditableListBox(parent), SyncLog(&Module_Synchronisation::LogSyncChange)
 {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::InternalMove);
@@ -69,19 +75,62 @@ bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
     }
     // Logged only once the order is committed.
     for (int j = 0; j < keys.size(); ++j)
-        if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName, SourceSortColumnName, j,
-                                                   SourcePrimaryKeyColumnName, keys[j]))
+        if (!SyncLog || !SyncLog(QStringLiteral("update"), SourceTableName, SourceSortColumnName, j, SourcePrimaryKeyColumnName,
+                                 keys[j]))
             Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
     emit PostDragReorderRows(newPosition);
     return true;
 }
 
+QStringList ReorderEditableListBox::mimeTypes() const
+{
+    return EditableListBox::mimeTypes() << kOwnRowsFormat;
+}
+
+QMimeData* ReorderEditableListBox::mimeData(const QList<QTableWidgetItem*>& items) const
+{
+    QMimeData* data = EditableListBox::mimeData(items);
+    if (data)
+        data->setData(kOwnRowsFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+bool ReorderEditableListBox::IsOwnRowDrag(const QDropEvent* event) const
+{
+    if (event->source() == this)
+        return true;
+    const QMimeData* data = event->mimeData();
+    return data && data->data(kOwnRowsFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+void ReorderEditableListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    EditableListBox::dragEnterEvent(event);
+    // The platform's own check wants the drag source, which a synthesised drag lacks.
+    if (!event->isAccepted() && IsOwnRowDrag(event)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+}
+
+void ReorderEditableListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    EditableListBox::dragMoveEvent(event);
+    if (!event->isAccepted() && IsOwnRowDrag(event)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+}
+
 void ReorderEditableListBox::dropEvent(QDropEvent* event)
 {
-    if (event->source() != this) {
+    if (!IsOwnRowDrag(event)) {
         EditableListBox::dropEvent(event);
         return;
     }
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
     int target = rowAt(event->position().toPoint().y());
     if (target < 0)
         target = rowCount() - 1;

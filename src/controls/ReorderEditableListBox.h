@@ -4,6 +4,7 @@
 
 #include "controls/EditableListBox.h"
 
+#include <functional>
 #include <memory>
 
 namespace Sqlite { class Connection; }
@@ -17,6 +18,11 @@ public:
     QString SourcePrimaryKeyColumnName;
     QString SourceSortColumnName;
     QString SourceTableName;
+    // Records one committed cell change for the other devices (the synchronisation change
+    // log unless a test stands in).
+    std::function<bool(const QString& statementType, const QString& table, const QString& column, const QVariant& value,
+                       const QString& keyColumn, const QVariant& keyValue)>
+        SyncLog;
 
     // The drop of the selected row at newPosition; true when the list must not move rows
     // itself (always, here: the host rebuilds from the table).
@@ -26,5 +32,13 @@ signals:
     void PostDragReorderRows(int newPosition);
 
 protected:
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    // Whether the drag carries rows of this very list.
+    bool IsOwnRowDrag(const QDropEvent* event) const;
 };

@@ -22,15 +22,14 @@ QString ModalBoxHTML;
 QString TimeToExamChartHTML;
 QString MessageTemplateHTML;
 
-namespace {
-
-// Every placeholder is filled at its first occurrence only; a second one stays as typed.
 void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement)
 {
     const qsizetype at = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
     if (at >= 0)
         text.replace(at, placeholder.size(), replacement);
 }
+
+namespace {
 
 QString StyleSheetLink(const QString& cssFile)
 {

@@ -28,6 +28,10 @@ QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool
 // Stores the size name under "CSSFontSize" and rescales the shared page style sheets.
 void SetCSSFontSize(const QString& sizeName);
 
+// Every placeholder is filled at its first occurrence only (ignoring case); a second one
+// stays as typed.
+void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement);
+
 QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
                                    const QString& cssFile, const QString& scriptFile);
 QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile);

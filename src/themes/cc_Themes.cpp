@@ -4,8 +4,13 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "app/Pictures.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "html/Module_Web.h"
+#include "menus/MenuHandlers.h"
 #include "themes/Module_Themes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 
 namespace {
@@ -28,6 +33,22 @@ QString Picture(const char* file)
     return QStringLiteral("<img class='img-emoji' src='Images/") + name + QStringLiteral("' alt='") + name + QStringLiteral("'>");
 }
 
+// The text as a JavaScript string literal (JSON is a subset of it).
+QString ScriptLiteral(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+AutoFocusHTMLViewer* ChooserViewer(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* viewer = new AutoFocusHTMLViewer(parent, QString::fromLatin1(name));
+    // The choosers show only the program's own pages; any other address goes to the browser.
+    viewer->AllowWebpageDisplay = false;
+    viewer->setGeometry(geometry);
+    return viewer;
+}
+
 } // namespace
 
 cc_Themes::cc_Themes(QWidget* parent) : QWidget(parent)
@@ -47,6 +68,90 @@ cc_Themes::cc_Themes(QWidget* parent) : QWidget(parent)
         connect(button, &CanvasButton::PostClick, this, &cc_Themes::AccountSettingsThemeNavButton_PostClick);
         mPreviews[index] = button;
     }
+    mEmojiChooser = ChooserViewer(this, "hv_EmojiChooser", QRect(675, 52, 375, 217));
+    mFontSizeChooser = ChooserViewer(this, "hv_CSSFontSizeChooser", QRect(675, 356, 375, 140));
+    MenuHandlers::BindEditActions(mEmojiChooser);
+    MenuHandlers::BindEditActions(mFontSizeChooser);
+    AddMenuHandlers();
+}
+
+void cc_Themes::showEvent(QShowEvent* event)
+{
+    if (!mOpened)
+        Event_Opening();
+    QWidget::showEvent(event);
+}
+
+void cc_Themes::Event_Opening()
+{
+    mOpened = true;
+    LoadEmojiChooser();
+    LoadFontSizeChooser();
+}
+
+QString cc_Themes::ChooserPage(const QString& rows)
+{
+    QString page = Module_Web::HTMLFromTemplate(QStringLiteral("<div class='div-table'>\n") + rows + QStringLiteral("</div>"),
+                                                QString(), QString());
+    Module_Web::ReplaceFirst(page, QStringLiteral("/*[css]*/"), emojiCSS());
+    // The chooser script stands where list pages get theirs.
+    Module_Web::ReplaceFirst(page, QStringLiteral("<!--[listlayoutscript]-->"),
+                             QStringLiteral("<script src='Javascript/Chooser.js'></script>"));
+    return page;
+}
+
+void cc_Themes::LoadEmojiChooser()
+{
+    Module_Web::LoadInAppData(*mEmojiChooser, ChooserPage(EmojiBlock()), QStringLiteral("TempEmojiChooser.html"));
+}
+
+void cc_Themes::LoadFontSizeChooser()
+{
+    Module_Web::LoadInAppData(*mFontSizeChooser, ChooserPage(FontSizeBlock()), QStringLiteral("TempCSSFontSizeChooser.html"));
+}
+
+void cc_Themes::ChangeFontSize(const QString& size)
+{
+    const QString script = QStringLiteral("selectFontSizeRadioButton(") + ScriptLiteral(size) + QStringLiteral(");");
+    if (mFontSizeChooser->DocumentCompletedLoading) {
+        mFontSizeChooser->ExecuteJavaScript(script);
+        return;
+    }
+    // Still loading: the page's functions exist only once it has completed.
+    connect(mFontSizeChooser, &AutoFocusHTMLViewer::PostDocComplete, this,
+            [this, script] { mFontSizeChooser->ExecuteJavaScript(script); }, Qt::SingleShotConnection);
+}
+
+void cc_Themes::AddMenuHandlers()
+{
+    MenuHandlers::Bind(this, QStringLiteral("FontSizeSmallItem"), [this] { return FontSizeSmallItem_Action(); });
+    MenuHandlers::Bind(this, QStringLiteral("FontSizeDefaultItem"), [this] { return FontSizeDefaultItem_Action(0); });
+    MenuHandlers::Bind(this, QStringLiteral("FontSizeLargeItem"), [this] { return FontSizeLargeItem_Action(); });
+    MenuHandlers::Bind(this, QStringLiteral("FontSizeLargerItem"), [this] { return FontSizeLargerItem_Action(); });
+}
+
+bool cc_Themes::FontSizeSmallItem_Action()
+{
+    ChangeFontSize(QStringLiteral("Small"));
+    return true;
+}
+
+bool cc_Themes::FontSizeDefaultItem_Action(int)
+{
+    ChangeFontSize(QStringLiteral("Default"));
+    return true;
+}
+
+bool cc_Themes::FontSizeLargeItem_Action()
+{
+    ChangeFontSize(QStringLiteral("Large"));
+    return true;
+}
+
+bool cc_Themes::FontSizeLargerItem_Action()
+{
+    ChangeFontSize(QStringLiteral("Larger"));
+    return true;
 }
 
 ThemeNavButton* cc_Themes::AccountSettingsThemeNavButton(int index) const
@@ -134,9 +239,9 @@ QString cc_Themes::FontSizeBlock()
 QString cc_Themes::emojiCSS()
 {
     static const QString sheet = QStringLiteral(
-        "body { margin: 0.5em 1em; }\n"
+        "body { margin: 0.5em 1em; font-family: var(--font-sans, sans-serif); }\n"
         ".img-emoji { width: 4em; }\n"
-        ".span-emoji { font-family: 'Segoe UI Emoji'; font-size: /*[spanemojifontsize]*/; }\n"
+        ".span-emoji { font-family: 'Segoe UI Emoji', 'Noto Color Emoji', 'Apple Color Emoji', sans-serif; font-size: /*[spanemojifontsize]*/; }\n"
         ".row-selected { background-color: #D6EEEE; }\n"
         ".div-table { display: table; width: 100%; margin: 0em 0em; table-layout: fixed; }\n"
         ".div-tablerow { display: table-row; height: 4em; }\n"

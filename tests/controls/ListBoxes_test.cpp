@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -272,4 +274,107 @@ TEST_F(ReorderTest, MissingOrUnknownSetUpNeverWrites)
     }
     EXPECT_EQ(StoredOrder(), before);
     EXPECT_TRUE(reported.isEmpty());
+}
+
+namespace {
+
+// Sends one drag event at the middle of a row of the list's viewport; true when accepted.
+template <typename Event>
+bool SendDrag(EditableListBox& list, const QMimeData* data, int row, Qt::DropActions actions)
+{
+    const QRect cell = list.visualRect(list.model()->index(row, 0));
+    Event event(cell.center(), actions, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderThenLogsIt)
+{
+    // Each log call reads the stored value through a second connection: it sees the new
+    // position only if the whole order was committed before logging started.
+    struct Logged { int value; QString key; QVariant seenByOthers; QString table; QString column; };
+    QList<Logged> logged;
+    list.SyncLog = [&](const QString& statement, const QString& table, const QString& column, const QVariant& value,
+                       const QString& keyColumn, const QVariant& key) {
+        EXPECT_EQ(statement, QStringLiteral("update"));
+        EXPECT_EQ(keyColumn, QStringLiteral("UUID"));
+        auto other = Sqlite::Connection::Open(HomePath() + QStringLiteral("/ud.db"), QByteArray());
+        auto seen = other->Select(QStringLiteral("SELECT SortIndex FROM UserDataEvent1 WHERE UUID = ?"), {key});
+        logged.append({value.toInt(), key.toString(), seen->Rows().at(0).at(0), table, column});
+        return true;
+    };
+    list.resize(300, 200);
+    list.show();
+    list.setCurrentCell(0, 0);
+    std::unique_ptr<QMimeData> rows(list.model()->mimeData({list.model()->index(0, 0)}));
+    ASSERT_TRUE(rows);
+
+    EXPECT_TRUE(SendDrag<QDragEnterEvent>(list, rows.get(), 0, Qt::MoveAction));
+    EXPECT_TRUE(SendDrag<QDragMoveEvent>(list, rows.get(), 2, Qt::MoveAction));
+    const QRect last = list.visualRect(list.model()->index(2, 0));
+    QDropEvent drop(last.center(), Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &drop);
+
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);  // the list moves no row; the host rebuilds
+    EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(StoredOrder(), QStringLiteral("A=2 B=0 C=1"));
+    EXPECT_EQ(reported, QList<int>{2});
+    ASSERT_EQ(logged.size(), 3);
+    const char* keys[] = {"B", "C", "A"};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(logged[j].value, j);
+        EXPECT_EQ(logged[j].key, QString::fromLatin1(keys[j]));
+        EXPECT_EQ(logged[j].seenByOthers.toInt(), j) << "logged before the commit";
+        EXPECT_EQ(logged[j].table, QStringLiteral("ud.UserDataEvent1"));
+        EXPECT_EQ(logged[j].column, QStringLiteral("SortIndex"));
+    }
+
+    // Rows of another list are not a reorder of this one.
+    ReorderEditableListBox other;
+    other.setColumnCount(1);
+    other.setRowCount(1);
+    other.setItem(0, 0, new QTableWidgetItem(QStringLiteral("X")));
+    std::unique_ptr<QMimeData> foreign(other.model()->mimeData({other.model()->index(0, 0)}));
+    QDropEvent foreignDrop(last.center(), Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &foreignDrop);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(StoredOrder(), QStringLiteral("A=2 B=0 C=1"));
+}
+
+TEST_F(ListBoxesTest, DroppedFilesReachTheHostOnlyWhenEnabled)
+{
+    WriteFile(HomePath() + QStringLiteral("/notes.pdf"), "pdf");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(HomePath() + QStringLiteral("/notes.pdf")),
+                   QUrl(QStringLiteral("https://example.org/page")),
+                   QUrl::fromLocalFile(HomePath() + QStringLiteral("/Chapter 2.docx"))});
+    QMimeData webOnly;
+    webOnly.setUrls({QUrl(QStringLiteral("https://example.org/page"))});
+
+    for (bool enabled : {false, true}) {
+        EditableListBox list;
+        Fill(list, 2, 2);
+        list.DropFileEnabled = enabled;
+        list.resize(200, 120);
+        list.show();  // opening applies the drop setting
+        QStringList received;
+        QObject::connect(&list, &EditableListBox::DropObject, [&](const QStringList& paths, Qt::DropAction) { received += paths; });
+
+        QDragEnterEvent enter(QPoint(10, 30), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), enabled);
+        QDropEvent drop(QPoint(10, 30), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &drop);
+        QDropEvent web(QPoint(10, 30), Qt::CopyAction, &webOnly, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &web);
+
+        if (enabled)
+            EXPECT_EQ(received, (QStringList{HomePath() + QStringLiteral("/notes.pdf"), HomePath() + QStringLiteral("/Chapter 2.docx")}));
+        else
+            EXPECT_TRUE(received.isEmpty());
+        EXPECT_EQ(list.rowCount(), 2);  // the host decides what a file becomes
+    }
 }

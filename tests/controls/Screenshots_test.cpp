@@ -10,6 +10,7 @@
 #include "controls/GradientCanvas.h"
 #include "controls/GraphContainerControl.h"
 #include "controls/HeaderFooterCanvas.h"
+#include "controls/HelpTagContainerControl.h"
 #include "controls/HoverChangingButton.h"
 #include "controls/HyperLinkLabel.h"
 #include "controls/IconCaptionNavButton.h"
@@ -131,6 +132,9 @@ std::unique_ptr<QWidget> Sheet()
     auto* link = new HyperLinkLabel;
     link->setText(QStringLiteral("https://example.org/sources"));
     place(link, 300, 22);
+    auto* tag = new HelpTagContainerControl;
+    tag->ShowHelpTag(QStringLiteral("Dropped files are copied into the topic's folder.\r\nDouble-click a row to open it."), 260, 560, 11, link,
+                     QStringLiteral("right"), true);
     return sheet;
 }
 

@@ -3,57 +3,17 @@
 
 #include "html/Module_Web.h"
 
-#include "app/Module_Utilities.h"
+#include "SamplePages.h"
+#include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
-#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the bridge object the program puts on the channel.
-class TestBridge : public QObject {
-    Q_OBJECT
-public:
-    QList<QJsonObject> messages;
-public slots:
-    void receive(const QString& type, const QString& json)
-    {
-        QJsonObject message = QJsonDocument::fromJson(json.toUtf8()).object();
-        message.insert(QStringLiteral("_method"), type);
-        messages << message;
-    }
-};
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QVariant RunScript(QWebEngineView& view, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    WaitFor([&] { return done; });
-    return result;
-}
 
 class PageScriptsTest : public TarnwickTest {};
 
@@ -62,10 +22,7 @@ TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
     StartProgramState();
     Module_Themes::InitializeThemes();
     Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
-    for (const char* folder : {"CSS", "Javascript", "Images", "fonts"})
-        ASSERT_TRUE(Module_Utilities::CopyResourceToAppData(QString(), QLatin1String(folder), true));
-    Module_Web::ListLayoutHTML = Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
-    Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
+    PreparePageResources();
 
     using namespace Module_Web;
     const QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n") +
@@ -82,14 +39,9 @@ TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
     ASSERT_FALSE(file.isEmpty());
 
     QWebEngineView view;
-    QWebChannel channel;
-    TestBridge bridge;
-    channel.registerObject(QStringLiteral("zumra"), &bridge);
-    view.page()->setWebChannel(&channel);
-    bool loaded = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    view.load(QUrl::fromLocalFile(file));
-    ASSERT_TRUE(WaitFor([&] { return loaded; }));
+    PageMessages bridge;
+    bridge.Attach(view.page());
+    ASSERT_TRUE(LoadAndWait(view, file));
 
     // Counters count the two tick boxes of the group, one of them ticked.
     EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('.subtopiccompleted').getAttribute('data-completed') + '/' + "
@@ -139,6 +91,199 @@ TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
     EXPECT_EQ(RunScript(view, reasonDisplay).toString(), "none");
 }
 
+
+// One SAQ row of a topic list; the arguments the checks below vary.
+QString SAQ(int record, const QString& id, const QString& question, const QString& completed, bool testMode = false,
+            const QString& groupClass = QString(), bool groupHead = false, int groupSize = 0)
+{
+    return Module_Web::SAQBlock(record, id, QStringLiteral("2019A-") + id, question, 0.42, QString(), QString(), QString(),
+                                QString(), QString(), QString(), 0, completed, QStringLiteral("4"), testMode, groupClass,
+                                groupHead, QStringLiteral("Qgroup-") + id, groupSize, QString());
+}
+
+QString MCQ(const QString& id, const QString& answer, bool testMode)
+{
+    return Module_Web::MCQBlock(id, QString(), QStringLiteral("Which ion?"), QStringLiteral("Na"), QStringLiteral("K"),
+                                QStringLiteral("Ca"), QStringLiteral("Cl"), QStringLiteral("Mg"), answer, QStringLiteral("why"),
+                                QStringLiteral("0"), QString(), QStringLiteral("4"), testMode, QString());
+}
+
+QString ListPage(const QString& rows, const QString& fileName)
+{
+    const QString body = QStringLiteral("<div id = 'data-area' class='listlayout'>\n") +
+                         Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false) +
+                         Module_Web::SubtopicHeaderBlock(QStringLiteral("4"), QStringLiteral("Gas exchange")) + rows +
+                         QStringLiteral("</div>\n</div>\n</div>\n");
+    return Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()), fileName);
+}
+
+TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(2);
+    PreparePageResources();
+
+    // A group of three related questions (the head, then two rows in the group's element)
+    // and a ticked question outside it, as the SAQ page nests them.
+    const QString rows = SAQ(1, QStringLiteral("11"), QStringLiteral("Outline the control of ventilation."), QStringLiteral("0"), false,
+                             QStringLiteral(" relatedquestion1"), true, 3) +
+                         QStringLiteral("</div>\n<div id='Qgroup-SAQRecord1'>\n<div class='div-table'>\n") +
+                         SAQ(2, QStringLiteral("12"), QStringLiteral("Describe the outlined response to hypoxia."), QStringLiteral("0"),
+                             false, QStringLiteral(" relatedquestion1")) +
+                         SAQ(3, QStringLiteral("13"), QStringLiteral("Explain dead space."), QStringLiteral("0"), false,
+                             QStringLiteral(" relatedquestion1")) +
+                         QStringLiteral("</div>\n</div>\n<div class='div-table'>\n") +
+                         SAQ(4, QStringLiteral("14"), QStringLiteral("Classify the causes of hypoxaemia."), QStringLiteral("1"));
+    QWebEngineView view;
+    PageMessages bridge;
+    bridge.Attach(view.page());
+    ASSERT_TRUE(LoadAndWait(view, ListPage(rows, QStringLiteral("TempSAQ.html"))));
+
+    // Related questions: the head's button folds and unfolds the group's further rows.
+    const QString groupShown = QStringLiteral("getComputedStyle(document.getElementById('Qgroup-SAQRecord1')).display !== 'none'");
+    const QString button = QStringLiteral("document.querySelector('.qgroupbutton')");
+    EXPECT_TRUE(RunScript(view, groupShown).toBool());
+    EXPECT_EQ(RunScript(view, button + QStringLiteral(".textContent")).toString(), "3");
+    RunScript(view, button + QStringLiteral(".click(); true"));
+    EXPECT_FALSE(RunScript(view, groupShown).toBool());
+    EXPECT_EQ(RunScript(view, button + QStringLiteral(".className")).toString(), "qgroupbutton qgb1");
+    EXPECT_EQ(RunScript(view, button + QStringLiteral(".getAttribute('aria-expanded')")).toString(), "false");
+    RunScript(view, button + QStringLiteral(".click(); true"));
+    EXPECT_TRUE(RunScript(view, groupShown).toBool());
+    EXPECT_EQ(RunScript(view, button + QStringLiteral(".className")).toString(), "qgroupbutton qgb1 qgb1-active");
+    RunScript(view, QStringLiteral("toggleAllQuestionGroups(false); true"));
+    EXPECT_FALSE(RunScript(view, groupShown).toBool());
+    RunScript(view, QStringLiteral("toggleAllQuestionGroups(true); true"));
+    EXPECT_TRUE(RunScript(view, groupShown).toBool());
+
+    // Hiding ticked questions: a tick mirrored from another page hides its row at once, and
+    // switching hiding off shows every row again. Only SAQs are affected.
+    const QString shownRows = QStringLiteral(
+        "Array.from(document.querySelectorAll('.chkbox input[data-id]')).filter(function (b) {"
+        " return getComputedStyle(b.closest('.div-tablerow')).display !== 'none'; }).map(function (b) {"
+        " return b.getAttribute('data-id'); }).join(' ')");
+    EXPECT_EQ(RunScript(view, shownRows).toString(), "SAQ-11 SAQ-12 SAQ-13 SAQ-14");
+    RunScript(view, QStringLiteral("hideCompletedSAQs(true); true"));
+    EXPECT_EQ(RunScript(view, shownRows).toString(), "SAQ-11 SAQ-12 SAQ-13");
+    RunScript(view, QStringLiteral("hideCompletedLOs(false); toggleCheckbox('SAQ-12', true); true"));
+    EXPECT_EQ(RunScript(view, shownRows).toString(), "SAQ-11 SAQ-13");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('.subtopiccompleted').getAttribute('data-completed')")).toString(), "2");
+    RunScript(view, QStringLiteral("hideCompletedSAQs(false); true"));
+    EXPECT_EQ(RunScript(view, shownRows).toString(), "SAQ-11 SAQ-12 SAQ-13 SAQ-14");
+    EXPECT_TRUE(bridge.messages.isEmpty()) << "program-to-page calls send nothing back";
+
+    // Keyword tooltips: whole words in any case, longest keyword first, meanings as hover
+    // text, never inside buttons; a click asks the program for the explanation.
+    RunScript(view, QStringLiteral("addSAQKeywordTooltips('[{\"keyword\":\"outline\",\"meaning\":\"Give the main points &amp; no detail\"},"
+                                   "{\"keyword\":\"dead space\",\"meaning\":\"Ventilated, not perfused\"},"
+                                   "{\"keyword\":\"Classify\",\"meaning\":\"Arrange in groups\"}]'); true"));
+    const QString keywords = QStringLiteral(
+        "Array.from(document.querySelectorAll('.saqkeyword')).map(function (k) {"
+        " return k.textContent + '=' + k.title; }).join('|')");
+    EXPECT_EQ(RunScript(view, keywords).toString(),
+              "Outline=Give the main points & no detail|dead space=Ventilated, not perfused|Classify=Arrange in groups");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('button .saqkeyword').length")).toInt(), 0);
+    RunScript(view, QStringLiteral("document.querySelector('.saqkeyword').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 1; }));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(bridge.messages.size(), 1) << "the keyword's question was not ticked";
+    EXPECT_FALSE(RunScript(view, QStringLiteral("document.getElementById('SAQRecord1').checked")).toBool());
+    EXPECT_EQ(bridge.messages[0].value("type").toString(), "LL_saqkeyword");
+    EXPECT_EQ(bridge.messages[0].value("keyword").toString(), "outline");
+
+    // Font size and theme colour calls of the program.
+    RunScript(view, QStringLiteral("LL_setBodyFontSize('0.8'); LL_setBodyFontSize('nonsense'); setBackgroundColor('body', '#123456'); true"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.body.style.fontSize + ' ' + getComputedStyle(document.body).backgroundColor")).toString(),
+              "0.8em rgb(18, 52, 86)");
+
+    // A test page in the same view: answers and hidden cells wait for the end of the test,
+    // which reports the counts once; a review reports nothing.
+    bridge.messages.clear();
+    const QString testRows = MCQ(QStringLiteral("57"), QStringLiteral("B"), true) + MCQ(QStringLiteral("58"), QStringLiteral("C"), true) +
+                             MCQ(QStringLiteral("59"), QStringLiteral("A"), true) +
+                             Module_Web::ConceptBlock(QStringLiteral("7"), QStringLiteral("Define compliance."), QStringLiteral("Compliance"),
+                                                      QString(), QStringLiteral("<p>Volume change per pressure change.</p>"), QString(),
+                                                      QString(), QString(), QString(), QString(), QString(), QString(),
+                                                      QStringLiteral("4"), QStringLiteral("0"), QString(), true);
+    ASSERT_TRUE(LoadAndWait(view, ListPage(testRows, QStringLiteral("TempTest.html"))));
+    EXPECT_TRUE(RunScript(view, QStringLiteral("document.body.classList.contains('test-running')")).toBool());
+    RunScript(view, QStringLiteral("document.getElementById('B57').click(); document.getElementById('A58').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 2; }));
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('.emoji.correct, .emoji.incorrect').length")).toInt(), 0)
+        << "no result shows while the test runs";
+    RunScript(view, QStringLiteral("endTest(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 3; }));
+    EXPECT_EQ(bridge.messages[2].value("type").toString(), "mcqtest");
+    EXPECT_EQ(bridge.messages[2].value("correctcount").toInt(), 1);
+    EXPECT_EQ(bridge.messages[2].value("answeredcount").toInt(), 2);
+    EXPECT_EQ(bridge.messages[2].value("totalcount").toInt(), 3);
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.body.className")).toString(), "test-ended");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('.emoji.correct').length + '/' + "
+                                             "document.querySelectorAll('.emoji.incorrect').length")).toString(), "1/1");
+    RunScript(view, QStringLiteral("endTest(true); true"));
+
+    // Concept self-scoring ticks or clears the concept and scores the concept test.
+    RunScript(view, QStringLiteral("conceptAnswer('7', 'nailed'); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 4; }));
+    EXPECT_EQ(bridge.messages[3].value("type").toString(), "checkbox");
+    EXPECT_EQ(bridge.messages[3].value("id").toString(), "Concept-7");
+    EXPECT_EQ(bridge.messages[3].value("completed").toString(), "t");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.getElementById('nailed7').className.indexOf('nailed-active') >= 0")).toBool(), true);
+    RunScript(view, QStringLiteral("scoreConceptTest(); conceptAnswer('7', 'bombed'); scoreConceptTest(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 7; }));
+    EXPECT_EQ(bridge.messages[4].value("type").toString(), "concepttest");
+    EXPECT_EQ(bridge.messages[4].value("correctcount").toInt(), 1);
+    EXPECT_EQ(bridge.messages[4].value("totalcount").toInt(), 1);
+    EXPECT_EQ(bridge.messages[5].value("completed").toString(), "f");
+    EXPECT_EQ(bridge.messages[6].value("correctcount").toInt(), 0);
+    EXPECT_EQ(bridge.messages.size(), 7) << "the review sent no second mcqtest";
+
+    // A study note in the same view: the group list filters the concept list, definition
+    // links come and go with the preference, and the program's calls restyle the note.
+    bridge.messages.clear();
+    ASSERT_TRUE(LoadAndWait(view, Module_Web::WritePageFile(SampleStudyNotePage(), QStringLiteral("TempStudyNotes.html"))));
+    const QString shownConcepts = QStringLiteral(
+        "Array.from(document.querySelectorAll('#conceptnav a')).filter(function (a) { return getComputedStyle(a).display !== 'none'; })"
+        ".map(function (a) { return a.getAttribute('href'); }).join(' ')");
+    EXPECT_EQ(RunScript(view, shownConcepts).toString(), "#C7 #C8");
+    RunScript(view, QStringLiteral("document.querySelectorAll('#groupnav a')[1].click(); true"));
+    EXPECT_EQ(RunScript(view, shownConcepts).toString(), "#C9");
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('#groupnav a.active').textContent")).toString(), "Mechanics");
+
+    RunScript(view, QStringLiteral("addLinkNewWindow('conceptblock', '[{\"word\":\"arterial oxygen tension\",\"conceptid\":\"8\"},"
+                                   "{\"word\":\"medulla\",\"conceptid\":7},{\"word\":\"carotid\",\"conceptid\":7}]');"
+                                   " toggleLinkNewWindow(true); true"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("Array.from(document.querySelectorAll('a.linknewwindow')).map(function (a) {"
+                                             " return a.textContent + '>' + a.getAttribute('data-conceptid'); }).join(' ')"))
+                  .toString(),
+              "arterial oxygen tension>8 medulla>7")
+        << "a concept's own words never link to itself";
+    RunScript(view, QStringLiteral("document.querySelector('a.linknewwindow').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 1; }));
+    EXPECT_EQ(bridge.messages[0].value("type").toString(), "SN_linknewwindow");
+    EXPECT_EQ(bridge.messages[0].value("id").toInt(), 8);
+    RunScript(view, QStringLiteral("toggleLinkNewWindow(false); document.querySelector('a.linknewwindow').click();"
+                                   " document.querySelector('a.gotosection').click(); toggleLinkGoToSection(true);"
+                                   " document.querySelector('a.gotosection').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 2; }));
+    WaitFor([] { return false; }, 200);
+    ASSERT_EQ(bridge.messages.size(), 2) << "switched-off links send nothing";
+    EXPECT_EQ(bridge.messages[1].value("type").toString(), "SN_linkgotosection");
+    EXPECT_EQ(bridge.messages[1].value("id").toInt(), 9);
+
+    // Font size and header colour: a light header colour gets dark text on it and a darker
+    // accent of its hue; a dark one gets white text and keeps its own colour as the accent
+    // (within the rounding of the hue-based form).
+    const QString look = QStringLiteral(
+        "(function () { var s = document.documentElement.style; return [document.body.style.fontSize,"
+        " s.getPropertyValue('--theme-color'), s.getPropertyValue('--theme-text'),"
+        " getComputedStyle(document.querySelector('#conceptblock section > h1')).color].join(' '); })()");
+    RunScript(view, QStringLiteral("SN_setBodyFontSize('1.2'); setBackgroundColor('header', '#EEEEEE'); true"));
+    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #EEEEEE #1f1f1f rgb(92, 92, 92)");
+    RunScript(view, QStringLiteral("setBackgroundColor('header', '#7C0B24'); setBackgroundColor('header', 'red'); true"));
+    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #7C0B24 #ffffff rgb(122, 11, 35)") << "an invalid colour changes nothing";
+}
+
 } // namespace
 
-#include "PageScripts_test.moc"

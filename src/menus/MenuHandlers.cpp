@@ -1,0 +1,69 @@
+#include "menus/MenuHandlers.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+#include <vector>
+
+namespace MenuHandlers {
+namespace {
+
+struct Binding {
+    QPointer<QWidget> owner;
+    QString itemName;
+    Handler handler;
+};
+
+// Written by Bind, pruned of closed owners by Dispatch; event-loop thread only.
+std::vector<Binding>& Bindings()
+{
+    static std::vector<Binding> bindings;
+    return bindings;
+}
+
+} // namespace
+
+void Bind(QWidget* owner, const QString& itemName, Handler handler)
+{
+    if (owner && handler)
+        Bindings().push_back({owner, itemName, std::move(handler)});
+}
+
+bool Dispatch(const QString& itemName)
+{
+    auto& bindings = Bindings();
+    std::erase_if(bindings, [](const Binding& binding) { return binding.owner.isNull(); });
+    // A copy, so a handler that closes its page (or binds anew) leaves the walk intact.
+    const std::vector<Binding> current = bindings;
+    for (auto binding = current.rbegin(); binding != current.rend(); ++binding) {
+        if (binding->itemName.compare(itemName, Qt::CaseInsensitive) != 0 || !binding->owner || !binding->owner->isVisible())
+            continue;
+        if (binding->handler())
+            return true;
+    }
+    return false;
+}
+
+void BindEditActions(QWebEngineView* viewer)
+{
+    const auto bind = [viewer](const char* itemName, const std::function<void()>& action) {
+        Bind(viewer, QString::fromLatin1(itemName), [viewer, action] {
+            // The engine focuses a child of the view, not the view itself.
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || (focused != viewer && !viewer->isAncestorOf(focused)))
+                return false;
+            action();
+            return true;
+        });
+    };
+    bind("EditCut", [viewer] { viewer->triggerPageAction(QWebEnginePage::Cut); });
+    bind("EditCopy", [viewer] { viewer->triggerPageAction(QWebEnginePage::Copy); });
+    bind("EditPaste", [viewer] { viewer->triggerPageAction(QWebEnginePage::Paste); });
+    bind("EditSelectAll", [viewer] { viewer->triggerPageAction(QWebEnginePage::SelectAll); });
+    // The engine has no delete action of its own; the page's editing command does it.
+    bind("EditClear", [viewer] { viewer->page()->runJavaScript(QStringLiteral("document.execCommand('delete');")); });
+}
+
+} // namespace MenuHandlers
