@@ -1,5 +1,6 @@
 #include "mainwindow/Module_Navigation.h"
 
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -17,6 +18,36 @@ QPointer<QWidget> mSelectedAuxiliaryLayout;
 QPointer<QWidget> mSelectedTertiaryLayout;
 CatEnum SelectedCategory = CatEnum::Cat1;
 QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
+bool mNavigatingToNewTopic = false;
+
+QString CurrentSelectedTopicId()
+{
+    switch (SelectedCategory) {
+    case CatEnum::Cat1: return SelectedTopicCat1;
+    case CatEnum::Cat2: return SelectedTopicCat2;
+    case CatEnum::Cat3: return SelectedTopicCat3;
+    case CatEnum::Cat4: return SelectedTopicCat4;
+    }
+    return {};
+}
+
+QString CurrentSelectedTopicName(const QString& kind)
+{
+    const QString column = QString::compare(kind, QStringLiteral("short"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("TopicShortName")
+                               : QStringLiteral("TopicName");
+    if (!Module_Database::MainDatabase)
+        return {};
+    try {
+        const auto rows = Module_Database::MainDatabase->Select(
+            QStringLiteral("SELECT ") + column + QStringLiteral(" FROM Topics WHERE Topic_ID = ?"),
+            {CurrentSelectedTopicId().toLongLong()});
+        return rows->EndOfFile() ? QString() : rows->Text(column);
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+    return {};
+}
 
 void RestoreSelections()
 {

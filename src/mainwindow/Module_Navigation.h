@@ -27,6 +27,15 @@ extern QPointer<QWidget> mSelectedAuxiliaryLayout;
 extern QPointer<QWidget> mSelectedTertiaryLayout;
 extern CatEnum SelectedCategory;
 extern QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
+// True only while the main window fills a page for a newly shown page or topic; the pages then
+// set their order and pool controls from the preferences and their handlers ignore the change.
+extern bool mNavigatingToNewTopic;
+
+// The selected topic of the selected category as text; empty for any other category.
+QString CurrentSelectedTopicId();
+// "full" gives TopicName, "short" TopicShortName (any other kind the full name) of the
+// selected topic; empty when it cannot be read.
+QString CurrentSelectedTopicName(const QString& kind);
 
 // Reads the selections from the preferences; stores them back at closing.
 void RestoreSelections();
