@@ -14,16 +14,22 @@
 #include "pages/saq/cc_SAQsByPassRate.h"
 #include "pages/saq/cc_ShortAnswerQuestions.h"
 #include "pages/saq/cc_Vivas.h"
+#include "pages/topics/ListPageFrame.h"
+#include "pages/topics/Module_SAQs.h"
 #include "pages/topics/SegmentedButton.h"
+#include "controls/GraphContainerControl.h"
 #include "pages/topics/cc_SAQKeywords.h"
 #include "controls/ProgramPopupMenu.h"
 #include "pages/topics/cc_LearningObjectives.h"
 #include "pages/topics/cc_MultipleChoiceQuestions.h"
+#include "menus/MainMenuBar.h"
 #include "platform/Sqlite.h"
+#include "controls/IconNavButton.h"
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
 
 #include <QDir>
+#include <QAction>
 #include <QWebEnginePage>
 
 namespace {
@@ -188,6 +194,18 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_TRUE(Checked(viewer, QStringLiteral("input[data-id='SAQ-%1']").arg(saq)));
         Shoot(page, QStringLiteral("saqs"));
 
+        // The Font Size menu rescales the page shown; the question pool hides ticked rows in place.
+        TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, QStringLiteral("document.body.style.fontSize")).toString() == "1.2em"; }));
+        emit page.SAQQuestionPoolPopupMenu()->ChangeTriggered(1);
+        EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQQuestionPool")), "NewQuestions");
+        const QString rowDisplay = QStringLiteral("getComputedStyle(document.querySelector(\"input[data-id='SAQ-%1']\").closest('.div-tablerow')).display").arg(saq);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        // After a reload the stored pool hides them again.
+        ASSERT_TRUE(Fill(viewer, false, [&] { page.PopulateListLayout(); }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        Module_Preferences::Store().Set(QStringLiteral("SAQQuestionPool"), QStringLiteral("AllQuestions"));
+
         const QString topicName = Run(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString();
         SelectTopic(other);
         ASSERT_TRUE(Fill(viewer, true, [&] { page.PopulateListLayout(); }, QString()));
@@ -230,6 +248,44 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_EQ(page.SAQsByPassRatePaperPoolPopupMenu()->currentIndex(), 0);
         Shoot(page, QStringLiteral("saqs-by-pass-rate"));
     }
+}
+
+TEST_F(ListPagesTest, FrameFollowsThePanelAndHandlersIgnoreNewTopicFills)
+{
+    cc_ShortAnswerQuestions page;
+    page.resize(1110, 660);
+    page.show();
+    SegmentedButton* order = page.SAQOrderSegmentedButton();
+    EXPECT_EQ(order->x(), 635);
+    EXPECT_EQ(page.SAQHTMLViewer()->geometry(), QRect(0, 115, 1110, 510));
+
+    // Only the viewer grows; the right-hand tools keep their distance to the right edge and
+    // the order button grows up to 250 points, then moves with them.
+    page.resize(1210, 760);
+    EXPECT_EQ(page.SAQHTMLViewer()->geometry(), QRect(0, 115, 1210, 610));
+    EXPECT_EQ(FindControl<QWidget>(page, QStringLiteral("SAQBottomNavigationContainer"))->geometry(), QRect(0, 725, 1210, 35));
+    EXPECT_EQ(FindControl<QWidget>(page, QStringLiteral("SAQSearchAndExportContainerControl"))->x(), 970);
+    EXPECT_EQ(page.SAQGraphIconNavButton()->x(), 945);
+    EXPECT_EQ(order->x(), 1210 - 525);
+    EXPECT_THROW(FindControl<SegmentedButton>(page, QStringLiteral("SAQHTMLViewer")), UnsupportedFormatError);
+
+    // A press that the new-topic fill causes stores nothing; the user's press stores its order.
+    Module_Navigation::mNavigatingToNewTopic = true;
+    emit order->Pressed(2);
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQOrder")), "Subtopic");
+    Module_Navigation::mNavigatingToNewTopic = false;
+    emit order->Pressed(2);
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQOrder")), "Paper");
+    emit page.sb_QuestionGroups()->Pressed(0);
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("QuestionGroups")), "Collapse");
+
+    // The topic histogram shows while the pointer rests on the graph button.
+    SelectTopic(Scalar(QStringLiteral("SELECT MIN(Topic_ID) FROM Topics")));
+    emit page.SAQGraphIconNavButton()->PostMouseEnter(page.SAQGraphIconNavButton());
+    ASSERT_TRUE(Module_SAQs::mGraphContainerControl);
+    EXPECT_EQ(Module_SAQs::mGraphContainerControl->parentWidget(), &page);
+    emit page.SAQGraphIconNavButton()->PostMouseExit(page.SAQGraphIconNavButton());
+    EXPECT_FALSE(Module_SAQs::mGraphContainerControl);
 }
 
 } // namespace

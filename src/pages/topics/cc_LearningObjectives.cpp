@@ -79,10 +79,11 @@ void cc_LearningObjectives::ToggleKeywords(bool show)
     ToggleKeywords(false);
     auto* glossary = new cc_SAQKeywords(this);
     KeywordContainer = glossary;
+    glossary->Fill();
+    // Truncated toward zero, so a page narrower than the glossary gives a negative offset.
     glossary->move(static_cast<int>((width() - glossary->width()) / 2.0), static_cast<int>((height() - glossary->height()) / 2.0));
     glossary->show();
     glossary->raise();
-    glossary->Fill();
 }
 
 void cc_LearningObjectives::UpdateCategoryIcons() { LOTopNavigationContainer()->UpdateCategoryIcons(); }

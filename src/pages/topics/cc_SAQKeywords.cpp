@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 cc_SAQKeywords::cc_SAQKeywords(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cc_SAQKeywords"));
@@ -36,4 +38,14 @@ void cc_SAQKeywords::Fill()
     for (const QVariantList& row : rows->Rows())
         items.append(new QTreeWidgetItem(QStringList{row.at(0).toString(), row.at(1).toString()}));
     mList->addTopLevelItems(items);
+    // Grow to show every row (the pointer on the help icon cannot scroll the list), as far as
+    // the page allows.
+    int needed = mList->header()->sizeHint().height() + 2 * mList->frameWidth();
+    for (int row = 0; row < mList->topLevelItemCount(); ++row)
+        needed += mList->sizeHintForRow(row) > 0 ? mList->sizeHintForRow(row) : mList->fontMetrics().height() + 4;
+    int height = std::max(360, needed);
+    if (parentWidget())
+        height = std::min(height, std::max(360, parentWidget()->height()));
+    resize(width(), height);
+    mList->setGeometry(0, 0, width(), height);
 }

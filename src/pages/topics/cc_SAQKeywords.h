@@ -12,8 +12,8 @@ public:
     explicit cc_SAQKeywords(QWidget* parent = nullptr);
     QTreeWidget* lb_Keywords() const { return mList; }
 
-    // Rows "Word" and "Meaning" from the SAQKeywords table, by word; the list scrolls, so
-    // every row can be read.
+    // Rows "Word" and "Meaning" from the SAQKeywords table, by word; the glossary grows to
+    // show them all, up to the height of the page it stands on.
     void Fill();
 
 private:
