@@ -112,6 +112,10 @@ protected:
         if (mShots.isEmpty())
             return;
         QDir().mkpath(mShots);
+        // Give the web view time to paint the loaded page.
+        QElapsedTimer painting;
+        painting.start();
+        ProcessEventsUntil([&] { return painting.elapsed() > 500; });
         page.grab().save(mShots + QStringLiteral("/page-") + name + QStringLiteral(".png"));
     }
 
@@ -231,6 +235,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         const qint64 vivas = Scalar(QStringLiteral("SELECT COUNT(*) FROM Vivas v JOIN Subtopics st ON v.Subtopic_fID = st.Subtopic_ID "
                                                    "WHERE st.Topic_fID = ?"), {topic});
         EXPECT_EQ(static_cast<qint64>(page.VivaRecords.size()), vivas);
+        EXPECT_GT(vivas, 0);
         if (vivas > 0)
             EXPECT_EQ(Count(viewer, QStringLiteral(".vivapaper")) - Count(viewer, QStringLiteral(".div-hidden .vivapaper")), vivas);
         Shoot(page, QStringLiteral("vivas"));

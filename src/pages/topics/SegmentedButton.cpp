@@ -11,6 +11,8 @@ SegmentedButton::SegmentedButton(QWidget* parent) : QWidget(parent), mGroup(new 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(mGroup, &QButtonGroup::idClicked, this, &SegmentedButton::Pressed);
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #9a9a9a; background: #fbfbfb; padding: 1px 2px; }"
+                                 "QToolButton:checked { background: #5b8fd0; color: white; border-color: #3f6fae; }"));
 }
 
 void SegmentedButton::SetSegments(const QStringList& captions, int segmentWidth)

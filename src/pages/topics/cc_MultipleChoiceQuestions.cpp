@@ -21,9 +21,9 @@ cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : QWidge
     setObjectName(QStringLiteral("cc_MultipleChoiceQuestions"));
     mFrame = new ListPageFrame(*this, QStringLiteral("MCQ"), QStringLiteral("MCQHTMLViewer"), true);
     QPushButton* test = mFrame->AddPushButton(QStringLiteral("MCQTestPushButton"), QStringLiteral("Test Mode"),
-                                              QStringLiteral("Set up an MCQ test"), {10, 85, 80, 20});
+                                              QString(), {10, 85, 80, 20});
     QPushButton* stats = mFrame->AddPushButton(QStringLiteral("MCQTestStatsPushButton"), QStringLiteral("Test Stats"),
-                                               QStringLiteral("View MCQ test statistics"), {100, 85, 80, 20});
+                                               QString(), {100, 85, 80, 20});
     ProgramPopupMenu* answers = mFrame->AddPopupMenu(QStringLiteral("MCQAnswerPoolPopupMenu"), {190, 85, 160, 20});
     ProgramPopupMenu* questions = mFrame->AddPopupMenu(QStringLiteral("MCQQuestionPoolPopupMenu"), {360, 85, 160, 20});
     IconNavButton* papers = mFrame->AddIconButton(QStringLiteral("ibtn_ExamPapers"), iconSAQ2(),
