@@ -33,21 +33,20 @@ cc_SAQsByPassRate::cc_SAQsByPassRate(QWidget* parent) : QWidget(parent)
     IconNavButton* graph = mFrame->AddIconButton(QStringLiteral("SAQByPassRateGraphIconNavButton"), icongraph(),
                                                  QStringLiteral("Topic Statistics"), {845, 85, 20, 20}, true);
 
-    connect(exit, &QPushButton::clicked, this, [] { PageNavigation::GoToPage(PageEnum::SAQs, true); });
-    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, [this](int row) {
+    connect(exit, &QPushButton::clicked, this, Guarded([] { PageNavigation::GoToPage(PageEnum::SAQs, true); }));
+    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int row) {
         if (row < 0)
             return;
         SAQPageScripts::StorePaperPool(row);
         OpenSAQsByPassRate();
-    });
-    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, [this](int row) {
+    }));
+    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int row) {
         if (row >= 0)
             SAQPageScripts::QuestionPoolChosen(*SAQsByPassRateAutoFocusHTMLViewer(), row);
-    });
-    connect(graph, &CanvasButton::PostMouseEnter, this, [this] { Module_SAQs::ShowSAQStatisticsGraph(*this, QStringLiteral("All")); });
-    connect(graph, &CanvasButton::PostMouseExit, this, [] { Module_SAQs::CloseSAQStatisticsGraph(); });
-    connect(SAQsByPassRateAutoFocusHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this,
-            &cc_SAQsByPassRate::SAQsByPassRateAutoFocusHTMLViewer_PostDocComplete);
+    }));
+    connect(graph, &CanvasButton::PostMouseEnter, this, Guarded([this] { Module_SAQs::ShowSAQStatisticsGraph(*this, QStringLiteral("All")); }));
+    connect(graph, &CanvasButton::PostMouseExit, this, Guarded([] { Module_SAQs::CloseSAQStatisticsGraph(); }));
+    connect(SAQsByPassRateAutoFocusHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { SAQsByPassRateAutoFocusHTMLViewer_PostDocComplete(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 

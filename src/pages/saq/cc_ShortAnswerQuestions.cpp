@@ -52,18 +52,17 @@ cc_ShortAnswerQuestions::cc_ShortAnswerQuestions(QWidget* parent) : QWidget(pare
     groups->setToolTip(QStringLiteral("Expand/collapse related SAQ groups"));
     mFrame->AddTool(groups, {585, 84, 40, 24});
 
-    connect(test, &QPushButton::clicked, this, [] { PageNavigation::ShowTestSetupDialog(1); });
-    connect(stats, &QPushButton::clicked, this, [] { PageNavigation::OpenTestStatistics(QStringLiteral("SAQ")); });
-    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, &cc_ShortAnswerQuestions::SAQPaperPoolPopupMenu_ChangeTriggered);
-    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, &cc_ShortAnswerQuestions::SAQQuestionPoolPopupMenu_ChangeTriggered);
-    connect(graph, &CanvasButton::PostMouseEnter, this, [this] { Module_SAQs::ShowSAQStatisticsGraph(*this, QStringLiteral("Topic")); });
-    connect(graph, &CanvasButton::PostMouseExit, this, [] { Module_SAQs::CloseSAQStatisticsGraph(); });
-    connect(order, &SegmentedButton::Pressed, this, &cc_ShortAnswerQuestions::SAQOrderSegmentedButton_Pressed);
-    connect(groups, &SegmentedButton::Pressed, this, &cc_ShortAnswerQuestions::sb_QuestionGroups_Pressed);
-    connect(byPassRate, &CanvasButton::PostClick, this, [] { PageNavigation::GoToPage(PageEnum::SAQsByPassRate, true); });
-    connect(examPapers, &CanvasButton::PostClick, this,
-            [] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("saq")}}); });
-    connect(SAQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, &cc_ShortAnswerQuestions::SAQHTMLViewer_PostDocComplete);
+    connect(test, &QPushButton::clicked, this, Guarded([] { PageNavigation::ShowTestSetupDialog(1); }));
+    connect(stats, &QPushButton::clicked, this, Guarded([] { PageNavigation::OpenTestStatistics(QStringLiteral("SAQ")); }));
+    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { SAQPaperPoolPopupMenu_ChangeTriggered(value); }));
+    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { SAQQuestionPoolPopupMenu_ChangeTriggered(value); }));
+    connect(graph, &CanvasButton::PostMouseEnter, this, Guarded([this] { Module_SAQs::ShowSAQStatisticsGraph(*this, QStringLiteral("Topic")); }));
+    connect(graph, &CanvasButton::PostMouseExit, this, Guarded([] { Module_SAQs::CloseSAQStatisticsGraph(); }));
+    connect(order, &SegmentedButton::Pressed, this, GuardedInt([this](int value) { SAQOrderSegmentedButton_Pressed(value); }));
+    connect(groups, &SegmentedButton::Pressed, this, GuardedInt([this](int value) { sb_QuestionGroups_Pressed(value); }));
+    connect(byPassRate, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::SAQsByPassRate, true); }));
+    connect(examPapers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("saq")}}); }));
+    connect(SAQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { SAQHTMLViewer_PostDocComplete(); }));
     mFrame->BindFontSizeMenu(*this);
     ResizeSAQOrderSB();
 }

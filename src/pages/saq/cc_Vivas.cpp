@@ -30,19 +30,18 @@ cc_Vivas::cc_Vivas(QWidget* parent) : QWidget(parent)
     groups->setToolTip(QStringLiteral("Expand/collapse related viva groups"));
     mFrame->AddTool(groups, {585, 84, 40, 24});
 
-    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, [](int row) {
+    connect(papers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([](int row) {
         if (row < 0)
             return;
         SAQPageScripts::StorePaperPool(row);
         PageNavigation::RefillCurrentPage();
-    });
-    connect(examPapers, &CanvasButton::PostClick, this,
-            [] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("viva")}}); });
-    connect(groups, &SegmentedButton::Pressed, this, [this](int segment) {
+    }));
+    connect(examPapers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("viva")}}); }));
+    connect(groups, &SegmentedButton::Pressed, this, GuardedInt([this](int segment) {
         if (!Module_Navigation::mNavigatingToNewTopic)
             SAQPageScripts::QuestionGroupsPressed(*VivaHTMLViewer(), segment);
-    });
-    connect(VivaHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, &cc_Vivas::VivaHTMLViewer_PostDocComplete);
+    }));
+    connect(VivaHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { VivaHTMLViewer_PostDocComplete(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 

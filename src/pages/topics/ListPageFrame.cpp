@@ -129,8 +129,17 @@ void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target)
         if (!item)
             continue;
         const QString size = QString::fromLatin1(factor);
-        connect(item, &QAction::triggered, this, [&target, size] { target.ChangeFontSize(size); });
+        connect(item, &QAction::triggered, this, Guarded([&target, size] { target.ChangeFontSize(size); }));
     }
+}
+
+void RunGuarded(const std::function<void()>& handler)
+{
+    if (App* app = App::Instance()) {
+        app->RunGuarded(handler);
+        return;
+    }
+    handler();
 }
 
 QString ListPageFrame::FontSizeScript(const QString& factor)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class AutoFocusHTMLViewer;
@@ -71,6 +72,23 @@ private:
     };
     std::vector<AnchoredTool> mRightTools;
 };
+
+// Runs a handler of the page under the program's exception guard, so that an error reaches
+// the bug reporter and never unwinds through the toolkit that raised the event.
+void RunGuarded(const std::function<void()>& handler);
+
+// Signal handlers wrapped in that guard: one that takes nothing, one that takes a row or
+// segment index.
+template <typename Handler>
+auto Guarded(Handler handler)
+{
+    return [handler] { RunGuarded(handler); };
+}
+template <typename Handler>
+auto GuardedInt(Handler handler)
+{
+    return [handler](int value) { RunGuarded([&] { handler(value); }); };
+}
 
 // A control of the page found by its name and class; throws KeyNotFoundError when there is
 // none and UnsupportedFormatError when it has another class.

@@ -25,10 +25,10 @@ cc_LearningObjectives::cc_LearningObjectives(QWidget* parent) : QWidget(parent)
                                                 QStringLiteral("Keyword meaning"), {530, 85, 20, 20});
     help->ID = QStringLiteral("0");
 
-    connect(pool, &ProgramPopupMenu::ChangeTriggered, this, &cc_LearningObjectives::LOPoolPopupMenu_ChangeTriggered);
-    connect(help, &CanvasButton::PostMouseEnter, this, [this] { ToggleKeywords(true); });
-    connect(help, &CanvasButton::PostMouseExit, this, [this] { ToggleKeywords(false); });
-    connect(LOHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, &cc_LearningObjectives::LOHTMLViewer_PostDocComplete);
+    connect(pool, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { LOPoolPopupMenu_ChangeTriggered(value); }));
+    connect(help, &CanvasButton::PostMouseEnter, this, Guarded([this] { ToggleKeywords(true); }));
+    connect(help, &CanvasButton::PostMouseExit, this, Guarded([this] { ToggleKeywords(false); }));
+    connect(LOHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { LOHTMLViewer_PostDocComplete(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 

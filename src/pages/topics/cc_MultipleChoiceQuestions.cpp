@@ -29,13 +29,12 @@ cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : QWidge
     IconNavButton* papers = mFrame->AddIconButton(QStringLiteral("ibtn_ExamPapers"), iconSAQ2(),
                                                   QStringLiteral("View MCQs by exam paper"), {560, 85, 20, 20});
 
-    connect(test, &QPushButton::clicked, this, [] { PageNavigation::ShowTestSetupDialog(2); });
-    connect(stats, &QPushButton::clicked, this, [] { PageNavigation::OpenTestStatistics(QStringLiteral("MCQ")); });
-    connect(answers, &ProgramPopupMenu::ChangeTriggered, this, &cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered);
-    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, &cc_MultipleChoiceQuestions::MCQQuestionPoolPopupMenu_ChangeTriggered);
-    connect(papers, &CanvasButton::PostClick, this,
-            [] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("mcq")}}); });
-    connect(MCQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, &cc_MultipleChoiceQuestions::MCQHTMLViewer_PostDocComplete);
+    connect(test, &QPushButton::clicked, this, Guarded([] { PageNavigation::ShowTestSetupDialog(2); }));
+    connect(stats, &QPushButton::clicked, this, Guarded([] { PageNavigation::OpenTestStatistics(QStringLiteral("MCQ")); }));
+    connect(answers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQAnswerPoolPopupMenu_ChangeTriggered(value); }));
+    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQQuestionPoolPopupMenu_ChangeTriggered(value); }));
+    connect(papers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("mcq")}}); }));
+    connect(MCQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { MCQHTMLViewer_PostDocComplete(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 
