@@ -251,6 +251,12 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         ASSERT_TRUE(Fill(viewer, true, [&] { page.OpenSAQsByPassRate(); }, QStringLiteral("TempSAQsByPassRate.html")));
         EXPECT_EQ(Count(viewer, QStringLiteral("input[data-id^='SAQ-']")), Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions")));
         EXPECT_EQ(page.SAQsByPassRatePaperPoolPopupMenu()->currentIndex(), 0);
+        // The paper pool rebuilds the page from the query.
+        ASSERT_TRUE(Fill(viewer, false, [&] { emit page.SAQsByPassRatePaperPoolPopupMenu()->ChangeTriggered(1); },
+                         QStringLiteral("TempSAQsByPassRate.html")));
+        EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("PaperPool")), "NewSyllabus");
+        EXPECT_EQ(Count(viewer, QStringLiteral("input[data-id^='SAQ-']")),
+                  Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PaperQuestionNo >= '2013A'")));
         Shoot(page, QStringLiteral("saqs-by-pass-rate"));
     }
 }

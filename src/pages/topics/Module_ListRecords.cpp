@@ -16,8 +16,21 @@ namespace Module_ListRecords {
 namespace {
 
 // Compiled keyword terms by their text. A term's meaning depends only on its text, so the
-// cache stays right across content updates; it is read and written on the event-loop thread.
+// cache stays right across content updates. Export and search may tag from other threads.
 QHash<QString, QRegularExpression> gCompiledTerms;
+std::mutex gCompiledTermsLock;
+
+QRegularExpression CompiledTerm(const QString& term)
+{
+    std::lock_guard lock(gCompiledTermsLock);
+    auto found = gCompiledTerms.constFind(term);
+    if (found == gCompiledTerms.constEnd()) {
+        QRegularExpression expression(term, QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        expression.optimize();
+        found = gCompiledTerms.insert(term, expression);
+    }
+    return *found;
+}
 
 Sqlite::Connection& Main()
 {
@@ -333,14 +346,8 @@ bool KeywordClass::FindMatch(const QString& text) const
     if (SearchTerms.isEmpty())
         return false;
     for (const QString& term : SearchTerms) {
-        auto found = gCompiledTerms.constFind(term);
-        if (found == gCompiledTerms.constEnd()) {
-            QRegularExpression expression(term, QRegularExpression::CaseInsensitiveOption |
-                                                    QRegularExpression::MultilineOption);
-            expression.optimize();
-            found = gCompiledTerms.insert(term, expression);
-        }
-        if (!found->isValid() || !found->match(text).hasMatch())
+        const QRegularExpression expression = CompiledTerm(term);
+        if (!expression.isValid() || !expression.match(text).hasMatch())
             return false;
     }
     return true;
