@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QAction>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 
 namespace {
@@ -155,7 +156,12 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         // The keyword glossary comes and goes with the pointer.
         page.ToggleKeywords(true);
         ASSERT_TRUE(page.KeywordContainer);
-        EXPECT_EQ(page.KeywordContainer->pos(), QPoint(255, 150));
+        EXPECT_EQ(page.KeywordContainer->x(), 255);
+        // Every keyword is in view: the pointer on the icon cannot scroll the list.
+        QTreeWidget* list = page.KeywordContainer->lb_Keywords();
+        ASSERT_EQ(list->topLevelItemCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM SAQKeywords")));
+        const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+        EXPECT_LE(last.bottom(), list->viewport()->height());
         Shoot(page, QStringLiteral("learning-objectives"));
         page.ToggleKeywords(false);
         EXPECT_FALSE(page.KeywordContainer);
