@@ -40,7 +40,6 @@ extern QPointer<QWidget> mSelectedTertiaryLayout;
 extern bool mNavigatingToNewTopic;
 extern CatEnum SelectedCategory;
 extern QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
-
 // The topic selected in the selected category; empty without a category.
 QString CurrentSelectedTopicId();
 

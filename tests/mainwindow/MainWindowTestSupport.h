@@ -6,6 +6,8 @@
 
 #include "app/App.h"
 #include "lookups/LoadResourcesThread.h"
+#include "lookups/Module_Database_Lookups.h"
+#include "store/Module_Database.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
@@ -56,8 +58,13 @@ protected:
     }
 
     App& app() { return *App::Instance(); }
-    // The program's opening step: edition, preferences, stores, templates, resources.
-    void OpenProgram() { ASSERT_TRUE(app().Event_Opening()); }
+    // The program's opening step: edition, preferences, stores, templates, resources; and the
+    // in-memory copy the lookups build from, as the window's opening makes it.
+    void OpenProgram()
+    {
+        ASSERT_TRUE(app().Event_Opening());
+        Module_Database::CloneInMemory(*Module_Database::MainDatabase);
+    }
     // A main window as the program makes it (owned by the application object).
     TarnwickWindow& Window()
     {

@@ -1,13 +1,26 @@
 #pragma once
-// List page container; the full page comes with the topic pages. For now it shows its title.
+// Page 2: the past SAQs of the selected topic in subtopic, pass-rate or paper order, related
+// questions grouped behind a group button, with the paper and question pools, the topic's
+// pass-rate histogram on the graph button and the ways to the pass-rate and paper pages.
 
 #include "mainwindow/ListLayoutInterface.h"
+#include "pages/topics/Module_ListRecords.h"
 #include "themes/Module_Themes.h"
 
 #include <QWidget>
 
-class cc_ShortAnswerQuestions : public QWidget, public ListLayoutInterface, public TopNavInterface, public ThemeInterface,
-                 public CSSFontSizeInterface {
+class AutoFocusHTMLViewer;
+class IconNavButton;
+class ListPageFrame;
+class ProgramPopupMenu;
+class SegmentedButton;
+class TopNavigationContainer;
+
+class cc_ShortAnswerQuestions : public QWidget,
+                                public ListLayoutInterface,
+                                public TopNavInterface,
+                                public ThemeInterface,
+                                public CSSFontSizeInterface {
     Q_OBJECT
 public:
     explicit cc_ShortAnswerQuestions(QWidget* parent = nullptr);
@@ -17,4 +30,29 @@ public:
     void UpdateCategoryIcons() override;
     void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
     void ChangeFontSize(const QString& size) override;
+
+    AutoFocusHTMLViewer* SAQHTMLViewer() const;
+    ProgramPopupMenu* SAQPaperPoolPopupMenu() const;
+    ProgramPopupMenu* SAQQuestionPoolPopupMenu() const;
+    SegmentedButton* SAQOrderSegmentedButton() const;
+    SegmentedButton* sb_QuestionGroups() const;
+    IconNavButton* SAQGraphIconNavButton() const;
+    TopNavigationContainer* SAQTopNavigationContainer() const;
+
+    // The records the list shows, in its order; the page export writes the page from them.
+    Module_ListRecords::RecordList SAQRecords;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SAQOrderSegmentedButton_Pressed(int segment);
+    void sb_QuestionGroups_Pressed(int segment);
+    void SAQPaperPoolPopupMenu_ChangeTriggered(int row);
+    void SAQQuestionPoolPopupMenu_ChangeTriggered(int row);
+    void SAQHTMLViewer_PostDocComplete();
+    // Fits the order button between the groups button and the graph button, up to 250 wide.
+    void ResizeSAQOrderSB();
+
+    ListPageFrame* mFrame = nullptr;
 };

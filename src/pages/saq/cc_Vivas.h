@@ -1,12 +1,23 @@
 #pragma once
-// List page container; the full page comes with the topic pages. For now it shows its title.
+// Page 4: the viva opening questions of the selected topic, grouped by subtopic and by
+// keyword, with the paper pool and the switch that collapses the keyword groups.
 
 #include "mainwindow/ListLayoutInterface.h"
+#include "pages/topics/Module_ListRecords.h"
 #include "themes/Module_Themes.h"
 
 #include <QWidget>
 
-class cc_Vivas : public QWidget, public ListLayoutInterface, public TopNavInterface, public ThemeInterface,
+class AutoFocusHTMLViewer;
+class ListPageFrame;
+class ProgramPopupMenu;
+class SegmentedButton;
+class TopNavigationContainer;
+
+class cc_Vivas : public QWidget,
+                 public ListLayoutInterface,
+                 public TopNavInterface,
+                 public ThemeInterface,
                  public CSSFontSizeInterface {
     Q_OBJECT
 public:
@@ -17,4 +28,17 @@ public:
     void UpdateCategoryIcons() override;
     void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
     void ChangeFontSize(const QString& size) override;
+
+    AutoFocusHTMLViewer* VivaHTMLViewer() const;
+    ProgramPopupMenu* VivaPaperPoolPopupMenu() const;
+    SegmentedButton* sb_QuestionGroups() const;
+    TopNavigationContainer* VivaTopNavigationContainer() const;
+
+    // The records of the last fill in list order; the page export writes the page from them.
+    Module_ListRecords::RecordList VivaRecords;
+
+private:
+    void VivaHTMLViewer_PostDocComplete();
+
+    ListPageFrame* mFrame = nullptr;
 };

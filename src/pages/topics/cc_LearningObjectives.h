@@ -1,13 +1,25 @@
 #pragma once
-// List page container; the full page comes with the topic pages. For now it shows its title.
+// Page 1: the learning objectives of the selected topic, grouped by subtopic, with the pool
+// that hides ticked objectives and the SAQ keyword glossary on the help icon.
 
 #include "mainwindow/ListLayoutInterface.h"
 #include "themes/Module_Themes.h"
 
+#include <QPointer>
 #include <QWidget>
 
-class cc_LearningObjectives : public QWidget, public ListLayoutInterface, public TopNavInterface, public ThemeInterface,
-                 public CSSFontSizeInterface {
+class AutoFocusHTMLViewer;
+class IconNavButton;
+class ListPageFrame;
+class ProgramPopupMenu;
+class TopNavigationContainer;
+class cc_SAQKeywords;
+
+class cc_LearningObjectives : public QWidget,
+                              public ListLayoutInterface,
+                              public TopNavInterface,
+                              public ThemeInterface,
+                              public CSSFontSizeInterface {
     Q_OBJECT
 public:
     explicit cc_LearningObjectives(QWidget* parent = nullptr);
@@ -17,4 +29,19 @@ public:
     void UpdateCategoryIcons() override;
     void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
     void ChangeFontSize(const QString& size) override;
+
+    AutoFocusHTMLViewer* LOHTMLViewer() const;
+    ProgramPopupMenu* LOPoolPopupMenu() const;
+    IconNavButton* ibtn_SAQKeywords() const;
+    TopNavigationContainer* LOTopNavigationContainer() const;
+
+    // Shows a freshly filled glossary centred over the page, or removes the one shown.
+    void ToggleKeywords(bool show);
+    QPointer<cc_SAQKeywords> KeywordContainer;
+
+private:
+    void LOHTMLViewer_PostDocComplete();
+    void LOPoolPopupMenu_ChangeTriggered(int row);
+
+    ListPageFrame* mFrame = nullptr;
 };

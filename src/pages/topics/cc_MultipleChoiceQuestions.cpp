@@ -1,15 +1,113 @@
 #include "pages/topics/cc_MultipleChoiceQuestions.h"
 
-#include "mainwindow/PagePlaceholder.h"
+#include "app/Module_Preferences.h"
+#include "app/Pictures.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "controls/IconNavButton.h"
+#include "controls/ProgramPopupMenu.h"
+#include "controls/TopNavigationContainer.h"
+#include "pages/topics/ListPageFrame.h"
+#include "pages/topics/Module_ListBodies.h"
+#include "pages/topics/Module_MCQs.h"
+#include "pages/topics/Module_ModalBox.h"
+
+#include <QPushButton>
+
+using Module_ListRecords::PreferenceIs;
+using Module_Navigation::PageEnum;
 
 cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cc_MultipleChoiceQuestions"));
-    AddPlaceholderTitle(*this, QStringLiteral("Multiple Choice Questions"));
+    mFrame = new ListPageFrame(*this, QStringLiteral("MCQ"), QStringLiteral("MCQHTMLViewer"), true);
+    QPushButton* test = mFrame->AddPushButton(QStringLiteral("MCQTestPushButton"), QStringLiteral("Test Mode"),
+                                              QString(), {10, 85, 80, 20});
+    QPushButton* stats = mFrame->AddPushButton(QStringLiteral("MCQTestStatsPushButton"), QStringLiteral("Test Stats"),
+                                               QString(), {100, 85, 80, 20});
+    ProgramPopupMenu* answers = mFrame->AddPopupMenu(QStringLiteral("MCQAnswerPoolPopupMenu"), {190, 85, 160, 20});
+    ProgramPopupMenu* questions = mFrame->AddPopupMenu(QStringLiteral("MCQQuestionPoolPopupMenu"), {360, 85, 160, 20});
+    IconNavButton* papers = mFrame->AddIconButton(QStringLiteral("ibtn_ExamPapers"), iconSAQ2(),
+                                                  QStringLiteral("View MCQs by exam paper"), {560, 85, 20, 20});
+
+    connect(test, &QPushButton::clicked, this, Guarded([] { PageNavigation::ShowTestSetupDialog(2); }));
+    connect(stats, &QPushButton::clicked, this, Guarded([] { PageNavigation::OpenTestStatistics(QStringLiteral("MCQ")); }));
+    connect(answers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQAnswerPoolPopupMenu_ChangeTriggered(value); }));
+    connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQQuestionPoolPopupMenu_ChangeTriggered(value); }));
+    connect(papers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("mcq")}}); }));
+    connect(MCQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { MCQHTMLViewer_PostDocComplete(); }));
+    mFrame->BindFontSizeMenu(*this);
 }
 
-AutoFocusHTMLViewer* cc_MultipleChoiceQuestions::ListLayoutHTMLViewer() { return nullptr; }
-void cc_MultipleChoiceQuestions::PopulateListLayout() {}
-void cc_MultipleChoiceQuestions::UpdateCategoryIcons() {}
-void cc_MultipleChoiceQuestions::SetHTMLColor(const QString&, const QString&) {}
-void cc_MultipleChoiceQuestions::ChangeFontSize(const QString&) {}
+AutoFocusHTMLViewer* cc_MultipleChoiceQuestions::MCQHTMLViewer() const
+{
+    return FindControl<AutoFocusHTMLViewer>(*this, QStringLiteral("MCQHTMLViewer"));
+}
+ProgramPopupMenu* cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu() const
+{
+    return FindControl<ProgramPopupMenu>(*this, QStringLiteral("MCQAnswerPoolPopupMenu"));
+}
+ProgramPopupMenu* cc_MultipleChoiceQuestions::MCQQuestionPoolPopupMenu() const
+{
+    return FindControl<ProgramPopupMenu>(*this, QStringLiteral("MCQQuestionPoolPopupMenu"));
+}
+TopNavigationContainer* cc_MultipleChoiceQuestions::MCQTopNavigationContainer() const
+{
+    return FindControl<TopNavigationContainer>(*this, QStringLiteral("MCQTopNavigationContainer"));
+}
+
+AutoFocusHTMLViewer* cc_MultipleChoiceQuestions::ListLayoutHTMLViewer() { return MCQHTMLViewer(); }
+
+void cc_MultipleChoiceQuestions::PopulateListLayout()
+{
+    const qint64 topicId = Module_Navigation::CurrentSelectedTopicId().toLongLong();
+    if (Module_Navigation::mNavigatingToNewTopic) {
+        Module_MCQs::InitialiseMCQAnswerPoolPopupMenu(*MCQAnswerPoolPopupMenu(), Module_MCQs::pumMCQEnum::Topic, topicId);
+        Module_MCQs::InitialiseMCQQuestionPoolPopupMenu(*MCQQuestionPoolPopupMenu());
+    }
+    Module_ListRecords::RecordList records =
+        Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
+    Module_ListRecords::AddKeywordfID(records, Module_ListRecords::KeywordType::MCQ, topicId);
+    Module_ListBodies::SortMCQs(records);
+    Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !records.empty(), Module_ListBodies::MCQListBody(records),
+                                    &Module_ModalBox::NoticeMCQ);
+}
+
+void cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered(int row)
+{
+    if (Module_Navigation::mNavigatingToNewTopic)
+        return;
+    static const QString pools[] = {QStringLiteral("All"), QStringLiteral("NoAnswer"), QStringLiteral("NoReason")};
+    if (row < 0 || row > 2)
+        return;
+    Module_Preferences::Store().Set(QStringLiteral("MCQAnswerPool"), pools[row]);
+    PageNavigation::RefillCurrentPage();
+}
+
+void cc_MultipleChoiceQuestions::MCQQuestionPoolPopupMenu_ChangeTriggered(int row)
+{
+    if (Module_Navigation::mNavigatingToNewTopic || row < 0)
+        return;
+    Module_Preferences::Store().Set(QStringLiteral("MCQQuestionPool"),
+                                    row == 1 ? QStringLiteral("NewQuestions") : QStringLiteral("AllQuestions"));
+    PageNavigation::RefillCurrentPage();
+}
+
+void cc_MultipleChoiceQuestions::MCQHTMLViewer_PostDocComplete()
+{
+    AutoFocusHTMLViewer* viewer = MCQHTMLViewer();
+    if (viewer->CurrentPage(QStringLiteral("TempListLayout.html")) &&
+        PreferenceIs(QStringLiteral("MCQQuestionPool"), QStringLiteral("NewQuestions")))
+        viewer->ExecuteJavaScript(QStringLiteral("hideCompletedMCQs(true);"));
+}
+
+void cc_MultipleChoiceQuestions::UpdateCategoryIcons() { MCQTopNavigationContainer()->UpdateCategoryIcons(); }
+
+void cc_MultipleChoiceQuestions::SetHTMLColor(const QString& bodyScript, const QString&)
+{
+    MCQHTMLViewer()->ExecuteJavaScript(bodyScript);
+}
+
+void cc_MultipleChoiceQuestions::ChangeFontSize(const QString& size)
+{
+    MCQHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(size));
+}

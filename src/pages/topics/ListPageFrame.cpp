@@ -1,0 +1,197 @@
+#include "pages/topics/ListPageFrame.h"
+
+#include "app/App.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "controls/BottomNavigationContainer.h"
+#include "controls/GradientCanvas.h"
+#include "controls/HeaderFooterCanvas.h"
+#include "controls/IconNavButton.h"
+#include "controls/ProgramPopupMenu.h"
+#include "controls/SearchAndExportContainerControl.h"
+#include "controls/TopNavigationContainer.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "menus/MainMenuBar.h"
+#include "themes/Module_Themes.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPushButton>
+
+namespace {
+constexpr int TopHeight = 75;
+constexpr int HeaderHeight = 40;
+constexpr int BottomHeight = 35;
+constexpr int SearchWidth = 240;
+} // namespace
+
+ListPageFrame::ListPageFrame(QWidget& page, const QString& prefix, const QString& viewerName, bool topicPage,
+                             const QString& title)
+    : QObject(&page), mPage(page)
+{
+    page.resize(DesignWidth, DesignHeight);
+    page.setFocusPolicy(Qt::NoFocus);
+    if (topicPage) {
+        mTop = new TopNavigationContainer(&page);
+        mTop->setObjectName(prefix + QStringLiteral("TopNavigationContainer"));
+        mBottom = new BottomNavigationContainer(&page);
+        mBottom->setObjectName(prefix + QStringLiteral("BottomNavigationContainer"));
+    } else {
+        auto* top = new HeaderFooterCanvas(&page);
+        top->setObjectName(prefix + QStringLiteral("HeaderCanvas"));
+        top->Title = title;
+        mTop = top;
+        mBottom = new HeaderFooterCanvas(&page);
+        mBottom->setObjectName(prefix + QStringLiteral("FooterCanvas"));
+    }
+    mHeader = new HeaderGradientCanvas(&page);
+    mHeader->setObjectName(prefix + QStringLiteral("HeaderGradientCanvas"));
+    mSearch = new SearchAndExportContainerControl(mHeader);
+    mSearch->setObjectName(prefix + QStringLiteral("SearchAndExportContainerControl"));
+    mSearch->ClearFieldAfterSearch = true;
+    mSearch->GoToGSLayout = true;
+    mSearch->ShowExportButton = true;
+    mViewer = new AutoFocusHTMLViewer(&page, viewerName);
+    mViewer->AllowWebpageDisplay = false;
+    mViewer->AutoFocusOn = topicPage;
+    mViewer->setFocusPolicy(topicPage ? Qt::ClickFocus : Qt::StrongFocus);
+    page.installEventFilter(this);
+    Layout();
+}
+
+void ListPageFrame::Layout()
+{
+    const int width = mPage.width();
+    const int height = mPage.height();
+    mTop->setGeometry(0, 0, width, TopHeight);
+    mHeader->setGeometry(0, TopHeight, width, HeaderHeight);
+    mSearch->setGeometry(width - SearchWidth, 0, SearchWidth, HeaderHeight);
+    mViewer->setGeometry(0, TopHeight + HeaderHeight, width, height - TopHeight - HeaderHeight - BottomHeight);
+    mBottom->setGeometry(0, height - BottomHeight, width, BottomHeight);
+    for (const AnchoredTool& anchored : mRightTools)
+        if (anchored.tool)
+            anchored.tool->move(width - anchored.rightDistance - anchored.tool->width(), anchored.tool->y());
+}
+
+bool ListPageFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &mPage && event->type() == QEvent::Resize)
+        Layout();
+    return QObject::eventFilter(watched, event);
+}
+
+void ListPageFrame::AddTool(QWidget* tool, const QRect& place, bool anchorRight)
+{
+    tool->setParent(mHeader);
+    // Places are given in page coordinates; the band starts below the top bar.
+    tool->setGeometry(place.translated(0, -TopHeight));
+    if (anchorRight)
+        mRightTools.push_back({tool, DesignWidth - place.right() - 1});
+    Layout();
+}
+
+QPushButton* ListPageFrame::AddPushButton(const QString& name, const QString& caption, const QString& tooltip,
+                                          const QRect& place)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    AddTool(button, place);
+    return button;
+}
+
+ProgramPopupMenu* ListPageFrame::AddPopupMenu(const QString& name, const QRect& place)
+{
+    auto* menu = new ProgramPopupMenu;
+    menu->setObjectName(name);
+    // The menus sit one point below their laid-out top.
+    AddTool(menu, place.translated(0, 1));
+    return menu;
+}
+
+IconNavButton* ListPageFrame::AddIconButton(const QString& name, const QImage* icon, const QString& tooltip,
+                                            const QRect& place, bool anchorRight)
+{
+    auto* button = new IconNavButton;
+    button->setObjectName(name);
+    button->IconMask = icon;
+    button->setToolTip(tooltip);
+    AddTool(button, place, anchorRight);
+    return button;
+}
+
+void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target)
+{
+    static const std::pair<const char*, const char*> items[] = {
+        {"FontSizeDefaultItem", "1"}, {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}, {"FontSizeSmallItem", "0.8"}};
+    MainMenuBar* bar = TheMainMenuBar();
+    for (const auto& [name, factor] : items) {
+        QAction* item = bar->Entry(QString::fromLatin1(name));
+        if (!item)
+            continue;
+        const QString size = QString::fromLatin1(factor);
+        connect(item, &QAction::triggered, this, Guarded([&target, size] { target.ChangeFontSize(size); }));
+    }
+}
+
+void RunGuarded(const std::function<void()>& handler)
+{
+    if (App* app = App::Instance()) {
+        app->RunGuarded(handler);
+        return;
+    }
+    handler();
+}
+
+QString ListPageFrame::FontSizeScript(const QString& factor)
+{
+    return QStringLiteral("LL_setBodyFontSize('") + factor + QStringLiteral("');");
+}
+
+namespace PageNavigation {
+
+namespace {
+TarnwickWindow* MainWindow()
+{
+    App* app = App::Instance();
+    return app ? app->MainWindow.data() : nullptr;
+}
+} // namespace
+
+void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters)
+{
+    QPointer<TarnwickWindow> window = MainWindow();
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(
+        window.data(),
+        [window, page, closeCurrent, parameters] {
+            if (window)
+                window->GoToPage(page, closeCurrent, parameters);
+        },
+        Qt::QueuedConnection);
+}
+
+void RefillCurrentPage()
+{
+    if (TarnwickWindow* window = MainWindow())
+        window->Populate(Module_Navigation::SelectedPage, false);
+}
+
+void OpenTestStatistics(const QString& kind)
+{
+    // The statistics page shows over the current page, which stays open beneath it.
+    QPointer<TarnwickWindow> window = MainWindow();
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(
+        window.data(),
+        [window, kind] {
+            if (window)
+                window->OpenTestStatistics(kind);
+        },
+        Qt::QueuedConnection);
+}
+
+void ShowTestSetupDialog(int) {}
+
+} // namespace PageNavigation

@@ -1,0 +1,109 @@
+#pragma once
+// The frame every list page is built on: top bar, header band with its tools and the
+// search-and-export bar, the content viewer and the bottom bar, laid out at the design size
+// of 1110 by 660 and following the page when it is resized (only the viewer grows). Also the
+// font-size menu binding and the page's ways to the main window.
+
+#include "mainwindow/Module_Navigation.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+class AutoFocusHTMLViewer;
+class CSSFontSizeInterface;
+class HeaderGradientCanvas;
+class IconNavButton;
+class ProgramPopupMenu;
+class QImage;
+class QPushButton;
+class SearchAndExportContainerControl;
+
+class ListPageFrame : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DesignWidth = 1110;
+    static constexpr int DesignHeight = 660;
+
+    // Builds the bands on the page; `prefix` names them ("LO" gives "LOHTMLViewer", ...).
+    // Topic pages take the category bar and the section bar; other pages a title and a foot bar.
+    ListPageFrame(QWidget& page, const QString& prefix, const QString& viewerName, bool topicPage,
+                  const QString& title = QString());
+
+    QWidget* TopBar() const { return mTop; }
+    HeaderGradientCanvas* Header() const { return mHeader; }
+    SearchAndExportContainerControl* SearchBar() const { return mSearch; }
+    AutoFocusHTMLViewer* Viewer() const { return mViewer; }
+    QWidget* BottomBar() const { return mBottom; }
+
+    // Tools of the header band, placed in page coordinates; right-anchored ones keep their
+    // distance from the right edge.
+    QPushButton* AddPushButton(const QString& name, const QString& caption, const QString& tooltip, const QRect& place);
+    ProgramPopupMenu* AddPopupMenu(const QString& name, const QRect& place);
+    IconNavButton* AddIconButton(const QString& name, const QImage* icon, const QString& tooltip, const QRect& place,
+                                 bool anchorRight = false);
+    void AddTool(QWidget* tool, const QRect& place, bool anchorRight = false);
+
+    // The four Font Size items run `target.ChangeFontSize` with their factor; the
+    // application's own handler of the same item still stores the size.
+    void BindFontSizeMenu(CSSFontSizeInterface& target);
+
+    void Layout();
+
+    // The page-script call that rescales the body text of the page shown.
+    static QString FontSizeScript(const QString& factor);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& mPage;
+    QWidget* mTop = nullptr;
+    HeaderGradientCanvas* mHeader = nullptr;
+    SearchAndExportContainerControl* mSearch = nullptr;
+    AutoFocusHTMLViewer* mViewer = nullptr;
+    QWidget* mBottom = nullptr;
+    struct AnchoredTool {
+        QPointer<QWidget> tool;
+        int rightDistance;
+    };
+    std::vector<AnchoredTool> mRightTools;
+};
+
+// Runs a handler of the page under the program's exception guard, so that an error reaches
+// the bug reporter and never unwinds through the toolkit that raised the event.
+void RunGuarded(const std::function<void()>& handler);
+
+// Signal handlers wrapped in that guard: one that takes nothing, one that takes a row or
+// segment index.
+template <typename Handler>
+auto Guarded(Handler handler)
+{
+    return [handler] { RunGuarded(handler); };
+}
+template <typename Handler>
+auto GuardedInt(Handler handler)
+{
+    return [handler](int value) { RunGuarded([&] { handler(value); }); };
+}
+
+// A control of the page found by its name and class; throws KeyNotFoundError when there is
+// none and UnsupportedFormatError when it has another class.
+template <typename Control>
+Control* FindControl(const QWidget& page, const QString& name);
+
+// The pages' ways to the main window. Navigations that replace the page run after the
+// handler that asked for them has returned, so a page never goes while its handler runs.
+namespace PageNavigation {
+void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
+// Fills the page shown again (the same page object) with the new-topic flag clear.
+void RefillCurrentPage();
+void OpenTestStatistics(const QString& kind);
+// The test set-up window of an SAQ (1) or MCQ (2) test.
+void ShowTestSetupDialog(int testType);
+} // namespace PageNavigation
+
+#include "pages/topics/ListPageFrame_impl.h"

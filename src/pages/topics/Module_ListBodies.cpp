@@ -1,0 +1,114 @@
+#include "pages/topics/Module_ListBodies.h"
+
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "html/Module_Web.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+
+namespace Module_ListBodies {
+
+using Module_ListRecords::SameText;
+
+QString DataAreaOpen(const QString& listKind)
+{
+    return QStringLiteral("<div id = 'data-area' class='listlayout ") + listKind + QStringLiteral("'>\n");
+}
+
+QString DataAreaClose() { return QStringLiteral("</div>\n</div>\n</div>\n"); }
+
+QString Text(const Record& record, const QString& key) { return record.value(key).toString(); }
+
+QString SubtopicRuns::Step(const QString& subtopicId, const QString& name, bool singleGroup)
+{
+    if (!first && SameText(name, previous))
+        return {};
+    QString html;
+    if (first)
+        html = Module_Web::SubtopicHeaderBlock(subtopicId, name);
+    else if (!singleGroup)
+        html = Module_Web::SubtopicHeaderClose() + Module_Web::SubtopicHeaderBlock(subtopicId, name);
+    first = false;
+    previous = name;
+    return html;
+}
+
+QString LOListBody(Sqlite::RecordSet& records)
+{
+    QString body;
+    records.MoveFirst();
+    if (records.EndOfFile())
+        return body;
+    body = DataAreaOpen(QStringLiteral("layoutLO")) + Module_Web::TopicHeaderBlock(records.Text(QStringLiteral("Topic")), false);
+    SubtopicRuns subtopics;
+    for (int row = 0; !records.EndOfFile(); records.MoveNext(), ++row) {
+        const QString subtopicId = records.Text(QStringLiteral("ST_ID"));
+        body += subtopics.Step(subtopicId, records.Text(QStringLiteral("Subtopic")));
+        body += Module_Web::LOBlock(row, records.Text(QStringLiteral("LO_ID")), records.Text(QStringLiteral("Code")),
+                                    records.Text(QStringLiteral("LO")), records.Text(QStringLiteral("Completed")), subtopicId,
+                                    static_cast<int>(records.Integer(QStringLiteral("ConceptCount"))), QString(),
+                                    records.Text(QStringLiteral("LinkResource1")), records.Text(QStringLiteral("LinkResource2")),
+                                    records.Text(QStringLiteral("LinkResource3")));
+    }
+    records.MoveFirst();
+    return body + DataAreaClose();
+}
+
+namespace {
+int CompareAscending(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+qint64 KeywordOf(const Record& record)
+{
+    const auto found = record.constFind(QStringLiteral("Keyword_fID"));
+    return found == record.constEnd() ? Module_ListRecords::UntaggedKeyword : found->toLongLong();
+}
+} // namespace
+
+int MCQCompareAndSort(const Record& a, const Record& b)
+{
+    if (int order = CompareAscending(a.value(QStringLiteral("SubtopicOrder")).toLongLong(),
+                                     b.value(QStringLiteral("SubtopicOrder")).toLongLong()))
+        return order;
+    if (int order = CompareAscending(KeywordOf(a), KeywordOf(b)))
+        return order;
+    // Later examination years first.
+    return -CompareAscending(Module_ListRecords::LeadingInteger(Text(a, QStringLiteral("Paper_fID"))),
+                             Module_ListRecords::LeadingInteger(Text(b, QStringLiteral("Paper_fID"))));
+}
+
+void SortMCQs(RecordList& records)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Record& a, const Record& b) { return MCQCompareAndSort(a, b) < 0; });
+}
+
+QString MCQListBody(const RecordList& records)
+{
+    QString body = DataAreaOpen(QStringLiteral("layoutMCQ")) +
+                   Module_Web::TopicHeaderBlock(records.empty() ? QString() : Text(records.front(), QStringLiteral("TopicName")), false);
+    SubtopicRuns subtopics;
+    for (const Record& record : records) {
+        const QString subtopicId = Text(record, QStringLiteral("Subtopic_fID"));
+        body += subtopics.Step(subtopicId, Text(record, QStringLiteral("SubtopicName")));
+        body += Module_Web::MCQBlock(Text(record, QStringLiteral("MCQ_ID")), Text(record, QStringLiteral("Paper_fID")),
+                                     Text(record, QStringLiteral("Question")), Text(record, QStringLiteral("A_Option")),
+                                     Text(record, QStringLiteral("B_Option")), Text(record, QStringLiteral("C_Option")),
+                                     Text(record, QStringLiteral("D_Option")), Text(record, QStringLiteral("E_Option")),
+                                     Text(record, QStringLiteral("Answer")), Text(record, QStringLiteral("Reason")),
+                                     Text(record, QStringLiteral("Completed")), Text(record, QStringLiteral("SelectedAnswer")),
+                                     subtopicId, false, Text(record, QStringLiteral("ImageBase64")));
+    }
+    return body + DataAreaClose();
+}
+
+void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)())
+{
+    if (!hasRecords) {
+        Module_Web::ShowMessage(viewer, QString::fromLatin1(EmptyListMessage));
+        return;
+    }
+    const QString html = Module_Web::HTMLListLayoutFromTemplate(body, true, notice ? notice() : QString(), QString(), QString());
+    Module_Web::LoadInAppData(viewer, html, Module_Web::TempHTMLFileName(QStringLiteral("TempListLayout")));
+}
+
+} // namespace Module_ListBodies

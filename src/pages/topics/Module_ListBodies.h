@@ -1,0 +1,50 @@
+#pragma once
+// The bodies of the topic list pages, built from their records with the page builder's
+// blocks, and the sorts that order the records first. Free of widgets, so tests and the
+// benchmark call them directly.
+
+#include "pages/topics/Module_ListRecords.h"
+
+#include <QString>
+
+class AutoFocusHTMLViewer;
+
+namespace Sqlite {
+class RecordSet;
+}
+
+namespace Module_ListBodies {
+
+using Module_ListRecords::Record;
+using Module_ListRecords::RecordList;
+
+// "<div id = 'data-area' class='listlayout " + kind + "'>" and a line feed; the close is three "</div>".
+QString DataAreaOpen(const QString& listKind);
+QString DataAreaClose();
+
+// A record's value as text (null gives empty text).
+QString Text(const Record& record, const QString& key);
+
+// Opens a subtopic group at each change of subtopic name (ignoring case), closing the one
+// before; with singleGroup only the first group is opened and every row stays in it.
+struct SubtopicRuns {
+    bool first = true;
+    QString previous;
+    QString Step(const QString& subtopicId, const QString& name, bool singleGroup = false);
+};
+
+// Learning objectives of a topic (record set of kind 1), grouped by runs of subtopic names.
+QString LOListBody(Sqlite::RecordSet& records);
+
+// -1 when a goes first: subtopic order, then keyword (untagged last), then the later year.
+int MCQCompareAndSort(const Record& a, const Record& b);
+void SortMCQs(RecordList& records);
+QString MCQListBody(const RecordList& records);
+
+// Loads the list page "TempListLayout.html" with the notice box, or the message page when there
+// is nothing to list. The notice is asked for only when it will be seen.
+void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)());
+
+inline constexpr const char* EmptyListMessage = "There is nothing in this section";
+
+} // namespace Module_ListBodies

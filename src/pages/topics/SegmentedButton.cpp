@@ -1,0 +1,61 @@
+#include "pages/topics/SegmentedButton.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+SegmentedButton::SegmentedButton(QWidget* parent) : QWidget(parent), mGroup(new QButtonGroup(this))
+{
+    mGroup->setExclusive(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(mGroup, &QButtonGroup::idClicked, this, &SegmentedButton::Pressed);
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #9a9a9a; background: #fbfbfb; padding: 1px 2px; }"
+                                 "QToolButton:checked { background: #5b8fd0; color: white; border-color: #3f6fae; }"));
+}
+
+void SegmentedButton::SetSegments(const QStringList& captions, int segmentWidth)
+{
+    for (QToolButton* segment : mSegments)
+        delete segment;
+    mSegments.clear();
+    for (int index = 0; index < captions.size(); ++index) {
+        auto* segment = new QToolButton(this);
+        segment->setText(captions[index]);
+        segment->setCheckable(true);
+        segment->setFocusPolicy(Qt::NoFocus);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        mGroup->addButton(segment, index);
+        layout()->addWidget(segment);
+        mSegments.push_back(segment);
+    }
+    SetSegmentWidth(segmentWidth);
+}
+
+QString SegmentedButton::SegmentCaption(int index) const
+{
+    return index >= 0 && index < SegmentCount() ? mSegments[index]->text() : QString();
+}
+
+int SegmentedButton::SelectedSegment() const { return mGroup->checkedId(); }
+
+void SegmentedButton::SetSelectedSegment(int index)
+{
+    const QSignalBlocker quiet(mGroup);
+    if (index < 0 || index >= SegmentCount()) {
+        mGroup->setExclusive(false);
+        for (QToolButton* segment : mSegments)
+            segment->setChecked(false);
+        mGroup->setExclusive(true);
+        return;
+    }
+    mSegments[index]->setChecked(true);
+}
+
+void SegmentedButton::SetSegmentWidth(int width)
+{
+    for (QToolButton* segment : mSegments)
+        segment->setFixedWidth(width);
+    resize(width * SegmentCount(), height());
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A row of segments of which one is selected at a time; the host sets the selection silently
+// and hears only the user's presses.
+
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QButtonGroup;
+class QToolButton;
+
+class SegmentedButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedButton(QWidget* parent = nullptr);
+
+    void SetSegments(const QStringList& captions, int segmentWidth);
+    int SegmentCount() const { return static_cast<int>(mSegments.size()); }
+    QString SegmentCaption(int index) const;
+    // -1 while nothing is selected.
+    int SelectedSegment() const;
+    // Selects without raising Pressed; -1 or an index outside the segments clears.
+    void SetSelectedSegment(int index);
+    // Every segment takes this width; the button's width follows.
+    void SetSegmentWidth(int width);
+
+signals:
+    void Pressed(int segmentIndex);
+
+private:
+    QButtonGroup* mGroup = nullptr;
+    std::vector<QToolButton*> mSegments;
+};
