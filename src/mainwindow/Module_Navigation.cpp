@@ -18,6 +18,11 @@ QPointer<QWidget> mSelectedTertiaryLayout;
 CatEnum SelectedCategory = CatEnum::Cat1;
 QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
 
+bool IsAnAncillaryPage(PageEnum page)
+{
+    return page == PageEnum::TestStatistics || page == PageEnum::GlobalSearch;
+}
+
 void RestoreSelections()
 {
     auto& prefs = Module_Preferences::Store();

@@ -28,6 +28,9 @@ extern QPointer<QWidget> mSelectedTertiaryLayout;
 extern CatEnum SelectedCategory;
 extern QString SelectedTopicCat1, SelectedTopicCat2, SelectedTopicCat3, SelectedTopicCat4;
 
+// The pages shown over a list page without replacing it: test statistics and global search.
+bool IsAnAncillaryPage(PageEnum page);
+
 // Reads the selections from the preferences; stores them back at closing.
 void RestoreSelections();
 void StoreSelections();
