@@ -76,7 +76,6 @@ RecordId ParseRecordId(const QString& id)
     if (dash < 0)
         throw JSONError(QStringLiteral("The page sent the record id \"%1\", which names no kind.").arg(id.left(80)));
     RecordId record;
-    QString kind;
     if (!RecordKindTable(id.left(dash), record.table, record.keyColumn, record.kind))
         throw KeyNotFoundError(QStringLiteral("The page sent a record of the unknown kind \"%1\".").arg(id.left(dash).left(80)));
     const QString keyText = id.mid(dash + 1).section(QLatin1Char('-'), 0, 0);

@@ -70,6 +70,8 @@ public:
             return text.left(Pick(int(text.size()) + 1));
         }
         case 2: return QString::fromUtf8(QJsonDocument(QJsonArray{Value(), Value()}).toJson(QJsonDocument::Compact));
+        case 3:
+        case 4: return QString::fromUtf8(QJsonDocument(WellFormed()).toJson(QJsonDocument::Compact));
         default: return QString::fromUtf8(QJsonDocument(Object()).toJson(QJsonDocument::Compact));
         }
     }
@@ -115,6 +117,20 @@ private:
         case 7: return QString(Pick(50) == 0 ? 100000 : 300, QLatin1Char('x'));
         case 8: return Pick(2) ? QStringLiteral("t") : QStringLiteral("T");
         default: return Id();
+        }
+    }
+
+    // A tick, group or answer whose keys are all there, with ids of the right form.
+    QJsonObject WellFormed()
+    {
+        static const char* const kinds[] = {"LO", "SAQ", "MCQ", "Concept", "concept"};
+        static const qint64 keys[] = {3, 5, 9, 11, 12, 13, 21, 22, 41, 42, 43, 57, 0, 1000000};
+        auto id = [&] { return QLatin1String(kinds[Pick(5)]) + QStringLiteral("-") + QString::number(keys[Pick(14)]); };
+        const QJsonValue completed = Pick(2) ? QStringLiteral("t") : QStringLiteral("f");
+        switch (Pick(3)) {
+        case 0: return {{"type", "checkbox"}, {"id", id()}, {"completed", completed}};
+        case 1: return {{"type", "checkbox-group"}, {"ids", QJsonArray{id(), id(), id()}}, {"completed", completed}};
+        default: return {{"type", "radiobutton"}, {"selectedanswer", Id()}, {"mcqid", QString::number(keys[Pick(14)])}};
         }
     }
 
@@ -189,7 +205,7 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     for (const char* table : {"UserDataLO", "UserDataSAQ", "UserDataMCQ", "UserDataConcept"})
         EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.%1 WHERE Completed NOT IN (0, 1)").arg(QLatin1String(table))).toInt(), 0)
             << table;
-    EXPECT_GT(syncCalls.size(), 1000u);
+    EXPECT_GT(syncCalls.size(), 20000u);
     EXPECT_GT(promptCount, 0);
     EXPECT_GT(thrown, 0);
     EXPECT_LT(elapsed, 120000) << "100,000 messages took " << elapsed << " ms";
