@@ -2,44 +2,19 @@
 // and logged, on the program's real (encrypted, file-backed) stores. Target: all written in
 // under a second.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
 #include "bridge/Module_Web_Bridge.h"
-#include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Ticks = 10000;
 
-struct BridgeStores {
-    QTemporaryDir home;
-    BridgeStores()
-    {
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
-                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
-        ResetProgramState();
-        if (!App::Instance()->OpenGuarded())
-            throw std::runtime_error("start-up failed");
-        auto& main = *Module_Database::MainDatabase;
-        main.Execute(QStringLiteral("DELETE FROM ud.UserDataLO"));
-        main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                    "INSERT INTO ud.UserDataLO (LO_ID, Completed) SELECT i, 0 FROM n"),
-                     {Ticks});
-    }
-    ~BridgeStores()
-    {
-        App::Instance()->Event_Closing();
-        ResetProgramState();
-    }
-};
 
 QStringList TickMessages(const char* completed)
 {
@@ -54,7 +29,7 @@ QStringList TickMessages(const char* completed)
 // durability of the store costs. Arg 2: the user data in memory (the dispatcher alone).
 void BM_Dispatch10kTicks(benchmark::State& state)
 {
-    BridgeStores stores;
+    StartedStores stores(Ticks);
     auto& main = *Module_Database::MainDatabase;
     if (state.range(0) == 1) {
         main.Execute(QStringLiteral("PRAGMA ud.journal_mode = TRUNCATE"));

@@ -38,6 +38,9 @@ SyncLogger SyncLogHook;
 
 namespace {
 
+// The search page of the outside learning-objective resource; the code follows "?s=".
+const QString LOResourceSearch = QStringLiteral("https://www.quenta.example/?s=");
+
 // SQLite's default limit on bound values is far above this; chunks keep statements small.
 constexpr int MaxKeysPerStatement = 500;
 
@@ -255,7 +258,7 @@ void Quenta(const QJsonObject& message)
     QString code = Module_Global::deHTMLify(MessageText(message, QStringLiteral("code")), false);
     if (code.endsWith(QLatin1Char(']')))
         code.chop(3);
-    OpenExternalAddress(QStringLiteral("https://www.quenta.org/?s=") + URLify(code));
+    OpenExternalAddress(LOResourceSearch + URLify(code));
 }
 
 void RelatedConcept(const QJsonObject& message)

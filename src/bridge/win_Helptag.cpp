@@ -1,5 +1,7 @@
 #include "bridge/win_Helptag.h"
 
+#include "bridge/PopOver.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -83,10 +85,5 @@ void win_Helptag::wheelEvent(QWheelEvent* event)
 void win_Helptag::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow())
-        mWasActive = true;
-    else if (mWasActive)
-        close();
+    CloseWhenDeactivated(*this, event, mWasActive);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Module_Global.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/PopOver.h"
 #include "html/Module_Web.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "platform/Errors.h"
@@ -28,12 +29,7 @@ win_PopupViewer::win_PopupViewer(QWidget* parent) : QWidget(parent, Qt::Window |
 void win_PopupViewer::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow())
-        mWasActive = true;
-    else if (mWasActive)
-        close();
+    CloseWhenDeactivated(*this, event, mWasActive);
 }
 
 void win_PopupViewer::Centre()

@@ -3,6 +3,7 @@
 // "ud", as in the program), a recorder of synchronisation calls, and the fixture the bridge
 // tests share.
 
+#include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 
 #include "app/Module_Preferences.h"
@@ -13,8 +14,6 @@
 #include "practice/run/Module_Test.h"
 #include "store/Module_Database.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVariant>
 #include <functional>
 
@@ -96,18 +95,6 @@ inline QVariant Value(const QString& sql, const QVariantList& values = {})
 {
     auto rows = Module_Database::MainDatabase->Select(sql, values);
     return rows->EndOfFile() ? QVariant() : rows->Field(0);
-}
-
-inline bool ProcessEventsUntil(const std::function<bool()>& done, int milliseconds = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 class BridgeTest : public TarnwickTest {

@@ -31,21 +31,9 @@ public:
     AutoFocusHTMLViewer* viewer;
 };
 
-QVariant RunScript(QWebEngineView& view, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    ProcessEventsUntil([&] { return done; });
-    return result;
-}
-
 bool WaitForScript(QWebEngineView& view, const QString& condition)
 {
-    return ProcessEventsUntil([&] { return RunScript(view, condition).toBool(); });
+    return WaitFor([&] { return RunScript(view, condition).toBool(); });
 }
 
 bool Load(AutoFocusHTMLViewer& viewer, const QString& file)
@@ -53,7 +41,7 @@ bool Load(AutoFocusHTMLViewer& viewer, const QString& file)
     bool complete = false;
     const auto connection = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocComplete, [&] { complete = true; });
     viewer.LoadNewPage(file);
-    const bool loaded = ProcessEventsUntil([&] { return complete; });
+    const bool loaded = WaitFor([&] { return complete; });
     QObject::disconnect(connection);
     return loaded;
 }
@@ -121,14 +109,14 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
 
     // A tick in the page lands in its row, with its change log.
     RunScript(list, QStringLiteral("document.getElementById('LORecord0').click(); true"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
     EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataLO", "Completed", 1, "LO_ID", 12)}));
 
     // An answer during an MCQ test lands in the answer column and in the test's record.
     Module_Test::mTestID = 7;
     Module_Test::mTestType = Module_Test::TestEnum::MCQ;
     RunScript(list, QStringLiteral("document.getElementById('B57').click(); true"));
-    ASSERT_TRUE(ProcessEventsUntil([] {
+    ASSERT_TRUE(WaitFor([] {
         return Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataTestRecords WHERE Test_fID = 7 AND QuestionID = 57")).toString() == "B";
     }));
     EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = 57")).toString(), "B");
@@ -137,7 +125,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
 
     // A group of ticks of two kinds.
     RunScript(list, QStringLiteral("sendDataJSON({type: 'checkbox-group', ids: ['LO-11', 'Concept-43'], completed: 't'}); true"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
     EXPECT_EQ(completed("UserDataLO", "LO_ID", 11).toInt(), 1);
     EXPECT_EQ(syncCalls.back(), Call("ud.UserDataConcept", "Completed", 1, "Concept_ID", 43));
 
@@ -160,9 +148,9 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
 
     // A new window the page asks for goes to the browser, and its catcher closes itself.
     RunScript(list, QStringLiteral("window.open('https://popup.example/page'); true"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return desktop->openedURLs.contains("https://popup.example/page"); }));
+    ASSERT_TRUE(WaitFor([&] { return desktop->openedURLs.contains("https://popup.example/page"); }));
     EXPECT_TRUE(list.CurrentPage("TempListLayout.html"));
-    EXPECT_TRUE(ProcessEventsUntil([] { return !win_HiddenHTMLViewer::IsOpen(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return !win_HiddenHTMLViewer::IsOpen(); }, 5000));
 
     // A page from elsewhere never gets the channel, and its messages are refused.
     AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
@@ -171,7 +159,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
     bool remoteLoaded = false;
     QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
     web.setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return remoteLoaded; }));
+    ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
     EXPECT_TRUE(RunScript(web, QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
     EXPECT_FALSE(web.ChannelOffered());
     web.findChild<ZumraBridge*>()->receive(QStringLiteral("checkbox"), QStringLiteral(R"({"type":"checkbox","id":"LO-13","completed":"f"})"));
@@ -186,7 +174,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
     auto* conceptPopup = new win_PopupViewer();
     conceptPopup->PopulateConcept(41);
     AutoFocusHTMLViewer& popup = *conceptPopup->hv_Popup();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return popup.DocumentCompletedLoading; }));
+    ASSERT_TRUE(WaitFor([&] { return popup.DocumentCompletedLoading; }));
     EXPECT_TRUE(popup.CurrentPage("TempConceptNewWindow.html"));
     EXPECT_EQ(RunScript(popup, QStringLiteral("document.querySelector('.stickyheader').textContent")).toString(), "Preload");
     EXPECT_EQ(RunScript(popup, QStringLiteral("document.getElementById('H41').textContent + '|' + "
@@ -199,7 +187,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
     // The pop-up it opens may close the first one by taking the activation: compare pointers only.
     const win_PopupViewer* first = conceptPopup;
     RunScript(popup, QStringLiteral("document.querySelector('a.linknewwindow').click(); true"));
-    EXPECT_TRUE(ProcessEventsUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         const auto shown = PopUps();
         return std::any_of(shown.begin(), shown.end(), [&](win_PopupViewer* p) { return p != first; });
     }));
@@ -209,7 +197,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
     keyword->PopulateSAQKeyword(QStringLiteral("mean arterial pressure"));
     EXPECT_EQ(keyword->height(), 120);
     AutoFocusHTMLViewer& keywordView = *keyword->hv_Popup();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return keywordView.DocumentCompletedLoading; }));
+    ASSERT_TRUE(WaitFor([&] { return keywordView.DocumentCompletedLoading; }));
     EXPECT_EQ(RunScript(keywordView, QStringLiteral("document.querySelector('.stickyheader').textContent + '|' + "
                                                     "document.querySelector('#saqkeyword p').textContent"))
                   .toString(),
@@ -223,7 +211,7 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
         EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->CaptionText, "Examiner's Report");
         EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->HoverCaption, "Go Back");
         AutoFocusHTMLViewer& report = *window.mTempHTMLViewer->TempHTMLViewer();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return report.DocumentCompletedLoading && report.CurrentPage("TempExaminersReport.html"); }));
+        ASSERT_TRUE(WaitFor([&] { return report.DocumentCompletedLoading && report.CurrentPage("TempExaminersReport.html"); }));
         EXPECT_EQ(RunScript(report, QStringLiteral("[document.querySelector('.floatright').textContent, document.querySelector('.paper h4').textContent, "
                                                    "document.querySelectorAll('.justified table tr').length, "
                                                    "document.querySelector('.justified table td span').textContent].join('|')"))
