@@ -191,7 +191,9 @@ TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
     desktop->openedURLs.clear();
     Send(R"({"type":"quenta","code":"PH 1.2 &amp; more [a]"})");
     Send(R"({"type":"quenta","code":"[a]"})");
-    ASSERT_EQ(desktop->openedURLs.size(), 2);
+    Send(R"({"type":"quenta","code":"a]"})");
+    ASSERT_EQ(desktop->openedURLs.size(), 3);
+    EXPECT_TRUE(desktop->openedURLs[2].endsWith("/?s="));
     EXPECT_TRUE(desktop->openedURLs[0].endsWith("/?s=PH%201.2%20%26%20more%20")) << desktop->openedURLs[0].toStdString();
     EXPECT_TRUE(desktop->openedURLs[1].endsWith("/?s="));
 }
