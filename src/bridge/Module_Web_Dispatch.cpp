@@ -21,7 +21,8 @@
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
 #include "store/Module_Database.h"
-#include "submissions/UserSubmittedUpdateWindows.h"
+#include "submissions/UserSubmittedMCQUpdateWindow.h"
+#include "submissions/UserSubmittedSAQUpdateWindow.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QJsonArray>

@@ -1,13 +1,14 @@
-#include "submissions/UserSubmittedUpdateWindows.h"
+#include "submissions/UserSubmittedWindowParts.h"
 
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
+namespace UserSubmittedWindowParts {
 
 // The question's text, or empty when the bank has no such row.
 QString QuestionText(const QString& sql, qint64 id)
@@ -31,18 +32,4 @@ void BuildWindow(QDialog& window, const QString& title, const QString& question)
     layout->addWidget(buttons);
 }
 
-} // namespace
-
-UserSubmittedMCQUpdateWindow::UserSubmittedMCQUpdateWindow(qint64 mcqId, QWidget* parent) : QDialog(parent), mMCQID(mcqId)
-{
-    setObjectName(QStringLiteral("UserSubmittedMCQUpdateWindow"));
-    BuildWindow(*this, QStringLiteral("Submit an MCQ Correction"),
-                QuestionText(QStringLiteral("SELECT Question FROM MultipleChoiceQuestions WHERE MCQ_ID = ?"), mcqId));
-}
-
-UserSubmittedSAQUpdateWindow::UserSubmittedSAQUpdateWindow(qint64 saqId, QWidget* parent) : QDialog(parent), mSAQID(saqId)
-{
-    setObjectName(QStringLiteral("UserSubmittedSAQUpdateWindow"));
-    BuildWindow(*this, QStringLiteral("Submit a Model Answer"),
-                QuestionText(QStringLiteral("SELECT Question FROM ShortAnswerQuestions WHERE SAQ_ID = ?"), saqId));
-}
+} // namespace UserSubmittedWindowParts
