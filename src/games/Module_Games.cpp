@@ -41,8 +41,12 @@ void GameStart()
 {
     Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"),
                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // Deferred: the start arrives from a page's own viewer, which the page change replaces.
     if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->GoToPage(Module_Navigation::PageEnum::Games, true);
+        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow] {
+            if (window)
+                window->GoToPage(Module_Navigation::PageEnum::Games, true);
+        }, Qt::QueuedConnection);
 }
 
 void UpdateGameLeaderboard()

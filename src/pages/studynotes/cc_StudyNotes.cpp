@@ -28,7 +28,11 @@ void cc_StudyNotes::GoToSection(qint64 conceptId)
     default: return;
     }
     SelectedCategory = static_cast<CatEnum>(category);
+    // Deferred: the request comes from this page's own viewer, which the page change replaces.
     if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->GoToPage(PageEnum::StudyNotes, true,
-                                  {{QStringLiteral("NavigateToConcept"), QStringLiteral("C") + QString::number(conceptId)}});
+        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow, conceptId] {
+            if (window)
+                window->GoToPage(PageEnum::StudyNotes, true,
+                                 {{QStringLiteral("NavigateToConcept"), QStringLiteral("C") + QString::number(conceptId)}});
+        }, Qt::QueuedConnection);
 }

@@ -41,6 +41,10 @@ void cc_Test::TestEndConcept(qint64 correct, qint64 total)
     StoreScore(correct, total, total);
     mScoreLabel->clear();
     Module_Test::TestReset();
+    // Deferred: the end arrives from this page's own viewer, which the page change replaces.
     if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->GoToPage(Module_Navigation::PageEnum::StudyNotes, true);
+        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow] {
+            if (window)
+                window->GoToPage(Module_Navigation::PageEnum::StudyNotes, true);
+        }, Qt::QueuedConnection);
 }
