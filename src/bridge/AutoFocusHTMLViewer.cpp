@@ -208,6 +208,8 @@ void AutoFocusHTMLViewer::Event_DocumentComplete(const QString&)
 
 void AutoFocusHTMLViewer::Event_Error(const HTMLViewerError& error)
 {
+    // Scripts were meant for the page that failed.
+    mPendingScripts.clear();
     Module_ErrorHandling::LogDebugError(objectName() + QStringLiteral(" AutoFocusHTMLViewer.Error error: ") +
                                         QString::number(error.number) + QStringLiteral(". ") + error.message);
     emit PostError(this, error);

@@ -316,8 +316,9 @@ void UserEdit(const QJsonObject& message)
 void ShowURL(const QJsonObject& message)
 {
     const QString data = Module_Global::deHTMLify(MessageText(message, QStringLiteral("data")), false);
+    // Blanks around the separators are no part of an address.
     for (const QString& address : data.split(QLatin1Char(';')))
-        OpenExternalAddress(address);
+        OpenExternalAddress(address.trimmed());
 }
 
 void GoToSection(const QJsonObject& message)

@@ -120,7 +120,7 @@ TEST_F(DispatcherTest, BadMessagesAreReportedOrIgnoredAndWriteNothing)
 {
     // Not JSON, an unknown type, a type that is only close: nothing at all.
     for (const char* message : {"not json", "{", R"({"type":"checkboxes","id":"LO-12","completed":"t"})",
-                                R"({"type":"DROP TABLE","id":"LO-12"})"}) {
+                                R"({"type":"DROP TABLE","id":"LO-12"})", R"({"type":"debuglog","dataformat":"xml"})"}) {
         SCOPED_TRACE(message);
         Send(QString::fromUtf8(message));
         EXPECT_TRUE(dialogs->messageDialogs.empty());
@@ -134,6 +134,8 @@ TEST_F(DispatcherTest, BadMessagesAreReportedOrIgnoredAndWriteNothing)
         R"({"type":"checkbox","id":"UserDataLO; DROP TABLE x-1","completed":"t"})",
         R"({"type":"checkbox-group","ids":["LO-11","Foo-2"],"completed":"t"})",
         R"({"type":"radiobutton","mcqid":"57"})",
+        R"({"type":"debuglog","dataformat":"string"})",
+        R"({"type":"game","action":"end","game":"Snake","highscore":5})",
     };
     for (const char* message : reported) {
         SCOPED_TRACE(message);
@@ -185,7 +187,7 @@ TEST_F(DispatcherTest, MessageValuesConvertLikeThePages)
 
 TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
 {
-    Send(R"({"type":"showurl","data":"https://a.example/x?p=1&amp;q=2;mailto:b@c.example;javascript:alert(1);file:///etc/passwd;ftp://d.example/;https://e.example/"})");
+    Send(R"({"type":"showurl","data":"https://a.example/x?p=1&amp;q=2;mailto:b@c.example;javascript:alert(1);file:///etc/passwd;ftp://d.example/; https://e.example/"})");
     EXPECT_EQ(desktop->openedURLs, (QStringList{"https://a.example/x?p=1&q=2", "mailto:b@c.example", "https://e.example/"}));
 
     desktop->openedURLs.clear();
