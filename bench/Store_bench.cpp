@@ -1,6 +1,7 @@
 // The stores: opening both at start-up, a large array update, and a backup of a large user
 // data file.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
@@ -16,30 +17,9 @@ namespace {
 
 constexpr int Rows = 10000;
 
-// A started program whose user data holds `Rows` learning-objective rows.
-struct StartedStores {
-    ScratchHome home;
-    StartedStores()
-    {
-        ResetProgramState();
-        if (!App::Instance()->OpenGuarded())
-            throw std::runtime_error("start-up failed");
-        auto& main = *Module_Database::MainDatabase;
-        main.Execute(QStringLiteral("DELETE FROM ud.UserDataLO"));
-        main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                    "INSERT INTO ud.UserDataLO (LO_ID, Completed) SELECT i, i % 2 FROM n"),
-                     {Rows});
-    }
-    ~StartedStores()
-    {
-        App::Instance()->Event_Closing();
-        ResetProgramState();
-    }
-};
-
 void BM_OpenBothStores(benchmark::State& state)
 {
-    StartedStores started;
+    StartedStores started(Rows, true);
     App::Instance()->Event_Closing();
     for (auto _ : state) {
         const bool replaced = Module_Database::CheckForNewerMainDatabase();
@@ -57,7 +37,7 @@ BENCHMARK(BM_OpenBothStores)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayUpdate10k(benchmark::State& state)
 {
-    StartedStores started;
+    StartedStores started(Rows, true);
     std::vector<qint64> values(Rows), keys(Rows);
     for (int i = 0; i < Rows; ++i) {
         keys[i] = i + 1;
@@ -73,7 +53,7 @@ BENCHMARK(BM_ArrayUpdate10k)->Unit(benchmark::kMillisecond);
 
 void BM_Backup10kTicks(benchmark::State& state)
 {
-    StartedStores started;
+    StartedStores started(Rows, true);
     qint64 second = 0;
     for (auto _ : state) {
         // A new name each time, as backups taken a second apart would have.

@@ -1,31 +1,115 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 
+#include "app/App.h"
 #include "app/Module_ErrorHandling.h"
-#include "platform/Desktop.h"
+#include "bridge/Module_Web_Bridge.h"
+#include "bridge/win_HiddenHTMLViewer.h"
 
+#include "app/Module_Utilities.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
+#include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace {
+
+// Removing the channel from a page is asynchronous, and a document that starts meanwhile
+// could still see the transport. This script runs first in every document and frame and
+// takes the transport away from anything but the program's own files.
+QWebEngineScript ChannelGuardScript()
+{
+    QJsonArray roots;
+    for (const QString& folder : {Module_Utilities::AppDataFolder(), Paths::BundleResourcesFolder()}) {
+        if (folder.isEmpty())
+            continue;
+        for (const QString& path : {QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).canonicalFilePath()})
+            if (!path.isEmpty() && !roots.contains(path + QLatin1Char('/')))
+                roots.append(path + QLatin1Char('/'));
+    }
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tarnwick-channel-guard"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(
+        QStringLiteral("(function () { \"use strict\"; var roots = ") +
+        QString::fromUtf8(QJsonDocument(roots).toJson(QJsonDocument::Compact)) +
+        QStringLiteral("; var own = false; if (location.protocol === \"file:\") { var path = \"\";"
+                       " try { path = decodeURIComponent(location.pathname); } catch (e) { path = \"\"; }"
+                       " own = path.indexOf(\"/../\") < 0 && roots.some(function (r) { return path.indexOf(r) === 0; }); }"
+                       " if (!own && window.qt) { try { delete window.qt; } catch (e) {} if (window.qt) { window.qt = undefined; } } }());"));
+    return script;
+}
+
+} // namespace
 
 class AutoFocusHTMLViewerPage : public QWebEnginePage {
 public:
-    AutoFocusHTMLViewerPage(AutoFocusHTMLViewer* viewer) : QWebEnginePage(viewer), mViewer(viewer) {}
+    AutoFocusHTMLViewerPage(AutoFocusHTMLViewer* viewer) : QWebEnginePage(AutoFocusHTMLViewer::Profile(), viewer), mViewer(viewer) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         if (!isMainFrame)
             return true;
-        return !mViewer->Event_CancelLoad(url.toString());
+        if (mViewer->Event_CancelLoad(url.toString()))
+            return false;
+        mViewer->PrepareChannelFor(url);
+        return true;
+    }
+
+    // New windows never open inside the program: the catcher hands them to the browser.
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        Module_ErrorHandling::LogDebugError(mViewer->objectName() + QStringLiteral(" AutoFocusHTMLViewer.NewWindow: ") +
+                                            url().toString());
+        return win_HiddenHTMLViewer::Shared()->NewWinViewer()->page();
     }
 
 private:
     AutoFocusHTMLViewer* mViewer;
 };
 
+ZumraBridge::ZumraBridge(AutoFocusHTMLViewer* viewer) : QObject(viewer), mViewer(viewer) {}
+
+void ZumraBridge::receive(const QString& type, const QString& json)
+{
+    // Exceptions must not unwind into the channel's frames.
+    try {
+        if (!mViewer->ChannelOffered()) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Refused a page message from ") + mViewer->url().toString());
+            return;
+        }
+        emit mViewer->PageMessage(type, json);
+        mViewer->Event_JavaScriptRequest(type, {json});
+    } catch (const std::exception& error) {
+        if (App* app = App::Instance())
+            app->Event_UnhandledException(error);
+        else
+            Module_ErrorHandling::ReportBug(error);
+    }
+}
+
 AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) : QWebEngineView(parent)
 {
     setObjectName(name);
-    setPage(new AutoFocusHTMLViewerPage(this));
+    auto* viewerPage = new AutoFocusHTMLViewerPage(this);
+    viewerPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    viewerPage->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    setPage(viewerPage);
+    viewerPage->scripts().insert(ChannelGuardScript());
+    mChannel = new QWebChannel(this);
+    mBridge = new ZumraBridge(this);
+    mChannel->registerObject(QStringLiteral("zumra"), mBridge);
     connect(this, &QWebEngineView::loadStarted, this, [this] { Event_DocumentBegin(page()->requestedUrl().toString()); });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (ok)
@@ -35,11 +119,41 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     });
 }
 
-AutoFocusHTMLViewer::~AutoFocusHTMLViewer() = default;
+AutoFocusHTMLViewer::~AutoFocusHTMLViewer()
+{
+    // The page goes before the channel it points at.
+    if (QWebEnginePage* current = page())
+        current->setWebChannel(nullptr);
+}
+
+QWebEngineProfile* AutoFocusHTMLViewer::Profile()
+{
+    return QWebEngineProfile::defaultProfile();
+}
+
+void AutoFocusHTMLViewer::PrepareChannelFor(const QUrl& url)
+{
+    page()->setWebChannel(Module_Web::IsProgramPage(url) ? mChannel : nullptr);
+}
+
+bool AutoFocusHTMLViewer::ChannelOffered() const
+{
+    return page()->webChannel() == mChannel && Module_Web::IsProgramPage(page()->url());
+}
+
+QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStringList& parameters)
+{
+    if (parameters.isEmpty())
+        return {};
+    Module_ErrorHandling::LogDebugError(QStringLiteral("AutoFocusHTMLViewer.JavaScriptRequest: ") + parameters.first());
+    Module_Web::ParseHTMLViewerOutput(parameters.first());
+    return {};
+}
 
 void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
 {
     mCurrURL.clear();
+    mPendingScripts.clear();
     const QUrl url = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
     load(url);
 }
@@ -47,6 +161,7 @@ void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
 void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
 {
     mCurrURL.clear();
+    mPendingScripts.clear();
     load(QUrl(url));
 }
 
@@ -57,6 +172,10 @@ bool AutoFocusHTMLViewer::CurrentPage(const QString& name) const
 
 void AutoFocusHTMLViewer::ExecuteJavaScript(const QString& script)
 {
+    if (!DocumentCompletedLoading) {
+        mPendingScripts.append(script);
+        return;
+    }
     page()->runJavaScript(script);
 }
 
@@ -66,7 +185,7 @@ bool AutoFocusHTMLViewer::Event_CancelLoad(const QString& url)
     if (AllowWebpageDisplay || url.left(5).compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0)
         return false;
     Module_ErrorHandling::LogDebugError(QStringLiteral("Cancelled load and opened in external web browser instead"));
-    Platform::TheDesktop().OpenURL(url);
+    Module_Web::OpenExternalAddress(url);
     return true;
 }
 
@@ -82,11 +201,16 @@ void AutoFocusHTMLViewer::Event_DocumentComplete(const QString&)
     if (AutoFocusOn)
         setFocus();
     DocumentCompletedLoading = true;
+    const QStringList pending = std::exchange(mPendingScripts, {});
+    for (const QString& script : pending)
+        page()->runJavaScript(script);
     emit PostDocComplete(this);
 }
 
 void AutoFocusHTMLViewer::Event_Error(const HTMLViewerError& error)
 {
+    // Scripts were meant for the page that failed.
+    mPendingScripts.clear();
     Module_ErrorHandling::LogDebugError(objectName() + QStringLiteral(" AutoFocusHTMLViewer.Error error: ") +
                                         QString::number(error.number) + QStringLiteral(". ") + error.message);
     emit PostError(this, error);

@@ -4,9 +4,27 @@
 // page messages to the dispatcher.
 
 #include <QString>
+#include <QStringList>
 #include <QWebEngineView>
 
+class QWebChannel;
 class QWebEnginePage;
+class QWebEngineProfile;
+class AutoFocusHTMLViewer;
+
+// The object a program page reaches as "zumra" on its web channel.
+class ZumraBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit ZumraBridge(AutoFocusHTMLViewer* viewer);
+public slots:
+    // A page message: its type (not read) and its JSON text. Dispatched only while the viewer
+    // shows one of the program's own pages.
+    void receive(const QString& type, const QString& json);
+
+private:
+    AutoFocusHTMLViewer* mViewer;
+};
 
 // A load failure as the host sees it.
 struct HTMLViewerError {
@@ -33,8 +51,16 @@ public:
     void LoadNewURL(const QString& url);
     // Whether the address of the document shown contains name, ignoring case.
     bool CurrentPage(const QString& name) const;
-    // Runs script in the page shown; ignored while no page is there.
+    // Runs script in the page once its load has finished; scripts asked for while a page
+    // loads wait for it, and a new load drops them.
     void ExecuteJavaScript(const QString& script);
+
+    // The program's one web profile, shared by every page.
+    static QWebEngineProfile* Profile();
+    // Whether the channel is offered to the page now shown.
+    bool ChannelOffered() const;
+    // The script bridge: hands the first parameter to the dispatcher; answers empty text.
+    QString Event_JavaScriptRequest(const QString& method, const QStringList& parameters);
 
     QString CurrentURL() const { return mCurrURL; }
 
@@ -42,6 +68,8 @@ signals:
     void PostDocBegin(AutoFocusHTMLViewer* viewer, const QString& url);
     void PostDocComplete(AutoFocusHTMLViewer* viewer);
     void PostError(AutoFocusHTMLViewer* viewer, const HTMLViewerError& error);
+    // An accepted page message, just before it is dispatched.
+    void PageMessage(const QString& method, const QString& json);
 
 protected:
     // Handlers of the engine's events.
@@ -52,5 +80,10 @@ protected:
 
 private:
     friend class AutoFocusHTMLViewerPage;
+    // Offers the channel to program pages only, before the document is created.
+    void PrepareChannelFor(const QUrl& url);
     QString mCurrURL;
+    QWebChannel* mChannel = nullptr;
+    ZumraBridge* mBridge = nullptr;
+    QStringList mPendingScripts;
 };

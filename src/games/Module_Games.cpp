@@ -5,6 +5,10 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 
+#include "app/App.h"
+#include "mainwindow/TarnwickWindow.h"
+
+#include <QDateTime>
 #include <QJsonDocument>
 
 namespace Module_Games {
@@ -13,6 +17,7 @@ namespace Module_Games {
 std::vector<GameClass> Games;
 QJsonObject GameStats;
 QString myGameHanderURL;
+QString CurrentGame;
 
 void LoadGames()
 {
@@ -30,6 +35,24 @@ void LoadGames()
         return;
     }
     GameStats = document.object();
+}
+
+void GameStart()
+{
+    Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"),
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // Deferred: the start arrives from a page's own viewer, which the page change replaces.
+    if (App* app = App::Instance(); app && app->MainWindow)
+        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow] {
+            if (window)
+                window->GoToPage(Module_Navigation::PageEnum::Games, true);
+        }, Qt::QueuedConnection);
+}
+
+void UpdateGameLeaderboard()
+{
+    if (CurrentGame.isEmpty())
+        return;
 }
 
 } // namespace Module_Games

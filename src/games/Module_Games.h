@@ -19,4 +19,12 @@ extern QJsonObject GameStats;
 extern QString myGameHanderURL;
 
 void LoadGames();
+
+// The name of the game being played; empty when none is.
+extern QString CurrentGame;
+// Notes the start of a game ("LastGameSQLDateTime") and shows the games page.
+void GameStart();
+// Sends the current game's unposted best score to the leaderboard; nothing while no game is
+// played. The exchange with the server arrives with the games corner.
+void UpdateGameLeaderboard();
 }

@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "lookups/LookupThreads.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "lookups/Module_Global_Definitions.h"
@@ -89,8 +91,12 @@ void Detach(LoadDefinitionsThread::Handler handler)
 
 void AddSNLinkNewWindow(QObject* viewer, const QString& blockName, QStringList& words)
 {
-    if (AddSNLinkNewWindowHook)
+    if (AddSNLinkNewWindowHook) {
         AddSNLinkNewWindowHook(viewer, blockName, words);
+        return;
+    }
+    if (auto* page = qobject_cast<AutoFocusHTMLViewer*>(viewer))
+        Module_Web::AddSNLinkNewWindow(page, blockName, words);
 }
 
 void StartLoadDefinitions(LoadDefinitionsThread::Handler handler)

@@ -40,9 +40,8 @@ void AddSNDefinitionsRelatedConcepts(LoadDefinitionsThread& thread, const QList<
 // The definition titles of the given concepts, each once, in concept order.
 QStringList RelatedConceptsDefinitionWords(const QList<qint64>& conceptIds);
 
-// The link step (Module_Web.AddSNLinkNewWindow) belongs to the viewer bridge, which runs the
-// page script. Until the bridge provides it, the handlers reach it through this hook, and
-// nothing happens while it is unset.
+// The link step is Module_Web.AddSNLinkNewWindow of the viewer bridge, which runs the page
+// script; tests may put their own step in the hook.
 using SNLinkNewWindowStep = std::function<void(QObject* viewer, const QString& blockName, QStringList& words)>;
 extern SNLinkNewWindowStep AddSNLinkNewWindowHook;
 void AddSNLinkNewWindow(QObject* viewer, const QString& blockName, QStringList& words);

@@ -1,5 +1,7 @@
 #include "support/PageTestSupport.h"
 
+#include "bridge/AutoFocusHTMLViewer.h"
+
 #include "app/Module_Utilities.h"
 #include "html/Module_Web.h"
 
@@ -20,6 +22,11 @@ void PageMessages::Attach(QWebEnginePage* page)
         mChannel->registerObject(QStringLiteral("zumra"), this);
     }
     page->setWebChannel(mChannel);
+}
+
+void PageMessages::Observe(AutoFocusHTMLViewer* viewer)
+{
+    connect(viewer, &AutoFocusHTMLViewer::PageMessage, this, &PageMessages::receive);
 }
 
 void PageMessages::receive(const QString& type, const QString& json)

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 
+class AutoFocusHTMLViewer;
 class QWebEnginePage;
 class QWebEngineView;
 class QWebChannel;
@@ -20,6 +21,8 @@ public:
     QList<QJsonObject> messages;
     // Puts this object on a new channel of the page, under the name the page scripts use.
     void Attach(QWebEnginePage* page);
+    // Records the messages the viewer's own bridge accepts, which it then dispatches as usual.
+    void Observe(AutoFocusHTMLViewer* viewer);
 
 public slots:
     void receive(const QString& type, const QString& json);

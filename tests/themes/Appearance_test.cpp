@@ -72,8 +72,8 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
 
     cc_Themes page;
     PageMessages emojiMessages, sizeMessages;
-    emojiMessages.Attach(page.hv_EmojiChooser()->page());
-    sizeMessages.Attach(page.hv_CSSFontSizeChooser()->page());
+    emojiMessages.Observe(page.hv_EmojiChooser());
+    sizeMessages.Observe(page.hv_CSSFontSizeChooser());
     page.show();  // the opening loads both choosers
     page.ChangeFontSize(QStringLiteral("Small"));  // before the page is there: waits for it
     ASSERT_TRUE(WaitFor([&] {
@@ -122,15 +122,16 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
                   .toString(),
               "80 100 120 140");
 
-    // The Font Size menu while the tab is shown drives the chooser and keeps the command from
-    // the application's own handler; the checked size sends nothing.
-    const QString before = StoredFontSize();
+    // The Font Size menu while the tab is shown drives the chooser, whose message stores the
+    // choice; the checked size sends nothing.
+    EXPECT_EQ(StoredFontSize(), QStringLiteral("Small"));
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("MCQEmoji")), QStringLiteral("Correct-Incorrect"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return sizeMessages.messages.size() == 2; }));
     EXPECT_EQ(sizeMessages.messages[1].value("selection").toString(), "Larger");
     EXPECT_EQ(RunScript(sizes, checked).toString(), "Larger");
     EXPECT_EQ(RunScript(sizes, highlighted).toString(), "Larger");
-    EXPECT_EQ(StoredFontSize(), before) << "the application's handler did not run";
+    EXPECT_EQ(StoredFontSize(), QStringLiteral("Larger"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return sizeMessages.messages.size() == 3; }));
@@ -151,6 +152,7 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
 
     // Once the tab is hidden the application takes the command again.
     page.hide();
+    ASSERT_EQ(StoredFontSize(), QStringLiteral("Default"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeSmallItem"))->trigger();
     EXPECT_EQ(StoredFontSize(), QStringLiteral("Small"));
     WaitFor([] { return false; }, 200);

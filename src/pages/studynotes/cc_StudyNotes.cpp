@@ -1,6 +1,11 @@
 #include "pages/studynotes/cc_StudyNotes.h"
 
+#include "app/App.h"
+#include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PagePlaceholder.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
 
 cc_StudyNotes::cc_StudyNotes(QWidget* parent) : QWidget(parent)
 {
@@ -9,3 +14,34 @@ cc_StudyNotes::cc_StudyNotes(QWidget* parent) : QWidget(parent)
 }
 
 void cc_StudyNotes::OpenStudyNote(const QString&, const QString& navigateToConcept) { NavigateToConcept = navigateToConcept; }
+
+void cc_StudyNotes::GoToSection(qint64 conceptId)
+{
+    if (!Module_Database::MainDatabase)
+        return;
+    auto rows = Module_Database::MainDatabase->Select(
+        QStringLiteral("SELECT t.Category_fID AS Category, t.TopicName AS Topic FROM Concepts AS c "
+                       "INNER JOIN ConceptGroups AS g ON g.ConceptGroup_ID = c.ConceptGroup_fID "
+                       "INNER JOIN Topics AS t ON t.Topic_ID = g.Topic_fID WHERE c.Concept_ID = ?"),
+        {conceptId});
+    if (rows->EndOfFile())
+        return;
+    const qint64 category = rows->Integer(QStringLiteral("Category"));
+    const QString topic = rows->Text(QStringLiteral("Topic"));
+    using namespace Module_Navigation;
+    switch (category) {
+    case 1: SelectedTopicCat1 = topic; break;
+    case 2: SelectedTopicCat2 = topic; break;
+    case 3: SelectedTopicCat3 = topic; break;
+    case 4: SelectedTopicCat4 = topic; break;
+    default: return;
+    }
+    SelectedCategory = static_cast<CatEnum>(category);
+    // Deferred: the request comes from this page's own viewer, which the page change replaces.
+    if (App* app = App::Instance(); app && app->MainWindow)
+        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow, conceptId] {
+            if (window)
+                window->GoToPage(PageEnum::StudyNotes, true,
+                                 {{QStringLiteral("NavigateToConcept"), QStringLiteral("C") + QString::number(conceptId)}});
+        }, Qt::QueuedConnection);
+}

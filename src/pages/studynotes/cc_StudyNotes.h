@@ -15,4 +15,8 @@ public:
 
     // Builds and loads the topic's study note.
     void OpenStudyNote(const QString& topicId, const QString& navigateToConcept);
+
+    // Selects the concept's category and topic and shows the study note at that concept;
+    // nothing for an unknown concept.
+    void GoToSection(qint64 conceptId);
 };

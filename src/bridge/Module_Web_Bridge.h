@@ -1,0 +1,86 @@
+#pragma once
+// The page bridge of Module_Web: the dispatcher of the messages that page scripts send, the
+// openers of model answers, supplements, examiners' reports and study-note links, the
+// examiner's report page and the script calls the program makes into loaded pages.
+
+#include "lookups/TextDictionary.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+
+class AutoFocusHTMLViewer;
+
+namespace Module_Web {
+
+// ---- Page messages (Module_Web_Dispatch.cpp) ----
+
+// Handles one page message (the JSON text a page script sent). Text that is not JSON and
+// unknown types are ignored; database errors and missing keys go to the error prompt; other
+// errors (a message that is not an object, a value of the wrong kind, a malformed record id)
+// are thrown to the caller as TarnwickError.
+void ParseHTMLViewerOutput(const QString& message);
+
+// Reading a message's values: a missing key throws KeyNotFoundError, a value that cannot be
+// converted throws JSONError. Numbers become their decimal text; whole numbers are read
+// truncated toward zero.
+QString MessageText(const QJsonObject& message, const QString& key);
+qint64 MessageInteger(const QJsonObject& message, const QString& key);
+// The leading number of a text ("12.9abc" gives 12.9, "abc" 0).
+double LeadingNumber(const QString& text);
+
+// The user-data table and key column of a record kind of the allow-list (LO, SAQ, MCQ,
+// Concept, any case); false for any other kind.
+bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QString& canonicalKind);
+
+// Where changed cells are recorded for synchronisation; tests replace it. Unset, it is
+// Module_Synchronisation::LogSyncChange.
+using SyncLogger = std::function<bool(const QString& statementType, const QString& table, const QString& column,
+                                      const QVariant& value, const QString& keyColumn, const QVariant& keyValue)>;
+extern SyncLogger SyncLogHook;
+
+// ---- Opening (Module_Web_Open.cpp) ----
+
+// Whether the address is one of the program's own pages: a local file inside the program's
+// application-data folder or the bundle. Only these pages may talk to the program.
+bool IsProgramPage(const QUrl& url);
+// Hands an http, https or mailto address to the system; anything else is refused (false).
+bool OpenExternalAddress(const QString& address);
+// Opens a file found in a folder of the resources folder with its default application,
+// provided the name is one plain component and the file lies inside that folder.
+bool OpenContainedFile(const QString& folder, const QString& fileName);
+
+void OpenSAQModelAnswer(const QString& kind, const QString& link);
+void OpenStudyNoteLink(const QString& linkType, const QString& link);
+// The body font factor of the examiner's report page for a "CSSFontSize" value.
+QString ERFontFactor(const QString& sizeName);
+
+// ---- Examiner's report (Module_Web_ERBlock.cpp) ----
+
+QString ERBlock(const QString& saqId);
+QString ERHeadingsAdd(const QString& html);
+QString ERLOTable(const QString& html);
+// "not published" for -1, else the pass rate as "#.0%".
+QString ERPassRateText(double passRate);
+
+// ---- Script calls into loaded pages (Module_Web_Scripts.cpp) ----
+
+// A JSON value written as a script literal (strings quoted and escaped for the script).
+QString ScriptLiteral(const QJsonValue& value);
+
+// The glossary call for an SAQ page, and running it in the viewer.
+QString SAQKeywordTooltipsScript(const TextDictionary<QString>& keywords);
+void AddSAQKeywordTooltips(AutoFocusHTMLViewer* viewer);
+
+// The definition-link call: the known words, longest first, with their concept ids, then
+// the user's link switch. `lookup` gives the concept id of a word as it stands in the page
+// (escaped), or null when the word names no definition.
+QString SNLinkNewWindowScript(const QString& region, const QStringList& words,
+                              const std::function<const qint64*(const QString& title)>& lookup, bool showLinks);
+void AddSNLinkNewWindow(AutoFocusHTMLViewer* viewer, const QString& region, const QStringList& words);
+
+} // namespace Module_Web

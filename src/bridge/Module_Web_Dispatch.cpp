@@ -1,0 +1,545 @@
+// The page-message dispatcher and its handlers: progress and answers, links and windows,
+// preferences, diagnostics and games.
+
+#include "bridge/Module_Web_Bridge.h"
+
+#include "app/App.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/win_PopupViewer.h"
+#include "games/Module_Games.h"
+#include "html/Module_Web.h"
+#include "mainwindow/ListLayoutInterface.h"
+#include "mainwindow/Module_Navigation.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "pages/studynotes/cc_StudyNotes.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Sqlite.h"
+#include "practice/run/Module_Test.h"
+#include "practice/run/cc_Test.h"
+#include "store/Module_Database.h"
+#include "submissions/UserSubmittedMCQUpdateWindow.h"
+#include "submissions/UserSubmittedSAQUpdateWindow.h"
+#include "sync/Module_Synchronisation.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QUuid>
+#include <cmath>
+#include <map>
+
+namespace Module_Web {
+
+SyncLogger SyncLogHook;
+
+namespace {
+
+// The search page of the outside learning-objective resource; the code follows "?s=".
+const QString LOResourceSearch = QStringLiteral("https://www.quenta.example/?s=");
+
+// SQLite's default limit on bound values is far above this; chunks keep statements small.
+constexpr int MaxKeysPerStatement = 500;
+
+bool Is(const QString& text, const char* expected)
+{
+    return text.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+Sqlite::Connection& Main()
+{
+    return *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+}
+
+void LogChange(const QString& sql, const QString& table, const QString& column, const QVariant& value,
+               const QString& keyColumn, const QVariant& key)
+{
+    const bool logged = SyncLogHook ? SyncLogHook(QStringLiteral("update"), table, column, value, keyColumn, key)
+                                    : Module_Synchronisation::LogSyncChange(QStringLiteral("update"), table, column, value,
+                                                                           keyColumn, key);
+    if (!logged)
+        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+}
+
+// ---- Record ids ----
+
+struct RecordId {
+    QString kind;       // as the allow-list spells it
+    QString table;      // "ud." + table
+    QString keyColumn;
+    qint64 key = 0;
+};
+
+RecordId ParseRecordId(const QString& id)
+{
+    const qsizetype dash = id.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        throw JSONError(QStringLiteral("The page sent the record id \"%1\", which names no kind.").arg(id.left(80)));
+    RecordId record;
+    if (!RecordKindTable(id.left(dash), record.table, record.keyColumn, record.kind))
+        throw KeyNotFoundError(QStringLiteral("The page sent a record of the unknown kind \"%1\".").arg(id.left(dash).left(80)));
+    const QString keyText = id.mid(dash + 1).section(QLatin1Char('-'), 0, 0);
+    bool ok = false;
+    record.key = keyText.toLongLong(&ok);
+    if (!ok)
+        throw JSONError(QStringLiteral("The page sent the record id \"%1\", whose key is not a whole number.").arg(id.left(80)));
+    return record;
+}
+
+int TickValue(const QJsonObject& message)
+{
+    return Is(MessageText(message, QStringLiteral("completed")), "t") ? 1 : 0;
+}
+
+ListLayoutInterface* MirrorPage()
+{
+    if (!Module_Navigation::IsAnAncillaryPage(Module_Navigation::SelectedPage))
+        return nullptr;
+    return dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+}
+
+void RunInListPage(const QString& script)
+{
+    if (ListLayoutInterface* page = MirrorPage())
+        if (AutoFocusHTMLViewer* viewer = page->ListLayoutHTMLViewer())
+            viewer->ExecuteJavaScript(script);
+}
+
+cc_Test* TestPage()
+{
+    return qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());
+}
+
+// ---- Progress and answers ----
+
+void Checkbox(const QJsonObject& message)
+{
+    const QString id = MessageText(message, QStringLiteral("id"));
+    const RecordId record = ParseRecordId(id);
+    const int tick = TickValue(message);
+
+    const QString sql = QStringLiteral("UPDATE ") + record.table + QStringLiteral(" SET Completed = ? WHERE ") +
+                        record.keyColumn + QStringLiteral(" = ?");
+    Main().Execute(sql, {tick, record.key});
+    LogChange(sql, record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+
+    RunInListPage(QStringLiteral("toggleCheckbox(") + ScriptLiteral(record.kind + QLatin1Char('-') + QString::number(record.key)) +
+                  QStringLiteral(", ") + (tick == 1 ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(");"));
+
+    // A concept tick counts for a running concept test, and only there.
+    if (Module_Test::mTestType != Module_Test::TestEnum::Concept || Module_Test::mTestID == 0 ||
+        record.kind != QLatin1String("Concept"))
+        return;
+    const QString count = QStringLiteral(
+        "SELECT COUNT(QuestionID) AS Total, SUM(IFNULL(c.Completed, 0)) AS Completed FROM ud.UserDataTestRecords AS tr "
+        "INNER JOIN ud.UserDataConcept AS c ON c.Concept_ID = tr.QuestionID WHERE Test_fID = ? GROUP BY Test_fID");
+    std::unique_ptr<Sqlite::RecordSet> rows;
+    try {
+        rows = Main().Select(count, {Module_Test::mTestID});
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Web.ParseHTMLViewerOutput Failed: ") + count);
+    }
+    if (rows && !rows->EndOfFile()) {
+        if (cc_Test* test = TestPage())
+            test->TestScoreLabel()->setText(rows->Text(QStringLiteral("Completed")) + QStringLiteral(" out of ") +
+                                            rows->Text(QStringLiteral("Total")) +
+                                            QStringLiteral(" questions marked as correct"));
+    }
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataTestRecords SET SelectedAnswer = ? WHERE Test_fID = ? AND QuestionID = ?"),
+                   {MessageText(message, QStringLiteral("completed")), Module_Test::mTestID, record.key});
+}
+
+void CheckboxGroup(const QJsonObject& message)
+{
+    const QJsonValue idsValue = message.value(QStringLiteral("ids"));
+    if (idsValue.isUndefined())
+        throw KeyNotFoundError(QStringLiteral("The page message has no \"ids\"."));
+    if (!idsValue.isArray())
+        throw JSONError(QStringLiteral("The page message's \"ids\" is not a list."));
+    const QJsonArray ids = idsValue.toArray();
+    std::vector<RecordId> records;
+    records.reserve(ids.size());
+    for (const QJsonValue& element : ids) {
+        if (!element.isString() && !element.isDouble())
+            throw JSONError(QStringLiteral("The page message's \"ids\" holds a value that is no record id."));
+        records.push_back(ParseRecordId(element.isString() ? element.toString() : QString::number(element.toDouble(), 'g', 17)));
+    }
+    const int tick = TickValue(message);
+    if (records.empty())
+        return;
+
+    // Each kind's keys go to that kind's own table.
+    std::map<QString, std::vector<qint64>> keysByTable;
+    for (const RecordId& record : records)
+        keysByTable[record.table].push_back(record.key);
+    std::map<QString, QString> statements;
+    Sqlite::Transaction transaction(Main());
+    for (const auto& [table, keys] : keysByTable) {
+        const QString keyColumn = std::find_if(records.begin(), records.end(), [&](const RecordId& r) {
+                                      return r.table == table;
+                                  })->keyColumn;
+        for (size_t start = 0; start < keys.size(); start += MaxKeysPerStatement) {
+            const size_t end = std::min(keys.size(), start + MaxKeysPerStatement);
+            QVariantList values{tick};
+            QStringList marks;
+            for (size_t i = start; i < end; ++i) {
+                values << keys[i];
+                marks << QStringLiteral("?");
+            }
+            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Completed = ? WHERE ") + keyColumn +
+                                QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            Main().Execute(sql, values);
+            statements[table] = sql;
+        }
+    }
+    transaction.Commit();
+    for (const RecordId& record : records)
+        LogChange(statements[record.table], record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+}
+
+void RadioButton(const QJsonObject& message)
+{
+    const QString answer = MessageText(message, QStringLiteral("selectedanswer"));
+    const QString mcqIdText = MessageText(message, QStringLiteral("mcqid"));
+    bool ok = false;
+    const qint64 mcqId = mcqIdText.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw JSONError(QStringLiteral("The page sent the MCQ key \"%1\", which is not a whole number.").arg(mcqIdText.left(80)));
+
+    const QString sql = QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = ? WHERE MCQ_ID = ?");
+    Main().Execute(sql, {answer, mcqId});
+    LogChange(sql, QStringLiteral("ud.UserDataMCQ"), QStringLiteral("SelectedAnswer"), answer, QStringLiteral("MCQ_ID"), mcqId);
+
+    RunInListPage(QStringLiteral("toggleRadioButton(") + ScriptLiteral(mcqIdText) + QStringLiteral(", ") + ScriptLiteral(answer) +
+                  QStringLiteral(");"));
+
+    // An answer belongs in the running test only when that test asks MCQs.
+    if (Module_Test::mTestID != 0 && Module_Test::mTestType == Module_Test::TestEnum::MCQ)
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataTestRecords SET SelectedAnswer = ? WHERE Test_fID = ? AND QuestionID = ?"),
+                       {answer, Module_Test::mTestID, mcqId});
+}
+
+cc_Test& RequireTestPage()
+{
+    if (cc_Test* test = TestPage())
+        return *test;
+    throw NilObjectError(QStringLiteral("A test result arrived while no test page is shown."));
+}
+
+void MCQTest(const QJsonObject& message)
+{
+    const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
+    const qint64 answered = MessageInteger(message, QStringLiteral("answeredcount"));
+    const qint64 total = MessageInteger(message, QStringLiteral("totalcount"));
+    RequireTestPage().TestEndMCQ(correct, answered, total);
+}
+
+void ConceptTest(const QJsonObject& message)
+{
+    const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
+    const qint64 total = MessageInteger(message, QStringLiteral("totalcount"));
+    RequireTestPage().TestEndConcept(correct, total);
+}
+
+// ---- Links and windows ----
+
+TarnwickWindow* MainWindow()
+{
+    App* app = App::Instance();
+    return app ? app->MainWindow.data() : nullptr;
+}
+
+void Quenta(const QJsonObject& message)
+{
+    QString code = Module_Global::deHTMLify(MessageText(message, QStringLiteral("code")), false);
+    if (code.endsWith(QLatin1Char(']')))
+        code.chop(3);
+    OpenExternalAddress(LOResourceSearch + URLify(code));
+}
+
+void RelatedConcept(const QJsonObject& message)
+{
+    const QString loId = MessageText(message, QStringLiteral("loid"));
+    RequireObject(MainWindow(), "App.MainWindow")->OpenRelatedConcepts(loId);
+}
+
+void QuestionSupplement(const QJsonObject& message)
+{
+    const qint64 saqId = static_cast<qint64>(LeadingNumber(MessageText(message, QStringLiteral("saqid"))));
+    std::unique_ptr<Sqlite::RecordSet> rows;
+    try {
+        rows = Main().Select(QStringLiteral("SELECT QuestionSupplement FROM ShortAnswerQuestions WHERE SAQ_ID = ?"), {saqId});
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+        return;
+    }
+    if (rows->EndOfFile())
+        return;
+    OpenSAQModelAnswer(QStringLiteral("QS"), rows->Text(QStringLiteral("QuestionSupplement")));
+}
+
+void ModelAnswer(const QJsonObject& message)
+{
+    const QString kind = MessageText(message, QStringLiteral("matype"));
+    const QString link = Module_Global::deHTMLify(MessageText(message, QStringLiteral("link")), false);
+    OpenSAQModelAnswer(kind, link);
+}
+
+void StudyNoteLink(const QJsonObject& message)
+{
+    const QString linkType = MessageText(message, QStringLiteral("sntype"));
+    const QString link = Module_Global::deHTMLify(MessageText(message, QStringLiteral("link")), false);
+    OpenStudyNoteLink(linkType, link);
+}
+
+void UserEdit(const QJsonObject& message)
+{
+    const QString kind = MessageText(message, QStringLiteral("uetype"));
+    const double number = LeadingNumber(MessageText(message, QStringLiteral("id")));
+    const qint64 id = std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<qint64>(number) : 0;
+    std::unique_ptr<QDialog> window;
+    if (Is(kind, "saq"))
+        window = std::make_unique<UserSubmittedSAQUpdateWindow>(id);
+    else if (Is(kind, "mcq"))
+        window = std::make_unique<UserSubmittedMCQUpdateWindow>(id);
+    else
+        return;
+    Module_Global::CentreOverMainWindow(*window);
+    Platform::TheDialogs().ExecModal(*window);
+}
+
+void ShowURL(const QJsonObject& message)
+{
+    const QString data = Module_Global::deHTMLify(MessageText(message, QStringLiteral("data")), false);
+    // Blanks around the separators are no part of an address.
+    for (const QString& address : data.split(QLatin1Char(';')))
+        OpenExternalAddress(address.trimmed());
+}
+
+void GoToSection(const QJsonObject& message)
+{
+    const qint64 conceptId = MessageInteger(message, QStringLiteral("id"));
+    if (auto* notes = qobject_cast<cc_StudyNotes*>(Module_Navigation::mSelectedPrimaryLayout.data()))
+        notes->GoToSection(conceptId);
+}
+
+void LinkNewWindow(const QJsonObject& message)
+{
+    const qint64 conceptId = MessageInteger(message, QStringLiteral("id"));
+    (new win_PopupViewer())->PopulateConcept(conceptId);
+}
+
+void SAQKeyword(const QJsonObject& message)
+{
+    const QString keyword = MessageText(message, QStringLiteral("keyword"));
+    (new win_PopupViewer())->PopulateSAQKeyword(keyword);
+}
+
+// ---- Preferences, diagnostics and games ----
+
+void MCQEmoji(const QJsonObject& message)
+{
+    Module_Preferences::Store().Set(QStringLiteral("MCQEmoji"), MessageText(message, QStringLiteral("selection")));
+}
+
+void CSSFontSize(const QJsonObject& message)
+{
+    SetCSSFontSize(MessageText(message, QStringLiteral("selection")));
+}
+
+void DebugLog(const QJsonObject& message)
+{
+    const QString format = MessageText(message, QStringLiteral("dataformat"));
+    if (Is(format, "string")) {
+        Module_ErrorHandling::LogDebugError(MessageText(message, QStringLiteral("data")));
+    } else if (Is(format, "json")) {
+        const QJsonValue data = message.value(QStringLiteral("data"));
+        if (data.isUndefined())
+            throw KeyNotFoundError(QStringLiteral("The page message has no \"data\"."));
+        const QJsonDocument document = data.isArray() ? QJsonDocument(data.toArray()) : QJsonDocument(data.toObject());
+        Module_ErrorHandling::LogDebugError(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    }
+}
+
+void Game(const QJsonObject& message)
+{
+    const QString action = MessageText(message, QStringLiteral("action"));
+    if (Is(action, "start")) {
+        Module_Games::GameStart();
+        return;
+    }
+    if (!Is(action, "end"))
+        return;
+    const QString game = MessageText(message, QStringLiteral("game"));
+    if (!Is(game, "Snake"))
+        return;
+    Module_ErrorHandling::LogDebugError(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    const qint64 score = MessageInteger(message, QStringLiteral("highscore"));
+    const QString level = MessageText(message, QStringLiteral("highlevel"));
+
+    qint64 best = 0;
+    if (Module_Games::GameStats.contains(game)) {
+        const QJsonObject record = Module_Games::GameStats.value(game).toObject();
+        best = MessageInteger(record, QStringLiteral("highscore"));
+    }
+    if (score < best)
+        return;
+    QJsonObject record;
+    record.insert(QStringLiteral("highscore"), score);
+    record.insert(QStringLiteral("highlevel"), level);
+    record.insert(QStringLiteral("recordUUID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    record.insert(QStringLiteral("posted"), false);
+    Module_Games::GameStats.insert(game, record);
+    Module_Preferences::Store().Set(QStringLiteral("Games"),
+                                    QString::fromUtf8(QJsonDocument(Module_Games::GameStats).toJson(QJsonDocument::Compact)));
+    Module_Games::UpdateGameLeaderboard();
+}
+
+using Handler = void (*)(const QJsonObject&);
+
+struct MessageType {
+    const char* name;
+    Handler handler;
+};
+
+// In the order the types are tested.
+constexpr MessageType MessageTypes[] = {
+    {"checkbox", Checkbox},
+    {"checkbox-group", CheckboxGroup},
+    {"radiobutton", RadioButton},
+    {"mcqtest", MCQTest},
+    {"concepttest", ConceptTest},
+    {"quenta", Quenta},
+    {"relatedconcept", RelatedConcept},
+    {"questionsupplement", QuestionSupplement},
+    {"modelanswer", ModelAnswer},
+    {"studynotelink", StudyNoteLink},
+    {"useredit", UserEdit},
+    {"game", Game},
+    {"showurl", ShowURL},
+    {"mcqemoji", MCQEmoji},
+    {"cssfontsize", CSSFontSize},
+    {"SN_linkgotosection", GoToSection},
+    {"debuglog", DebugLog},
+    {"SN_linknewwindow", LinkNewWindow},
+    {"LL_saqkeyword", SAQKeyword},
+};
+
+QString NumberText(double number)
+{
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', 17);
+}
+
+} // namespace
+
+// ---- Message values ----
+
+QString MessageText(const QJsonObject& message, const QString& key)
+{
+    const QJsonValue value = message.value(key);
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        throw KeyNotFoundError(QStringLiteral("The page message has no \"%1\".").arg(key));
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return NumberText(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Null:
+        return {};
+    default:
+        throw JSONError(QStringLiteral("The page message's \"%1\" is not a text.").arg(key));
+    }
+}
+
+qint64 MessageInteger(const QJsonObject& message, const QString& key)
+{
+    const QJsonValue value = message.value(key);
+    double number = 0;
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        throw KeyNotFoundError(QStringLiteral("The page message has no \"%1\".").arg(key));
+    case QJsonValue::Double:
+        number = value.toDouble();
+        break;
+    case QJsonValue::String: {
+        bool ok = false;
+        const qint64 whole = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return whole;
+        number = LeadingNumber(value.toString());
+        break;
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    case QJsonValue::Null:
+        return 0;
+    default:
+        throw JSONError(QStringLiteral("The page message's \"%1\" is not a number.").arg(key));
+    }
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+        throw JSONError(QStringLiteral("The page message's \"%1\" is out of range.").arg(key));
+    return static_cast<qint64>(number);
+}
+
+double LeadingNumber(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = leading.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double number = match.captured(1).toDouble();
+    return std::isfinite(number) ? number : 0;
+}
+
+bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QString& canonicalKind)
+{
+    static const char* const kinds[] = {"LO", "SAQ", "MCQ", "Concept"};
+    for (const char* known : kinds) {
+        if (Is(kind, known)) {
+            canonicalKind = QLatin1String(known);
+            table = QStringLiteral("ud.UserData") + canonicalKind;
+            keyColumn = canonicalKind + QStringLiteral("_ID");
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- The dispatcher ----
+
+void ParseHTMLViewerOutput(const QString& message)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Error with Module_Web.ParseHTMLViewerOutput: ") + message);
+        return;
+    }
+    try {
+        if (!document.isObject())
+            throw JSONError(QStringLiteral("The page message is not a JSON object."));
+        const QJsonObject object = document.object();
+        const QString type = MessageText(object, QStringLiteral("type"));
+        for (const MessageType& candidate : MessageTypes) {
+            if (Is(type, candidate.name)) {
+                candidate.handler(object);
+                return;
+            }
+        }
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+    } catch (const KeyNotFoundError& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+}
+
+} // namespace Module_Web

@@ -1,0 +1,14 @@
+#include "practice/run/Module_Test.h"
+
+namespace Module_Test {
+
+TestEnum mTestType = TestEnum::None;
+qint64 mTestID = 0;
+
+void TestReset()
+{
+    mTestType = TestEnum::None;
+    mTestID = 0;
+}
+
+} // namespace Module_Test

@@ -1,0 +1,150 @@
+// What the bridge does with the main window: temporary pages for model answers, supplements
+// and user-submitted answers, the test page's score and ends, the study-note jump, and the
+// help tag's place beside a control.
+
+#include "BridgeTestSupport.h"
+
+#include "app/AppClass.h"
+#include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
+#include "app/Module_Utilities.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/win_Helptag.h"
+#include "controls/HoverChangingButton.h"
+#include "mainwindow/HTMLViewerContainer.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "pages/studynotes/cc_StudyNotes.h"
+#include "practice/run/cc_Test.h"
+
+#include <QLabel>
+#include <QWebEnginePage>
+
+namespace BridgeTest {
+namespace {
+
+class MainWindowTest : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        Module_Utilities::SetPluginFolderForTests(TempRoot() + "/no-plugins");
+        Module_Global::SetOpenPDFsExternal(false);
+    }
+    QString Caption(TarnwickWindow& window) { return window.mTempHeaderBar ? window.mTempHeaderBar->ReturnButton()->CaptionText : QString(); }
+};
+
+TEST_F(MainWindowTest, ModelAnswersOpenOnATemporaryPageOnlyWhenTheyArePDFs)
+{
+    TarnwickWindow window;
+    const QString source = Module_Global::App_().ModelAnswers.at("ModelAnswer1Name");
+    const QString copy = QDir(Module_FileManagement::DocAppResourcesSubfolder({"Model Answers", source})).filePath("a1.PDF");
+    WriteFile(copy, "%PDF-1.4");
+
+    // A web page always opens outside.
+    Module_Web::OpenSAQModelAnswer("ma1", "https://m.example/answers/21.html");
+    EXPECT_EQ(desktop->openedURLs, QStringList{"https://m.example/answers/21.html"});
+    EXPECT_FALSE(window.mTempHeaderBar);
+
+    // A downloaded PDF opens inside from its copy, with the address shown while it loads.
+    Module_Web::OpenSAQModelAnswer("MA1", "https://m.example/answers/a1.PDF");
+    ASSERT_TRUE(window.mTempHTMLViewer);
+    EXPECT_EQ(Caption(window), source);
+    EXPECT_TRUE(window.mTempHeaderBar->ReturnButton()->CaptionBold);
+    EXPECT_TRUE(window.mTempHTMLViewer->ShowURLAddress);
+    EXPECT_EQ(window.mTempHTMLViewer->TempHTMLViewer()->page()->requestedUrl().toString(), QUrl::fromLocalFile(copy).toString());
+
+    // An address that is not a web address is never loaded.
+    Module_Web::OpenSAQModelAnswer("ma2", "file:///etc/answers.pdf");
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Unable to open the file"});
+
+    // A downloaded supplement loads without the address; user-submitted answers get their page.
+    const QString supplement =
+        QDir(Module_FileManagement::DocAppResourcesSubfolder({"Supplements", "SAQ Supplements"})).filePath("supp 21.pdf");
+    WriteFile(supplement, "%PDF-1.4");
+    Send(R"({"type":"questionsupplement","saqid":"21"})");
+    EXPECT_EQ(Caption(window), "Question Supplement");
+    EXPECT_FALSE(window.mTempHTMLViewer->ShowURLAddress);
+    EXPECT_EQ(window.mTempHTMLViewer->TempHTMLViewer()->page()->requestedUrl().toString(), QUrl::fromLocalFile(supplement).toString());
+    Send(R"({"type":"modelanswer","matype":"us","link":"21"})");
+    EXPECT_EQ(Caption(window), "User Submitted");
+    Send(R"({"type":"modelanswer","matype":"ma9","link":"21"})");
+    EXPECT_EQ(Caption(window), "User Submitted");
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(MainWindowTest, TestPageCountsConceptTicksAndTakesTheEnds)
+{
+    TarnwickWindow window;
+    cc_Test test;
+    Module_Navigation::mSelectedPrimaryLayout = &test;
+    Module_Test::mTestID = 8;
+    Module_Test::mTestType = Module_Test::TestEnum::Concept;
+    Send(R"({"type":"checkbox","id":"Concept-41","completed":"t"})");
+    EXPECT_EQ(test.TestScoreLabel()->text(), "2 out of 2 questions marked as correct");
+
+    Send(R"({"type":"concepttest","correctcount":2,"totalcount":2})");
+    EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 8").toDouble(), 1.0);
+    EXPECT_EQ(Module_Test::mTestID, 0);
+    EXPECT_TRUE(test.TestScoreLabel()->text().isEmpty());
+
+    Module_Navigation::mSelectedPrimaryLayout = &test;
+    Module_Test::mTestID = 7;
+    Module_Test::mTestType = Module_Test::TestEnum::MCQ;
+    Send(R"({"type":"mcqtest","correctcount":7,"answeredcount":9,"totalcount":10})");
+    EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
+    EXPECT_TRUE(test.TestScoreLabel()->text().startsWith("7 correct of 9 answered (10 questions)"));
+
+    // Without a test page the end of a test is a clear error, not a crash.
+    Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    EXPECT_THROW(Send(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})"), NilObjectError);
+}
+
+TEST_F(MainWindowTest, StudyNoteJumpsOnlyFromTheStudyNotes)
+{
+    TarnwickWindow window;
+    cc_StudyNotes notes;
+    Module_Navigation::SelectedTopicCat2.clear();
+    Send(R"({"type":"SN_linkgotosection","id":43})");
+    EXPECT_TRUE(Module_Navigation::SelectedTopicCat2.isEmpty());
+    Module_Navigation::mSelectedPrimaryLayout = &notes;
+    Send(R"({"type":"SN_linkgotosection","id":43})");
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat2, "Analgesics");
+    Send(R"({"type":"SN_linkgotosection","id":999})");
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
+}
+
+TEST_F(MainWindowTest, HelpTagSitsInsideItsWindow)
+{
+    QWidget holder;
+    holder.setGeometry(100, 100, 400, 300);
+    QWidget control(&holder);
+    control.setGeometry(50, 60, 200, 100);
+    holder.show();
+
+    struct Case {
+        const char* alignment;
+        double x, y;
+        const char* text;
+        double maxWidth;
+    };
+    const Case cases[] = {{"CENTER", 100, 50, "short", 500}, {"right", 190, 90, "line one\r\nline two\rthree", 500},
+                          {"left", 0, 0, "a longer text that has to wrap somewhere", 100}, {"center", 0, 0, "top left", 500},
+                          {"center", 200, 100, "bottom right", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        auto* tag = new win_Helptag();
+        tag->ShowHelptag(&control, QString::fromUtf8(c.text), c.maxWidth, c.x, c.y, QString::fromLatin1(c.alignment));
+        const QRect inHolder(holder.mapFromGlobal(tag->pos()), tag->size());
+        EXPECT_GE(inHolder.left(), 5);
+        EXPECT_GE(inHolder.top(), 5);
+        EXPECT_LE(inHolder.right() + 1, holder.width() - 5);
+        EXPECT_LE(inHolder.bottom() + 1, holder.height() - 5);
+        EXPECT_LE(tag->width(), int(c.maxWidth) + 21);
+        EXPECT_FALSE(tag->TagText().contains('\r'));
+        delete tag;
+    }
+}
+
+} // namespace
+} // namespace BridgeTest

@@ -1,0 +1,225 @@
+// The bridge with real pages in the offscreen engine. Starting the engine is slow, so one
+// test drives a list page, a second viewer, the pop-ups and the examiner's report page
+// through every check.
+
+#include "BridgeTestSupport.h"
+
+#include "app/App.h"
+#include "app/Module_Utilities.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/win_HiddenHTMLViewer.h"
+#include "bridge/win_PopupViewer.h"
+#include "controls/HoverChangingButton.h"
+#include "html/Module_Web.h"
+#include "mainwindow/HTMLViewerContainer.h"
+#include "mainwindow/ListLayoutInterface.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "themes/Module_Themes.h"
+
+#include <QApplication>
+#include <QWebEnginePage>
+
+namespace BridgeTest {
+namespace {
+
+// A list page as the main window holds it beneath the search or statistics page.
+class FakeListPage : public QWidget, public ListLayoutInterface {
+public:
+    FakeListPage() : viewer(new AutoFocusHTMLViewer(this, QStringLiteral("LOHTMLViewer"))) { viewer->AllowWebpageDisplay = false; }
+    AutoFocusHTMLViewer* ListLayoutHTMLViewer() override { return viewer; }
+    void PopulateListLayout() override {}
+    AutoFocusHTMLViewer* viewer;
+};
+
+bool WaitForScript(QWebEngineView& view, const QString& condition)
+{
+    return WaitFor([&] { return RunScript(view, condition).toBool(); });
+}
+
+bool Load(AutoFocusHTMLViewer& viewer, const QString& file)
+{
+    bool complete = false;
+    const auto connection = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocComplete, [&] { complete = true; });
+    viewer.LoadNewPage(file);
+    const bool loaded = WaitFor([&] { return complete; });
+    QObject::disconnect(connection);
+    return loaded;
+}
+
+QList<win_PopupViewer*> PopUps()
+{
+    QList<win_PopupViewer*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* popup = qobject_cast<win_PopupViewer*>(widget); popup && popup->isVisible())
+            found << popup;
+    return found;
+}
+
+class PagesTest : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        Module_Themes::InitializeThemes();
+        Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+        for (const char* folder : {"CSS", "Javascript", "Images", "fonts"})
+            ASSERT_TRUE(Module_Utilities::CopyResourceToAppData(QString(), QLatin1String(folder), true));
+        using Module_Utilities::LoadStringFromResources;
+        Module_Web::ListLayoutHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
+        Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
+        Module_Web::StudyNoteHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("StudyNoteTemplate.html"));
+        Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
+    }
+    void TearDown() override
+    {
+        for (win_PopupViewer* popup : PopUps())
+            delete popup;
+        BridgeTest::TearDown();
+    }
+
+    static QString ListPage()
+    {
+        using namespace Module_Web;
+        const QString body =
+            QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n") + TopicHeaderBlock(QStringLiteral("Cardiac"), false) +
+            SubtopicHeaderBlock(QStringLiteral("4"), QStringLiteral("Output")) +
+            LOBlock(0, QStringLiteral("12"), QStringLiteral("C1"), QStringLiteral("Text"), QStringLiteral("0"), QStringLiteral("4"), 1,
+                    QString(), QString(), QString(), QString()) +
+            MCQBlock(QStringLiteral("57"), QString(), QStringLiteral("Q?"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                     QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("C"), QStringLiteral("why"), QStringLiteral("0"), QString(),
+                     QStringLiteral("4"), false, QString()) +
+            SAQBlock(0, QStringLiteral("21"), QStringLiteral("2014A 03"), QStringLiteral("Explain the mean arterial pressure."), 0.5,
+                     QString(), QString(), QString(), QString(), QString(), QString(), 0, QStringLiteral("0"), QStringLiteral("4"), false,
+                     QString(), false, QString(), 0, QString()) +
+            QStringLiteral("</div>\n</div>\n</div>\n");
+        return WritePageFile(HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()), QStringLiteral("TempListLayout.html"));
+    }
+};
+
+TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
+{
+    const QString listFile = ListPage();
+    ASSERT_FALSE(listFile.isEmpty());
+    FakeListPage listPage;
+    AutoFocusHTMLViewer& list = *listPage.viewer;
+    ASSERT_TRUE(Load(list, listFile));
+    auto completed = [](const char* table, const char* key, qint64 id) {
+        return Value(QStringLiteral("SELECT Completed FROM ud.%1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(key)), {id});
+    };
+
+    // A tick in the page lands in its row, with its change log.
+    RunScript(list, QStringLiteral("document.getElementById('LORecord0').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
+    EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataLO", "Completed", 1, "LO_ID", 12)}));
+
+    // An answer during an MCQ test lands in the answer column and in the test's record.
+    Module_Test::mTestID = 7;
+    Module_Test::mTestType = Module_Test::TestEnum::MCQ;
+    RunScript(list, QStringLiteral("document.getElementById('B57').click(); true"));
+    ASSERT_TRUE(WaitFor([] {
+        return Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataTestRecords WHERE Test_fID = 7 AND QuestionID = 57")).toString() == "B";
+    }));
+    EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = 57")).toString(), "B");
+    EXPECT_EQ(syncCalls.back(), Call("ud.UserDataMCQ", "SelectedAnswer", "B", "MCQ_ID", 57));
+    Module_Test::TestReset();
+
+    // A group of ticks of two kinds.
+    RunScript(list, QStringLiteral("sendDataJSON({type: 'checkbox-group', ids: ['LO-11', 'Concept-43'], completed: 't'}); true"));
+    ASSERT_TRUE(WaitFor([&] { return completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
+    EXPECT_EQ(completed("UserDataLO", "LO_ID", 11).toInt(), 1);
+    EXPECT_EQ(syncCalls.back(), Call("ud.UserDataConcept", "Completed", 1, "Concept_ID", 43));
+
+    // Under the global-search page, ticks and answers made there are mirrored into the list.
+    Module_Navigation::SelectedPage = Module_Navigation::PageEnum::GlobalSearch;
+    Module_Navigation::mSelectedPrimaryLayout = &listPage;
+    Send(R"({"type":"checkbox","id":"LO-12","completed":"f"})");
+    Send(R"({"type":"radiobutton","selectedanswer":"C","mcqid":"57"})");
+    EXPECT_TRUE(WaitForScript(list, QStringLiteral("!document.getElementById('LORecord0').checked && document.getElementById('C57').checked")));
+    Module_Navigation::SelectedPage = Module_Navigation::PageEnum::Test;
+    Send(R"({"type":"checkbox","id":"LO-12","completed":"t"})");
+    Module_Navigation::mSelectedPrimaryLayout = nullptr;
+
+    // The keyword glossary reaches the SAQ texts, quotes and line breaks intact.
+    Module_Web::AddSAQKeywordTooltips(&list);
+    ASSERT_TRUE(WaitForScript(list, QStringLiteral("!!document.querySelector('.saqkeyword')")));
+    EXPECT_EQ(RunScript(list, QStringLiteral("document.querySelector('.saqkeyword').textContent")).toString(), "mean arterial pressure");
+    EXPECT_EQ(RunScript(list, QStringLiteral("document.querySelector('.saqkeyword').title")).toString(),
+              QString::fromUtf8("Average pressure; it\u2019s \"MAP\"\nover one cycle <mmHg>"));
+
+    // A new window the page asks for goes to the browser, and its catcher closes itself.
+    RunScript(list, QStringLiteral("window.open('https://popup.example/page'); true"));
+    ASSERT_TRUE(WaitFor([&] { return desktop->openedURLs.contains("https://popup.example/page"); }));
+    EXPECT_TRUE(list.CurrentPage("TempListLayout.html"));
+    EXPECT_TRUE(WaitFor([] { return !win_HiddenHTMLViewer::IsOpen(); }, 5000));
+
+    // A page from elsewhere never gets the channel, and its messages are refused.
+    AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
+    ASSERT_TRUE(Load(web, listFile));
+    EXPECT_TRUE(RunScript(web, QStringLiteral("!!(window.qt && qt.webChannelTransport)")).toBool());
+    bool remoteLoaded = false;
+    QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
+    web.setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
+    EXPECT_TRUE(RunScript(web, QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
+    EXPECT_FALSE(web.ChannelOffered());
+    web.findChild<ZumraBridge*>()->receive(QStringLiteral("checkbox"), QStringLiteral(R"({"type":"checkbox","id":"LO-13","completed":"f"})"));
+    EXPECT_EQ(completed("UserDataLO", "LO_ID", 13).toInt(), 1);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+
+    // The concept pop-up fills, and gets its definition links, which open pop-ups of their own.
+    auto definitions = std::make_shared<Module_Database::DefinitionIdDictionary>();
+    definitions->Insert(QStringLiteral("Afterload"), 42);
+    definitions->Insert(QStringLiteral("Starling's law"), 43);
+    Module_Database::SetDefinitionIdLookup(definitions);
+    auto* conceptPopup = new win_PopupViewer();
+    conceptPopup->PopulateConcept(41);
+    AutoFocusHTMLViewer& popup = *conceptPopup->hv_Popup();
+    ASSERT_TRUE(WaitFor([&] { return popup.DocumentCompletedLoading; }));
+    EXPECT_TRUE(popup.CurrentPage("TempConceptNewWindow.html"));
+    EXPECT_EQ(RunScript(popup, QStringLiteral("document.querySelector('.stickyheader').textContent")).toString(), "Preload");
+    EXPECT_EQ(RunScript(popup, QStringLiteral("document.getElementById('H41').textContent + '|' + "
+                                              "document.querySelectorAll('#conceptnewwindow #C41 p').length"))
+                  .toString(),
+              "|2");
+    Module_Web::AddSNLinkNewWindow(&popup, QStringLiteral("conceptnewwindow"),
+                                   {QStringLiteral("Afterload"), QStringLiteral("Starling&rsquo;s law"), QStringLiteral("Unknown")});
+    ASSERT_TRUE(WaitForScript(popup, QStringLiteral("!!document.querySelector('a.linknewwindow[data-conceptid=\"42\"]')")));
+    // The pop-up it opens may close the first one by taking the activation: compare pointers only.
+    const win_PopupViewer* first = conceptPopup;
+    RunScript(popup, QStringLiteral("document.querySelector('a.linknewwindow').click(); true"));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto shown = PopUps();
+        return std::any_of(shown.begin(), shown.end(), [&](win_PopupViewer* p) { return p != first; });
+    }));
+
+    // The keyword pop-up shows the keyword in title case and its meaning as text.
+    auto* keyword = new win_PopupViewer();
+    keyword->PopulateSAQKeyword(QStringLiteral("mean arterial pressure"));
+    EXPECT_EQ(keyword->height(), 120);
+    AutoFocusHTMLViewer& keywordView = *keyword->hv_Popup();
+    ASSERT_TRUE(WaitFor([&] { return keywordView.DocumentCompletedLoading; }));
+    EXPECT_EQ(RunScript(keywordView, QStringLiteral("document.querySelector('.stickyheader').textContent + '|' + "
+                                                    "document.querySelector('#saqkeyword p').textContent"))
+                  .toString(),
+              QString::fromUtf8("Mean Arterial Pressure|Average pressure; it's \"MAP\"\nover one cycle <mmHg>"));
+
+    // The examiner's report opens on a temporary page of the main window.
+    {
+        TarnwickWindow window;
+        Module_Web::OpenSAQModelAnswer(QStringLiteral("er"), QStringLiteral("21"));
+        ASSERT_TRUE(window.mTempHTMLViewer);
+        EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->CaptionText, "Examiner's Report");
+        EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->HoverCaption, "Go Back");
+        AutoFocusHTMLViewer& report = *window.mTempHTMLViewer->TempHTMLViewer();
+        ASSERT_TRUE(WaitFor([&] { return report.DocumentCompletedLoading && report.CurrentPage("TempExaminersReport.html"); }));
+        EXPECT_EQ(RunScript(report, QStringLiteral("[document.querySelector('.floatright').textContent, document.querySelector('.paper h4').textContent, "
+                                                   "document.querySelectorAll('.justified table tr').length, "
+                                                   "document.querySelector('.justified table td span').textContent].join('|')"))
+                      .toString(),
+                  "Pass Rate: 45.3%|Describe the <b> & \"x\" of preload.|1|PH 1.2");
+    }
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+} // namespace
+} // namespace BridgeTest
