@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         TarnwickTest::SetUp();
-        StartProgramState();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        StartThemedProgramState();
     }
 };
 

@@ -16,9 +16,7 @@ protected:
     void SetUp() override
     {
         TarnwickTest::SetUp();
-        StartProgramState();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        StartThemedProgramState();
         // A small bank: three categories, seven topics in the first, none in the third.
         auto bank = Sqlite::Connection::OpenMemory();
         bank->Execute(QStringLiteral("CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT, CategoryOrder INTEGER)"));

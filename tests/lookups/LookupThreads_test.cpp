@@ -66,7 +66,7 @@ TEST_F(LookupThreads, RestartAskedForDuringARunIsMadeWhenItEnds)
         // Nothing is copied while the run goes on.
         EXPECT_EQ(Db::InMemoryDB(), firstCopy);
     }
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return !Resources().RestartPending() && Resources().isFinished() && Db::LoadedTopicDefinitionLookup;
     }));
     // The kept restart read the bank as changed during the first run.
@@ -85,7 +85,7 @@ TEST_F(LookupThreads, QuittingStopsARunningBuild)
         "INSERT INTO ConceptGroups VALUES (1, 5);"));
     Db::MainDatabase = bank;
     Resources().RefreshLoadResourcesThread();
-    ASSERT_TRUE(ProcessEventsUntil([] { return Db::LoadedRelatedSAQDict.load(); }));
+    ASSERT_TRUE(WaitFor([] { return Db::LoadedRelatedSAQDict.load(); }));
     QElapsedTimer timer;
     timer.start();
     Lookups::StopLookupThreads();
@@ -142,7 +142,7 @@ protected:
     {
         Module_Global::StartLoadDefinitions(handler);
         ASSERT_TRUE(Module_Global::LoadDefs->wait(10000));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !Module_Global::LoadDefs->HasHandler(handler); }));
+        ASSERT_TRUE(WaitFor([&] { return !Module_Global::LoadDefs->HasHandler(handler); }));
         EXPECT_FALSE(Module_Global::LoadDefinitionsRunning());
     }
 
@@ -157,7 +157,7 @@ TEST_F(DefinitionsThread, StudyNoteLinksTheTitlesOfTheTopicSelectedWhenTheUpdate
     // The user picks another topic before the update is handled.
     Module_Navigation::SelectedTopicCat1 = QStringLiteral("7");
     ASSERT_TRUE(Module_Global::LoadDefs->wait(10000));
-    ASSERT_TRUE(ProcessEventsUntil([] { return !Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsStudyNotes); }));
+    ASSERT_TRUE(WaitFor([] { return !Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsStudyNotes); }));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].viewer, &viewer);
     EXPECT_EQ(calls[0].block, QStringLiteral("conceptblock"));
@@ -208,7 +208,7 @@ TEST_F(DefinitionsThread, DetachingLeavesANewerThreadsOtherHandler)
     // A second page of the other kind starts before the first update is handled.
     Module_Global::StartLoadDefinitions(&Module_Global::AddSNDefinitionsRelatedConcepts);
     ASSERT_TRUE(Module_Global::LoadDefs->wait(10000));
-    ASSERT_TRUE(ProcessEventsUntil([] { return !Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsRelatedConcepts); }));
+    ASSERT_TRUE(WaitFor([] { return !Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsRelatedConcepts); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsRelatedConcepts));
     EXPECT_FALSE(Module_Global::LoadDefs->HasHandler(&Module_Global::AddSNDefinitionsStudyNotes));

@@ -38,19 +38,6 @@ inline std::shared_ptr<Sqlite::Connection> NewBank(const QString& rows = QString
     return bank;
 }
 
-// Runs the event loop until `done` holds or the time is up.
-inline bool ProcessEventsUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 class LookupsTest : public TarnwickTest {
 protected:
     void SetUp() override

@@ -36,7 +36,6 @@
 namespace {
 
 using Module_Navigation::PageEnum;
-using PagesTest::ProcessEventsUntil;
 
 class ListPagesTest : public TarnwickTest {
 protected:
@@ -76,7 +75,7 @@ protected:
         Module_Navigation::mNavigatingToNewTopic = newTopic;
         fill();
         Module_Navigation::mNavigatingToNewTopic = false;
-        const bool loaded = ProcessEventsUntil([&] { return completed > 0 && viewer.CurrentPage(file); });
+        const bool loaded = WaitFor([&] { return completed > 0 && viewer.CurrentPage(file); });
         QObject::disconnect(connection);
         // Let the after-load scripts run.
         QCoreApplication::processEvents();
@@ -90,7 +89,7 @@ protected:
             result = value;
             done = true;
         });
-        ProcessEventsUntil([&] { return done; });
+        WaitFor([&] { return done; });
         return result;
     }
     static int Count(AutoFocusHTMLViewer& viewer, const QString& selector)
@@ -116,7 +115,7 @@ protected:
         // Give the web view time to paint the loaded page.
         QElapsedTimer painting;
         painting.start();
-        ProcessEventsUntil([&] { return painting.elapsed() > 500; });
+        WaitFor([&] { return painting.elapsed() > 500; });
         page.grab().save(mShots + QStringLiteral("/page-") + name + QStringLiteral(".png"));
     }
 
@@ -206,14 +205,14 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
 
         // The Font Size menu rescales the page shown; the question pool hides ticked rows in place.
         TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, QStringLiteral("document.body.style.fontSize")).toString() == "1.2em"; }));
+        EXPECT_TRUE(WaitFor([&] { return Run(viewer, QStringLiteral("document.body.style.fontSize")).toString() == "1.2em"; }));
         emit page.SAQQuestionPoolPopupMenu()->ChangeTriggered(1);
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQQuestionPool")), "NewQuestions");
         const QString rowDisplay = QStringLiteral("getComputedStyle(document.querySelector(\"input[data-id='SAQ-%1']\").closest('.div-tablerow')).display").arg(saq);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        EXPECT_TRUE(WaitFor([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
         // After a reload the stored pool hides them again.
         ASSERT_TRUE(Fill(viewer, false, [&] { page.PopulateListLayout(); }));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        EXPECT_TRUE(WaitFor([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
         Module_Preferences::Store().Set(QStringLiteral("SAQQuestionPool"), QStringLiteral("AllQuestions"));
 
         const QString topicName = Run(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString();

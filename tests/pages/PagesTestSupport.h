@@ -96,27 +96,12 @@ inline std::vector<qint64> Ids(Sqlite::RecordSet& records, const QString& column
     return ids;
 }
 
-// Runs the event loop until `done` holds or the time is up.
-inline bool ProcessEventsUntil(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 class PagesTest : public TarnwickTest {
 protected:
     void SetUp() override
     {
         TarnwickTest::SetUp();
-        StartProgramState();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        StartThemedProgramState();
         auto bank = Sqlite::Connection::OpenMemory();
         bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
         bank->Execute(QString::fromUtf8(kBank));

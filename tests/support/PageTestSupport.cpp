@@ -36,15 +36,6 @@ void PageMessages::receive(const QString& type, const QString& json)
     messages << message;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 QVariant RunScript(QWebEnginePage* page, const QString& script)
 {
     QVariant result;

@@ -2,6 +2,8 @@
 // Helpers for tests that run the program's pages in the real engine: a stand-in for the
 // bridge object on the page channel, waiting without sleeping, and synchronous script calls.
 
+#include "support/TarnwickTest.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -31,8 +33,6 @@ private:
     QWebChannel* mChannel = nullptr;
 };
 
-// Processes events until the condition holds or the time is up; the condition's last answer.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000);
 // Runs the script in the page and waits for its result.
 QVariant RunScript(QWebEnginePage* page, const QString& script);
 QVariant RunScript(QWebEngineView& view, const QString& script);

@@ -1,5 +1,8 @@
 #include "support/TarnwickTest.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "app/App.h"
 #include "app/AppClass.h"
 #include "app/EditionSettings.h"
@@ -159,4 +162,20 @@ ScratchHome::ScratchHome()
         QDir().mkpath(home.path() + QLatin1String(folder));
     Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
                          home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+void TarnwickTest::StartThemedProgramState()
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::SetTheme(Module_Themes::Themes::Classic);
 }

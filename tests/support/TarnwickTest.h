@@ -27,6 +27,8 @@ protected:
 
     // Builds the edition settings and the preferences as the opening step does.
     void StartProgramState();
+    // The same, with the themes made and Classic in force, as the pages and controls draw.
+    void StartThemedProgramState();
 
     QString AppDataRoot() const { return mHome.path() + QStringLiteral("/appdata"); }
     QString TempRoot() const { return mHome.path() + QStringLiteral("/tmp"); }
@@ -48,6 +50,9 @@ private:
 
 // Runs `action` as if the disk filled up once a file grows past `bytes`.
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
+
+// Processes events until the condition holds or the time is up; the condition's last answer.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000);
 
 // Clears every module's shared state, as at program load.
 void ResetProgramState();

@@ -21,7 +21,7 @@
 using Module_ListRecords::PreferenceIs;
 using Module_Navigation::PageEnum;
 
-cc_ShortAnswerQuestions::cc_ShortAnswerQuestions(QWidget* parent) : QWidget(parent)
+cc_ShortAnswerQuestions::cc_ShortAnswerQuestions(QWidget* parent) : ListLayoutPage(parent)
 {
     setObjectName(QStringLiteral("cc_ShortAnswerQuestions"));
     mFrame = new ListPageFrame(*this, QStringLiteral("SAQ"), QStringLiteral("SAQHTMLViewer"), true);
@@ -95,8 +95,6 @@ TopNavigationContainer* cc_ShortAnswerQuestions::SAQTopNavigationContainer() con
 {
     return FindControl<TopNavigationContainer>(*this, QStringLiteral("SAQTopNavigationContainer"));
 }
-
-AutoFocusHTMLViewer* cc_ShortAnswerQuestions::ListLayoutHTMLViewer() { return SAQHTMLViewer(); }
 
 void cc_ShortAnswerQuestions::PopulateListLayout()
 {
@@ -188,14 +186,3 @@ void cc_ShortAnswerQuestions::ResizeSAQOrderSB()
     order->move(end - width, order->y());
 }
 
-void cc_ShortAnswerQuestions::UpdateCategoryIcons() { SAQTopNavigationContainer()->UpdateCategoryIcons(); }
-
-void cc_ShortAnswerQuestions::SetHTMLColor(const QString& bodyScript, const QString&)
-{
-    SAQHTMLViewer()->ExecuteJavaScript(bodyScript);
-}
-
-void cc_ShortAnswerQuestions::ChangeFontSize(const QString& size)
-{
-    SAQHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(size));
-}

@@ -3,9 +3,8 @@
 // questions grouped behind a group button, with the paper and question pools, the topic's
 // pass-rate histogram on the graph button and the ways to the pass-rate and paper pages.
 
-#include "mainwindow/ListLayoutInterface.h"
+#include "pages/topics/ListLayoutPage.h"
 #include "pages/topics/Module_ListRecords.h"
-#include "themes/Module_Themes.h"
 
 #include <QWidget>
 
@@ -16,20 +15,12 @@ class ProgramPopupMenu;
 class SegmentedButton;
 class TopNavigationContainer;
 
-class cc_ShortAnswerQuestions : public QWidget,
-                                public ListLayoutInterface,
-                                public TopNavInterface,
-                                public ThemeInterface,
-                                public CSSFontSizeInterface {
+class cc_ShortAnswerQuestions : public ListLayoutPage {
     Q_OBJECT
 public:
     explicit cc_ShortAnswerQuestions(QWidget* parent = nullptr);
 
-    AutoFocusHTMLViewer* ListLayoutHTMLViewer() override;
     void PopulateListLayout() override;
-    void UpdateCategoryIcons() override;
-    void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
-    void ChangeFontSize(const QString& size) override;
 
     AutoFocusHTMLViewer* SAQHTMLViewer() const;
     ProgramPopupMenu* SAQPaperPoolPopupMenu() const;
@@ -54,5 +45,4 @@ private:
     // Fits the order button between the groups button and the graph button, up to 250 wide.
     void ResizeSAQOrderSB();
 
-    ListPageFrame* mFrame = nullptr;
 };

@@ -15,7 +15,7 @@
 using Module_ListRecords::PreferenceIs;
 using Module_Navigation::PageEnum;
 
-cc_Vivas::cc_Vivas(QWidget* parent) : QWidget(parent)
+cc_Vivas::cc_Vivas(QWidget* parent) : ListLayoutPage(parent)
 {
     setObjectName(QStringLiteral("cc_Vivas"));
     mFrame = new ListPageFrame(*this, QStringLiteral("Viva"), QStringLiteral("VivaHTMLViewer"), true);
@@ -56,8 +56,6 @@ TopNavigationContainer* cc_Vivas::VivaTopNavigationContainer() const
     return FindControl<TopNavigationContainer>(*this, QStringLiteral("VivaTopNavigationContainer"));
 }
 
-AutoFocusHTMLViewer* cc_Vivas::ListLayoutHTMLViewer() { return VivaHTMLViewer(); }
-
 void cc_Vivas::PopulateListLayout()
 {
     const QString topicId = Module_Navigation::CurrentSelectedTopicId();
@@ -83,8 +81,3 @@ void cc_Vivas::VivaHTMLViewer_PostDocComplete()
         viewer->ExecuteJavaScript(QStringLiteral("toggleAllQuestionGroups(false);"));
 }
 
-void cc_Vivas::UpdateCategoryIcons() { VivaTopNavigationContainer()->UpdateCategoryIcons(); }
-
-void cc_Vivas::SetHTMLColor(const QString& bodyScript, const QString&) { VivaHTMLViewer()->ExecuteJavaScript(bodyScript); }
-
-void cc_Vivas::ChangeFontSize(const QString& size) { VivaHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(size)); }

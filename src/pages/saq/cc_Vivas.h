@@ -2,9 +2,8 @@
 // Page 4: the viva opening questions of the selected topic, grouped by subtopic and by
 // keyword, with the paper pool and the switch that collapses the keyword groups.
 
-#include "mainwindow/ListLayoutInterface.h"
+#include "pages/topics/ListLayoutPage.h"
 #include "pages/topics/Module_ListRecords.h"
-#include "themes/Module_Themes.h"
 
 #include <QWidget>
 
@@ -14,20 +13,12 @@ class ProgramPopupMenu;
 class SegmentedButton;
 class TopNavigationContainer;
 
-class cc_Vivas : public QWidget,
-                 public ListLayoutInterface,
-                 public TopNavInterface,
-                 public ThemeInterface,
-                 public CSSFontSizeInterface {
+class cc_Vivas : public ListLayoutPage {
     Q_OBJECT
 public:
     explicit cc_Vivas(QWidget* parent = nullptr);
 
-    AutoFocusHTMLViewer* ListLayoutHTMLViewer() override;
     void PopulateListLayout() override;
-    void UpdateCategoryIcons() override;
-    void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
-    void ChangeFontSize(const QString& size) override;
 
     AutoFocusHTMLViewer* VivaHTMLViewer() const;
     ProgramPopupMenu* VivaPaperPoolPopupMenu() const;
@@ -40,5 +31,4 @@ public:
 private:
     void VivaHTMLViewer_PostDocComplete();
 
-    ListPageFrame* mFrame = nullptr;
 };

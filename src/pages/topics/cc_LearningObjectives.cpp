@@ -14,7 +14,7 @@
 
 using Module_ListRecords::PreferenceIs;
 
-cc_LearningObjectives::cc_LearningObjectives(QWidget* parent) : QWidget(parent)
+cc_LearningObjectives::cc_LearningObjectives(QWidget* parent) : ListLayoutPage(parent)
 {
     setObjectName(QStringLiteral("cc_LearningObjectives"));
     mFrame = new ListPageFrame(*this, QStringLiteral("LO"), QStringLiteral("LOHTMLViewer"), true);
@@ -39,8 +39,6 @@ TopNavigationContainer* cc_LearningObjectives::LOTopNavigationContainer() const
 {
     return FindControl<TopNavigationContainer>(*this, QStringLiteral("LOTopNavigationContainer"));
 }
-
-AutoFocusHTMLViewer* cc_LearningObjectives::ListLayoutHTMLViewer() { return LOHTMLViewer(); }
 
 void cc_LearningObjectives::PopulateListLayout()
 {
@@ -86,11 +84,3 @@ void cc_LearningObjectives::ToggleKeywords(bool show)
     glossary->raise();
 }
 
-void cc_LearningObjectives::UpdateCategoryIcons() { LOTopNavigationContainer()->UpdateCategoryIcons(); }
-
-void cc_LearningObjectives::SetHTMLColor(const QString& bodyScript, const QString&) { LOHTMLViewer()->ExecuteJavaScript(bodyScript); }
-
-void cc_LearningObjectives::ChangeFontSize(const QString& size)
-{
-    LOHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(size));
-}

@@ -2,8 +2,7 @@
 // Page 1: the learning objectives of the selected topic, grouped by subtopic, with the pool
 // that hides ticked objectives and the SAQ keyword glossary on the help icon.
 
-#include "mainwindow/ListLayoutInterface.h"
-#include "themes/Module_Themes.h"
+#include "pages/topics/ListLayoutPage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,20 +14,12 @@ class ProgramPopupMenu;
 class TopNavigationContainer;
 class cc_SAQKeywords;
 
-class cc_LearningObjectives : public QWidget,
-                              public ListLayoutInterface,
-                              public TopNavInterface,
-                              public ThemeInterface,
-                              public CSSFontSizeInterface {
+class cc_LearningObjectives : public ListLayoutPage {
     Q_OBJECT
 public:
     explicit cc_LearningObjectives(QWidget* parent = nullptr);
 
-    AutoFocusHTMLViewer* ListLayoutHTMLViewer() override;
     void PopulateListLayout() override;
-    void UpdateCategoryIcons() override;
-    void SetHTMLColor(const QString& bodyScript, const QString& headerScript) override;
-    void ChangeFontSize(const QString& size) override;
 
     AutoFocusHTMLViewer* LOHTMLViewer() const;
     ProgramPopupMenu* LOPoolPopupMenu() const;
@@ -43,5 +34,4 @@ private:
     void LOHTMLViewer_PostDocComplete();
     void LOPoolPopupMenu_ChangeTriggered(int row);
 
-    ListPageFrame* mFrame = nullptr;
 };

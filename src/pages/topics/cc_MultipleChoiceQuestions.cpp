@@ -16,7 +16,7 @@
 using Module_ListRecords::PreferenceIs;
 using Module_Navigation::PageEnum;
 
-cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : QWidget(parent)
+cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : ListLayoutPage(parent)
 {
     setObjectName(QStringLiteral("cc_MultipleChoiceQuestions"));
     mFrame = new ListPageFrame(*this, QStringLiteral("MCQ"), QStringLiteral("MCQHTMLViewer"), true);
@@ -54,8 +54,6 @@ TopNavigationContainer* cc_MultipleChoiceQuestions::MCQTopNavigationContainer() 
 {
     return FindControl<TopNavigationContainer>(*this, QStringLiteral("MCQTopNavigationContainer"));
 }
-
-AutoFocusHTMLViewer* cc_MultipleChoiceQuestions::ListLayoutHTMLViewer() { return MCQHTMLViewer(); }
 
 void cc_MultipleChoiceQuestions::PopulateListLayout()
 {
@@ -100,14 +98,3 @@ void cc_MultipleChoiceQuestions::MCQHTMLViewer_PostDocComplete()
         viewer->ExecuteJavaScript(QStringLiteral("hideCompletedMCQs(true);"));
 }
 
-void cc_MultipleChoiceQuestions::UpdateCategoryIcons() { MCQTopNavigationContainer()->UpdateCategoryIcons(); }
-
-void cc_MultipleChoiceQuestions::SetHTMLColor(const QString& bodyScript, const QString&)
-{
-    MCQHTMLViewer()->ExecuteJavaScript(bodyScript);
-}
-
-void cc_MultipleChoiceQuestions::ChangeFontSize(const QString& size)
-{
-    MCQHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(size));
-}
