@@ -3,6 +3,7 @@
 // through every check.
 
 #include "BridgeTestSupport.h"
+#include "support/PageTestSupport.h"
 
 #include "app/App.h"
 #include "app/Module_Utilities.h"
@@ -62,13 +63,7 @@ protected:
         BridgeTest::SetUp();
         Module_Themes::InitializeThemes();
         Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
-        for (const char* folder : {"CSS", "Javascript", "Images", "fonts"})
-            ASSERT_TRUE(Module_Utilities::CopyResourceToAppData(QString(), QLatin1String(folder), true));
-        using Module_Utilities::LoadStringFromResources;
-        Module_Web::ListLayoutHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
-        Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
-        Module_Web::StudyNoteHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("StudyNoteTemplate.html"));
-        Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
+        PreparePageResources();
     }
     void TearDown() override
     {
