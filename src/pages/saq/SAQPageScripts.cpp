@@ -40,21 +40,4 @@ void QuestionGroupsPressed(AutoFocusHTMLViewer& viewer, int segment)
     viewer.ExecuteJavaScript(expand ? QStringLiteral("toggleAllQuestionGroups(true);") : QStringLiteral("toggleAllQuestionGroups(false);"));
 }
 
-QString KeywordTooltipsScript()
-{
-    QJsonArray keywords;
-    const auto rows = RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
-                          ->Select(QStringLiteral("SELECT Word, Meaning FROM SAQKeywords WHERE TRUE ORDER BY Word ASC"));
-    for (const QVariantList& row : rows->Rows())
-        keywords.append(QJsonObject{{QStringLiteral("keyword"), row.at(0).toString()}, {QStringLiteral("meaning"), row.at(1).toString()}});
-    const QString json = QString::fromUtf8(QJsonDocument(keywords).toJson(QJsonDocument::Compact));
-    // The JSON text goes in as one string literal, itself written as JSON so nothing in it can
-    // end the literal early.
-    QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact));
-    literal = literal.mid(1, literal.size() - 2);
-    return QStringLiteral("addSAQKeywordTooltips(") + literal + QStringLiteral(");");
-}
-
-void AddSAQKeywordTooltips(AutoFocusHTMLViewer& viewer) { viewer.ExecuteJavaScript(KeywordTooltipsScript()); }
-
 } // namespace SAQPageScripts

@@ -1,6 +1,6 @@
 #pragma once
 // What the SAQ, SAQs-by-pass-rate and viva pages share: their pool menu rows, the pool and
-// group choices acting on the loaded page, and the keyword tooltips.
+// group choices acting on the loaded page.
 
 #include <QStringList>
 
@@ -19,9 +19,5 @@ void StorePaperPool(int row);
 void QuestionPoolChosen(AutoFocusHTMLViewer& viewer, int row);
 // Segment 0 collapses every question group and stores "Collapse"; 1 expands and stores "Expand".
 void QuestionGroupsPressed(AutoFocusHTMLViewer& viewer, int segment);
-
-// The script that hands the page the SAQ keywords and their meanings as one JSON text.
-QString KeywordTooltipsScript();
-void AddSAQKeywordTooltips(AutoFocusHTMLViewer& viewer);
 
 } // namespace SAQPageScripts

@@ -2,6 +2,7 @@
 
 #include "app/Pictures.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "html/Module_Web.h"
@@ -91,7 +92,7 @@ void cc_SAQsByPassRate::SAQsByPassRateAutoFocusHTMLViewer_PostDocComplete()
         return;
     if (PreferenceIs(QStringLiteral("SAQQuestionPool"), QStringLiteral("NewQuestions")))
         viewer->ExecuteJavaScript(QStringLiteral("hideCompletedSAQs(true);"));
-    SAQPageScripts::AddSAQKeywordTooltips(*viewer);
+    Module_Web::AddSAQKeywordTooltips(viewer);
 }
 
 void cc_SAQsByPassRate::SetHTMLColor(const QString& bodyScript, const QString&)

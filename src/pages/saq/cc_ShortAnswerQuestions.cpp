@@ -5,6 +5,7 @@
 #include "app/Module_Preferences.h"
 #include "app/Pictures.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "controls/TopNavigationContainer.h"
@@ -164,7 +165,7 @@ void cc_ShortAnswerQuestions::SAQHTMLViewer_PostDocComplete()
     if (PreferenceIs(QStringLiteral("QuestionGroups"), QStringLiteral("Collapse")))
         script += QStringLiteral("toggleAllQuestionGroups(false);");
     viewer->ExecuteJavaScript(script);
-    SAQPageScripts::AddSAQKeywordTooltips(*viewer);
+    Module_Web::AddSAQKeywordTooltips(viewer);
 }
 
 void cc_ShortAnswerQuestions::resizeEvent(QResizeEvent* event)
