@@ -4,6 +4,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "bridge/AutoFocusHTMLViewer.h"
 #include "themes/Module_Themes.h"
 
 #include <QDir>
@@ -27,6 +28,11 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     for (const auto& [page, name] : pages) {
         window.GoToPage(page, true);
         MainWindowTest::DeleteLaterNow();
+        // A list page is pictured once its page has loaded and been painted.
+        if (auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data())) {
+            EXPECT_TRUE(WaitFor([list] { return list->ListLayoutHTMLViewer()->DocumentCompletedLoading; }));
+            WaitFor([] { return false; }, 300);
+        }
         QCoreApplication::processEvents();
         const QString path = folder + QLatin1Char('/') + QLatin1String(name);
         ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
