@@ -4,28 +4,28 @@
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
+#include "lookups/Module_Database_Lookups.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "store/Module_Database.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_SwitchBetweenTwoListPages(benchmark::State& state)
 {
-    QTemporaryDir home;
-    for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-        QDir().mkpath(home.path() + QLatin1String(folder));
-    Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
-                         home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
+    ScratchHome home;
     App& app = *App::Instance();
     ResetProgramState();
     if (!app.OpenGuarded()) {
         state.SkipWithError("start-up failed");
         return;
     }
+    // The in-memory copy the SAQ page's related groups are built from, as the window's
+    // opening makes it.
+    Module_Database::CloneInMemory(*Module_Database::MainDatabase);
     auto* window = new TarnwickWindow();
     window->show();
     bool mcqs = false;
