@@ -24,16 +24,16 @@ QStringList TickMessages(const char* completed)
     return messages;
 }
 
-// Arg 0: the stores as the program opens them. Arg 1: the same with the user data's
-// rollback journal kept (TRUNCATE) and synchronous NORMAL, to show what the per-commit
-// durability of the store costs. Arg 2: the user data in memory (the dispatcher alone).
+// Arg 0: the stores as the program opens them (the user data with a write-ahead log). Arg 1:
+// the user data with a rollback journal and a disk flush at every commit, to show what that
+// durability would cost. Arg 2: the user data in memory (the dispatcher alone).
 void BM_Dispatch10kTicks(benchmark::State& state)
 {
     StartedStores stores(Ticks);
     auto& main = *Module_Database::MainDatabase;
     if (state.range(0) == 1) {
-        main.Execute(QStringLiteral("PRAGMA ud.journal_mode = TRUNCATE"));
-        main.Execute(QStringLiteral("PRAGMA ud.synchronous = NORMAL"));
+        main.Execute(QStringLiteral("PRAGMA ud.journal_mode = DELETE"));
+        main.Execute(QStringLiteral("PRAGMA ud.synchronous = FULL"));
     } else if (state.range(0) == 2) {
         main.Execute(QStringLiteral("DETACH DATABASE ud"));
         main.Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));

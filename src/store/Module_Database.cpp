@@ -42,9 +42,19 @@ Sqlite::Connection& Main() { return *RequireObject(MainDatabase.get(), "Module_D
 
 QString AppDataFile(const QString& name) { return QDir(Module_Utilities::AppDataFolder()).filePath(name); }
 
-// rename(2) replaces the target in one step, which QFile::rename does not.
+// The files SQLite keeps beside a store in write-ahead-log mode; left behind, they would be
+// replayed into whatever new file takes the store's name.
+void RemoveWriteAheadLog(const QString& path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+// rename(2) replaces the target in one step, which QFile::rename does not. Only a store that
+// no connection holds open is replaced, so what SQLite kept beside the old one goes with it.
 bool ReplaceFile(const QString& from, const QString& to)
 {
+    RemoveWriteAheadLog(to);
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -52,6 +62,7 @@ void RemoveWithJournal(const QString& path)
 {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+    RemoveWriteAheadLog(path);
 }
 
 } // namespace
@@ -285,6 +296,12 @@ bool AttachUserDataDatabase()
     }
     try {
         Main().Attach(UserDataFile, QStringLiteral("ud"), EncryptKey());
+        // Every tick is a transaction of its own. With a write-ahead log a commit appends to
+        // one file and waits for the disk only at checkpoints; a crash of the program loses
+        // no committed tick, and a power cut at worst the last ones, never the file.
+        const auto mode = Main().Select(QStringLiteral("PRAGMA ud.journal_mode = WAL"));
+        if (!mode->EndOfFile() && mode->Field(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            Main().Execute(QStringLiteral("PRAGMA ud.synchronous = NORMAL"));
         return true;
     } catch (const DatabaseError& error) {
         ShowMessage(QStringLiteral("Error. Unable to attach User Data."));
@@ -533,6 +550,8 @@ void BackupUserData(bool showResult)
             auto backup = Sqlite::Connection::Open(partial, QByteArray(), true);
             QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             UserDataDatabase->BackupTo(*backup);
+            // The copy carries the store's log mode in its header; a backup is one plain file.
+            backup->Execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
         }
         if (!ReplaceFile(partial, target))
             throw IOError(QStringLiteral("Unable to write ") + target);

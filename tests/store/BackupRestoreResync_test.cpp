@@ -62,6 +62,11 @@ TEST_F(BackupTest, FirstBackupMakesTheFolderAndAPlainPrivateCopyOfEveryTable)
         EXPECT_EQ(Dump(*copy, sql), Dump(UserData(), sql)) << table.toStdString();
     }
     EXPECT_EQ(Count(*copy, QStringLiteral("SELECT Completed FROM UserDataLO WHERE LO_ID = 12")), 1);
+    // The store keeps a write-ahead log; the backup is one self-contained file all the same.
+    EXPECT_EQ(Scalar(Main(), QStringLiteral("PRAGMA ud.journal_mode")).toString(), "wal");
+    EXPECT_EQ(Scalar(*copy, QStringLiteral("PRAGMA journal_mode")).toString(), "delete");
+    copy.reset();
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("-wal")));
 
     const QString latest = Prefs().Text(QStringLiteral("LatestBackup"));
     EXPECT_NE(latest, QStringLiteral("Never"));

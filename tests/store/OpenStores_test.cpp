@@ -374,4 +374,25 @@ TEST_F(OpenStoresTest, AttachWithoutAUserDataFileSaysSo)
     }
 }
 
+// A log of committed ticks that SQLite kept beside a store belongs to that store alone: a new
+// store made under the same name must not take it for its own.
+TEST_F(OpenStoresTest, ALogLeftBesideAGoneStoreIsNotReplayedIntoItsSuccessor)
+{
+    UseBank();
+    ASSERT_TRUE(Start());
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
+    const QString log = UserDataPath() + QStringLiteral("-wal");
+    ASSERT_GT(QFileInfo(log).size(), 0);
+    const QByteArray committed = ReadFile(log);
+    Stop();
+
+    // The store is gone (deleted by hand, say) but its log is still there.
+    ASSERT_TRUE(QFile::remove(UserDataPath()));
+    WriteFile(log, committed);
+    ResetProgramState();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Scalar(Main(), QStringLiteral("PRAGMA ud.integrity_check")).toString(), "ok");
+    EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM ud.UserDataLO WHERE Completed = 1")), 0);
+}
+
 } // namespace

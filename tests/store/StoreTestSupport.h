@@ -172,9 +172,13 @@ protected:
     QString WorkingCopyPath() const { return ProgramFile(QStringLiteral("encryptDUZORQB.db")); }
     QString BackupFolder() const { return DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Backups"); }
 
+    // The files of the program folder; the log SQLite keeps beside an open store (-wal, -shm)
+    // is its own and not listed.
     QStringList ProgramFiles(const QString& pattern) const
     {
-        return QDir(ProgramFolder()).entryList({pattern}, QDir::Files, QDir::Name);
+        QStringList files = QDir(ProgramFolder()).entryList({pattern}, QDir::Files, QDir::Name);
+        files.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+        return files;
     }
 
     static std::shared_ptr<Sqlite::Connection> OpenEncrypted(const QString& path)
