@@ -10,6 +10,7 @@
 #include "mainwindow/GuardedCall.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
+#include "menus/MenuHandlers.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -89,15 +90,7 @@ void HTMLViewerContainer::AddMenuHandlers()
                 });
             });
     // The Edit items act on this viewer while it has the focus.
-    const std::pair<const char*, QWebEnginePage::WebAction> edits[] = {
-        {"EditClear", QWebEnginePage::Unselect}, {"EditCopy", QWebEnginePage::Copy}, {"EditCut", QWebEnginePage::Cut},
-        {"EditPaste", QWebEnginePage::Paste}, {"EditSelectAll", QWebEnginePage::SelectAll}};
-    for (const auto& [name, action] : edits)
-        if (QAction* item = bar->Entry(QString::fromLatin1(name)))
-            connect(item, &QAction::triggered, this, [this, action = action] {
-                if (mViewer->hasFocus() || mViewer->focusProxy() && mViewer->focusProxy()->hasFocus())
-                    mViewer->triggerPageAction(action);
-            });
+    MenuHandlers::BindEditActions(mViewer);
 }
 
 void HTMLViewerContainer::DisplayPage(const QString& url, bool showAddress)

@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QAction>
+#include <QApplication>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 
@@ -206,6 +207,14 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         // The Font Size menu rescales the page shown; the question pool hides ticked rows in place.
         TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
         EXPECT_TRUE(WaitFor([&] { return Run(viewer, QStringLiteral("document.body.style.fontSize")).toString() == "1.2em"; }));
+        // The Edit menu acts on the list that has the focus.
+        page.activateWindow();
+        page.SAQHTMLViewer()->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return page.SAQHTMLViewer()->isAncestorOf(QApplication::focusWidget()) ||
+                                         QApplication::focusWidget() == page.SAQHTMLViewer(); }));
+        TheMainMenuBar()->Entry(QStringLiteral("EditSelectAll"))->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !Run(viewer, QStringLiteral("document.getSelection().isCollapsed")).toBool(); }));
+        Run(viewer, QStringLiteral("document.getSelection().removeAllRanges(); true"));
         emit page.SAQQuestionPoolPopupMenu()->ChangeTriggered(1);
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQQuestionPool")), "NewQuestions");
         const QString rowDisplay = QStringLiteral("getComputedStyle(document.querySelector(\"input[data-id='SAQ-%1']\").closest('.div-tablerow')).display").arg(saq);

@@ -11,6 +11,7 @@
 #include "controls/TopNavigationContainer.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
+#include "menus/MenuHandlers.h"
 #include "themes/Module_Themes.h"
 
 #include <QAction>
@@ -54,6 +55,8 @@ ListPageFrame::ListPageFrame(QWidget& page, const QString& prefix, const QString
     mViewer->AllowWebpageDisplay = false;
     mViewer->AutoFocusOn = topicPage;
     mViewer->setFocusPolicy(topicPage ? Qt::ClickFocus : Qt::StrongFocus);
+    // The Edit menu acts on the list while it has the focus.
+    MenuHandlers::BindEditActions(mViewer);
     page.installEventFilter(this);
     Layout();
 }
