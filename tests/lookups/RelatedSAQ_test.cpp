@@ -134,8 +134,9 @@ TEST_F(RelatedSAQ, HashingBuildGivesThePairwiseResultOnARandomBank)
         ASSERT_EQ(Related(*dictionary, saqId), ids) << "SAQ " << saqId;
         // Symmetric between SAQs of the bank.
         for (const qint64 other : ids)
-            if (dictionary->contains(other))
+            if (dictionary->contains(other)) {
                 EXPECT_TRUE(dictionary->value(other).contains(saqId)) << saqId << " and " << other;
+            }
     }
 }
 

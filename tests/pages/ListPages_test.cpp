@@ -250,8 +250,9 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
                                                    "WHERE st.Topic_fID = ?"), {topic});
         EXPECT_EQ(static_cast<qint64>(page.VivaRecords.size()), vivas);
         EXPECT_GT(vivas, 0);
-        if (vivas > 0)
+        if (vivas > 0) {
             EXPECT_EQ(Count(viewer, QStringLiteral(".vivapaper")) - Count(viewer, QStringLiteral(".div-hidden .vivapaper")), vivas);
+        }
         Shoot(page, QStringLiteral("vivas"));
     }
 

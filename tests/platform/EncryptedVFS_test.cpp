@@ -514,8 +514,9 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
                 ASSERT_EQ(FirstDifference(actual, expected), -1) << "reading " << amount << " at " << offset;
             } else if (action == 8) {
                 const sqlite3_int64 to = pick(test.database ? 4096 : 0, std::max<sqlite3_int64>(size, 4096));
-                if (to <= size && to != 1)
+                if (to <= size && to != 1) {
                     ASSERT_EQ(encrypted->Truncate(to), plain->Truncate(to));
+                }
             } else if (test.reopens) {
                 encrypted = std::make_unique<RawFile>(encryptedVfs, encryptedName.constData(), test.flags);
                 ASSERT_EQ(encrypted->openCode, SQLITE_OK);
@@ -524,8 +525,9 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         const int size = static_cast<int>(plain->Size());
         ASSERT_EQ(encrypted->Read(actual, size, 0), plain->Read(expected, size, 0));
         EXPECT_EQ(FirstDifference(actual, expected), -1);
-        if (test.reopens && size > 200)
+        if (test.reopens && size > 200) {
             EXPECT_EQ(ReadAll(QFile::decodeName(encryptedName)).indexOf(QByteArray(expected.data() + 100, 40)), -1);
+        }
     }
 }
 

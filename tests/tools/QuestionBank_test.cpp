@@ -350,10 +350,12 @@ TEST_F(QuestionBank, EveryOwnKeyIsTheDeclaredPrimaryKey)
             const QString columnName = column[0].toString();
             const bool isKey = column[1].toLongLong() > 0;
             keys += isKey ? 1 : 0;
-            if (isKey)
+            if (isKey) {
                 EXPECT_EQ(column[2].toLongLong(), 0) << columnName.toStdString() << " is the key but not the first column";
-            if (columnName.endsWith(QLatin1String("_ID")) && !dayKeys.contains(name + u'.' + columnName))
+            }
+            if (columnName.endsWith(QLatin1String("_ID")) && !dayKeys.contains(name + u'.' + columnName)) {
                 EXPECT_TRUE(isKey) << columnName.toStdString() << " looks like the table's own key but is not declared so";
+            }
         }
         EXPECT_EQ(keys, 1);
         const QString key = bank->Value(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk > 0").arg(name)).toString();
