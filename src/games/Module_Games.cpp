@@ -5,8 +5,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -42,11 +41,7 @@ void GameStart()
     Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"),
                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     // Deferred: the start arrives from a page's own viewer, which the page change replaces.
-    if (App* app = App::Instance(); app && app->MainWindow)
-        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow] {
-            if (window)
-                window->GoToPage(Module_Navigation::PageEnum::Games, true);
-        }, Qt::QueuedConnection);
+    PageNavigation::GoToPage(Module_Navigation::PageEnum::Games, true);
 }
 
 void UpdateGameLeaderboard()

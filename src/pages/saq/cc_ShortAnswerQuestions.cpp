@@ -12,6 +12,7 @@
 #include "pages/saq/Module_SAQLists.h"
 #include "pages/saq/SAQPageScripts.h"
 #include "pages/topics/ListPageFrame.h"
+#include "practice/run/Module_Test.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_ModalBox.h"
 #include "pages/topics/Module_SAQs.h"
@@ -53,7 +54,7 @@ cc_ShortAnswerQuestions::cc_ShortAnswerQuestions(QWidget* parent) : ListLayoutPa
     groups->setToolTip(QStringLiteral("Expand/collapse related SAQ groups"));
     mFrame->AddTool(groups, {585, 84, 40, 24});
 
-    connect(test, &QPushButton::clicked, this, Guarded([] { PageNavigation::ShowTestSetupDialog(1); }));
+    connect(test, &QPushButton::clicked, this, Guarded([] { Module_Test::ShowTestSetupDialog(1); }));
     connect(stats, &QPushButton::clicked, this, Guarded([] { PageNavigation::OpenTestStatistics(QStringLiteral("SAQ")); }));
     connect(papers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { SAQPaperPoolPopupMenu_ChangeTriggered(value); }));
     connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { SAQQuestionPoolPopupMenu_ChangeTriggered(value); }));

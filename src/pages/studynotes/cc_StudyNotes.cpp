@@ -1,9 +1,8 @@
 #include "pages/studynotes/cc_StudyNotes.h"
 
-#include "app/App.h"
 #include "mainwindow/Module_Navigation.h"
+#include "mainwindow/PageNavigation.h"
 #include "mainwindow/PagePlaceholder.h"
-#include "mainwindow/TarnwickWindow.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
@@ -38,10 +37,6 @@ void cc_StudyNotes::GoToSection(qint64 conceptId)
     }
     SelectedCategory = static_cast<CatEnum>(category);
     // Deferred: the request comes from this page's own viewer, which the page change replaces.
-    if (App* app = App::Instance(); app && app->MainWindow)
-        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow, conceptId] {
-            if (window)
-                window->GoToPage(PageEnum::StudyNotes, true,
-                                 {{QStringLiteral("NavigateToConcept"), QStringLiteral("C") + QString::number(conceptId)}});
-        }, Qt::QueuedConnection);
+    PageNavigation::GoToPage(PageEnum::StudyNotes, true,
+                             {{QStringLiteral("NavigateToConcept"), QStringLiteral("C") + QString::number(conceptId)}});
 }

@@ -5,6 +5,7 @@
 // font-size menu binding and the page's ways to the main window.
 
 #include "mainwindow/Module_Navigation.h"
+#include "mainwindow/PageNavigation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -94,16 +95,5 @@ auto GuardedInt(Handler handler)
 // none and UnsupportedFormatError when it has another class.
 template <typename Control>
 Control* FindControl(const QWidget& page, const QString& name);
-
-// The pages' ways to the main window. Navigations that replace the page run after the
-// handler that asked for them has returned, so a page never goes while its handler runs.
-namespace PageNavigation {
-void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
-// Fills the page shown again (the same page object) with the new-topic flag clear.
-void RefillCurrentPage();
-void OpenTestStatistics(const QString& kind);
-// The test set-up window of an SAQ (1) or MCQ (2) test.
-void ShowTestSetupDialog(int testType);
-} // namespace PageNavigation
 
 #include "pages/topics/ListPageFrame_impl.h"

@@ -7,6 +7,7 @@
 #include "controls/ProgramPopupMenu.h"
 #include "controls/TopNavigationContainer.h"
 #include "pages/topics/ListPageFrame.h"
+#include "practice/run/Module_Test.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_MCQs.h"
 #include "pages/topics/Module_ModalBox.h"
@@ -29,7 +30,7 @@ cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : ListLa
     IconNavButton* papers = mFrame->AddIconButton(QStringLiteral("ibtn_ExamPapers"), iconSAQ2(),
                                                   QStringLiteral("View MCQs by exam paper"), {560, 85, 20, 20});
 
-    connect(test, &QPushButton::clicked, this, Guarded([] { PageNavigation::ShowTestSetupDialog(2); }));
+    connect(test, &QPushButton::clicked, this, Guarded([] { Module_Test::ShowTestSetupDialog(2); }));
     connect(stats, &QPushButton::clicked, this, Guarded([] { PageNavigation::OpenTestStatistics(QStringLiteral("MCQ")); }));
     connect(answers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQAnswerPoolPopupMenu_ChangeTriggered(value); }));
     connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQQuestionPoolPopupMenu_ChangeTriggered(value); }));

@@ -11,4 +11,6 @@ void TestReset()
     mTestID = 0;
 }
 
+void ShowTestSetupDialog(int) {}
+
 } // namespace Module_Test

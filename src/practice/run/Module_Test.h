@@ -15,4 +15,7 @@ extern qint64 mTestID;
 // Forgets the current test.
 void TestReset();
 
+// The test set-up window for an SAQ (1) or MCQ (2) test; nothing until the test set-up exists.
+void ShowTestSetupDialog(int testType);
+
 } // namespace Module_Test

@@ -1,9 +1,8 @@
 #include "practice/run/cc_Test.h"
 
-#include "app/App.h"
 #include "app/Module_ErrorHandling.h"
+#include "mainwindow/PageNavigation.h"
 #include "mainwindow/PagePlaceholder.h"
-#include "mainwindow/TarnwickWindow.h"
 #include "platform/Errors.h"
 #include "practice/run/Module_Test.h"
 #include "store/Module_Database.h"
@@ -47,9 +46,5 @@ void cc_Test::TestEndConcept(qint64 correct, qint64 total)
     mScoreLabel->clear();
     Module_Test::TestReset();
     // Deferred: the end arrives from this page's own viewer, which the page change replaces.
-    if (App* app = App::Instance(); app && app->MainWindow)
-        QMetaObject::invokeMethod(app->MainWindow, [window = app->MainWindow] {
-            if (window)
-                window->GoToPage(Module_Navigation::PageEnum::StudyNotes, true);
-        }, Qt::QueuedConnection);
+    PageNavigation::GoToPage(Module_Navigation::PageEnum::StudyNotes, true);
 }
