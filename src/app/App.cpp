@@ -625,8 +625,7 @@ bool App::RestoreUserDataItem_Action()
         }
     }
     // What SQLite kept beside the old store belongs to it, not to the restored one.
-    QFile::remove(current + QStringLiteral("-wal"));
-    QFile::remove(current + QStringLiteral("-shm"));
+    Module_Database::RemoveWriteAheadLog(current);
     if (!QFile::copy(chosen, current)) {
         Platform::TheDialogs().MessageBox(failure(QStringLiteral("Error. Unable to copy ") + QFileInfo(chosen).fileName()
                                                   + QStringLiteral(" to UserData.db. ")));

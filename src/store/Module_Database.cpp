@@ -42,14 +42,6 @@ Sqlite::Connection& Main() { return *RequireObject(MainDatabase.get(), "Module_D
 
 QString AppDataFile(const QString& name) { return QDir(Module_Utilities::AppDataFolder()).filePath(name); }
 
-// The files SQLite keeps beside a store in write-ahead-log mode; left behind, they would be
-// replayed into whatever new file takes the store's name.
-void RemoveWriteAheadLog(const QString& path)
-{
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
-
 // rename(2) replaces the target in one step, which QFile::rename does not. Only a store that
 // no connection holds open is replaced, so what SQLite kept beside the old one goes with it.
 bool ReplaceFile(const QString& from, const QString& to)
@@ -66,6 +58,12 @@ void RemoveWithJournal(const QString& path)
 }
 
 } // namespace
+
+void RemoveWriteAheadLog(const QString& path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
 
 QByteArray EncryptKey() { return Edition::Settings().encryptKey.toLatin1(); }
 

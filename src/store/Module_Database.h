@@ -76,6 +76,11 @@ bool AutomatedBackupOn();
 void SetAutomatedBackupOn(bool on);
 // Names that the backup rotation counts: "UserData_" + 14 digits + ".db".
 bool IsBackupFileName(const QString& name);
+// Removes the files SQLite keeps beside a store in write-ahead-log mode; left behind, they
+// would be replayed into whatever new file takes the store's name. Only for a store that no
+// connection holds open.
+void RemoveWriteAheadLog(const QString& path);
+
 // Whether a file can stand in for the user data: an SQLite file, plain or with the store key,
 // holding the user-data tables.
 bool IsUserDataFile(const QString& path);
