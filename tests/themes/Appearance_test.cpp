@@ -64,9 +64,7 @@ QString StoredFontSize() { return Module_Preferences::Store().Text(QStringLitera
 // engine is slow.
 TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
 {
-    StartProgramState();
-    Module_Themes::InitializeThemes();
-    Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+    StartThemedProgramState();
     Module_Preferences::Store().Set(QStringLiteral("MCQEmoji"), QStringLiteral("happy-angry"));  // any case matches
     PreparePageResources();
 
