@@ -220,10 +220,14 @@ std::shared_ptr<const DefinitionDictionary> DefinitionDict()
 
         // Titles that are not plain words are looked for as one piece of text. One pass over
         // the concepts finds them all, instead of a scan of every concept per title.
+        // Each title escaped once, with the index of its piece (-1 for plain words).
+        std::vector<std::pair<QString, int>> escapedTitles;
         std::vector<QString> pieces;
         for (const auto& entry : titles->Entries()) {
             const QString escaped = EscapedDefinitionTitle(entry.first);
-            if (!IsPlainWords(escaped))
+            const bool plain = IsPlainWords(escaped);
+            escapedTitles.emplace_back(escaped, plain ? -1 : static_cast<int>(pieces.size()));
+            if (!plain)
                 pieces.push_back(escaped);
         }
         std::vector<std::vector<qint64>> pieceHits(pieces.size());
@@ -242,13 +246,11 @@ std::shared_ptr<const DefinitionDictionary> DefinitionDict()
         }
 
         std::optional<Sqlite::Statement> wordSearch;
-        std::size_t nextPiece = 0;
-        for (const auto& entry : titles->Entries()) {
+        for (const auto& [escaped, piece] : escapedTitles) {
             ThrowIfStopping();
-            const QString escaped = EscapedDefinitionTitle(entry.first);
             std::vector<qint64> conceptIds;
-            if (!IsPlainWords(escaped)) {
-                conceptIds = std::move(pieceHits[nextPiece++]);
+            if (piece >= 0) {
+                conceptIds = std::move(pieceHits[piece]);
             } else {
                 const QString query = FullTextQuery(escaped);
                 if (query.isEmpty())
