@@ -70,17 +70,6 @@ function LL_setBodyFontSize(factor) {
   }
 }
 
-/* target: 'body' or 'header'; colour: '#rrggbb'. */
-function setBackgroundColor(target, colour) {
-  "use strict";
-  if (target === "body") {
-    document.documentElement.style.setProperty("--body-color", colour);
-    document.body.style.backgroundColor = colour;
-  } else if (target === "header") {
-    applyHeaderColour(colour);
-  }
-}
-
 /* Mirrors a tick made on another page: id such as 'LO-12', ticked boolean. */
 function toggleCheckbox(id, ticked) {
   "use strict";

@@ -11,17 +11,6 @@ function sendDataJSON(obj) {
   }
 }
 
-/* target: 'body' or 'header'; colour: '#rrggbb'. */
-function setBackgroundColor(target, colour) {
-  "use strict";
-  if (target === "body") {
-    document.documentElement.style.setProperty("--body-color", colour);
-    document.body.style.backgroundColor = colour;
-  } else if (target === "header") {
-    applyHeaderColour(colour);
-  }
-}
-
 /* factor: text such as '1.2'; rescales the note without a reload. */
 function SN_setBodyFontSize(factor) {
   "use strict";

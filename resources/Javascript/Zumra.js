@@ -63,3 +63,15 @@ function applyHeaderColour(colour) {
   style.setProperty("--accent-color", "hsl(" + Math.round(h) + ", " + Math.round(accentS * 100) + "%, " +
                     Math.round(Math.min(l, 0.36) * 100) + "%)");
 }
+
+/* The theme colours the program passes to every page. target: 'body' or 'header';
+   colour: '#rrggbb'. */
+function setBackgroundColor(target, colour) {
+  "use strict";
+  if (target === "body") {
+    document.documentElement.style.setProperty("--body-color", colour);
+    document.body.style.backgroundColor = colour;
+  } else if (target === "header") {
+    applyHeaderColour(colour);
+  }
+}
