@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 namespace {
 
@@ -96,10 +95,7 @@ void HTMLViewerContainer::AddMenuHandlers()
 void HTMLViewerContainer::DisplayPage(const QString& url, bool showAddress)
 {
     ShowURLAddress = showAddress;
-    // Model answers are PDFs: shown by the engine's own viewer rather than downloaded.
-    QWebEngineSettings* settings = mViewer->page()->settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // Model answers are PDFs: every viewer shows them with the engine's own viewer.
     mViewer->LoadNewURL(url);
 }
 
