@@ -13,3 +13,16 @@ inline void RunGuardedCall(const std::function<void()>& handler)
     else
         handler();
 }
+
+// Signal handlers wrapped in that guard: one that takes nothing, one that takes a row or
+// segment index.
+template <typename Handler>
+auto Guarded(Handler handler)
+{
+    return [handler] { RunGuardedCall(handler); };
+}
+template <typename Handler>
+auto GuardedInt(Handler handler)
+{
+    return [handler](int value) { RunGuardedCall([&] { handler(value); }); };
+}

@@ -1,6 +1,5 @@
 #include "pages/topics/ListPageFrame.h"
 
-#include "app/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "controls/BottomNavigationContainer.h"
 #include "controls/GradientCanvas.h"
@@ -134,15 +133,6 @@ void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target)
         const QString size = QString::fromLatin1(factor);
         connect(item, &QAction::triggered, this, Guarded([&target, size] { target.ChangeFontSize(size); }));
     }
-}
-
-void RunGuarded(const std::function<void()>& handler)
-{
-    if (App* app = App::Instance()) {
-        app->RunGuarded(handler);
-        return;
-    }
-    handler();
 }
 
 QString ListPageFrame::FontSizeScript(const QString& factor)

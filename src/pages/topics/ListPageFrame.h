@@ -4,6 +4,7 @@
 // of 1110 by 660 and following the page when it is resized (only the viewer grows). Also the
 // font-size menu binding and the page's ways to the main window.
 
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PageNavigation.h"
 
@@ -73,23 +74,6 @@ private:
     };
     std::vector<AnchoredTool> mRightTools;
 };
-
-// Runs a handler of the page under the program's exception guard, so that an error reaches
-// the bug reporter and never unwinds through the toolkit that raised the event.
-void RunGuarded(const std::function<void()>& handler);
-
-// Signal handlers wrapped in that guard: one that takes nothing, one that takes a row or
-// segment index.
-template <typename Handler>
-auto Guarded(Handler handler)
-{
-    return [handler] { RunGuarded(handler); };
-}
-template <typename Handler>
-auto GuardedInt(Handler handler)
-{
-    return [handler](int value) { RunGuarded([&] { handler(value); }); };
-}
 
 // A control of the page found by its name and class; throws KeyNotFoundError when there is
 // none and UnsupportedFormatError when it has another class.
