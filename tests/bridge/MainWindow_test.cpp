@@ -17,6 +17,7 @@
 #include "practice/run/cc_Test.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QWebEnginePage>
 
 namespace BridgeTest {
@@ -67,8 +68,20 @@ TEST_F(MainWindowTest, ModelAnswersOpenOnATemporaryPageOnlyWhenTheyArePDFs)
     EXPECT_EQ(window.mTempHTMLViewer->TempHTMLViewer()->page()->requestedUrl().toString(), QUrl::fromLocalFile(supplement).toString());
     Send(R"({"type":"modelanswer","matype":"us","link":"21"})");
     EXPECT_EQ(Caption(window), "User Submitted");
+
+    // A kind no page sends opens nothing, inside or outside.
+    const int pages = window.LayoutPanel()->count();
+    QWidget* shown = window.LayoutPanel()->currentWidget();
+    const TempHeaderContainer* header = window.mTempHeaderBar.data();
+    const QStringList urls = desktop->openedURLs, files = desktop->openedFiles, boxes = dialogs->messageBoxes;
     Send(R"({"type":"modelanswer","matype":"ma9","link":"21"})");
+    EXPECT_EQ(window.LayoutPanel()->count(), pages);
+    EXPECT_EQ(window.LayoutPanel()->currentWidget(), shown);
+    EXPECT_EQ(window.mTempHeaderBar.data(), header);
     EXPECT_EQ(Caption(window), "User Submitted");
+    EXPECT_EQ(desktop->openedURLs, urls);
+    EXPECT_EQ(desktop->openedFiles, files);
+    EXPECT_EQ(dialogs->messageBoxes, boxes);
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
@@ -103,15 +116,29 @@ TEST_F(MainWindowTest, StudyNoteJumpsOnlyFromTheStudyNotes)
 {
     TarnwickWindow window;
     cc_StudyNotes notes;
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1 = "1";
     Module_Navigation::SelectedTopicCat2.clear();
     Send(R"({"type":"SN_linkgotosection","id":43})");
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat1);
     EXPECT_TRUE(Module_Navigation::SelectedTopicCat2.isEmpty());
+
+    // Concept 43 lies in topic 2 of category 2: both become the selected ones, the topic by
+    // its id as the navigation holds it.
     Module_Navigation::mSelectedPrimaryLayout = &notes;
     Send(R"({"type":"SN_linkgotosection","id":43})");
     EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
-    EXPECT_EQ(Module_Navigation::SelectedTopicCat2, "Analgesics");
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat2, "2");
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat1, "1");
+    EXPECT_EQ(Module_Navigation::CurrentSelectedTopicId(), "2");
+
+    // An unknown concept changes neither.
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
     Send(R"({"type":"SN_linkgotosection","id":999})");
-    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat2);
+    EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat1);
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat1, "1");
+    EXPECT_EQ(Module_Navigation::SelectedTopicCat2, "2");
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
 TEST_F(MainWindowTest, HelpTagSitsInsideItsWindow)

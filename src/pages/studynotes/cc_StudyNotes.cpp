@@ -19,14 +19,15 @@ void cc_StudyNotes::GoToSection(qint64 conceptId)
     if (!Module_Database::MainDatabase)
         return;
     auto rows = Module_Database::MainDatabase->Select(
-        QStringLiteral("SELECT t.Category_fID AS Category, t.TopicName AS Topic FROM Concepts AS c "
+        QStringLiteral("SELECT t.Category_fID AS Category, t.Topic_ID AS Topic FROM Concepts AS c "
                        "INNER JOIN ConceptGroups AS g ON g.ConceptGroup_ID = c.ConceptGroup_fID "
                        "INNER JOIN Topics AS t ON t.Topic_ID = g.Topic_fID WHERE c.Concept_ID = ?"),
         {conceptId});
     if (rows->EndOfFile())
         return;
     const qint64 category = rows->Integer(QStringLiteral("Category"));
-    const QString topic = rows->Text(QStringLiteral("Topic"));
+    // The navigation holds each category's topic as its id in decimal text.
+    const QString topic = QString::number(rows->Integer(QStringLiteral("Topic")));
     using namespace Module_Navigation;
     switch (category) {
     case 1: SelectedTopicCat1 = topic; break;
