@@ -97,13 +97,16 @@ class BundleTest : public TarnwickTest {};
 
 TEST_F(BundleTest, EveryNamedPictureLoadsOnceAndIsShared)
 {
+    int named = 0;
 #define CHECK_PICTURE(name) \
+    ++named; \
     ASSERT_NE(name(), nullptr) << #name; \
     EXPECT_FALSE(name()->isNull()) << #name; \
     EXPECT_EQ(name(), name()) << #name;
     TARNWICK_PICTURES(CHECK_PICTURE)
 #undef CHECK_PICTURE
-    EXPECT_EQ(Pictures::LoadCount(), 39);
+    // Each accessor was called four times above; each file was read once.
+    EXPECT_EQ(Pictures::LoadCount(), named);
 }
 
 TEST_F(BundleTest, MissingPictureIsTriedAgainUntilItArrives)

@@ -262,12 +262,16 @@ TEST_F(StartupTest, ExceptionInAMenuCommandIsReportedAndTheMenuWorksAgain)
 TEST_F(StartupTest, EndOfProgramExceptionPassesTheGuardSilently)
 {
     StartProgramState();
-    bool quitRequested = false;
-    QObject::connect(&app(), &QCoreApplication::aboutToQuit, [&] { quitRequested = true; });
+    // Only the guard's quit ends the loop with 0; the safety net ends a loop it left running
+    // with another code instead of hanging the test.
     QTimer::singleShot(0, &app(), [] { throw EndException(QStringLiteral("quit")); });
-    QTimer::singleShot(0, &app(), [] { QCoreApplication::exit(0); });
-    app().exec();
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    QObject::connect(&safetyNet, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    safetyNet.start(15000);
+    EXPECT_EQ(app().exec(), 0);
     EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
 
 } // namespace

@@ -105,6 +105,7 @@ TEST_F(MainWindowTest, WindowAboveTheScreenMovesDownKeepingItsSize)
 TEST_F(MainWindowTest, OpeningServicesMakeTheCheckerAndStartTheLookups)
 {
     OpenProgram();
+    Module_Database::ResetLookups();
     TarnwickWindow& window = Window();
     EXPECT_EQ(window.Checker(), nullptr);
     window.StartOpeningServices();
@@ -112,8 +113,18 @@ TEST_F(MainWindowTest, OpeningServicesMakeTheCheckerAndStartTheLookups)
     EXPECT_EQ(window.Checker()->PreferencesFile(), QDir(app().AppDataFolder()).filePath(QStringLiteral("Tide_Preferences")));
     EXPECT_TRUE(window.Checker()->DefaultUseTransparency);
     EXPECT_FALSE(window.Checker()->DefaultImage.isNull());
-    EXPECT_TRUE(LoadResourcesThread::Shared().isRunning() || LoadResourcesThread::Shared().isFinished());
+    // The resource thread builds the four lookups from the bank.
+    using namespace Module_Database;
+    EXPECT_TRUE(WaitFor([] { return LoadedRelatedSAQDict && LoadedDefinitionDict && LoadedDefinitionIdLookup && LoadedTopicDefinitionLookup; },
+                        60000));
+    EXPECT_FALSE(TopicDefinitionLookup()->isEmpty());
+
+    // An update check runs on the window's checker and reports its end.
+    QList<Tide::UpdateChecker*> completed;
+    QObject::connect(window.Checker(), &Tide::UpdateChecker::ExecuteAsyncComplete, [&](Tide::UpdateChecker* checker) { completed << checker; });
     window.TideCheckForUpdate(false);
+    EXPECT_TRUE(WaitFor([&] { return !completed.isEmpty(); }));
+    EXPECT_EQ(completed, QList<Tide::UpdateChecker*>{window.Checker()});
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheSetSelectionsAndTakesTheBackupWhenOn)

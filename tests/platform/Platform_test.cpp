@@ -7,10 +7,13 @@
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Sqlite.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -54,17 +57,51 @@ TEST(PathsTest, TemporaryFolderIsPrivate)
     EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
+// Takes the desktop services' requests in place of the system's browser and mail client.
+class SystemHandlers : public QObject {
+    Q_OBJECT
+public:
+    explicit SystemHandlers(const QStringList& schemes) : mSchemes(schemes)
+    {
+        for (const QString& scheme : mSchemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~SystemHandlers() override
+    {
+        for (const QString& scheme : mSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_INVOKABLE void open(const QUrl& url) { opened << url.toString(); }
+    QStringList opened;
+
+private:
+    QStringList mSchemes;
+};
+
 TEST(DesktopTest, OnlyWebAndMailAddressesReachTheSystem)
 {
     struct Case { const char* url; bool openable; };
     const Case cases[] = {
         {"https://www.tarnwick.example/FAQ", true}, {"http://example.org/a?b=c", true},
         {"mailto:support@tarnwick.example?subject=Bug", true}, {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false}, {"smb://server/share", false}, {"https://", false}, {"", false},
-        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false}, {"JavaScript:alert(1)", false}, {"smb://server/share", false},
+        {"https://", false}, {"", false}, {"/usr/bin/xterm", false}, {"data:text/html,<b>x</b>", false},
     };
+    QStringList schemes;
     for (const Case& c : cases)
-        EXPECT_EQ(Platform::IsOpenableURL(QString::fromLatin1(c.url)), c.openable) << c.url;
+        schemes << QUrl(QString::fromLatin1(c.url)).scheme();
+    schemes.removeDuplicates();
+    SystemHandlers system(schemes);
+
+    // The system's own seam hands an address on only when it may be opened at all.
+    SystemDesktop desktop;
+    for (const Case& c : cases) {
+        const QString url = QString::fromLatin1(c.url);
+        EXPECT_EQ(Platform::IsOpenableURL(url), c.openable) << c.url;
+        system.opened.clear();
+        EXPECT_EQ(desktop.OpenURL(url), c.openable) << c.url;
+        EXPECT_EQ(system.opened, c.openable ? QStringList{QUrl(url).toString()} : QStringList()) << c.url;
+    }
 }
 
 TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions)
@@ -85,20 +122,49 @@ TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions)
     EXPECT_FALSE(errorText.isEmpty());
 }
 
-TEST(ErrorsTest, ErrorsCarryNumberMessageAndTheirThrowingRoutine)
+TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
 {
+    QTemporaryDir scratch;
+    const QString notADatabase = scratch.filePath(QStringLiteral("notes.db"));
+    QFile file(notADatabase);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    auto db = Sqlite::Connection::OpenMemory();
     try {
-        throw DatabaseError(QStringLiteral("file is not a database"), 26);
-    } catch (const TarnwickError& error) {
-        EXPECT_EQ(error.ErrorNumber(), 26);
+        db->Execute(QStringLiteral("ATTACH DATABASE ? AS other"), {notADatabase});
+        db->Select(QStringLiteral("SELECT COUNT(*) FROM other.sqlite_master"));
+        ADD_FAILURE() << "a file that is not a database was read";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.ErrorNumber(), 26);   // the engine's "not a database" code
         EXPECT_EQ(error.Message(), QStringLiteral("file is not a database"));
-        EXPECT_STREQ(error.what(), "file is not a database");
-        EXPECT_TRUE(QString::fromUtf8(error.Where().function_name()).contains(QStringLiteral("TestBody")));
+        // The stack the report shows starts in the store's own code.
+        EXPECT_TRUE(error.Stack().join(QLatin1Char('\n')).contains(QStringLiteral("Sqlite::"))) << error.Stack().join(QLatin1Char('\n')).toStdString();
     }
+
+    // A message beyond ASCII reads the same through either accessor.
+    try {
+        db->Select(QStringLiteral("SELECT * FROM \"Gr\u00f6\u00dfe\""));
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const TarnwickError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Gr\u00f6\u00dfe"))) << error.what();
+        EXPECT_EQ(QString::fromUtf8(error.what()), error.Message());
+        EXPECT_EQ(ErrorMessage(error), error.Message());
+    }
+    EXPECT_EQ(ErrorMessage(std::runtime_error("Gr\xc3\xb6\xc3\x9f" "e")), QStringLiteral("Gr\u00f6\u00dfe"));
     EXPECT_EQ(RuntimeErrorTypeName(KeyNotFoundError(QStringLiteral("k"))), QStringLiteral("KeyNotFoundError"));
-    EXPECT_EQ(ErrorMessage(std::runtime_error("plain")), QStringLiteral("plain"));
+
+    // A missing object is reported where it was required, not inside the check.
     int* nothing = nullptr;
-    EXPECT_THROW(RequireObject(nothing, "Thing"), NilObjectError);
+    try {
+        RequireObject(nothing, "Thing");
+        ADD_FAILURE() << "a missing object passed";
+    } catch (const NilObjectError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.Where().function_name()).contains(QStringLiteral("TestBody"))) << error.Where().function_name();
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Thing")));
+    }
 }
 
 } // namespace
+
+#include "Platform_test.moc"

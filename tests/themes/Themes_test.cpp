@@ -106,10 +106,10 @@ TEST_F(ThemesTest, GettersFallBackOrFailAsDocumented)
 
 TEST_F(ThemesTest, StandardLoaderDerivesOnlyAnOpaqueBlackBody)
 {
+    // Cinnamon's third colour; its published body colour is the one derived from it.
     const QColor c3 = Rgb(0xEA936A);
-    const QColor derived = Module_Themes::HSVAlter(Module_Themes::HSVAlter(c3, QStringLiteral("s"), -0.92), QStringLiteral("v"), 0.6);
     struct Case { QColor body; QColor expected; } cases[] = {
-        {Rgb(0x000000), derived},
+        {Rgb(0x000000), Rgb(0xFFF7F4)},
         {Rgb(0xFFFFFF), Rgb(0xFFFFFF)},
         {Rgb(0x000000, 1), Rgb(0x000000, 1)},
     };
