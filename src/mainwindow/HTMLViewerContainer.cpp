@@ -141,7 +141,7 @@ void HTMLViewerContainer::TempHTMLViewer_PostDocComplete(AutoFocusHTMLViewer*)
             QStringLiteral("HTMLViewerContainer.TempHTMLViewer.PostDocComplete: LoadDefinitionsThread aborted as already running"));
         return;
     }
-    QTimer::singleShot(100, this, [this] { RunGuardedCall([this] { StartLoadDefinitions(); }); });
+    QTimer::singleShot(DefinitionsStartDelay, this, [this] { RunGuardedCall([this] { StartLoadDefinitions(); }); });
 }
 
 void HTMLViewerContainer::TempHTMLViewer_PostError(AutoFocusHTMLViewer*, const HTMLViewerError& error)

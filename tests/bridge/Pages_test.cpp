@@ -1,6 +1,6 @@
-// The bridge with real pages in the offscreen engine. Starting the engine is slow, so one
-// test drives a list page, a second viewer, the pop-ups and the examiner's report page
-// through every check.
+// The bridge with real pages in the offscreen engine: a list page, a second viewer, the
+// pop-ups and the examiner's report page. Each check loads what it needs, so none depends on
+// what an earlier one left in a page.
 
 #include "BridgeTestSupport.h"
 #include "support/PageTestSupport.h"
@@ -32,11 +32,6 @@ public:
     AutoFocusHTMLViewer* viewer;
 };
 
-bool WaitForScript(QWebEngineView& view, const QString& condition)
-{
-    return WaitFor([&] { return RunScript(view, condition).toBool(); });
-}
-
 bool Load(AutoFocusHTMLViewer& viewer, const QString& file)
 {
     bool complete = false;
@@ -64,9 +59,11 @@ protected:
         Module_Themes::InitializeThemes();
         Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
         PreparePageResources();
+        listPage = std::make_unique<FakeListPage>();
     }
     void TearDown() override
     {
+        listPage.reset();
         for (win_PopupViewer* popup : PopUps())
             delete popup;
         BridgeTest::TearDown();
@@ -89,22 +86,29 @@ protected:
             QStringLiteral("</div>\n</div>\n</div>\n");
         return WritePageFile(HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()), QStringLiteral("TempListLayout.html"));
     }
+    // The list page loaded in the list page's own viewer.
+    AutoFocusHTMLViewer& LoadedList()
+    {
+        const QString file = ListPage();
+        EXPECT_FALSE(file.isEmpty());
+        EXPECT_TRUE(Load(*listPage->viewer, file));
+        return *listPage->viewer;
+    }
+    static QVariant Completed(const char* table, const char* key, qint64 id)
+    {
+        return Value(QStringLiteral("SELECT Completed FROM ud.%1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(key)), {id});
+    }
+
+    std::unique_ptr<FakeListPage> listPage;
 };
 
-TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
+TEST_F(PagesTest, TicksAndAnswersInTheListReachTheirRows)
 {
-    const QString listFile = ListPage();
-    ASSERT_FALSE(listFile.isEmpty());
-    FakeListPage listPage;
-    AutoFocusHTMLViewer& list = *listPage.viewer;
-    ASSERT_TRUE(Load(list, listFile));
-    auto completed = [](const char* table, const char* key, qint64 id) {
-        return Value(QStringLiteral("SELECT Completed FROM ud.%1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(key)), {id});
-    };
+    AutoFocusHTMLViewer& list = LoadedList();
 
     // A tick in the page lands in its row, with its change log.
     RunScript(list, QStringLiteral("document.getElementById('LORecord0').click(); true"));
-    ASSERT_TRUE(WaitFor([&] { return completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
     EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataLO", "Completed", 1, "LO_ID", 12)}));
 
     // An answer during an MCQ test lands in the answer column and in the test's record.
@@ -120,34 +124,64 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
 
     // A group of ticks of two kinds.
     RunScript(list, QStringLiteral("sendDataJSON({type: 'checkbox-group', ids: ['LO-11', 'Concept-43'], completed: 't'}); true"));
-    ASSERT_TRUE(WaitFor([&] { return completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
-    EXPECT_EQ(completed("UserDataLO", "LO_ID", 11).toInt(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 11).toInt(), 1);
     EXPECT_EQ(syncCalls.back(), Call("ud.UserDataConcept", "Completed", 1, "Concept_ID", 43));
+}
+
+TEST_F(PagesTest, TicksAndAnswersMadeUnderTheSearchPageAreMirroredIntoTheList)
+{
+    AutoFocusHTMLViewer& list = LoadedList();
+    const QString tickShown = QStringLiteral("document.getElementById('LORecord0').checked");
+    ASSERT_FALSE(RunScript(list, tickShown).toBool());
 
     // Under the global-search page, ticks and answers made there are mirrored into the list.
+    // The mirror script is asked for before the question, so the answer already shows it.
     Module_Navigation::SelectedPage = Module_Navigation::PageEnum::GlobalSearch;
-    Module_Navigation::mSelectedPrimaryLayout = &listPage;
+    Module_Navigation::mSelectedPrimaryLayout = listPage.get();
+    Send(R"({"type":"checkbox","id":"LO-12","completed":"t"})");
+    EXPECT_TRUE(RunScript(list, tickShown).toBool());
     Send(R"({"type":"checkbox","id":"LO-12","completed":"f"})");
     Send(R"({"type":"radiobutton","selectedanswer":"C","mcqid":"57"})");
-    EXPECT_TRUE(WaitForScript(list, QStringLiteral("!document.getElementById('LORecord0').checked && document.getElementById('C57').checked")));
+    EXPECT_EQ(RunScript(list, tickShown + QStringLiteral(" + ' ' + document.getElementById('C57').checked")).toString(), "false true");
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 0);
+
+    // While the test page is shown the tick is stored and logged, and the list is left alone.
     Module_Navigation::SelectedPage = Module_Navigation::PageEnum::Test;
     Send(R"({"type":"checkbox","id":"LO-12","completed":"t"})");
-    Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 1);
+    EXPECT_EQ(syncCalls.back(), Call("ud.UserDataLO", "Completed", 1, "LO_ID", 12));
+    EXPECT_FALSE(RunScript(list, tickShown).toBool());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
 
-    // The keyword glossary reaches the SAQ texts, quotes and line breaks intact.
+TEST_F(PagesTest, KeywordGlossaryReachesTheSAQTextsIntact)
+{
+    AutoFocusHTMLViewer& list = LoadedList();
     Module_Web::AddSAQKeywordTooltips(&list);
-    ASSERT_TRUE(WaitForScript(list, QStringLiteral("!!document.querySelector('.saqkeyword')")));
-    EXPECT_EQ(RunScript(list, QStringLiteral("document.querySelector('.saqkeyword').textContent")).toString(), "mean arterial pressure");
-    EXPECT_EQ(RunScript(list, QStringLiteral("document.querySelector('.saqkeyword').title")).toString(),
-              QString::fromUtf8("Average pressure; it\u2019s \"MAP\"\nover one cycle <mmHg>"));
+    // Quotes and line breaks of the meaning arrive as they are stored.
+    EXPECT_EQ(RunScript(list, QStringLiteral("Array.from(document.querySelectorAll('.saqkeyword')).map(function (k) {"
+                                             " return k.textContent + '=' + k.title; }).join('|')"))
+                  .toString(),
+              QString::fromUtf8("mean arterial pressure=Average pressure; it\u2019s \"MAP\"\nover one cycle <mmHg>"));
+}
 
-    // A new window the page asks for goes to the browser, and its catcher closes itself.
+TEST_F(PagesTest, NewWindowsGoToTheBrowserAndTheirCatcherClosesItself)
+{
+    AutoFocusHTMLViewer& list = LoadedList();
+    // An address the system refuses never reaches it, whatever asks for the new window.
+    for (const QString& refused : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)")})
+        win_HiddenHTMLViewer::Shared()->NewWinViewer_CancelLoad(refused);
     RunScript(list, QStringLiteral("window.open('https://popup.example/page'); true"));
-    ASSERT_TRUE(WaitFor([&] { return desktop->openedURLs.contains("https://popup.example/page"); }));
+    ASSERT_TRUE(WaitFor([&] { return !desktop->openedURLs.isEmpty(); }));
+    EXPECT_EQ(desktop->openedURLs, QStringList{"https://popup.example/page"});
     EXPECT_TRUE(list.CurrentPage("TempListLayout.html"));
-    EXPECT_TRUE(WaitFor([] { return !win_HiddenHTMLViewer::IsOpen(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return !win_HiddenHTMLViewer::IsOpen(); }));
+}
 
-    // A page from elsewhere never gets the channel, and its messages are refused.
+TEST_F(PagesTest, APageFromElsewhereNeverGetsTheChannel)
+{
+    const QString listFile = ListPage();
     AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
     ASSERT_TRUE(Load(web, listFile));
     EXPECT_TRUE(RunScript(web, QStringLiteral("!!(window.qt && qt.webChannelTransport)")).toBool());
@@ -158,10 +192,13 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
     EXPECT_TRUE(RunScript(web, QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
     EXPECT_FALSE(web.ChannelOffered());
     web.findChild<ZumraBridge*>()->receive(QStringLiteral("checkbox"), QStringLiteral(R"({"type":"checkbox","id":"LO-13","completed":"f"})"));
-    EXPECT_EQ(completed("UserDataLO", "LO_ID", 13).toInt(), 1);
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 13).toInt(), 1);
+    EXPECT_TRUE(syncCalls.empty());
     EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
 
-    // The concept pop-up fills, and gets its definition links, which open pop-ups of their own.
+TEST_F(PagesTest, ConceptPopUpFillsAndItsDefinitionLinksOpenPopUps)
+{
     auto definitions = std::make_shared<Module_Database::DefinitionIdDictionary>();
     definitions->Insert(QStringLiteral("Afterload"), 42);
     definitions->Insert(QStringLiteral("Starling's law"), 43);
@@ -178,7 +215,10 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
               "|2");
     Module_Web::AddSNLinkNewWindow(&popup, QStringLiteral("conceptnewwindow"),
                                    {QStringLiteral("Afterload"), QStringLiteral("Starling&rsquo;s law"), QStringLiteral("Unknown")});
-    ASSERT_TRUE(WaitForScript(popup, QStringLiteral("!!document.querySelector('a.linknewwindow[data-conceptid=\"42\"]')")));
+    EXPECT_EQ(RunScript(popup, QStringLiteral("Array.from(document.querySelectorAll('a.linknewwindow')).map(function (a) {"
+                                              " return a.getAttribute('data-conceptid'); }).join(' ')"))
+                  .toString(),
+              "42");
     // The pop-up it opens may close the first one by taking the activation: compare pointers only.
     const win_PopupViewer* first = conceptPopup;
     RunScript(popup, QStringLiteral("document.querySelector('a.linknewwindow').click(); true"));
@@ -186,8 +226,10 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
         const auto shown = PopUps();
         return std::any_of(shown.begin(), shown.end(), [&](win_PopupViewer* p) { return p != first; });
     }));
+}
 
-    // The keyword pop-up shows the keyword in title case and its meaning as text.
+TEST_F(PagesTest, KeywordPopUpShowsTheKeywordInTitleCaseAndItsMeaningAsText)
+{
     auto* keyword = new win_PopupViewer();
     keyword->PopulateSAQKeyword(QStringLiteral("mean arterial pressure"));
     EXPECT_EQ(keyword->height(), 120);
@@ -197,22 +239,22 @@ TEST_F(PagesTest, PagesTalkToTheProgramAndTheProgramToThem)
                                                     "document.querySelector('#saqkeyword p').textContent"))
                   .toString(),
               QString::fromUtf8("Mean Arterial Pressure|Average pressure; it's \"MAP\"\nover one cycle <mmHg>"));
+}
 
-    // The examiner's report opens on a temporary page of the main window.
-    {
-        TarnwickWindow window;
-        Module_Web::OpenSAQModelAnswer(QStringLiteral("er"), QStringLiteral("21"));
-        ASSERT_TRUE(window.mTempHTMLViewer);
-        EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->CaptionText, "Examiner's Report");
-        EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->HoverCaption, "Go Back");
-        AutoFocusHTMLViewer& report = *window.mTempHTMLViewer->TempHTMLViewer();
-        ASSERT_TRUE(WaitFor([&] { return report.DocumentCompletedLoading && report.CurrentPage("TempExaminersReport.html"); }));
-        EXPECT_EQ(RunScript(report, QStringLiteral("[document.querySelector('.floatright').textContent, document.querySelector('.paper h4').textContent, "
-                                                   "document.querySelectorAll('.justified table tr').length, "
-                                                   "document.querySelector('.justified table td span').textContent].join('|')"))
-                      .toString(),
-                  "Pass Rate: 45.3%|Describe the <b> & \"x\" of preload.|1|PH 1.2");
-    }
+TEST_F(PagesTest, ExaminersReportOpensOnATemporaryPageOfTheMainWindow)
+{
+    TarnwickWindow window;
+    Module_Web::OpenSAQModelAnswer(QStringLiteral("er"), QStringLiteral("21"));
+    ASSERT_TRUE(window.mTempHTMLViewer);
+    EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->CaptionText, "Examiner's Report");
+    EXPECT_EQ(window.mTempHeaderBar->ReturnButton()->HoverCaption, "Go Back");
+    AutoFocusHTMLViewer& report = *window.mTempHTMLViewer->TempHTMLViewer();
+    ASSERT_TRUE(WaitFor([&] { return report.DocumentCompletedLoading && report.CurrentPage("TempExaminersReport.html"); }));
+    EXPECT_EQ(RunScript(report, QStringLiteral("[document.querySelector('.floatright').textContent, document.querySelector('.paper h4').textContent, "
+                                               "document.querySelectorAll('.justified table tr').length, "
+                                               "document.querySelector('.justified table td span').textContent].join('|')"))
+                  .toString(),
+              "Pass Rate: 45.3%|Describe the <b> & \"x\" of preload.|1|PH 1.2");
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 

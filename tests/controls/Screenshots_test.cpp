@@ -1,5 +1,6 @@
-// Renders every control in two themes to PNG files for review (no pixel assertions).
-// tools/screenshots/controls.sh runs it with TARNWICK_SCREENSHOTS set to keep the pictures.
+// Every control on one sheet in two themes: each theme paints the sheet its own way and no
+// control reaches past the sheet's right edge. With TARNWICK_SCREENSHOTS set to a folder the
+// sheets are also kept there as pictures for review (tools/screenshots/controls.sh).
 
 #include "support/TarnwickTest.h"
 
@@ -144,15 +145,26 @@ TEST_F(ScreenshotsTest, EveryControlInTwoThemes)
 {
     StartProgramState();
     Module_Themes::InitializeThemes();
-    const QString kept = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-    const QString folder = kept.isEmpty() ? TempRoot() + QStringLiteral("/screenshots") : kept;
-    QDir().mkpath(folder);
+    const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    QList<QImage> sheets;
     for (auto theme : {Module_Themes::Themes::Classic, Module_Themes::Themes::Firewood}) {
         Module_Themes::SetTheme(theme);
         auto sheet = Sheet();
         sheet->show();
-        const QString path = folder + QStringLiteral("/controls-") + Module_Themes::CurrentTheme->Name + QStringLiteral(".png");
-        ASSERT_TRUE(sheet->grab().save(path)) << path.toStdString();
-        EXPECT_FALSE(QImage(path).isNull());
+        SCOPED_TRACE(Module_Themes::CurrentTheme->Name.toStdString());
+        EXPECT_EQ(WidgetsPastTheRightEdge(*sheet), QStringList());
+        const QImage picture = sheet->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        sheets << picture;
+        if (!folder.isEmpty()) {
+            const QString path = folder + QStringLiteral("/controls-") + Module_Themes::CurrentTheme->Name + QStringLiteral(".png");
+            ASSERT_TRUE(picture.save(path)) << path.toStdString();
+        }
     }
+    // The theme reaches the controls: the sheets differ outside the page colour too.
+    ASSERT_EQ(sheets.size(), 2);
+    const QRect topBar(0, 0, 1110, 75);
+    EXPECT_NE(sheets[0].copy(topBar), sheets[1].copy(topBar));
 }

@@ -1,6 +1,6 @@
-// Renders the built list and study-note pages in two themes and two font sizes to PNG files
-// for review (no pixel assertions). Runs only with TARNWICK_SCREENSHOTS set to the folder
-// that keeps the pictures: tools/screenshots/pages.sh.
+// The built list and study-note pages in two themes and two font sizes: each loads and nothing
+// in it reaches past the right edge. With TARNWICK_SCREENSHOTS set to a folder each is also
+// kept there as a picture for review (tools/screenshots/pages.sh).
 
 #include "html/Module_Web.h"
 
@@ -112,9 +112,8 @@ QString PrintedStudyNotePage(const QString& size, const QString& noteSheet)
 TEST_F(PageScreenshotsTest, ListAndStudyNotePagesInTwoThemesAndTwoSizes)
 {
     const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TARNWICK_SCREENSHOTS to a folder to render the pages";
-    QDir().mkpath(folder);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     StartProgramState();
     Module_Themes::InitializeThemes();
     PreparePageResources();
@@ -139,20 +138,18 @@ TEST_F(PageScreenshotsTest, ListAndStudyNotePagesInTwoThemesAndTwoSizes)
                 {"FontSizeChooser", cc_Themes::ChooserPage(cc_Themes::FontSizeBlock())}};
             for (const auto& [name, html] : pages) {
                 const QString file = WritePageFile(html, QStringLiteral("Temp") + QLatin1String(name) + QStringLiteral(".html"));
-                ASSERT_TRUE(LoadAndWait(view, file)) << name;
+                SCOPED_TRACE(std::string(name) + " " + themeName + " " + size);
+                ASSERT_TRUE(LoadAndWait(view, file));
                 // The colours the program sends to a page shown when the theme is set.
                 const auto& theme = *Module_Themes::CurrentTheme;
                 RunScript(view, Module_Themes::BackgroundScript(QStringLiteral("header"), theme.GetHeaderColor(QStringLiteral("start"))) +
                                     Module_Themes::BackgroundScript(QStringLiteral("body"), theme.BodyColor));
-                WaitFor([] { return false; }, 400);  // let the engine paint
-                // Nothing may stick out to the right: a page never scrolls sideways.
-                EXPECT_EQ(RunScript(view, QStringLiteral("(function () { var w = document.documentElement.clientWidth, out = [];"
-                                                         " document.querySelectorAll('*').forEach(function (e) {"
-                                                         " if (e.getBoundingClientRect().right > w + 1) out.push(e.tagName + '.' + e.className); });"
-                                                         " return out.join(' '); })()"))
-                              .toString(),
-                          QString())
-                    << name << " " << themeName << " " << size;
+                // The page came with its sheet and its text.
+                EXPECT_TRUE(RunScript(view, QStringLiteral("document.styleSheets.length > 0 && document.body.innerText.trim().length > 0")).toBool());
+                EXPECT_EQ(ElementsPastTheRightEdge(view.page()), QString());
+                if (folder.isEmpty())
+                    continue;
+                EXPECT_TRUE(WaitUntilPainted(view.page()));
                 const QString path = folder + QStringLiteral("/page-%1-%2-%3.png").arg(QLatin1String(name), QLatin1String(themeName), QLatin1String(size));
                 ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
             }

@@ -3,6 +3,7 @@
 // serves the whole file.
 
 #include "MainWindowTestSupport.h"
+#include "support/PageTestSupport.h"
 
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
@@ -26,7 +27,10 @@
 #include <QTableWidget>
 #include <QAction>
 #include <QUrl>
+#include <QTimer>
 #include <QWebEnginePage>
+
+#include <utility>
 
 namespace {
 
@@ -163,6 +167,12 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
                            "(990011, 990001, ?), (990012, 990001, ?)"),
             {b, a, a});
     Module_Preferences::Store().Set(QStringLiteral("SN_linknewwindow"), true);
+    // The links start as soon as the page has loaded, so their start, or its absence, is seen
+    // by the next queued call.
+    struct RestoreDelay {
+        int saved = std::exchange(HTMLViewerContainer::DefinitionsStartDelay, 0);
+        ~RestoreDelay() { HTMLViewerContainer::DefinitionsStartDelay = saved; }
+    } restoreDelay;
     // The definition lookups the links come from.
     LoadResourcesThread::Shared().RefreshLoadResourcesThread();
     ASSERT_TRUE(WaitFor([] { return LoadResourcesThread::Shared().isFinished(); }, 60000));
@@ -189,20 +199,17 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     EXPECT_FALSE(page.contains(QStringLiteral("/*[css]*/")));
     EXPECT_TRUE(page.contains(Module_Web::StudyNoteCSS.left(60)));
 
-    // Loaded: the wheel goes, no address shows, and the definition links start 100 ms later.
+    // Loaded: the wheel goes, no address shows, and the definition links start after the
+    // container's delay.
     ASSERT_TRUE(WaitFor([&] { return container->HTMLProgressWheel()->isHidden(); }));
     EXPECT_TRUE(container->StatusLabel()->isHidden());
-    EXPECT_TRUE(WaitFor([] { return Module_Global::LoadDefs != nullptr; }, 3000));
+    EXPECT_TRUE(WaitFor([] { return Module_Global::LoadDefs != nullptr; }));
     EXPECT_EQ(Module_Global::SNDefinitionsLayout.data()->parent(), container);
 
-    // The font-size menu reaches this page and the examiner's report only.
+    // The font-size menu reaches this page (its script runs before the next question) and the
+    // examiner's report only.
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
-    QString fontSize;
-    ASSERT_TRUE(WaitFor([&] {
-        container->TempHTMLViewer()->page()->runJavaScript(QStringLiteral("document.body.style.fontSize"),
-                                                           [&](const QVariant& value) { fontSize = value.toString(); });
-        return fontSize == QStringLiteral("1.4em");
-    }, 5000)) << fontSize.toStdString();
+    EXPECT_EQ(RunScript(*container->TempHTMLViewer(), QStringLiteral("document.body.style.fontSize")).toString(), "1.4em");
     EXPECT_TRUE(container->FontSizeChangeable());
     button->CaptionText = QStringLiteral("EXAMINER'S report");
     EXPECT_TRUE(container->FontSizeChangeable());
@@ -216,7 +223,10 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     EXPECT_TRUE(window.mTempHTMLViewer->ConceptIds.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(ReadFile(file)).contains(QStringLiteral("<h3 class='LOHeader'>EMPTY none</h3></p>\n</div>")));
     ASSERT_TRUE(WaitFor([&] { return window.mTempHTMLViewer->HTMLProgressWheel()->isHidden(); }));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    // A start would have been queued when the page loaded; a call queued after it runs later.
+    bool queuedAfter = false;
+    QTimer::singleShot(0, [&] { queuedAfter = true; });
+    ASSERT_TRUE(WaitFor([&] { return queuedAfter; }));
     EXPECT_EQ(Module_Global::LoadDefs, nullptr);
     EXPECT_TRUE(dialogs->messageDialogs.empty()) << dialogs->messageDialogs.front().message.toStdString() << " / " << dialogs->messageDialogs.front().explanation.toStdString();
 }

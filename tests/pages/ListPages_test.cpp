@@ -3,6 +3,7 @@
 // another topic and back, the empty state, and pictures of the pages for review when
 // TARNWICK_SCREENSHOTS names a folder.
 
+#include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
@@ -82,24 +83,13 @@ protected:
         QCoreApplication::processEvents();
         return loaded;
     }
-    static QVariant Run(AutoFocusHTMLViewer& viewer, const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        viewer.page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        WaitFor([&] { return done; });
-        return result;
-    }
     static int Count(AutoFocusHTMLViewer& viewer, const QString& selector)
     {
-        return Run(viewer, QStringLiteral("document.querySelectorAll(%1).length").arg(Quoted(selector))).toInt();
+        return RunScript(viewer, QStringLiteral("document.querySelectorAll(%1).length").arg(Quoted(selector))).toInt();
     }
     static bool Checked(AutoFocusHTMLViewer& viewer, const QString& selector)
     {
-        return Run(viewer, QStringLiteral("(function(){var e=document.querySelector(%1);return !!(e&&e.checked);})()").arg(Quoted(selector)))
+        return RunScript(viewer, QStringLiteral("(function(){var e=document.querySelector(%1);return !!(e&&e.checked);})()").arg(Quoted(selector)))
             .toBool();
     }
     static QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -108,15 +98,12 @@ protected:
         Bank().Execute(QStringLiteral("INSERT OR IGNORE INTO ud.%1 (%2) VALUES (?)").arg(table, key), {id});
         Bank().Execute(QStringLiteral("UPDATE ud.%1 SET Completed = 1 WHERE %2 = ?").arg(table, key), {id});
     }
-    void Shoot(QWidget& page, const QString& name)
+    void Shoot(QWidget& page, AutoFocusHTMLViewer& viewer, const QString& name)
     {
         if (mShots.isEmpty())
             return;
         QDir().mkpath(mShots);
-        // Give the web view time to paint the loaded page.
-        QElapsedTimer painting;
-        painting.start();
-        WaitFor([&] { return painting.elapsed() > 500; });
+        EXPECT_TRUE(WaitUntilPainted(viewer.page()));
         page.grab().save(mShots + QStringLiteral("/page-") + name + QStringLiteral(".png"));
     }
 
@@ -147,7 +134,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
                                                    "st.Subtopic_ID WHERE st.Topic_fID = ?"), {topic});
         EXPECT_EQ(Count(viewer, QStringLiteral("input[data-id^='LO-']")), links);
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("FirstOpenLO")), "0");
-        EXPECT_TRUE(Run(viewer, QStringLiteral("document.body.innerHTML")).toString().contains("These Learning Objectives have been adapted"));
+        EXPECT_TRUE(RunScript(viewer, QStringLiteral("document.body.innerHTML")).toString().contains("These Learning Objectives have been adapted"));
         const qint64 lo = Scalar(QStringLiteral("SELECT jt.LO_fID FROM tblJoinSubtopicLO jt JOIN Subtopics st ON jt.Subtopic_fID = "
                                                 "st.Subtopic_ID WHERE st.Topic_fID = ? LIMIT 1"), {topic});
         Tick(QStringLiteral("UserDataLO"), QStringLiteral("LO_ID"), lo);
@@ -162,7 +149,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         ASSERT_EQ(list->topLevelItemCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM SAQKeywords")));
         const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
         EXPECT_LE(last.bottom(), list->viewport()->height());
-        Shoot(page, QStringLiteral("learning-objectives"));
+        Shoot(page, viewer, QStringLiteral("learning-objectives"));
         page.ToggleKeywords(false);
         EXPECT_FALSE(page.KeywordContainer);
     }
@@ -185,7 +172,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_TRUE(Checked(viewer, QStringLiteral("input[data-id='MCQ-%1']").arg(mcq)));
         EXPECT_TRUE(Checked(viewer, QStringLiteral("#B%1").arg(mcq)));
         EXPECT_TRUE(page.MCQAnswerPoolPopupMenu()->itemText(0).startsWith(QStringLiteral("All MCQs (%1)").arg(count)));
-        Shoot(page, QStringLiteral("mcqs"));
+        Shoot(page, viewer, QStringLiteral("mcqs"));
     }
 
     // SAQs: the list, a tick, another topic and back.
@@ -202,34 +189,32 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         Tick(QStringLiteral("UserDataSAQ"), QStringLiteral("SAQ_ID"), saq);
         ASSERT_TRUE(Fill(viewer, false, [&] { page.PopulateListLayout(); }));
         EXPECT_TRUE(Checked(viewer, QStringLiteral("input[data-id='SAQ-%1']").arg(saq)));
-        Shoot(page, QStringLiteral("saqs"));
+        Shoot(page, viewer, QStringLiteral("saqs"));
 
-        // The Font Size menu rescales the page shown; the question pool hides ticked rows in place.
+        // The Font Size menu rescales the page shown (the script it sends runs before the
+        // next question); the question pool hides ticked rows in place.
         TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
-        EXPECT_TRUE(WaitFor([&] { return Run(viewer, QStringLiteral("document.body.style.fontSize")).toString() == "1.2em"; }));
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("document.body.style.fontSize")).toString(), "1.2em");
         // The Edit menu acts on the list that has the focus.
-        page.activateWindow();
-        page.SAQHTMLViewer()->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return page.SAQHTMLViewer()->isAncestorOf(QApplication::focusWidget()) ||
-                                         QApplication::focusWidget() == page.SAQHTMLViewer(); }));
+        ASSERT_TRUE(GiveFocus(*page.SAQHTMLViewer()));
         TheMainMenuBar()->Entry(QStringLiteral("EditSelectAll"))->trigger();
-        EXPECT_TRUE(WaitFor([&] { return !Run(viewer, QStringLiteral("document.getSelection().isCollapsed")).toBool(); }));
-        Run(viewer, QStringLiteral("document.getSelection().removeAllRanges(); true"));
+        EXPECT_TRUE(WaitFor([&] { return viewer.page()->hasSelection(); }));
+        RunScript(viewer, QStringLiteral("document.getSelection().removeAllRanges(); true"));
         emit page.SAQQuestionPoolPopupMenu()->ChangeTriggered(1);
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("SAQQuestionPool")), "NewQuestions");
         const QString rowDisplay = QStringLiteral("getComputedStyle(document.querySelector(\"input[data-id='SAQ-%1']\").closest('.div-tablerow')).display").arg(saq);
-        EXPECT_TRUE(WaitFor([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        EXPECT_EQ(RunScript(viewer, rowDisplay).toString(), "none");
         // After a reload the stored pool hides them again.
         ASSERT_TRUE(Fill(viewer, false, [&] { page.PopulateListLayout(); }));
-        EXPECT_TRUE(WaitFor([&] { return Run(viewer, rowDisplay).toString() == "none"; }));
+        EXPECT_EQ(RunScript(viewer, rowDisplay).toString(), "none");
         Module_Preferences::Store().Set(QStringLiteral("SAQQuestionPool"), QStringLiteral("AllQuestions"));
 
-        const QString topicName = Run(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString();
+        const QString topicName = RunScript(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString();
         SelectTopic(other);
         ASSERT_TRUE(Fill(viewer, true, [&] { page.PopulateListLayout(); }, QString()));
         SelectTopic(topic);
         ASSERT_TRUE(Fill(viewer, true, [&] { page.PopulateListLayout(); }));
-        EXPECT_EQ(Run(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString(), topicName);
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("document.querySelector('.topicname').textContent")).toString(), topicName);
 
         // In pass-rate order one group holds every row.
         Module_Preferences::Store().Set(QStringLiteral("SAQOrder"), QStringLiteral("PassRate"));
@@ -253,7 +238,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         if (vivas > 0) {
             EXPECT_EQ(Count(viewer, QStringLiteral(".vivapaper")) - Count(viewer, QStringLiteral(".div-hidden .vivapaper")), vivas);
         }
-        Shoot(page, QStringLiteral("vivas"));
+        Shoot(page, viewer, QStringLiteral("vivas"));
     }
 
     // All SAQs by pass rate, those without a user-data row included.
@@ -272,7 +257,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("PaperPool")), "NewSyllabus");
         EXPECT_EQ(Count(viewer, QStringLiteral("input[data-id^='SAQ-']")),
                   Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PaperQuestionNo >= '2013A'")));
-        Shoot(page, QStringLiteral("saqs-by-pass-rate"));
+        Shoot(page, viewer, QStringLiteral("saqs-by-pass-rate"));
     }
 }
 

@@ -68,10 +68,10 @@ int FakeDialogs::ExecModal(QDialog& dialog)
 
 bool FakeDesktop::OpenURL(const QString& url)
 {
-    if (!Platform::IsOpenableURL(url))
-        return false;
+    // Every request is kept, so a test sees the program ask for an address the system would
+    // refuse; the answer is the one the system gives.
     openedURLs << url;
-    return true;
+    return Platform::IsOpenableURL(url);
 }
 
 bool FakeDesktop::OpenFile(const QString& path)

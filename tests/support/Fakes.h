@@ -39,7 +39,7 @@ public:
     bool OpenFile(const QString& path) override;
     bool RevealInFileManager(const QString& path) override;
 
-    QStringList openedURLs;
+    QStringList openedURLs;   // every address asked for, in order, refused ones included
     QStringList openedFiles;
     QStringList revealed;
     bool revealSucceeds = true;

@@ -7,13 +7,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 void PageMessages::Attach(QWebEnginePage* page)
 {
@@ -36,19 +39,84 @@ void PageMessages::receive(const QString& type, const QString& json)
     messages << message;
 }
 
+namespace {
+
+// The answer of one script run. The callback holds its own share, so an answer that comes
+// after its wait gave up lands here rather than on a stack that is gone.
+using Answer = std::shared_ptr<std::optional<QVariant>>;
+
+Answer Ask(QWebEnginePage* page, const QString& script)
+{
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+    return answer;
+}
+
+} // namespace
+
 QVariant RunScript(QWebEnginePage* page, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    WaitFor([&] { return done; });
-    return result;
+    const Answer answer = Ask(page, script);
+    if (!WaitFor([&] { return answer->has_value(); })) {
+        ADD_FAILURE() << "the page never answered: " << script.left(200).toStdString();
+        return {};
+    }
+    return **answer;
+}
+
+bool WaitForScript(QWebEnginePage* page, const QString& condition, int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const Answer answer = Ask(page, condition);
+        const auto left = [&] { return std::max(0, milliseconds - static_cast<int>(elapsed.elapsed())); };
+        if (!WaitFor([&] { return answer->has_value(); }, left()))
+            return false;
+        if ((*answer)->toBool())
+            return true;
+        if (left() == 0)
+            return false;
+        // The page changes on its own time (its timers, the channel): ask again a little later,
+        // never more than one question at a time.
+        WaitFor([] { return false; }, std::min(25, left()));
+    }
+}
+
+bool WaitForScript(QWebEngineView& view, const QString& condition, int milliseconds)
+{
+    return WaitForScript(view.page(), condition, milliseconds);
 }
 
 QVariant RunScript(QWebEngineView& view, const QString& script) { return RunScript(view.page(), script); }
+
+bool AllMessagesArrived(QWebEnginePage* page, PageMessages& messages)
+{
+    // The channel keeps the page's messages in the order they were sent.
+    const auto isProbe = [](const QJsonObject& message) { return message.value(QStringLiteral("type")) == QStringLiteral("probe"); };
+    RunScript(page, QStringLiteral("sendDataJSON({type: 'probe'}); true"));
+    if (!WaitFor([&] { return !messages.messages.isEmpty() && isProbe(messages.messages.last()); }))
+        return false;
+    messages.messages.removeLast();
+    return true;
+}
+
+QString ElementsPastTheRightEdge(QWebEnginePage* page)
+{
+    return RunScript(page, QStringLiteral("(function () { var w = document.documentElement.clientWidth, out = [];"
+                                          " document.querySelectorAll('*').forEach(function (e) {"
+                                          " if (e.getBoundingClientRect().right > w + 1) out.push(e.tagName + '.' + e.className); });"
+                                          " return out.join(' '); })()"))
+        .toString();
+}
+
+bool WaitUntilPainted(QWebEnginePage* page)
+{
+    // A frame callback runs before the engine draws; the one after it, once that frame is out.
+    RunScript(page, QStringLiteral("window.testPainted = false; requestAnimationFrame(function () {"
+                                   " requestAnimationFrame(function () { window.testPainted = true; }); }); true"));
+    return WaitForScript(page, QStringLiteral("window.testPainted === true"));
+}
 
 bool LoadAndWait(QWebEngineView& view, const QString& file)
 {

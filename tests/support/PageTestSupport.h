@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests that run the program's pages in the real engine: a stand-in for the
-// bridge object on the page channel, waiting without sleeping, and synchronous script calls.
+// bridge object on the page channel, script calls that wait for their answer, and waits on
+// what the page does by itself.
 
 #include "support/TarnwickTest.h"
 
@@ -33,9 +34,24 @@ private:
     QWebChannel* mChannel = nullptr;
 };
 
-// Runs the script in the page and waits for its result.
+// Runs the script in the page and waits for its result; a page that never answers fails the
+// test. Scripts run in the order they were asked for, after those the program asked for before:
+// what a program call did to the page is there for the next question.
 QVariant RunScript(QWebEnginePage* page, const QString& script);
 QVariant RunScript(QWebEngineView& view, const QString& script);
+// For what the page does on its own time: asks until the condition script answers true, one
+// question at a time, each answered before the next is asked; false when the time is up.
+bool WaitForScript(QWebEnginePage* page, const QString& condition, int milliseconds = 15000);
+bool WaitForScript(QWebEngineView& view, const QString& condition, int milliseconds = 15000);
+// For a page attached to `messages`: sends a probe message from the page and waits for it, so
+// every message the page sent before has arrived; the probe is taken off the list again. False
+// when it never came.
+bool AllMessagesArrived(QWebEnginePage* page, PageMessages& messages);
+// The elements of the page shown that reach past its right edge ("tag.class", space
+// separated): a page never scrolls sideways.
+QString ElementsPastTheRightEdge(QWebEnginePage* page);
+// For pictures: waits until the engine has drawn the page as it stands now.
+bool WaitUntilPainted(QWebEnginePage* page);
 // Loads the file into the view and waits for the load to finish; true when it succeeded.
 bool LoadAndWait(QWebEngineView& view, const QString& file);
 // Copies the bundle's page folders into the application folder and reads the list and

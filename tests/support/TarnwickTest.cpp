@@ -1,7 +1,9 @@
 #include "support/TarnwickTest.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "app/App.h"
 #include "app/AppClass.h"
@@ -22,6 +24,7 @@
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -119,6 +122,9 @@ void TarnwickTest::SetUp()
 
 void TarnwickTest::TearDown()
 {
+    // Whatever a test did, the program never asks the desktop for an address it refuses.
+    for (const QString& url : desktop->openedURLs)
+        EXPECT_TRUE(Platform::IsOpenableURL(url)) << "the desktop was asked for " << url.toStdString();
     ResetProgramState();
     Paths::SetOverrides({});
 }
@@ -166,11 +172,47 @@ ScratchHome::ScratchHome()
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (condition())
+        return true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The wait sleeps until an event comes; the tick wakes it for conditions no event of this
+    // thread announces (another thread's flag), so a waiting test leaves the CPU to the page
+    // renderers instead of spinning.
+    QTimer tick;
+    tick.start(10);
+    while (elapsed.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (condition())
+            return true;
+    }
     return condition();
+}
+
+bool GiveFocus(QWidget& widget)
+{
+    QApplication::setActiveWindow(widget.window());
+    widget.setFocus(Qt::OtherFocusReason);
+    // A web view hands its focus on to the engine's widget inside it.
+    QWidget* focused = QApplication::focusWidget();
+    return focused == &widget || widget.isAncestorOf(focused);
+}
+
+QStringList WidgetsPastTheRightEdge(QWidget& window)
+{
+    QStringList past;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window))
+            continue;
+        bool scrolled = false;
+        for (QWidget* up = child->parentWidget(); up && up != &window && !scrolled; up = up->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        if (scrolled)
+            continue;
+        if (child->mapTo(&window, QPoint(child->width(), 0)).x() > window.width())
+            past << (child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className()) : child->objectName());
+    }
+    return past;
 }
 
 void TarnwickTest::StartThemedProgramState()

@@ -6,12 +6,14 @@
 #include "support/Fakes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
 
 class App;
+class QWidget;
 
 // Failing comparisons of texts print the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -52,7 +54,16 @@ private:
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 
 // Processes events until the condition holds or the time is up; the condition's last answer.
+// Sleeps while no event comes; the condition is checked after each event and every 10 ms.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000);
+
+// Makes the widget's window the active one and gives the widget the keyboard focus, at once
+// rather than when the platform gets round to it; true when the focus is in the widget.
+bool GiveFocus(QWidget& widget);
+
+// The shown widgets inside `window` that reach past its right edge, by object or class name;
+// what scrolls inside a scroll area is left out.
+QStringList WidgetsPastTheRightEdge(QWidget& window);
 
 // Clears every module's shared state, as at program load.
 void ResetProgramState();

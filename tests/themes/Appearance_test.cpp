@@ -100,9 +100,11 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
     ASSERT_TRUE(WaitFor([&] { return emojiMessages.messages.size() == 1; }));
     EXPECT_EQ(emojiMessages.messages[0], (QJsonObject{{"type", "mcqemoji"}, {"selection", "Correct-Incorrect"}, {"_method", "mcqemoji"}}));
     EXPECT_EQ(RunScript(emoji, highlighted).toString(), "Correct-Incorrect");
-    RunScript(emoji, QStringLiteral("document.querySelector('label[for=\"Correct-Incorrect\"]').click(); true"));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(emojiMessages.messages.size(), 1);
+    // The checked row sends nothing: the next row's message is the next to come.
+    RunScript(emoji, QStringLiteral("document.querySelector('label[for=\"Correct-Incorrect\"]').click();"
+                                    " document.querySelector('label[for=\"Hi5-Facepalm\"]').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return emojiMessages.messages.size() == 2; }));
+    EXPECT_EQ(emojiMessages.messages[1].value("selection").toString(), "Hi5-Facepalm");
 
     // No context menu to go back or reload from.
     EXPECT_TRUE(RunScript(emoji, QStringLiteral("(function () { var e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});"
@@ -123,36 +125,35 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
     // The Font Size menu while the tab is shown drives the chooser, whose message stores the
     // choice; the checked size sends nothing.
     EXPECT_EQ(StoredFontSize(), QStringLiteral("Small"));
-    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("MCQEmoji")), QStringLiteral("Correct-Incorrect"));
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("MCQEmoji")), QStringLiteral("Hi5-Facepalm"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return sizeMessages.messages.size() == 2; }));
     EXPECT_EQ(sizeMessages.messages[1].value("selection").toString(), "Larger");
     EXPECT_EQ(RunScript(sizes, checked).toString(), "Larger");
     EXPECT_EQ(RunScript(sizes, highlighted).toString(), "Larger");
     EXPECT_EQ(StoredFontSize(), QStringLiteral("Larger"));
+    // Larger again sends nothing: Default's message is the next to come.
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
     ASSERT_TRUE(WaitFor([&] { return sizeMessages.messages.size() == 3; }));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(sizeMessages.messages.size(), 3);
     EXPECT_EQ(sizeMessages.messages[2].value("selection").toString(), "Default");
 
     // The Edit menu acts on the chooser that has the focus, and only on it.
-    const QString selected = QStringLiteral("!document.getSelection().isCollapsed");
-    page.activateWindow();
-    page.hv_CSSFontSizeChooser()->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return page.hv_CSSFontSizeChooser()->isAncestorOf(QApplication::focusWidget()) ||
-                                     QApplication::focusWidget() == page.hv_CSSFontSizeChooser(); }));
+    ASSERT_TRUE(GiveFocus(*page.hv_CSSFontSizeChooser()));
     TheMainMenuBar()->Entry(QStringLiteral("EditSelectAll"))->trigger();
-    EXPECT_TRUE(WaitFor([&] { return RunScript(sizes, selected).toBool(); }));
+    // The engine tells the view when the page's selection changes.
+    ASSERT_TRUE(WaitFor([&] { return sizes->hasSelection(); }));
     EXPECT_TRUE(RunScript(sizes, QStringLiteral("document.getSelection().toString()")).toString().contains(QStringLiteral("Larger")));
-    EXPECT_FALSE(RunScript(emoji, selected).toBool());
+    EXPECT_FALSE(RunScript(emoji, QStringLiteral("!document.getSelection().isCollapsed")).toBool());
+    EXPECT_FALSE(emoji->hasSelection());
 
     // Once the tab is hidden the application takes the command again.
     page.hide();
     ASSERT_EQ(StoredFontSize(), QStringLiteral("Default"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeSmallItem"))->trigger();
     EXPECT_EQ(StoredFontSize(), QStringLiteral("Small"));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(sizeMessages.messages.size(), 3);
+    // The hidden chooser was not driven: a row clicked in it now sends the next message.
+    RunScript(sizes, QStringLiteral("document.querySelector('label[for=Large]').click(); true"));
+    ASSERT_TRUE(WaitFor([&] { return sizeMessages.messages.size() == 4; }));
+    EXPECT_EQ(sizeMessages.messages[3].value("selection").toString(), "Large");
 }
