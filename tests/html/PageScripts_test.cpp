@@ -8,14 +8,38 @@
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 class PageScriptsTest : public TarnwickTest {};
+
+// A computed CSS colour, "rgb(r, g, b)".
+QColor CssColour(const QString& text)
+{
+    const QStringList parts = QString(text).remove(QStringLiteral("rgb(")).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return {};
+    return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt());
+}
+
+// The contrast ratio of two colours as the web's accessibility guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
 {
@@ -71,6 +95,7 @@ TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
                                        "].join(',')"))
                   .toString(),
               "false,true,1.4em,none");
+    ASSERT_TRUE(AllMessagesArrived(view.page(), bridge));
     EXPECT_EQ(bridge.messages.size(), 2);
 
     // The row buttons send their data attributes.
@@ -171,6 +196,7 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('.subtopiccompleted').getAttribute('data-completed')")).toString(), "2");
     RunScript(view, QStringLiteral("hideCompletedSAQs(false); true"));
     EXPECT_EQ(RunScript(view, shownRows).toString(), "SAQ-11 SAQ-12 SAQ-13 SAQ-14");
+    ASSERT_TRUE(AllMessagesArrived(view.page(), bridge));
     EXPECT_TRUE(bridge.messages.isEmpty()) << "program-to-page calls send nothing back";
 
     // Keyword tooltips: whole words in any case, longest keyword first, meanings as hover
@@ -185,9 +211,8 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
               "Outline=Give the main points & no detail|dead space=Ventilated, not perfused|Classify=Arrange in groups");
     EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('button .saqkeyword').length")).toInt(), 0);
     RunScript(view, QStringLiteral("document.querySelector('.saqkeyword').click(); true"));
-    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 1; }));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(bridge.messages.size(), 1) << "the keyword's question was not ticked";
+    ASSERT_TRUE(AllMessagesArrived(view.page(), bridge));
+    ASSERT_EQ(bridge.messages.size(), 1) << "the keyword's question was not ticked";
     EXPECT_FALSE(RunScript(view, QStringLiteral("document.getElementById('SAQRecord1').checked")).toBool());
     EXPECT_EQ(bridge.messages[0].value("type").toString(), "LL_saqkeyword");
     EXPECT_EQ(bridge.messages[0].value("keyword").toString(), "outline");
@@ -237,6 +262,7 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     EXPECT_EQ(bridge.messages[4].value("totalcount").toInt(), 1);
     EXPECT_EQ(bridge.messages[5].value("completed").toString(), "f");
     EXPECT_EQ(bridge.messages[6].value("correctcount").toInt(), 0);
+    ASSERT_TRUE(AllMessagesArrived(view.page(), bridge));
     EXPECT_EQ(bridge.messages.size(), 7) << "the review sent no second mcqtest";
 
     // A study note in the same view: the group list filters the concept list, definition
@@ -266,23 +292,52 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     RunScript(view, QStringLiteral("toggleLinkNewWindow(false); document.querySelector('a.linknewwindow').click();"
                                    " document.querySelector('a.gotosection').click(); toggleLinkGoToSection(true);"
                                    " document.querySelector('a.gotosection').click(); true"));
-    ASSERT_TRUE(WaitFor([&] { return bridge.messages.size() == 2; }));
-    WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(AllMessagesArrived(view.page(), bridge));
     ASSERT_EQ(bridge.messages.size(), 2) << "switched-off links send nothing";
     EXPECT_EQ(bridge.messages[1].value("type").toString(), "SN_linkgotosection");
     EXPECT_EQ(bridge.messages[1].value("id").toInt(), 9);
 
-    // Font size and header colour: a light header colour gets dark text on it and a darker
-    // accent of its hue; a dark one gets white text and keeps its own colour as the accent
-    // (within the rounding of the hue-based form).
+    // Font size and header colour. For every theme's colours and a few others, light, dark and
+    // in between: the band is the header colour, its text reads well on it, and the accent keeps
+    // the header's hue (a grey stays grey) and reads on the page.
+    RunScript(view, QStringLiteral("SN_setBodyFontSize('1.2'); true"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.body.style.fontSize")).toString(), "1.2em");
+    struct Case { QColor header, page; double textContrast; };
+    std::vector<Case> cases;
+    // The themes' own colours meet the guidelines' 4.5 for text; for any colour the better of
+    // the two text colours reaches at least 3.9.
+    for (const auto& [value, theme] : Module_Themes::ThemeDictByValue)
+        cases.push_back({theme->GetHeaderColor(QStringLiteral("start")), theme->BodyColor, 4.5});
+    for (const char* header : {"#7C0B24", "#3F7FC1", "#FFE680", "#4CAF50", "#808080", "#E7FFFF"})
+        cases.push_back({QColor(QLatin1String(header)), QColor(Qt::white), 3.9});
     const QString look = QStringLiteral(
-        "(function () { var s = document.documentElement.style; return [document.body.style.fontSize,"
-        " s.getPropertyValue('--theme-color'), s.getPropertyValue('--theme-text'),"
-        " getComputedStyle(document.querySelector('#conceptblock section > h1')).color].join(' '); })()");
-    RunScript(view, QStringLiteral("SN_setBodyFontSize('1.2'); setBackgroundColor('header', '#EEEEEE'); true"));
-    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #EEEEEE #1f1f1f rgb(92, 92, 92)");
-    RunScript(view, QStringLiteral("setBackgroundColor('header', '#7C0B24'); setBackgroundColor('header', 'red'); true"));
-    EXPECT_EQ(RunScript(view, look).toString(), "1.2em #7C0B24 #ffffff rgb(122, 11, 35)") << "an invalid colour changes nothing";
+        "(function () { var band = getComputedStyle(document.querySelector('#groupnav a.active'));"
+        " return [band.backgroundColor, band.color, getComputedStyle(document.querySelector('#conceptblock section > h1')).color,"
+        " getComputedStyle(document.body).backgroundColor].join('|'); })()");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.name().toStdString());
+        RunScript(view, QStringLiteral("setBackgroundColor('body', '%1'); setBackgroundColor('header', '%2'); true")
+                            .arg(c.page.name(), c.header.name().toUpper()));
+        const QStringList shown = RunScript(view, look).toString().split(QLatin1Char('|'));
+        ASSERT_EQ(shown.size(), 4);
+        const QColor band = CssColour(shown[0]), text = CssColour(shown[1]), accent = CssColour(shown[2]), body = CssColour(shown[3]);
+        EXPECT_EQ(band, c.header) << shown[0].toStdString();
+        EXPECT_EQ(body, c.page) << shown[3].toStdString();
+        const QColor otherText = text == QColor(Qt::white) ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
+        EXPECT_GE(Contrast(text, band), Contrast(otherText, band)) << shown[1].toStdString();
+        EXPECT_GE(Contrast(text, band), c.textContrast) << shown[1].toStdString();
+        EXPECT_GE(Contrast(accent, body), 4.5) << shown[2].toStdString();
+        if (c.header.hslSaturationF() < 0.08) {
+            EXPECT_LT(accent.hslSaturationF(), 0.05) << shown[2].toStdString();
+        } else {
+            const int apart = std::abs(accent.hslHue() - c.header.hslHue());
+            EXPECT_LE(std::min(apart, 360 - apart), 4) << shown[2].toStdString();
+        }
+    }
+    // An invalid colour changes nothing.
+    const QString before = RunScript(view, look).toString();
+    RunScript(view, QStringLiteral("setBackgroundColor('header', 'red'); setBackgroundColor('header', '#12345'); true"));
+    EXPECT_EQ(RunScript(view, look).toString(), before);
 }
 
 } // namespace
