@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <random>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -669,8 +670,9 @@ TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughOpensWithoutTheKey)
 
 // The child's whole life: commit transactions until killed. Only SQLite calls, then _exit.
 // Each transaction inserts 20 rows, rewrites 5, deletes 10 (so freed pages get reused) and
-// keeps a tally of the rows in the same commit.
-[[noreturn]] void WriteUntilKilled(const QByteArray& path, const QByteArray& synchronous)
+// keeps a tally of the rows in the same commit. After the first commit it writes one byte to
+// `committedPipe`, so the parent kills it while it writes, however slowly it got going.
+[[noreturn]] void WriteUntilKilled(const QByteArray& path, const QByteArray& synchronous, int committedPipe)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, EncryptedVFS::Name) != SQLITE_OK)
@@ -686,9 +688,11 @@ TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughOpensWithoutTheKey)
         "UPDATE t SET body = randomblob(500) WHERE id IN (SELECT id FROM t ORDER BY random() LIMIT 5);"
         "DELETE FROM t WHERE id IN (SELECT id FROM t ORDER BY random() LIMIT 10);"
         "UPDATE tally SET n = n + 10; COMMIT";
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (sqlite3_exec(db, transaction, nullptr, nullptr, nullptr) != SQLITE_OK)
             _exit(4);
+        if (first && write(committedPipe, "c", 1) != 1)
+            _exit(5);
     }
 }
 
@@ -702,8 +706,8 @@ TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
     const Case cases[] = {{"DELETE", "FULL"}, {"DELETE", "OFF"}, {"PERSIST", "NORMAL"}, {"WAL", "NORMAL"},
                           {"WAL", "OFF"}};
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delay(40, 220);
-    int committed = 0;
+    // After the first commit, so the kill lands at any point of a later one.
+    std::uniform_int_distribution<int> delay(0, 60);
     int round = 0;
     for (const Case& test : cases) {
         for (int repeat = 0; repeat < 2; ++repeat, ++round) {
@@ -720,27 +724,39 @@ TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
                                     .arg(QLatin1String(test.journalMode))),
                           SQLITE_OK);
             }
+            int committedPipe[2];
+            ASSERT_EQ(pipe(committedPipe), 0);
             const pid_t child = fork();
             ASSERT_GE(child, 0);
-            if (child == 0)
-                WriteUntilKilled(QFile::encodeName(path), test.synchronous);
-            usleep(milliseconds * 1000);
+            if (child == 0) {
+                close(committedPipe[0]);
+                WriteUntilKilled(QFile::encodeName(path), test.synchronous, committedPipe[1]);
+            }
+            close(committedPipe[1]);
+            // The first commit, or the child's end (the pipe closes), whichever comes first.
+            pollfd first{committedPipe[0], POLLIN, 0};
+            const bool answered = poll(&first, 1, 60000) == 1;
+            char byte = 0;
+            const bool committedOnce = answered && read(committedPipe[0], &byte, 1) == 1;
+            close(committedPipe[0]);
+            if (committedOnce)
+                usleep(milliseconds * 1000);
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
+            ASSERT_TRUE(committedOnce) << "the writer never committed";
 
             // The hot journal or WAL waits, untouched, for the key.
             ExpectRefusedWithoutItsKey(path);
             Connection c(path);
             ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
             const int rows = std::stoi(c.Value(QStringLiteral("SELECT count(*) FROM t")));
+            EXPECT_GE(rows, kNetRowsPerCommit);
             EXPECT_EQ(rows % kNetRowsPerCommit, 0);
             EXPECT_EQ(c.Value(QStringLiteral("SELECT n FROM tally")), std::to_string(rows));
-            committed += rows;
         }
     }
-    EXPECT_GT(committed, 0);
 }
 
 TEST(EncryptedVFSKeys, FollowTheFileNotTheSpelling)
