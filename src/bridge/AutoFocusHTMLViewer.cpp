@@ -146,7 +146,7 @@ QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStri
     if (parameters.isEmpty())
         return {};
     Module_ErrorHandling::LogDebugError(QStringLiteral("AutoFocusHTMLViewer.JavaScriptRequest: ") + parameters.first());
-    Module_Web::ParseHTMLViewerOutput(parameters.first());
+    Module_Web::ParseHTMLViewerOutput(parameters.first(), this);
     return {};
 }
 

@@ -22,8 +22,9 @@ namespace Module_Web {
 // Handles one page message (the JSON text a page script sent). Text that is not JSON and
 // unknown types are ignored; database errors and missing keys go to the error prompt; other
 // errors (a message that is not an object, a value of the wrong kind, a malformed record id)
-// are thrown to the caller as TarnwickError.
-void ParseHTMLViewerOutput(const QString& message);
+// are thrown to the caller as TarnwickError. `sender` is the viewer whose page sent it: the ends
+// of a test count only from the running test's own page, others are dropped without a word.
+void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* sender = nullptr);
 
 // Reading a message's values: a missing key throws KeyNotFoundError, a value that cannot be
 // converted throws JSONError. Numbers become their decimal text; whole numbers are read

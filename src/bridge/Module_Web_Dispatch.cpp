@@ -224,26 +224,38 @@ void RadioButton(const QJsonObject& message)
                        {answer, Module_Test::mTestID, mcqId});
 }
 
-cc_Test& RequireTestPage()
+// The viewer whose page sent the message being dispatched; null when unknown.
+const AutoFocusHTMLViewer* gSender = nullptr;
+
+// The test page, while a test of the kind runs on it and the message came from its own page.
+cc_Test* RunningTestPage(Module_Test::TestEnum kind)
 {
-    if (cc_Test* test = TestPage())
-        return *test;
-    throw NilObjectError(QStringLiteral("A test result arrived while no test page is shown."));
+    cc_Test* test = TestPage();
+    if (!test || !gSender || test->TestHTMLViewer() != gSender || Module_Test::mTestID == 0 || Module_Test::mTestType != kind)
+        return nullptr;
+    return test;
 }
 
 void MCQTest(const QJsonObject& message)
 {
+    // A late end (the test was left) or one from another page has nothing to end.
+    cc_Test* test = RunningTestPage(Module_Test::TestEnum::MCQ);
+    if (!test)
+        return;
     const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
     const qint64 answered = MessageInteger(message, QStringLiteral("answeredcount"));
     const qint64 total = MessageInteger(message, QStringLiteral("totalcount"));
-    RequireTestPage().TestEndMCQ(correct, answered, total);
+    test->TestEndMCQ(correct, answered, total);
 }
 
 void ConceptTest(const QJsonObject& message)
 {
+    cc_Test* test = RunningTestPage(Module_Test::TestEnum::Concept);
+    if (!test)
+        return;
     const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
     const qint64 total = MessageInteger(message, QStringLiteral("totalcount"));
-    RequireTestPage().TestEndConcept(correct, total);
+    test->TestEndConcept(correct, total);
 }
 
 // ---- Links and windows ----
@@ -516,8 +528,14 @@ bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QS
 
 // ---- The dispatcher ----
 
-void ParseHTMLViewerOutput(const QString& message)
+void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* sender)
 {
+    // Restored on the way out: a handler's modal window may dispatch a message of its own.
+    struct SenderScope {
+        const AutoFocusHTMLViewer* previous = gSender;
+        ~SenderScope() { gSender = previous; }
+    } scope;
+    gSender = sender;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {

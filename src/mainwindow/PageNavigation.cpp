@@ -50,4 +50,18 @@ void OpenTestStatistics(const QString& kind)
     Later([kind](TarnwickWindow& window) { window.OpenTestStatistics(kind); });
 }
 
+QWidget* MainWindowWidget() { return MainWindow(); }
+
+void InitializeShadowWindow()
+{
+    if (TarnwickWindow* window = MainWindow())
+        window->InitializeShadowWindow();
+}
+
+void CloseShadowWindow()
+{
+    if (TarnwickWindow* window = MainWindow(); window && window->mShadowContainerControl)
+        window->mShadowContainerControl->close();
+}
+
 } // namespace PageNavigation

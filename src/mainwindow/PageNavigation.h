@@ -8,9 +8,18 @@
 #include <QString>
 #include <QVariantMap>
 
+class QWidget;
+
 namespace PageNavigation {
 void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
 // Fills the page shown again (the same page object) with the new-topic flag clear.
 void RefillCurrentPage();
 void OpenTestStatistics(const QString& kind);
+
+// The main window, as the parent of the program's modal windows; null before it opens.
+QWidget* MainWindowWidget();
+// The shadow over the page panel while a modal window of a page is open, and its removal;
+// nothing without a main window.
+void InitializeShadowWindow();
+void CloseShadowWindow();
 } // namespace PageNavigation

@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
+#include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "search/cc_GlobalSearch.h"
@@ -213,6 +214,9 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     SecondPreviousPage = PreviousPage;
     PreviousPage = SelectedPage;
     SelectedPage = page;
+    // Leaving the test page, whichever way, ends its test.
+    if ((closeCurrent || TypeOfLayout(page) == CCLayouts::Primary) && qobject_cast<cc_Test*>(mSelectedPrimaryLayout.data()))
+        Module_Test::TestReset();
     if (closeCurrent) {
         CloseLayout(mSelectedPrimaryLayout);
         CloseLayout(mSelectedAuxiliaryLayout);
@@ -364,9 +368,17 @@ void TarnwickWindow::PopulatePage(PageEnum page, const QVariantMap& parameters)
     case PageEnum::Animation:
         LayoutAs<cc_Matrix>(mSelectedPrimaryLayout, "cc_Matrix").StartCRTShutdown();
         break;
+    case PageEnum::Test:
+        // Only a test start brings a test; without one the page stays empty.
+        if (!parameters.contains(QStringLiteral("TestHTML")))
+            break;
+        LayoutAs<cc_Test>(mSelectedPrimaryLayout, "cc_Test")
+            .InitializeTest(static_cast<Module_Test::TestEnum>(parameters.value(QStringLiteral("TestType")).toInt()),
+                            parameters.value(QStringLiteral("TestHTML")).toString());
+        break;
     default:
-        // The test page is filled by the test set-up, test statistics by OpenTestStatistics and
-        // the global search by the search itself.
+        // Test statistics are filled by OpenTestStatistics and the global search by the search
+        // itself.
         break;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <utility>
 
 namespace Clock {
 QDateTime Now();
@@ -12,4 +13,17 @@ qint64 RandomBetween(qint64 low, qint64 high);
 
 void SetNow(std::function<QDateTime()> now);   // empty function: the system clock
 void SetRandomSeed(quint32 seed);
+
+// Puts the elements into a random order drawn from RandomBetween, so a fixed seed gives a
+// fixed order.
+template <typename List>
+void Shuffle(List& list)
+{
+    using std::swap;
+    for (qint64 last = static_cast<qint64>(list.size()) - 1; last > 0; --last) {
+        const qint64 other = RandomBetween(0, last);
+        if (other != last)
+            swap(list[last], list[other]);
+    }
+}
 }

@@ -149,8 +149,7 @@ TEST_F(DispatcherTest, BadMessagesAreReportedOrIgnoredAndWriteNothing)
                                 R"({"type":"checkbox","id":"LO-abc","completed":"t"})",
                                 R"({"type":"checkbox","id":{"a":1},"completed":"t"})",
                                 R"({"type":"checkbox-group","ids":"LO-12","completed":"t"})",
-                                R"({"type":"radiobutton","selectedanswer":"A","mcqid":"5; DROP"})",
-                                R"({"type":"mcqtest","correctcount":1e300,"answeredcount":1,"totalcount":1})"}) {
+                                R"({"type":"radiobutton","selectedanswer":"A","mcqid":"5; DROP"})"}) {
         SCOPED_TRACE(message);
         EXPECT_THROW(Send(QString::fromUtf8(message)), TarnwickError);
     }

@@ -89,13 +89,14 @@ TEST_F(MainWindowTest, TestPageCountsConceptTicksAndTakesTheEnds)
 {
     TarnwickWindow window;
     cc_Test test;
+    const AutoFocusHTMLViewer* own = test.TestHTMLViewer();
     Module_Navigation::mSelectedPrimaryLayout = &test;
     Module_Test::mTestID = 8;
     Module_Test::mTestType = Module_Test::TestEnum::Concept;
     Send(R"({"type":"checkbox","id":"Concept-41","completed":"t"})");
     EXPECT_EQ(test.TestScoreLabel()->text(), "2 out of 2 questions marked as correct");
 
-    Send(R"({"type":"concepttest","correctcount":2,"totalcount":2})");
+    Module_Web::ParseHTMLViewerOutput(R"({"type":"concepttest","correctcount":2,"totalcount":2})", own);
     EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 8").toDouble(), 1.0);
     EXPECT_EQ(Module_Test::mTestID, 0);
     EXPECT_TRUE(test.TestScoreLabel()->text().isEmpty());
@@ -103,13 +104,19 @@ TEST_F(MainWindowTest, TestPageCountsConceptTicksAndTakesTheEnds)
     Module_Navigation::mSelectedPrimaryLayout = &test;
     Module_Test::mTestID = 7;
     Module_Test::mTestType = Module_Test::TestEnum::MCQ;
-    Send(R"({"type":"mcqtest","correctcount":7,"answeredcount":9,"totalcount":10})");
+    Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":7,"answeredcount":9,"totalcount":10})", own);
     EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
-    EXPECT_TRUE(test.TestScoreLabel()->text().startsWith("7 correct of 9 answered (10 questions)"));
+    EXPECT_EQ(test.TestScoreLabel()->text(), "7 out of 10 correct. Score: 70.0%");
+    EXPECT_THROW(Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":1e300,"answeredcount":1,"totalcount":1})", own),
+                 TarnwickError);
 
-    // Without a test page the end of a test is a clear error, not a crash.
+    // Without a test page, or from another page, the end of a test is dropped without a word.
     Module_Navigation::mSelectedPrimaryLayout = nullptr;
-    EXPECT_THROW(Send(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})"), NilObjectError);
+    Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})", own);
+    Module_Navigation::mSelectedPrimaryLayout = &test;
+    Send(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})");
+    EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
 TEST_F(MainWindowTest, StudyNoteJumpsOnlyFromTheStudyNotes)

@@ -63,7 +63,10 @@ int FakeDialogs::ExecModal(QDialog& dialog)
     for (auto* edit : dialog.findChildren<QPlainTextEdit*>())
         texts << edit->toPlainText();
     modalWindowTexts << texts.join(QLatin1Char('\n'));
-    return QDialog::Rejected;
+    if (!onModal)
+        return QDialog::Rejected;
+    onModal(dialog);
+    return dialog.result();
 }
 
 bool FakeDesktop::OpenURL(const QString& url)

@@ -31,6 +31,8 @@ public:
     std::deque<DialogButton> dialogAnswers;
     std::deque<QString> fileAnswers;
     std::function<void(const QString&)> onMessageBox;
+    // Acts on a window run modally (ticks, clicks) before ExecModal answers its result.
+    std::function<void(QDialog&)> onModal;
 };
 
 class FakeDesktop final : public Desktop {

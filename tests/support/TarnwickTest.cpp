@@ -20,6 +20,8 @@
 #include "papers/DBGroupsClass.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "practice/run/Module_Test.h"
+#include "practice/setup/TestSetupWindow.h"
 #include "selfupdate/Tide.h"
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
@@ -82,6 +84,8 @@ void ResetProgramState()
     Module_Navigation::PreviousPage = Module_Navigation::PageEnum::Dashboard;
     Module_Navigation::SecondPreviousPage = Module_Navigation::PageEnum::Dashboard;
     Module_Utilities::SetPluginFolderForTests(QString());
+    Module_Test::TestReset();
+    delete Module_Test::mTestSetupWindow.data();
     Pictures::ResetForTests();
     Clock::SetNow({});
 }

@@ -1,50 +1,197 @@
 #include "practice/run/cc_Test.h"
 
-#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "app/Pictures.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "controls/GradientCanvas.h"
+#include "controls/HeaderFooterCanvas.h"
+#include "controls/SearchAndExportContainerControl.h"
+#include "html/Module_Web.h"
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/PageNavigation.h"
-#include "mainwindow/PagePlaceholder.h"
-#include "platform/Errors.h"
-#include "practice/run/Module_Test.h"
+#include "pages/topics/ListPageFrame.h"
+#include "platform/Sound.h"
 #include "store/Module_Database.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+
+using Module_Navigation::PageEnum;
+using Module_Test::TestEnum;
+
+namespace {
+
+const QString EndCaption = QStringLiteral("End Test");
+const QString ExitCaption = QStringLiteral("Exit Test");
+const QString MarkCaption = QStringLiteral("Mark Test");
+constexpr QRect ClockPlace(485, 80, 140, 30);
+
+void Play(const std::shared_ptr<Sound>& sound)
+{
+    if (sound)
+        sound->Play();
+}
+
+// "###.0%": the fraction as a percentage with one decimal, no leading zero.
+QString PercentText(double fraction)
+{
+    QString text = QString::number(fraction * 100.0, 'f', 1);
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    return text + QLatin1Char('%');
+}
+
+// A quotient that an empty test leaves undefined counts 0.
+double Ratio(double numerator, qint64 denominator) { return denominator > 0 ? numerator / double(denominator) : 0.0; }
+
+} // namespace
 
 cc_Test::cc_Test(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cc_Test"));
-    AddPlaceholderTitle(*this, QStringLiteral("Test"));
-    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    if (!layout)
-        layout = new QVBoxLayout(this);
-    mScoreLabel = new QLabel(this);
+    setAttribute(Qt::WA_StyledBackground, false);
+    mFrame = new ListPageFrame(*this, QStringLiteral("Test"), QStringLiteral("TestHTMLViewer"), false);
+    // The test page searches nothing.
+    mFrame->SearchBar()->hide();
+    mButton = mFrame->AddPushButton(QStringLiteral("TestTestPushButton"), EndCaption, QString(), {10, 85, 80, 20});
+    connect(mButton, &QPushButton::clicked, this, Guarded([this] { TestTestPushButton_Pressed(); }));
+
+    mClock = new QLabel;
+    mClock->setObjectName(QStringLiteral("TestClockLabel"));
+    QFont clockFont = mClock->font();
+    clockFont.setBold(true);
+    clockFont.setPointSize(18);
+    mClock->setFont(clockFont);
+    mClock->setAlignment(Qt::AlignCenter);
+    mClock->setStyleSheet(QStringLiteral("color: black;"));
+    mFrame->AddTool(mClock, ClockPlace);
+
+    mScoreLabel = new QLabel;
     mScoreLabel->setObjectName(QStringLiteral("TestScoreLabel"));
-    layout->addWidget(mScoreLabel);
+    mScoreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mScoreLabel->setStyleSheet(QStringLiteral("color: black;"));
+    mFrame->AddTool(mScoreLabel, {783, 85, 314, 20}, true);
+
+    mTimer = new QTimer(this);
+    mTimer->setObjectName(QStringLiteral("TestTimer"));
+    mTimer->setInterval(1000);
+    connect(mTimer, &QTimer::timeout, this, Guarded([this] { TestTimer_Action(); }));
+
+    mFrame->BindFontSizeMenu(*this);
 }
 
-void cc_Test::StoreScore(qint64 correct, qint64 total, qint64 answered)
+HeaderGradientCanvas* cc_Test::TestHeaderGradientCanvas() const { return mFrame->Header(); }
+HeaderFooterCanvas* cc_Test::TestHeaderCanvas() const { return static_cast<HeaderFooterCanvas*>(mFrame->TopBar()); }
+HeaderFooterCanvas* cc_Test::TestFooterCanvas() const { return static_cast<HeaderFooterCanvas*>(mFrame->BottomBar()); }
+AutoFocusHTMLViewer* cc_Test::TestHTMLViewer() const { return mFrame->Viewer(); }
+
+void cc_Test::resizeEvent(QResizeEvent*)
 {
-    if (Module_Test::mTestID == 0)
+    // The clock keeps its left edge and stretches with the page.
+    mClock->setGeometry(ClockPlace.left(), ClockPlace.top() - mFrame->Header()->y(),
+                        ClockPlace.width() + width() - ListPageFrame::DesignWidth, ClockPlace.height());
+}
+
+void cc_Test::InitializeTest(TestEnum kind, const QString& html)
+{
+    switch (kind) {
+    case TestEnum::SAQ: TestHeaderCanvas()->Title = QStringLiteral("Short Answer Question Test"); break;
+    case TestEnum::MCQ: TestHeaderCanvas()->Title = QStringLiteral("Multiple Choice Question Test"); break;
+    case TestEnum::Concept: TestHeaderCanvas()->Title = QStringLiteral("Concepts Test"); break;
+    default: TestHeaderCanvas()->Title.clear(); break;
+    }
+    TestHeaderCanvas()->update();
+    mScoreLabel->clear();
+    if (Module_Test::mTestType == TestEnum::Concept) {
+        mButton->setText(MarkCaption);
+        mClock->clear();
+    } else {
+        mButton->setText(EndCaption);
+        mClock->setText(Module_Global::SecsToTimeString(Module_Test::mTestTimeRemaining, false, false));
+        mTimer->start();
+    }
+    Module_Web::LoadInAppData(*TestHTMLViewer(), html, QStringLiteral("TempTest.html"));
+}
+
+void cc_Test::TestTimer_Action()
+{
+    // A test that was left has been reset, and a concept test has no clock.
+    if (Module_Test::mTestID == 0 || Module_Test::mTestType == TestEnum::Concept) {
+        mTimer->stop();
         return;
-    const double score = total > 0 ? double(correct) / double(total) : 0.0;
-    Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = ? WHERE Test_ID = ?"),
-                                            QVariantList{score, Module_Test::mTestID});
-    Q_UNUSED(answered);
+    }
+    Module_Test::mTestTimeRemaining -= 1;
+    mClock->setText(Module_Global::SecsToTimeString(Module_Test::mTestTimeRemaining, false, true));
+    Module_Test::mTestTimeCounter += 1;
+    if (Module_Test::mTestTimeRemaining < 1)
+        TestEnd();
+}
+
+void cc_Test::TestTestPushButton_Pressed()
+{
+    const QString caption = mButton->text();
+    if (caption == MarkCaption) {
+        mScoreLabel->setText(QStringLiteral("0 out of ") + QString::number(Module_Test::mTestQuestionCount) +
+                             QStringLiteral(" questions marked as correct"));
+        TestEnd();
+    } else if (caption == EndCaption) {
+        mButton->setText(ExitCaption);
+        TestEnd();
+    } else if (caption == ExitCaption) {
+        if (Module_Test::mTestType == TestEnum::Concept) {
+            // The page answers with its score, which ends the test.
+            TestHTMLViewer()->ExecuteJavaScript(QStringLiteral("scoreConceptTest();"));
+            return;
+        }
+        const TestEnum kind = Module_Test::mTestType;
+        mButton->setText(EndCaption);
+        mScoreLabel->clear();
+        if (kind == TestEnum::SAQ)
+            PageNavigation::GoToPage(PageEnum::SAQs, true);
+        else if (kind == TestEnum::MCQ)
+            PageNavigation::GoToPage(PageEnum::MCQs, true);
+        Module_Test::TestReset();
+    }
+}
+
+void cc_Test::TestEnd()
+{
+    mTimer->stop();
+    mButton->setText(ExitCaption);
+    if (Module_Test::mTestType == TestEnum::SAQ) {
+        const qint64 perQuestion =
+            std::max<qint64>(0, static_cast<qint64>(Ratio(double(Module_Test::mTestTimeCounter), Module_Test::mTestQuestionCount)));
+        Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ? WHERE Test_ID = ?"),
+                                                QVariantList{perQuestion, Module_Test::mTestID});
+    }
+    TestHTMLViewer()->ExecuteJavaScript(QStringLiteral("endTest();"));
 }
 
 void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
 {
-    StoreScore(correct, total, answered);
-    const QString percent = total > 0 ? QString::number(100.0 * double(correct) / double(total), 'f', 1) : QStringLiteral("0.0");
-    mScoreLabel->setText(QStringLiteral("%1 correct of %2 answered (%3 questions): %4%")
-                             .arg(correct).arg(answered).arg(total).arg(percent));
+    const qint64 perQuestion = std::max<qint64>(0, static_cast<qint64>(Ratio(double(Module_Test::mTestTimeCounter), answered)));
+    const double score = Ratio(double(correct), total);
+    Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ?, Score = ? WHERE Test_ID = ?"),
+                                            QVariantList{perQuestion, score, Module_Test::mTestID});
+    mScoreLabel->setText(QString::number(correct) + QStringLiteral(" out of ") + QString::number(total) +
+                         QStringLiteral(" correct. Score: ") + PercentText(score));
+    if (Module_Navigation::SelectedPage != PageEnum::Test)
+        return;
+    if (score >= 0.7)
+        Play(person_cheering());
+    else if (score < 0.5)
+        Play(Sad_Trombone());
 }
 
 void cc_Test::TestEndConcept(qint64 correct, qint64 total)
 {
-    StoreScore(correct, total, total);
+    Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = ? WHERE Test_ID = ?"),
+                                            QVariantList{Ratio(double(correct), total), Module_Test::mTestID});
+    mButton->setText(EndCaption);
     mScoreLabel->clear();
     Module_Test::TestReset();
-    // Deferred: the end arrives from this page's own viewer, which the page change replaces.
-    PageNavigation::GoToPage(Module_Navigation::PageEnum::StudyNotes, true);
+    PageNavigation::GoToPage(PageEnum::StudyNotes, true);
 }
+
+void cc_Test::ChangeFontSize(const QString& factor) { TestHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(factor)); }

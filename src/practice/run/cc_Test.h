@@ -1,25 +1,60 @@
 #pragma once
-// The on-screen test page. So far: its score label and the two ends of a test that the page
-// reports.
+// The page on which one generated test runs (page 8): a title, a strip with the test button,
+// the count-down clock and the score, and the test itself in a viewer. The questions and the
+// counting of right answers live in the test's page scripts; this page drives them, keeps the
+// clock, stores the time per question and the score, and leaves the test.
+
+#include "practice/run/Module_Test.h"
+#include "themes/Module_Themes.h"
 
 #include <QWidget>
 
+class AutoFocusHTMLViewer;
+class HeaderFooterCanvas;
+class HeaderGradientCanvas;
+class ListPageFrame;
 class QLabel;
+class QPushButton;
+class QTimer;
 
-class cc_Test : public QWidget {
+class cc_Test : public QWidget, public CSSFontSizeInterface {
     Q_OBJECT
 public:
     explicit cc_Test(QWidget* parent = nullptr);
 
+    HeaderGradientCanvas* TestHeaderGradientCanvas() const;
+    QPushButton* TestTestPushButton() const { return mButton; }
+    QLabel* TestClockLabel() const { return mClock; }
     QLabel* TestScoreLabel() const { return mScoreLabel; }
+    HeaderFooterCanvas* TestHeaderCanvas() const;
+    HeaderFooterCanvas* TestFooterCanvas() const;
+    AutoFocusHTMLViewer* TestHTMLViewer() const;
+    QTimer* TestTimer() const { return mTimer; }
 
-    // Stores the score of the current MCQ test and shows the result.
+    // Shows the test (the complete page) with its title; a timed test starts its clock from
+    // Module_Test::mTestTimeRemaining.
+    void InitializeTest(Module_Test::TestEnum kind, const QString& html);
+    // Ends the running test: clock stopped, answers shown; an SAQ test stores its time per
+    // question.
+    void TestEnd();
+    // The end of an MCQ test as its page counts it: time per answered question and score
+    // stored and shown, a sound by the score.
     void TestEndMCQ(qint64 correct, qint64 answered, qint64 total);
-    // Stores the score of the current concept test, clears the running test and returns to
-    // the study notes.
+    // The score of a concept test stored, the test ended and the study notes shown.
     void TestEndConcept(qint64 correct, qint64 total);
 
+    void ChangeFontSize(const QString& factor) override;
+
+    void TestTestPushButton_Pressed();
+    void TestTimer_Action();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    void StoreScore(qint64 correct, qint64 total, qint64 answered);
+    ListPageFrame* mFrame = nullptr;
+    QPushButton* mButton = nullptr;
+    QLabel* mClock = nullptr;
     QLabel* mScoreLabel = nullptr;
+    QTimer* mTimer = nullptr;
 };

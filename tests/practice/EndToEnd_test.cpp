@@ -1,0 +1,228 @@
+// Tests as a candidate sits them, in the real main window on the shipped bank: the set-up
+// window opened from a page, two topics ticked, the test answered in its page and ended, and
+// its record and score found in the user data. Also: leaving the test page ends the test, and
+// a test result that comes late or from another page is dropped without a word.
+
+#include "mainwindow/MainWindowTestSupport.h"
+
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/Module_Web_Bridge.h"
+#include "app/Module_Global.h"
+#include "controls/ProgramPopupMenu.h"
+#include "platform/Sqlite.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include "platform/Clock.h"
+#include "practice/run/cc_Test.h"
+#include "practice/setup/TestSetupCheckboxContainerControl.h"
+#include "practice/setup/TestSetupWindow.h"
+#include "support/PageTestSupport.h"
+
+#include <QPushButton>
+
+namespace {
+
+using Module_Navigation::PageEnum;
+using Module_Test::TestEnum;
+
+QVariant Stored(const QString& sql, const QVariantList& values = {})
+{
+    auto rows = Module_Database::MainDatabase->Select(sql, values);
+    return rows->EndOfFile() ? QVariant() : rows->Field(0);
+}
+
+cc_Test* TestPage() { return qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
+
+class PracticeEndToEndTest : public MainWindowTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::Fixture::SetUp();
+        OpenProgram();
+        Window().show();
+        Clock::SetRandomSeed(11);
+    }
+    // The set-up window, once it runs modally: the first two topics of the first category
+    // ticked and the test started.
+    void StartWithTwoTopics()
+    {
+        dialogs->onModal = [this](QDialog& dialog) {
+            auto* setup = qobject_cast<TestSetupWindow*>(&dialog);
+            ASSERT_NE(setup, nullptr);
+            TestSetupCheckboxContainerControl* block = setup->mTestSetupCheckboxContainerControls().at(0);
+            ASSERT_GE(block->TopicCheckboxUbound(), 1);
+            setup->TestSetupQuestionPoolPopupMenu()->setCurrentIndex(1);
+            block->TopicCheckBox(0)->click();
+            block->TopicCheckBox(1)->click();
+            ticked = {block->TopicCheckBox(0)->TopicID, block->TopicCheckBox(1)->TopicID};
+            setup->StartTestPushButton()->click();
+        };
+    }
+    // Waits for the test page to show its test.
+    bool TestPageLoaded()
+    {
+        return WaitFor([] { return TestPage() && TestPage()->TestHTMLViewer()->DocumentCompletedLoading; });
+    }
+    QVariant Page(const QString& script) { return RunScript(*TestPage()->TestHTMLViewer(), script); }
+
+    QStringList ticked;
+};
+
+TEST_F(PracticeEndToEndTest, AnMCQTestFromTheMCQPageIsAnsweredEndedAndScored)
+{
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
+    Window().GoToPage(PageEnum::MCQs, true);
+    StartWithTwoTopics();
+    auto* button = Module_Navigation::mSelectedPrimaryLayout->findChild<QPushButton*>(QStringLiteral("MCQTestPushButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(dialogs->modalWindows, QStringList({"TestSetupWindow"}));
+    EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "MCQ Test Setup");
+    // The set-up window took its shadow off the page when it closed.
+    EXPECT_TRUE(!Window().mShadowContainerControl || !Window().mShadowContainerControl->isVisible());
+
+    ASSERT_TRUE(TestPageLoaded());
+    EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::Test);
+    const qint64 test = Module_Test::mTestID;
+    ASSERT_GT(test, 0);
+    EXPECT_EQ(Stored("SELECT TestType FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toString(), "MCQ");
+    const int count = Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt();
+    ASSERT_GT(count, 0);
+    // Every question comes from the two topics ticked.
+    EXPECT_EQ(Stored(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords AS r INNER JOIN MultipleChoiceQuestions AS m "
+                                    "ON m.MCQ_ID = r.QuestionID INNER JOIN Subtopics ON Subtopic_ID = m.Subtopic_fID "
+                                    "WHERE Test_fID = ? AND Topic_fID IN (?, ?)"),
+                     {test, ticked.value(0).toLongLong(), ticked.value(1).toLongLong()})
+                  .toInt(),
+              count);
+    EXPECT_EQ(Page("document.querySelectorAll(\".testchkbox input[data-id^='MCQ-']\").length").toInt(), count);
+    // A minute a question at the first difficulty, counted down from the start.
+    EXPECT_EQ(Module_Test::mTestTimeRemaining + Module_Test::mTestTimeCounter, count * 60);
+    EXPECT_TRUE(TestPage()->TestTimer()->isActive());
+
+    // Option A of every question, then the end of the test.
+    Page("document.querySelectorAll(\"input[type=radio][value='A']\").forEach(function (r) { r.click(); }); true");
+    ASSERT_TRUE(WaitFor([&] {
+        return Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer = 'A'", {test}).toInt() == count;
+    }));
+    TestPage()->TestTestPushButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
+    const int correct = Stored(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords AS r INNER JOIN MultipleChoiceQuestions AS m "
+                                              "ON m.MCQ_ID = r.QuestionID WHERE Test_fID = ? AND UPPER(m.Answer) = 'A'"),
+                               {test})
+                            .toInt();
+    EXPECT_DOUBLE_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toDouble(), double(correct) / count);
+    EXPECT_TRUE(TestPage()->TestScoreLabel()->text().startsWith(QStringLiteral("%1 out of %2 correct. Score: ").arg(correct).arg(count)));
+
+    // Exit: back on the MCQ page, the test over.
+    TestPage()->TestTestPushButton()->click();
+    ASSERT_TRUE(WaitFor([] { return Module_Navigation::SelectedPage == PageEnum::MCQs; }));
+    EXPECT_EQ(Module_Test::mTestID, 0);
+}
+
+TEST_F(PracticeEndToEndTest, AConceptTestFromTheStudyNotesIsMarkedAndScored)
+{
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
+    Window().GoToPage(PageEnum::StudyNotes, true);
+    StartWithTwoTopics();
+    // The entry the study notes' Test Mode button calls.
+    Module_Test::ShowTestSetupDialog(3);
+    EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "Concept Test Setup");
+    ASSERT_TRUE(TestPageLoaded());
+    const qint64 test = Module_Test::mTestID;
+    const int count = Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt();
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(Stored("SELECT TestType FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toString(), "Concept");
+    EXPECT_EQ(TestPage()->TestTestPushButton()->text(), "Mark Test");
+
+    // Marking shows the answers; the candidate ticks the first concept as known.
+    TestPage()->TestTestPushButton()->click();
+    EXPECT_EQ(TestPage()->TestScoreLabel()->text(), QStringLiteral("0 out of %1 questions marked as correct").arg(count));
+    Page("document.querySelector(\".chkbox input[data-id^='Concept-']\").click(); true");
+    ASSERT_TRUE(WaitFor([&] { return TestPage()->TestScoreLabel()->text() == QStringLiteral("1 out of %1 questions marked as correct").arg(count); }));
+
+    // Exit asks the page for its score, which ends the test on the study notes.
+    TestPage()->TestTestPushButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
+    EXPECT_DOUBLE_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toDouble(), 1.0 / count);
+    ASSERT_TRUE(WaitFor([] { return Module_Navigation::SelectedPage == PageEnum::StudyNotes; }));
+    EXPECT_EQ(Module_Test::mTestID, 0);
+}
+
+TEST_F(PracticeEndToEndTest, LeavingTheTestPageEndsTheTestAndLateResultsAreDropped)
+{
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
+    Window().GoToPage(PageEnum::MCQs, true);
+    StartWithTwoTopics();
+    Module_Test::ShowTestSetupDialog(2);
+    ASSERT_TRUE(TestPageLoaded());
+    const qint64 test = Module_Test::mTestID;
+    QPointer<cc_Test> page = TestPage();
+    const QString result = QStringLiteral(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})");
+
+    // Only the test page's own viewer ends its test.
+    AutoFocusHTMLViewer foreign;
+    Module_Web::ParseHTMLViewerOutput(result, &foreign);
+    Module_Web::ParseHTMLViewerOutput(result, nullptr);
+    EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+
+    // The statistics over the test leave it running.
+    Window().OpenTestStatistics(QStringLiteral("MCQ"));
+    EXPECT_EQ(Module_Test::mTestID, test);
+    Module_Navigation::NavigateAuxiliaryToPreviousLayout();
+    EXPECT_EQ(TestPage(), page.data());
+
+    // Another page ends it: a result its page sends afterwards finds no test.
+    Window().GoToPage(PageEnum::Dashboard, true);
+    EXPECT_EQ(Module_Test::mTestID, 0);
+    EXPECT_EQ(Module_Test::mTestType, TestEnum::None);
+    ASSERT_TRUE(page);
+    Module_Web::ParseHTMLViewerOutput(result, page->TestHTMLViewer());
+    EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    // The record of the test left half-way stays whole: the test and its questions.
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ?", {test}).toInt(),
+              Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt());
+}
+
+TEST_F(PracticeEndToEndTest, EveryWayOutOfTheSetUpUncoversThePageAndOnlyAStartRecords)
+{
+    Window().GoToPage(PageEnum::SAQs, true);
+    const auto shadowShown = [this] { return Window().mShadowContainerControl && Window().mShadowContainerControl->isVisible(); };
+    QPointer<TestSetupWindow> first;
+    bool coveredWhileOpen = false;
+    dialogs->onModal = [&](QDialog& dialog) {
+        first = qobject_cast<TestSetupWindow*>(&dialog);
+        coveredWhileOpen = shadowShown();
+        // The booklet leaves the window and its shadow in place.
+        first->bb_AnswerBooklet()->click();
+        coveredWhileOpen = coveredWhileOpen && shadowShown();
+        first->CancelTestPushButton()->click();
+    };
+    Module_Test::ShowTestSetupDialog(1);
+    EXPECT_TRUE(coveredWhileOpen);
+    EXPECT_FALSE(shadowShown());
+    EXPECT_EQ(desktop->openedFiles.size(), 1);
+
+    // Escape closes the window the same way; the next set-up replaces the window held.
+    dialogs->onModal = [&](QDialog& dialog) {
+        EXPECT_NE(&dialog, first.data());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &escape);
+    };
+    Module_Test::ShowTestSetupDialog(2);
+    EXPECT_FALSE(shadowShown());
+    EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "MCQ Test Setup");
+    EXPECT_EQ(Module_Test::mTestType, TestEnum::MCQ);
+    EXPECT_EQ(Module_Test::mTestID, 0);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
+    EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::SAQs);
+}
+
+} // namespace
