@@ -268,7 +268,7 @@ TEST_F(StartupTest, EndOfProgramExceptionPassesTheGuardSilently)
     QTimer safetyNet;
     safetyNet.setSingleShot(true);
     QObject::connect(&safetyNet, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    safetyNet.start(15000);
+    safetyNet.start(60000);
     EXPECT_EQ(app().exec(), 0);
     EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());

@@ -115,8 +115,7 @@ TEST_F(MainWindowTest, OpeningServicesMakeTheCheckerAndStartTheLookups)
     EXPECT_FALSE(window.Checker()->DefaultImage.isNull());
     // The resource thread builds the four lookups from the bank.
     using namespace Module_Database;
-    EXPECT_TRUE(WaitFor([] { return LoadedRelatedSAQDict && LoadedDefinitionDict && LoadedDefinitionIdLookup && LoadedTopicDefinitionLookup; },
-                        60000));
+    EXPECT_TRUE(WaitFor([] { return LoadedRelatedSAQDict && LoadedDefinitionDict && LoadedDefinitionIdLookup && LoadedTopicDefinitionLookup; }));
     EXPECT_FALSE(TopicDefinitionLookup()->isEmpty());
 
     // An update check runs on the window's checker and reports its end.

@@ -175,7 +175,7 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     } restoreDelay;
     // The definition lookups the links come from.
     LoadResourcesThread::Shared().RefreshLoadResourcesThread();
-    ASSERT_TRUE(WaitFor([] { return LoadResourcesThread::Shared().isFinished(); }, 60000));
+    ASSERT_TRUE(WaitFor([] { return LoadResourcesThread::Shared().isFinished(); }));
 
     window.OpenRelatedConcepts(QStringLiteral("990001"));
     EXPECT_EQ(Panel().currentIndex(), 3);

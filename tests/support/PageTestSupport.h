@@ -41,8 +41,8 @@ QVariant RunScript(QWebEnginePage* page, const QString& script);
 QVariant RunScript(QWebEngineView& view, const QString& script);
 // For what the page does on its own time: asks until the condition script answers true, one
 // question at a time, each answered before the next is asked; false when the time is up.
-bool WaitForScript(QWebEnginePage* page, const QString& condition, int milliseconds = 15000);
-bool WaitForScript(QWebEngineView& view, const QString& condition, int milliseconds = 15000);
+bool WaitForScript(QWebEnginePage* page, const QString& condition, int milliseconds = 60000);
+bool WaitForScript(QWebEngineView& view, const QString& condition, int milliseconds = 60000);
 // For a page attached to `messages`: sends a probe message from the page and waits for it, so
 // every message the page sent before has arrived; the probe is taken off the list again. False
 // when it never came.

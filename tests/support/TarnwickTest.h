@@ -54,8 +54,9 @@ private:
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 
 // Processes events until the condition holds or the time is up; the condition's last answer.
-// Sleeps while no event comes; the condition is checked after each event and every 10 ms.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000);
+// Sleeps while no event comes; the condition is checked after each event and every 10 ms. The
+// time only bounds a wait for something that never comes, so it allows for a loaded machine.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000);
 
 // Makes the widget's window the active one and gives the widget the keyboard focus, at once
 // rather than when the platform gets round to it; true when the focus is in the widget.
