@@ -233,6 +233,14 @@ struct FileState {
     bool wholeTail = false;
     i64 tailChunk = -1;
     std::vector<unsigned char> tail;
+    // Database: the plaintext of a whole chunk 0 and the nonce and tag it is sealed under.
+    // SQLite reads the header at the start of every transaction to learn whether another
+    // connection wrote; while the seal on disk is the one remembered, so is the plaintext, and
+    // the header costs one small read instead of a whole page read and opened.
+    bool headKnown = false;
+    bool headStaged = false;
+    unsigned char headSeal[kChunkHead] = {};
+    std::vector<unsigned char> head;
 
     ~FileState()
     {
@@ -298,21 +306,65 @@ struct FileState {
         aad[kSaltSize + 12] = layout == Layout::Stream ? (keying == Keying::Database ? 'W' : 'J') : 'P';
         return kSaltSize + 13;
     }
+    // A chunk 0 being sealed is remembered only once it is on disk (see HeadWritten).
     bool SealChunk(i64 chunk, const unsigned char* nonce, const unsigned char* in, int length, unsigned char* out)
     {
         unsigned char aad[32];
-        return gcm.Seal(nonce, aad, MakeAad(chunk, aad), in, length, out);
+        const bool ok = gcm.Seal(nonce, aad, MakeAad(chunk, aad), in, length, out);
+        if (chunk == 0) {
+            RememberHead(ok, out, in, length);
+            headStaged = headKnown;
+            headKnown = false;
+        }
+        return ok;
+    }
+    // After a write: a chunk 0 sealed for it is now what the file holds.
+    void HeadWritten(int rc)
+    {
+        headKnown = headKnown || (rc == SQLITE_OK && headStaged);
+        headStaged = false;
     }
     bool OpenChunk(i64 chunk, const unsigned char* in, int length, unsigned char* out)
     {
         unsigned char aad[32];
         if (gcm.Open(aad, MakeAad(chunk, aad), in, length, out)) {
-            if (layout == Layout::Pages && chunk == 0)
+            if (layout == Layout::Pages && chunk == 0) {
                 NotePageSize(out + (16 - Header()), length + Header());
+                RememberHead(true, in, out, length);
+            }
             return true;
         }
         std::memset(out, 0, length);
         return false;
+    }
+    void RememberHead(bool ok, const unsigned char* sealed, const unsigned char* plaintext, int length)
+    {
+        headStaged = false;
+        headKnown = ok && layout == Layout::Pages && keying == Keying::Passphrase && length == Full(0);
+        if (!headKnown)
+            return;
+        std::memcpy(headSeal, sealed, kChunkHead);
+        head.assign(plaintext, plaintext + length);
+    }
+    // Answers a read within chunk 0 from the remembered plaintext when the file still starts
+    // with this file's salt and the remembered seal. Also settles a pending revalidation.
+    bool ReadRememberedHead(unsigned char* out, int amount, i64 offset)
+    {
+        if (!headKnown || status != Status::Ready || offset + amount > slot)
+            return false;
+        unsigned char start[kSaltSize + kChunkHead];
+        i64 got = 0;
+        if (RealRead(start, sizeof start, 0, &got) != SQLITE_OK || got != static_cast<i64>(sizeof start)
+            || std::memcmp(start, salt, kSaltSize) != 0 || std::memcmp(start + kSaltSize, headSeal, kChunkHead) != 0)
+            return false;
+        revalidate = false;
+        const int header = Header();
+        if (offset < header)
+            std::memcpy(out, kMagic + offset, std::min<i64>(amount, header - offset));
+        const i64 from = std::max<i64>(offset, header);
+        if (offset + amount > from)
+            std::memcpy(out + (from - offset), head.data() + (from - header), offset + amount - from);
+        return true;
     }
     // Bytes 16-17 of the database header hold SQLite's page size (1 means 65536).
     void NotePageSize(const unsigned char* field, i64 available)
@@ -405,6 +457,7 @@ Status FileState::Ensure()
 
 Status FileState::ProbePages()
 {
+    headKnown = false;
     i64 size = 0;
     if (RealSize(&size) != SQLITE_OK)
         return Status::Unknown;
@@ -474,6 +527,7 @@ Status FileState::ProbeStream()
 // First write to an empty file: a new salt and key, and for databases the slot size.
 bool FileState::Begin(int amount, i64 offset)
 {
+    headKnown = false;
     if (layout == Layout::Pages)
         slot = ValidPageSize(amount) && offset % amount == 0 ? amount : 4096;
     if (keying == Keying::Passphrase) {
@@ -496,6 +550,7 @@ bool FileState::Begin(int amount, i64 offset)
 
 void FileState::MarkEmpty()
 {
+    headKnown = false;
     if (keying == Keying::Passphrase || layout == Layout::Pages)
         status = Status::Empty;
 }
@@ -570,6 +625,8 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
     auto* out = static_cast<unsigned char*>(buffer);
     if (amount <= 0)
         return SQLITE_OK;
+    if (f.ReadRememberedHead(out, amount, offset))
+        return SQLITE_OK;
     const Status status = f.Ensure();
     if (status == Status::Unknown) {
         std::memset(out, 0, amount);
@@ -632,7 +689,9 @@ int WriteWholeSlots(FileState& f, const unsigned char* data, int amount, i64 off
     }
     if (first == 0)
         f.NotePageSize(data + 16, amount);
-    return f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(end - begin), begin);
+    const int rc = f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(end - begin), begin);
+    f.HeadWritten(rc);
+    return rc;
 }
 
 // Reads the current plaintext of one chunk for a read-modify-write.
@@ -714,6 +773,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
     }
     const int rc =
         f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    f.HeadWritten(rc);
     if (rc != SQLITE_OK) {
         f.Forget();
     } else if (f.Remembers()) {
@@ -735,6 +795,7 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
+    f.headStaged = false;   // left over from a write that failed before reaching the disk
     const int header = f.Header();
     if (offset < header) {
         // The salt takes the magic's place, so the magic is the only thing that can stand there.

@@ -3,6 +3,7 @@
 // the online backup and survive a writer killed at any moment.
 
 #include "platform/EncryptedVFS.h"
+#include "EncryptedVFSGoldenFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,6 +401,36 @@ TEST_F(EncryptedVFSTest, ConnectionsSeeFilesThatOthersCreateOrReplace)
     EXPECT_EQ(late.Value(QStringLiteral("SELECT count(*) FROM t")), "4");
 }
 
+TEST_F(EncryptedVFSTest, ConnectionsTakingTurnsSeeEachOthersCommits)
+{
+    // Each commit changes the header page (and, with a new table, the schema on it) under a
+    // connection that has read it before: a header page remembered past a change would show
+    // the reader an old schema or row count. In WAL mode the readers keep their lock on the
+    // database file throughout, while checkpoints rewrite the header page under them.
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        const QString path = Keyed(QStringLiteral("turns-%1.db").arg(QLatin1String(mode)));
+        Connection first(path), second(path);
+        ASSERT_EQ(first.Run(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(mode))), SQLITE_OK);
+        MakeTable(first, 50);
+        Connection* connections[] = {&first, &second};
+        for (int round = 1; round <= 12; ++round) {
+            SCOPED_TRACE(round);
+            Connection& writer = *connections[round % 2];
+            Connection& reader = *connections[1 - round % 2];
+            ASSERT_EQ(writer.Run(QStringLiteral("INSERT INTO t(body, tag) VALUES ('turn', %1)").arg(round)), SQLITE_OK);
+            if (round % 3 == 0)
+                ASSERT_EQ(writer.Run(QStringLiteral("CREATE TABLE extra%1(x)").arg(round)), SQLITE_OK);
+            if (round % 4 == 0)
+                ASSERT_EQ(writer.Run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
+            EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM t")), std::to_string(50 + round));
+            EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'extra%'")),
+                      std::to_string(round / 3));
+        }
+        EXPECT_EQ(second.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+    }
+}
+
 // A file opened directly through a VFS's methods, as SQLite's pager and journals use them.
 class RawFile {
 public:
@@ -756,6 +787,41 @@ TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
             EXPECT_EQ(rows % kNetRowsPerCommit, 0);
             EXPECT_EQ(c.Value(QStringLiteral("SELECT n FROM tally")), std::to_string(rows));
         }
+    }
+}
+
+TEST_F(EncryptedVFSTest, FilesWrittenByTheFirstReleaseStillOpen)
+{
+    // A hot rollback journal over a database whose commit reached the disk, and a WAL holding
+    // the only copy of its rows, as the first release wrote them.
+    const auto write = [this](const QString& name, const char* base64) {
+        WriteAll(Path(name), QByteArray::fromBase64(QByteArray(base64)));
+    };
+    const QString kGoldenFingerprint = QStringLiteral(
+        "SELECT count(*) || '/' || sum(length(body)) || '/' || sum(unicode(substr(body, 1 + id % 20))) FROM t");
+    struct Case {
+        const char* name;
+        const char* database;
+        const char* companion;   // its journal or WAL, or null
+        const char* suffix;
+        const char* fingerprint;
+    };
+    const Case cases[] = {
+        {"hot journal rolled back", GoldenFiles::kJournalDatabase, GoldenFiles::kHotJournal, "-journal", "24/648/2265"},
+        {"committed pages alone", GoldenFiles::kJournalDatabase, nullptr, "", "24/840/1689"},
+        {"rows only in the WAL", GoldenFiles::kWalDatabase, GoldenFiles::kWal, "-wal", "5/135/530"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString name = QStringLiteral("golden-%1.db").arg(&test - cases);
+        write(name, test.database);
+        if (test.companion)
+            write(name + QLatin1String(test.suffix), test.companion);
+        ExpectRefusedWithoutItsKey(Path(name));
+        const QString path = Keyed(name);
+        Connection c(path);
+        EXPECT_EQ(c.Value(kGoldenFingerprint), test.fingerprint);
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
     }
 }
 
