@@ -1,46 +1,186 @@
-// Switching between two list pages of the main window: closing one page, making, embedding
-// and filling the other.
+// Switching between two list pages of the main window. The fill-only case closes one page,
+// makes, embeds and fills the other; the painted case waits, as a user does, for the new
+// page to be loaded and on screen.
 
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "lookups/Module_Database_Lookups.h"
+#include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "store/Module_Database.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
+using Module_Navigation::PageEnum;
+
+// The program started on the shipped bank with its main window on screen; closed at the end.
+struct OpenWindow {
+    ScratchHome home;
+    TarnwickWindow* window = nullptr;
+    explicit OpenWindow(benchmark::State& state)
+    {
+        ResetProgramState();
+        if (!App::Instance()->OpenGuarded()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        // The in-memory copy the SAQ page's related groups are built from, as the window's
+        // opening makes it.
+        Module_Database::CloneInMemory(*Module_Database::MainDatabase);
+        window = new TarnwickWindow();
+        window->show();
+    }
+    ~OpenWindow()
+    {
+        if (window)
+            window->close();
+        App::Instance()->Event_Closing();
+        ResetProgramState();
+        Paths::SetOverrides({});
+    }
+};
+
 void BM_SwitchBetweenTwoListPages(benchmark::State& state)
 {
-    ScratchHome home;
-    App& app = *App::Instance();
-    ResetProgramState();
-    if (!app.OpenGuarded()) {
-        state.SkipWithError("start-up failed");
+    OpenWindow open(state);
+    if (!open.window)
         return;
-    }
-    // The in-memory copy the SAQ page's related groups are built from, as the window's
-    // opening makes it.
-    Module_Database::CloneInMemory(*Module_Database::MainDatabase);
-    auto* window = new TarnwickWindow();
-    window->show();
     bool mcqs = false;
     for (auto _ : state) {
         mcqs = !mcqs;
-        window->GoToPage(mcqs ? Module_Navigation::PageEnum::MCQs : Module_Navigation::PageEnum::SAQs, true);
+        open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
         // The page left is deleted once the switch's event has ended.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    window->close();
-    app.Event_Closing();
-    ResetProgramState();
-    Paths::SetOverrides({});
 }
 BENCHMARK(BM_SwitchBetweenTwoListPages)->Unit(benchmark::kMicrosecond);
+
+// A script in every page of the program's profile: two animation frames after the document
+// is ready (the second begins only once the first was drawn) the page says so through its
+// channel, as its own scripts would.
+class PaintedProbe {
+public:
+    static constexpr const char* Type = "benchPainted";
+    PaintedProbe()
+    {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("bench-painted-probe"));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(QStringLiteral(
+            "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+            " if (typeof executeInZumra === 'function')"
+            "  executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname})); }); });"));
+        mScript = script;
+        AutoFocusHTMLViewer::Profile()->scripts()->insert(mScript);
+    }
+    ~PaintedProbe() { AutoFocusHTMLViewer::Profile()->scripts()->remove(mScript); }
+
+private:
+    QWebEngineScript mScript;
+};
+
+// Waits until the viewer has loaded a page whose address ends with `file` and that page has
+// reported a frame drawn; false after 20 s. `clock` gives the moment the load finished.
+bool WaitUntilPainted(AutoFocusHTMLViewer* viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs)
+{
+    if (!viewer)
+        return false;
+    QEventLoop loop;
+    bool loaded = false, painted = false;
+    const auto check = [&] {
+        if (loaded && painted)
+            loop.quit();
+    };
+    QObject::connect(viewer, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        loaded = ok && viewer->url().path().endsWith(file);
+        loadedMs = clock.nsecsElapsed() / 1e6;
+        check();
+    });
+    QObject::connect(viewer, &AutoFocusHTMLViewer::PageMessage, &loop, [&](const QString& type, const QString& json) {
+        if (type == QLatin1String(PaintedProbe::Type) && json.contains(file))
+            painted = true;
+        check();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return loaded && painted;
+}
+
+// Runs the event loop for a while, as the time a user looks at a page before the next click.
+void UserPause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// From the click to the other list page loaded and drawn, on the shipped bank.
+void BM_ListPageSwitchToPainted(benchmark::State& state)
+{
+    OpenWindow open(state);
+    if (!open.window)
+        return;
+    PaintedProbe probe;
+    const QString file = QStringLiteral("TempListLayout.html");
+    const auto viewer = [] {
+        auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        return list ? list->ListLayoutHTMLViewer() : nullptr;
+    };
+    UserPause(1000);
+    std::vector<double> times, loadTimes, fillTimes;
+    int sparesTaken = 0;
+    bool mcqs = false;
+    for (auto _ : state) {
+        mcqs = !mcqs;
+        const AutoFocusHTMLViewer* spare = SpareViewer::Ready() ? SpareViewer::Current() : nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
+        sparesTaken += spare && viewer() == spare;
+        fillTimes.push_back(clock.nsecsElapsed() / 1e6);
+        double loadedMs = 0;
+        if (!WaitUntilPainted(viewer(), file, clock, loadedMs)) {
+            state.SkipWithError("the page was not drawn");
+            break;
+        }
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        loadTimes.push_back(loadedMs);
+        state.PauseTiming();
+        UserPause(1000);
+        state.ResumeTiming();
+    }
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    std::sort(loadTimes.begin(), loadTimes.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+    // When the load finished, for telling loading from drawing.
+    state.counters["loaded_median_ms"] = loadTimes[loadTimes.size() / 2];
+    std::sort(fillTimes.begin(), fillTimes.end());
+    state.counters["filled_median_ms"] = fillTimes[fillTimes.size() / 2];
+    // Switches whose page found a viewer made ahead of time.
+    state.counters["spares_taken"] = sparesTaken;
+}
+BENCHMARK(BM_ListPageSwitchToPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace

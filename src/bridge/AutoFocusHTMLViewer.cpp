@@ -110,8 +110,12 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     mChannel = new QWebChannel(this);
     mBridge = new ZumraBridge(this);
     mChannel->registerObject(QStringLiteral("zumra"), mBridge);
-    connect(this, &QWebEngineView::loadStarted, this, [this] { Event_DocumentBegin(page()->requestedUrl().toString()); });
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        mLoading = true;
+        Event_DocumentBegin(page()->requestedUrl().toString());
+    });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        mLoading = false;
         if (ok)
             Event_DocumentComplete(url().toString());
         else
@@ -124,6 +128,20 @@ AutoFocusHTMLViewer::~AutoFocusHTMLViewer()
     // The page goes before the channel it points at.
     if (QWebEnginePage* current = page())
         current->setWebChannel(nullptr);
+}
+
+void AutoFocusHTMLViewer::HandOver(QWidget* parent, const QString& name)
+{
+    setParent(parent);
+    setObjectName(name);
+    AllowWebpageDisplay = true;
+    AutoFocusOn = false;
+    // The blank page it warmed on is nobody's document: scripts wait for the page's own.
+    DocumentCompletedLoading = false;
+    mCurrURL.clear();
+    mPendingScripts.clear();
+    // Hidden while it waited; it now shows with its parent.
+    show();
 }
 
 QWebEngineProfile* AutoFocusHTMLViewer::Profile()

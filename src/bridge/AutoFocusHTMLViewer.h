@@ -63,6 +63,12 @@ public:
     QString Event_JavaScriptRequest(const QString& method, const QStringList& parameters);
 
     QString CurrentURL() const { return mCurrURL; }
+    // True from the start of a load until it finishes, well or not.
+    bool Loading() const { return mLoading; }
+
+    // A viewer made ahead of time becomes a page's viewer: moved into parent, named, and
+    // back to a new viewer's state. Its channel stays; the next navigation checks it again.
+    void HandOver(QWidget* parent, const QString& name);
 
 signals:
     void PostDocBegin(AutoFocusHTMLViewer* viewer, const QString& url);
@@ -86,4 +92,5 @@ private:
     QWebChannel* mChannel = nullptr;
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;
+    bool mLoading = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "lookups/Module_Global_Definitions.h"
@@ -43,7 +44,7 @@ HTMLViewerContainer::HTMLViewerContainer(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setHorizontalSpacing(2);
     layout->setVerticalSpacing(2);
-    mViewer = new AutoFocusHTMLViewer(this, QStringLiteral("TempHTMLViewer"));
+    mViewer = SpareViewer::TakeOrMake(this, QStringLiteral("TempHTMLViewer"));
     mViewer->AllowWebpageDisplay = true;
     mViewer->AutoFocusOn = false;
     layout->addWidget(mViewer, 0, 0, 1, 2);

@@ -6,6 +6,8 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "app/Pictures.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "controls/HoverChangingButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "dashboard/cc_Dashboard.h"
@@ -13,6 +15,7 @@
 #include "games/cc_Matrix.h"
 #include "html/Module_Web.h"
 #include "lookups/LoadResourcesThread.h"
+#include "mainwindow/GuardedCall.h"
 #include "mainwindow/HTMLViewerContainer.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/USModelAnswerContainer.h"
@@ -50,11 +53,14 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using Module_Navigation::PageEnum;
 
 namespace {
+
+constexpr int SpareViewerDelayMs = 150;
 
 TarnwickWindow::PageMaker& PageMakerForTests()
 {
@@ -118,11 +124,19 @@ TarnwickWindow::TarnwickWindow()
     setCentralWidget(mLayoutPanel);
     connect(mLayoutPanel, &QStackedWidget::currentChanged, this, &TarnwickWindow::LayoutPanel_PanelChanged);
 
+    // The next page's viewer is made while the user reads this one: late enough that the page
+    // just shown has drawn, and only once a burst of switches has ended.
+    mSpareTimer = new QTimer(this);
+    mSpareTimer->setSingleShot(true);
+    mSpareTimer->setInterval(SpareViewerDelayMs);
+    connect(mSpareTimer, &QTimer::timeout, this, [this] { RunGuardedCall([this] { PrepareSpareViewer(); }); });
+
     Event_Opening();
 }
 
 TarnwickWindow::~TarnwickWindow()
 {
+    SpareViewer::Discard();
     // The shared menu bar carries the application's command bindings and outlives the window.
     if (QMenuBar* bar = menuBar(); bar == TheMainMenuBar())
         bar->setParent(nullptr);
@@ -182,6 +196,8 @@ bool TarnwickWindow::Event_CancelClosing(bool)
 
 void TarnwickWindow::Event_Closing()
 {
+    mSpareTimer->stop();
+    SpareViewer::Discard();
     Module_Navigation::StoreSelections();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -230,6 +246,19 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     case CCLayouts::NoLayout: break;
     }
     Populate(page, true, parameters);
+    mSpareTimer->start();
+}
+
+void TarnwickWindow::PrepareSpareViewer()
+{
+    // Its load would compete with the page's own.
+    if (QWidget* shown = mLayoutPanel->currentWidget())
+        for (const AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
+            if (viewer->Loading()) {
+                mSpareTimer->start();
+                return;
+            }
+    SpareViewer::Prepare(this);
 }
 
 void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page)
@@ -448,6 +477,7 @@ void TarnwickWindow::InitializeTempLayout(int returnPageIndex)
     DiscardLater(mTempHTMLViewer);
     mTempHTMLViewer = new HTMLViewerContainer(panel);
     static_cast<QVBoxLayout*>(panel->layout())->addWidget(mTempHTMLViewer, 1);
+    mSpareTimer->start();
 }
 
 void TarnwickWindow::InitializeTempLayoutUSModelAnswer(int returnPageIndex)

@@ -13,6 +13,7 @@
 
 class HTMLViewerContainer;
 class QStackedWidget;
+class QTimer;
 class USModelAnswerContainer;
 namespace Tide { class UpdateChecker; }
 
@@ -90,7 +91,10 @@ private:
     QWidget* AddTempPanel(int returnPageIndex);
     void RemoveTempPanels();
     void PopulatePage(Module_Navigation::PageEnum page, const QVariantMap& parameters);
+    // Makes a spare viewer once the page shown has finished loading.
+    void PrepareSpareViewer();
 
     QStackedWidget* mLayoutPanel = nullptr;
+    QTimer* mSpareTimer = nullptr;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
 };

@@ -1,6 +1,7 @@
 #include "pages/topics/ListPageFrame.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "controls/BottomNavigationContainer.h"
 #include "controls/GradientCanvas.h"
 #include "controls/HeaderFooterCanvas.h"
@@ -50,7 +51,7 @@ ListPageFrame::ListPageFrame(QWidget& page, const QString& prefix, const QString
     mSearch->ClearFieldAfterSearch = true;
     mSearch->GoToGSLayout = true;
     mSearch->ShowExportButton = true;
-    mViewer = new AutoFocusHTMLViewer(&page, viewerName);
+    mViewer = SpareViewer::TakeOrMake(&page, viewerName);
     mViewer->AllowWebpageDisplay = false;
     mViewer->AutoFocusOn = topicPage;
     mViewer->setFocusPolicy(topicPage ? Qt::ClickFocus : Qt::StrongFocus);

@@ -1,0 +1,88 @@
+#include "bridge/SpareViewer.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QWebEnginePage>
+
+namespace SpareViewer {
+
+namespace {
+
+// Written on the event-loop thread by Prepare, Take, Discard and the spare's own signals.
+QPointer<AutoFocusHTMLViewer> sSpare;
+bool sWarm = false;
+
+void Drop(const QString& why)
+{
+    if (!sSpare)
+        return;
+    Module_ErrorHandling::LogDebugError(QStringLiteral("SpareViewer: ") + why);
+    AutoFocusHTMLViewer* spare = sSpare;
+    sSpare = nullptr;
+    sWarm = false;
+    // Its own signal may be running.
+    spare->deleteLater();
+}
+
+} // namespace
+
+QString WarmPagePath()
+{
+    return QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("HTML/SpareViewer.html"));
+}
+
+void Prepare(QWidget* holder)
+{
+    if (sSpare || !holder)
+        return;
+    auto* spare = new AutoFocusHTMLViewer(holder, QStringLiteral("SpareHTMLViewer"));
+    spare->hide();
+    sSpare = spare;
+    sWarm = false;
+    // Only a spare that loaded its page is handed out; one that failed is dropped and the next
+    // switch makes its own viewer.
+    QObject::connect(spare, &QWebEngineView::loadFinished, spare, [spare](bool ok) {
+        if (sSpare != spare)
+            return;
+        if (ok)
+            sWarm = true;
+        else
+            Drop(QStringLiteral("the warm page did not load"));
+    });
+    QObject::connect(spare->page(), &QWebEnginePage::renderProcessTerminated, spare, [spare] {
+        if (sSpare == spare)
+            Drop(QStringLiteral("its render process ended"));
+    });
+    spare->LoadNewPage(WarmPagePath());
+}
+
+AutoFocusHTMLViewer* Take(QWidget* parent, const QString& name)
+{
+    if (!sSpare || !sWarm)
+        return nullptr;
+    AutoFocusHTMLViewer* spare = sSpare;
+    sSpare = nullptr;
+    sWarm = false;
+    // Its warm-up handlers above now find it is no longer the spare and leave it alone.
+    spare->HandOver(parent, name);
+    return spare;
+}
+
+AutoFocusHTMLViewer* TakeOrMake(QWidget* parent, const QString& name)
+{
+    if (AutoFocusHTMLViewer* spare = Take(parent, name))
+        return spare;
+    return new AutoFocusHTMLViewer(parent, name);
+}
+
+void Discard() { Drop(QStringLiteral("discarded")); }
+
+bool Ready() { return sSpare && sWarm; }
+
+AutoFocusHTMLViewer* Current() { return sSpare; }
+
+} // namespace SpareViewer

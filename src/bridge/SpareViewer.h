@@ -1,0 +1,34 @@
+#pragma once
+// A content viewer made ahead of time. Making a web view costs a page, its settings, its
+// channel and, once it loads, a render process; a page switch that pays for them keeps the
+// user waiting. The main window asks for a spare in the idle time after a switch; the spare
+// loads a blank program page in the background, so its render process, the channel script
+// and the fonts are ready; the next page that needs a viewer takes it instead of making one.
+
+#include <QString>
+
+class AutoFocusHTMLViewer;
+class QWidget;
+
+namespace SpareViewer {
+
+// Starts making a spare, kept hidden in `holder` (which owns it until a page takes it),
+// unless one exists already.
+void Prepare(QWidget* holder);
+// The spare, moved into `parent` and named `name`, once it has finished warming; null while
+// there is none or it is still loading. The spare taken is never made again: the next one
+// comes from the next Prepare.
+AutoFocusHTMLViewer* Take(QWidget* parent, const QString& name);
+// The spare if it is ready, else a new viewer: what a page makes its viewer with.
+AutoFocusHTMLViewer* TakeOrMake(QWidget* parent, const QString& name);
+// Deletes the spare, if any.
+void Discard();
+// Whether a warm spare is waiting to be taken.
+bool Ready();
+// The spare itself, warm or not (for tests).
+AutoFocusHTMLViewer* Current();
+
+// The page a spare warms on: a blank program page in the bundle.
+QString WarmPagePath();
+
+} // namespace SpareViewer
