@@ -50,7 +50,13 @@ case "${1:-start}" in
   bench)
     install_missing
     build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
-    QT_QPA_PLATFORM=offscreen ./build/bench/tarnwick_bench "${@:2}"
+    # The ten-times bank is built on request only: the scaled cases skip without it.
+    cmake --build build --target tarnwick_qbank_scaled
+    args=("${@:2}")
+    # The tick benchmark's flush-at-every-commit comparison takes ten seconds; run it by name.
+    [[ " ${args[*]} " == *" --benchmark_filter="* ]] || args+=("--benchmark_filter=-BM_Dispatch10kTicks/1\$")
+    QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}" \
+      ./build/bin/tarnwick_bench "${args[@]}"
     ;;
   *)
     echo "usage: $0 start|test|bench" >&2
