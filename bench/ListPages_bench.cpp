@@ -31,8 +31,8 @@ using Module_Navigation::PageEnum;
 
 QString BankPath(int scaled)
 {
-    return scaled ? QStringLiteral(TARNWICK_TEST_BUNDLE "/../bench-data/encryptDUZORQB-x10.db")
-                  : QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/encryptDUZORQB.db");
+    return scaled ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
+                  : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
 }
 
 // The bank read-only as the main connection, an empty user data beside it, the program's
@@ -51,10 +51,10 @@ struct ListBench {
         }
         for (const char* folder : {"/appdata", "/tmp", "/Documents"})
             QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
+        Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"),
                              home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
         ResetProgramState();
-        Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
         App::Instance()->SetProgramSettings();
         App::Instance()->InitializePreferences();
         Module_Themes::InitializeThemes();

@@ -19,8 +19,8 @@ namespace Db = Module_Database;
 
 QString BankPath(int scaled)
 {
-    return scaled ? QStringLiteral(TARNWICK_TEST_BUNDLE "/../bench-data/encryptDUZORQB-x10.db")
-                  : QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/encryptDUZORQB.db");
+    return scaled ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
+                  : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
 }
 
 // The bank opened read-only as the main connection, lookups empty; all dropped at the end.
@@ -33,7 +33,7 @@ struct OpenBank {
             state.SkipWithError("bank not built");
             return;
         }
-        Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
         bank = Sqlite::Connection::Open(path, Db::EncryptKey(), false, true);
         Db::ResetLookups();
     }

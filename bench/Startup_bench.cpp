@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     App app(argc, argv);
     app.AddMenuHandlers();
     Platform::SetDialogs(std::make_unique<FakeDialogs>());
-    Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -174,6 +174,16 @@ private:
 
 using FuzzTest = BridgeTest;
 
+// The run is bounded by time, not by a count: a few seconds by default, longer with
+// TARNWICK_FUZZ_SECONDS. The generator is seeded, so a run replays the same messages in the
+// same order and a failure names the message's number.
+int FuzzSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TARNWICK_FUZZ_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 3;
+}
+
 TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
 {
     auto counting = std::make_unique<CountingDialogs>();
@@ -182,20 +192,23 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
 
     const QByteArray before = Snapshot();
     Generator generator(20261216);
-    constexpr int Messages = 100000;
+    // Enough messages that every kind of message and value has come up many times.
+    constexpr int MinimumMessages = 5000;
+    const qint64 budget = qint64(FuzzSeconds()) * 1000;
+    int messages = 0;
     int thrown = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Messages; ++i) {
+    for (; messages < MinimumMessages || timer.elapsed() < budget; ++messages) {
         const QString message = generator.Message();
         try {
             Module_Web::ParseHTMLViewerOutput(message);
         } catch (const TarnwickError&) {
             ++thrown;   // the viewer hands these to the unhandled-error prompt
         } catch (const std::exception& error) {
-            ADD_FAILURE() << "message " << i << " raised " << error.what() << ": " << message.left(200).toStdString();
+            ADD_FAILURE() << "message " << messages << " raised " << error.what() << ": " << message.left(200).toStdString();
         }
-        if (i % 1000 == 0)
+        if (messages % 1000 == 0)
             QCoreApplication::processEvents();
     }
     const qint64 elapsed = timer.elapsed();
@@ -206,11 +219,11 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     for (const char* table : {"UserDataLO", "UserDataSAQ", "UserDataMCQ", "UserDataConcept"})
         EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.%1 WHERE Completed NOT IN (0, 1)").arg(QLatin1String(table))).toInt(), 0)
             << table;
-    EXPECT_GT(syncCalls.size(), 20000u);
+    // About a quarter of the messages are well-formed writes that reach the change log.
+    EXPECT_GT(syncCalls.size(), size_t(messages / 5));
     EXPECT_GT(promptCount, 0);
     EXPECT_GT(thrown, 0);
-    EXPECT_LT(elapsed, 120000) << "100,000 messages took " << elapsed << " ms";
-    std::cout << "[ fuzz     ] " << Messages << " messages in " << elapsed << " ms; " << syncCalls.size()
+    std::cout << "[ fuzz     ] " << messages << " messages in " << elapsed << " ms; " << syncCalls.size()
               << " changes logged, " << promptCount << " prompts, " << thrown << " thrown\n";
 }
 

@@ -27,7 +27,7 @@ namespace PracticeTest {
 inline void OpenPracticeStores()
 {
     auto db = Sqlite::Connection::OpenMemory();
-    QFile schema(QStringLiteral(TARNWICK_SOURCE_DIR "/data/qbank/schema.sql"));
+    QFile schema(TestSourceFolder() + QStringLiteral("/data/qbank/schema.sql"));
     if (!schema.open(QIODevice::ReadOnly))
         throw IOError(QStringLiteral("The question-bank schema cannot be read."));
     db->Execute(QString::fromUtf8(schema.readAll()));

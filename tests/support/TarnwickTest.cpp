@@ -90,6 +90,29 @@ void ResetProgramState()
     Clock::SetNow({});
 }
 
+QString TestBundleFolder()
+{
+    return QDir::cleanPath(Paths::ExecutableFolder() + QStringLiteral("/../Resources"));
+}
+
+QString TestSourceFolder()
+{
+    // The build folder's cache names the source tree it was configured from.
+    static const QString folder = [] {
+        QFile cache(Paths::ExecutableFolder() + QStringLiteral("/../CMakeCache.txt"));
+        if (!cache.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+        while (!cache.atEnd()) {
+            const QByteArray line = cache.readLine().trimmed();
+            if (line.startsWith(key))
+                return QString::fromUtf8(line.mid(key.size()));
+        }
+        return QString();
+    }();
+    return folder;
+}
+
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action)
 {
     rlimit old{};
@@ -108,8 +131,8 @@ void TarnwickTest::SetUp()
     ASSERT_TRUE(mHome.isValid());
     for (const QString& folder : {AppDataRoot(), TempRoot(), DocumentsRoot()})
         ASSERT_TRUE(QDir().mkpath(folder));
-    Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), AppDataRoot(), TempRoot(), DocumentsRoot()});
-    Edition::SetSettings(Edition::Load(QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json")));
+    Paths::SetOverrides({TestBundleFolder(), AppDataRoot(), TempRoot(), DocumentsRoot()});
+    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
 
     auto fakeDialogs = std::make_unique<FakeDialogs>();
     dialogs = fakeDialogs.get();
@@ -144,7 +167,7 @@ void TarnwickTest::StartProgramState()
 QString TarnwickTest::CopyBundle()
 {
     const QString copy = mHome.path() + QStringLiteral("/bundle");
-    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(TARNWICK_TEST_BUNDLE), copy});
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), TestBundleFolder(), copy});
     Paths::Overrides overrides{copy, AppDataRoot(), TempRoot(), DocumentsRoot()};
     Paths::SetOverrides(overrides);
     return copy;
@@ -170,7 +193,7 @@ ScratchHome::ScratchHome()
 {
     for (const char* folder : {"/appdata", "/tmp", "/Documents"})
         QDir().mkpath(home.path() + QLatin1String(folder));
-    Paths::SetOverrides({QStringLiteral(TARNWICK_TEST_BUNDLE), home.path() + QStringLiteral("/appdata"),
+    Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"),
                          home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
 }
 

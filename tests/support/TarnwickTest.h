@@ -15,6 +15,12 @@
 class App;
 class QWidget;
 
+// The build tree's bundle ("Resources" beside the executables' folder) and the source tree the
+// build was made from, both found at run time: an absolute path in a compile definition would
+// keep other clones from sharing the compiler cache.
+QString TestBundleFolder();
+QString TestSourceFolder();
+
 // Failing comparisons of texts print the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 

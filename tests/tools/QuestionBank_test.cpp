@@ -2,6 +2,7 @@
 // builder's refusal of bad data.
 
 #include "platform/EncryptedVFS.h"
+#include "support/TarnwickTest.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -21,11 +22,11 @@
 
 namespace {
 
-const QString kBankFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/encryptDUZORQB.db");
-const QString kEditionFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Edition.json");
-const QString kDataDir = QStringLiteral(TARNWICK_SOURCE_DIR "/data/qbank");
-const QString kAttributionsFile = QStringLiteral(TARNWICK_TEST_BUNDLE "/Database/Attributions.db");
-const QString kAttributionsDir = QStringLiteral(TARNWICK_SOURCE_DIR "/data/attributions");
+const QString kBankFile = TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
+const QString kEditionFile = TestBundleFolder() + QStringLiteral("/Edition.json");
+const QString kDataDir = TestSourceFolder() + QStringLiteral("/data/qbank");
+const QString kAttributionsFile = TestBundleFolder() + QStringLiteral("/Database/Attributions.db");
+const QString kAttributionsDir = TestSourceFolder() + QStringLiteral("/data/attributions");
 
 QByteArray EditionKey()
 {
