@@ -28,14 +28,14 @@ void StartOnce(App& app)
     if (!app.OpenGuarded())
         throw std::runtime_error("start-up failed");
     app.MakeDefaultView();
-    TarnwickWindow* window = app.MainWindow;
+    TarnwickWindow* window = app.MainWindow();
     while (!window->windowHandle() || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void StopOnce(App& app)
 {
-    app.MainWindow->close();
+    app.MainWindow()->close();
     app.Event_Closing();
     ResetProgramState();
 }

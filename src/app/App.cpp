@@ -4,6 +4,7 @@
 #include "app/BuildInfo.h"
 #include "app/EditionSettings.h"
 #include "app/FileTypes.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
@@ -15,6 +16,7 @@
 #include "html/Module_Web.h"
 #include "lookups/LoadResourcesThread.h"
 #include "lookups/LookupThreads.h"
+#include "mainwindow/PageNavigation.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
@@ -53,11 +55,14 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Tarnwick"));
     // The shared menu bar exists from the start; the main window installs it.
     TheMainMenuBar();
+    GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
 }
 
-App::~App() = default;
+App::~App() { GuardedCall::SetUnhandledExceptionHandler({}); }
 
 App* App::Instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
+
+TarnwickWindow* App::MainWindow() const { return qobject_cast<TarnwickWindow*>(PageNavigation::MainWindowWidget()); }
 
 QString App::ShortVersion() { return QStringLiteral("2.19.0"); }
 QString App::PackageInfo() { return QStringLiteral("Tarnwick"); }
@@ -122,8 +127,8 @@ int App::Main(int argc, char** argv)
     const bool opened = app.OpenGuarded();
     int status = 0;
     if (opened) {
-        app.RunGuarded([&] { app.MakeDefaultView(); });
-        if (app.MainWindow)
+        RunGuardedCall([&] { app.MakeDefaultView(); });
+        if (app.MainWindow())
             status = app.exec();
     }
     app.Event_Closing();
@@ -248,55 +253,12 @@ bool App::Event_UnhandledException(const std::exception& error)
     return true;
 }
 
-namespace {
-
-// An exception the platform cannot take: the old runtime's default handling ends the program.
-[[noreturn]] void EndWithUnhandled(const char* what)
-{
-    qFatal("Unhandled exception: %s", what);
-}
-
-} // namespace
-
-void App::HandleEscapedException(std::exception_ptr escaped)
-{
-    try {
-        std::rethrow_exception(escaped);
-    } catch (const EndException&) {
-        quit();
-    } catch (const ThreadEndException&) {
-        quit();
-    } catch (const std::exception& error) {
-        bool handled = false;
-        try {
-            handled = Event_UnhandledException(error);
-        } catch (const std::exception& inner) {
-            EndWithUnhandled(inner.what());
-        }
-        if (!handled)
-            EndWithUnhandled(error.what());
-    } catch (...) {
-        const TarnwickError unknown(QStringLiteral("An unknown exception was raised"));
-        if (!Event_UnhandledException(unknown))
-            EndWithUnhandled("unknown");
-    }
-}
-
-void App::RunGuarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        HandleEscapedException(std::current_exception());
-    }
-}
-
 bool App::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        HandleEscapedException(std::current_exception());
+        GuardedCall::HandleEscaped(std::current_exception());
     }
     return false;
 }
@@ -467,7 +429,7 @@ void App::AddMenuHandlers()
     for (const auto& [name, handler] : bindings) {
         QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
         connect(entry, &QAction::triggered, this, [this, handler = handler, name = QString::fromLatin1(name)] {
-            RunGuarded([&] {
+            RunGuardedCall([&] {
                 if (!MenuHandlers::Dispatch(name))
                     (this->*handler)();
             });
@@ -477,11 +439,11 @@ void App::AddMenuHandlers()
     for (const char* name : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"}) {
         QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
         connect(entry, &QAction::triggered, this,
-                [this, name = QString::fromLatin1(name)] { RunGuarded([&] { MenuHandlers::Dispatch(name); }); });
+                [name = QString::fromLatin1(name)] { RunGuardedCall([&] { MenuHandlers::Dispatch(name); }); });
     }
     QAction* fontDefault = RequireObject(bar->Entry(QStringLiteral("FontSizeDefaultItem")), "FontSizeDefaultItem");
     connect(fontDefault, &QAction::triggered, this, [this, fontDefault] {
-        RunGuarded([&] {
+        RunGuardedCall([&] {
             if (!MenuHandlers::Dispatch(QStringLiteral("FontSizeDefaultItem")))
                 FontSizeDefaultItem_Action(fontDefault->data().toInt());
         });
@@ -541,7 +503,7 @@ bool App::AutomatedBackupOffItem_Action() { return SetAutomatedBackupAction(fals
 
 bool App::SaveMainWindowSizeItem_Action()
 {
-    TarnwickWindow* window = RequireObject(MainWindow.data(), "App.MainWindow");
+    TarnwickWindow* window = RequireObject(MainWindow(), "App.MainWindow");
     auto& prefs = Module_Preferences::Store();
     prefs.Set(QStringLiteral("MainWindowWidth"), window->width());
     prefs.Set(QStringLiteral("MainWindowHeight"), window->height());
@@ -555,7 +517,7 @@ bool App::DefaultMainWindowSizeItem_Action()
     auto& prefs = Module_Preferences::Store();
     prefs.Set(QStringLiteral("MainWindowWidth"), Module_Preferences::DefaultPrefs.value(QStringLiteral("MainWindowWidth")));
     prefs.Set(QStringLiteral("MainWindowHeight"), Module_Preferences::DefaultPrefs.value(QStringLiteral("MainWindowHeight")));
-    TarnwickWindow* window = RequireObject(MainWindow.data(), "App.MainWindow");
+    TarnwickWindow* window = RequireObject(MainWindow(), "App.MainWindow");
     window->resize(static_cast<int>(prefs.Integer(QStringLiteral("MainWindowWidth"))),
                    static_cast<int>(prefs.Integer(QStringLiteral("MainWindowHeight"))));
     return true;
@@ -569,13 +531,13 @@ bool App::FAQItem_Action()
 
 bool App::AccountSettingsItem_Action()
 {
-    RequireObject(MainWindow.data(), "App.MainWindow")->GoToPage(Module_Navigation::PageEnum::AccountSettings, true);
+    RequireObject(MainWindow(), "App.MainWindow")->GoToPage(Module_Navigation::PageEnum::AccountSettings, true);
     return true;
 }
 
 bool App::ExportLayoutItem_Action()
 {
-    RequireObject(MainWindow.data(), "App.MainWindow")->ExportLayoutToText();
+    RequireObject(MainWindow(), "App.MainWindow")->ExportLayoutToText();
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The application object: start-up in a fixed order, the closing step, and the guard that
-// hands every exception escaping an event handler to the bug reporter.
+// The application object, on top of everything else: start-up in a fixed order, the main
+// window, the menu commands, the closing step, and the bug reporter as the hand-off for every
+// exception escaping an event handler.
+
+#include "app/BuildInfo.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QPointer>
 #include <exception>
-#include <functional>
 #include <memory>
 
 class TarnwickWindow;
@@ -25,11 +26,11 @@ public:
     // closing. Answers the exit status.
     static int Main(int argc, char** argv);
 
-    static constexpr int MajorVersion = 2;
-    static constexpr int MinorVersion = 19;
-    static constexpr int BugVersion = 0;
-    static constexpr int NonReleaseVersion = 0;
-    static constexpr int StageCode = 3;   // final release
+    static constexpr int MajorVersion = BuildInfo::MajorVersion;
+    static constexpr int MinorVersion = BuildInfo::MinorVersion;
+    static constexpr int BugVersion = BuildInfo::BugVersion;
+    static constexpr int NonReleaseVersion = BuildInfo::NonReleaseVersion;
+    static constexpr int StageCode = BuildInfo::StageCode;
     static QString ShortVersion();
     static QString PackageInfo();
     QString LongVersion() const;
@@ -37,7 +38,8 @@ public:
     QString TidePublicKey() const;
     QDateTime BuildDateTime() const;
 
-    QPointer<TarnwickWindow> MainWindow;
+    // The open main window; null before it opens and once it has gone.
+    TarnwickWindow* MainWindow() const;
     std::shared_ptr<Tide::UpdateInitiater> UpdateInitiater;
     QString AppDataFolder();
 
@@ -53,10 +55,6 @@ public:
 
     // Creates and shows the main window.
     void MakeDefaultView();
-
-    // Runs a piece of event-handling code under the exception guard; for lambdas and slots
-    // that Qt calls directly.
-    void RunGuarded(const std::function<void()>& handler);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -99,8 +97,6 @@ public:
     bool UpdateItem_Action();
 
 private:
-    // The end-of-program exceptions quit; every other one goes to the bug reporter.
-    void HandleEscapedException(std::exception_ptr escaped);
     bool SetThemeAction(int theme);
     bool SetFontSizeAction(const QString& sizeName);
     bool SetAutomatedBackupAction(bool on);

@@ -1,12 +1,11 @@
 #include "app/Module_Global.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
 #include "lookups/LoadDefinitionsThread.h"
 #include "updates/DownloadWindow.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -42,10 +41,10 @@ bool ShowCustomDialog(const QString& actionCaption, const QString& message, cons
 
 void CentreOverMainWindow(QWidget& window)
 {
-    App* app = App::Instance();
-    if (!app || !app->MainWindow)
+    const QWidget* mainWindow = PageNavigation::MainWindowWidget();
+    if (!mainWindow)
         return;
-    const QRect main = app->MainWindow->frameGeometry();
+    const QRect main = mainWindow->frameGeometry();
     window.move(CentredPosition(main, window.frameGeometry().size()));
 }
 

@@ -1,6 +1,6 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "bridge/win_HiddenHTMLViewer.h"
@@ -92,8 +92,8 @@ void ZumraBridge::receive(const QString& type, const QString& json)
         emit mViewer->PageMessage(type, json);
         mViewer->Event_JavaScriptRequest(type, {json});
     } catch (const std::exception& error) {
-        if (App* app = App::Instance())
-            app->Event_UnhandledException(error);
+        if (GuardedCall::HandlerInstalled())
+            GuardedCall::ReportUnhandled(error);
         else
             Module_ErrorHandling::ReportBug(error);
     }

@@ -3,7 +3,6 @@
 
 #include "bridge/Module_Web_Bridge.h"
 
-#include "app/App.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
@@ -13,7 +12,7 @@
 #include "html/Module_Web.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/Module_Navigation.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "pages/studynotes/cc_StudyNotes.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -260,12 +259,6 @@ void ConceptTest(const QJsonObject& message)
 
 // ---- Links and windows ----
 
-TarnwickWindow* MainWindow()
-{
-    App* app = App::Instance();
-    return app ? app->MainWindow.data() : nullptr;
-}
-
 void Quenta(const QJsonObject& message)
 {
     QString code = Module_Global::deHTMLify(MessageText(message, QStringLiteral("code")), false);
@@ -277,7 +270,7 @@ void Quenta(const QJsonObject& message)
 void RelatedConcept(const QJsonObject& message)
 {
     const QString loId = MessageText(message, QStringLiteral("loid"));
-    RequireObject(MainWindow(), "App.MainWindow")->OpenRelatedConcepts(loId);
+    RequireObject(PageNavigation::MainWindow(), "App.MainWindow")->OpenRelatedConcepts(loId);
 }
 
 void QuestionSupplement(const QJsonObject& message)

@@ -4,7 +4,6 @@
 
 #include "bridge/Module_Web_Bridge.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_FileManagement.h"
@@ -15,7 +14,8 @@
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "mainwindow/HTMLViewerContainer.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
+#include "mainwindow/TempLayouts.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -159,14 +159,13 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
         }
     }
 
-    App* app = App::Instance();
-    TarnwickWindow* window = RequireObject(app ? app->MainWindow.data() : nullptr, "App.MainWindow");
+    PageNavigation::Window* window = RequireObject(PageNavigation::MainWindow(), "App.MainWindow");
     const int returnIndex = RequireObject(window->LayoutPanel(), "TarnwickWindow.LayoutPanel")->currentIndex();
     if (Is(kind, "US"))
         window->InitializeTempLayoutUSModelAnswer(returnIndex);
     else
         window->InitializeTempLayout(returnIndex);
-    TempHeaderContainer* header = RequireObject(window->mTempHeaderBar.data(), "TarnwickWindow.mTempHeaderBar");
+    TempHeaderContainer* header = RequireObject(window->TempHeaderBar(), "TarnwickWindow.mTempHeaderBar");
     HoverChangingButton* button = RequireObject(header->ReturnButton(), "TempHeaderContainer.ReturnButton");
     button->CaptionText = caption;
     button->HoverCaption = QStringLiteral("Go Back");
@@ -177,7 +176,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
         window->OpenUserSubmittedSAQAnswer(link);
         return;
     }
-    HTMLViewerContainer* container = RequireObject(window->mTempHTMLViewer.data(), "TarnwickWindow.mTempHTMLViewer");
+    HTMLViewerContainer* container = RequireObject(window->TempHTMLViewerContainer(), "TarnwickWindow.mTempHTMLViewer");
     if (Is(kind, "ER")) {
         QString page = HTMLFromTemplate(ERBlock(link), QStringLiteral("ExaminersReport.css"), QStringLiteral("StudyNote.js"));
         const QString rule = QStringLiteral("body {font-size:") +

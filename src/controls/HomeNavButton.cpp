@@ -1,8 +1,7 @@
 #include "controls/HomeNavButton.h"
 
-#include "app/App.h"
 #include "app/Pictures.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "themes/Module_Themes.h"
 
 #include <QPainter>
@@ -41,7 +40,7 @@ void HomeNavButton::DrawIcon(QPainter& g)
 
 bool HomeNavButton::HandlePostClick()
 {
-    if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->GoToPage(Module_Navigation::PageEnum::Dashboard, true);
     return true;
 }

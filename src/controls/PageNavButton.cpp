@@ -1,11 +1,10 @@
 #include "controls/PageNavButton.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 
 bool PageNavButton::HandlePostClick()
 {
-    if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->GoToPage(PageID, true);
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->GoToPage(PageID, true);
     return true;
 }

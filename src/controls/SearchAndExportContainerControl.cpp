@@ -1,8 +1,7 @@
 #include "controls/SearchAndExportContainerControl.h"
 
-#include "app/App.h"
 #include "app/Pictures.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 
 #include <QKeyEvent>
 
@@ -29,8 +28,8 @@ SearchAndExportContainerControl::SearchAndExportContainerControl(QWidget* parent
     setTabOrder(mSearch, mExport);
 
     connect(mExport, &CanvasButton::PostClick, this, [] {
-        if (App* app = App::Instance(); app && app->MainWindow)
-            app->MainWindow->ExportLayoutToText();
+        if (PageNavigation::Window* window = PageNavigation::MainWindow())
+            window->ExportLayoutToText();
     });
     connect(mSearch, &CanvasButton::PostClick, this, [this] { StartSearch(); });
     resize(240, 40);
@@ -74,6 +73,6 @@ void SearchAndExportContainerControl::StartSearch()
         return;
     if (ClearFieldAfterSearch)
         mField->clear();
-    if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->OpenGlobalSearch(term, GoToGSLayout);
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->OpenGlobalSearch(term, GoToGSLayout);
 }

@@ -1,9 +1,8 @@
 #include "controls/TopNavigationContainer.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 
 namespace {
 // Removed buttons leave the control set at once, so counts by name stay right.
@@ -161,8 +160,8 @@ void TopNavigationContainer::CategoryButton_PostClick(CanvasButton*)
 {
     RefreshCategoryButtonStates();
     FilterTopicButtons();
-    if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->Populate(Module_Navigation::SelectedPage, true);
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->Populate(Module_Navigation::SelectedPage, true);
 }
 
 void TopNavigationContainer::TopicButton_PostPostClick(TopicNavButton*) { RefreshTopicButtonStates(); }

@@ -1,7 +1,6 @@
 #include "controls/TopicNavButton.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "themes/Module_Themes.h"
 
 namespace {
@@ -41,8 +40,8 @@ void TopicNavButton::SetSelectedID(const QString&)
 
 bool TopicNavButton::HandlePostClick()
 {
-    if (App* app = App::Instance(); app && app->MainWindow)
-        app->MainWindow->Populate(Module_Navigation::SelectedPage, true);
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->Populate(Module_Navigation::SelectedPage, true);
     emit PostPostClick(this);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "lookups/LoadDefinitionsThread.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "bridge/AutoFocusHTMLViewer.h"
@@ -61,12 +61,8 @@ void LoadDefinitionsThread::DeliverUpdates()
         return;
     // A handler detaches itself while we walk the list.
     const std::vector<Handler> handlers = mHandlers;
-    for (Handler handler : handlers) {
-        if (App* app = App::Instance())
-            app->RunGuarded([&] { handler(*this, updates); });
-        else
-            handler(*this, updates);
-    }
+    for (Handler handler : handlers)
+        RunGuardedCall([&] { handler(*this, updates); });
 }
 
 namespace Module_Global {

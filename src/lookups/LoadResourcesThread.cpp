@@ -1,6 +1,6 @@
 #include "lookups/LoadResourcesThread.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "lookups/LookupThreads.h"
 #include "lookups/Module_Database_Lookups.h"
@@ -48,10 +48,7 @@ void LoadResourcesThread::RunKeptRestart()
         return;
     // finished() comes just before the thread has wound down.
     wait();
-    if (App* app = App::Instance())
-        app->RunGuarded([this] { RefreshLoadResourcesThread(); });
-    else
-        RefreshLoadResourcesThread();
+    RunGuardedCall([this] { RefreshLoadResourcesThread(); });
 }
 
 void LoadResourcesThread::Stop()

@@ -1,6 +1,6 @@
 #include "lookups/LookupThreads.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "app/Module_Global.h"
 #include "lookups/LoadDefinitionsThread.h"
 #include "lookups/LoadResourcesThread.h"
@@ -23,8 +23,8 @@ void ReportWorkerError(std::exception_ptr error, const QThread& worker)
     QMetaObject::invokeMethod(
         application,
         [error] {
-            if (App* app = App::Instance())
-                app->RunGuarded([error] { std::rethrow_exception(error); });
+            if (GuardedCall::HandlerInstalled())
+                GuardedCall::HandleEscaped(error);
         },
         Qt::QueuedConnection);
 }

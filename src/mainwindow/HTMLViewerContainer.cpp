@@ -1,6 +1,6 @@
 #include "mainwindow/HTMLViewerContainer.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
@@ -8,8 +8,8 @@
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "lookups/Module_Global_Definitions.h"
-#include "mainwindow/GuardedCall.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
+#include "mainwindow/TempLayouts.h"
 #include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
 
@@ -113,11 +113,11 @@ void HTMLViewerContainer::ChangeFontSize(const QString& factor)
 
 bool HTMLViewerContainer::FontSizeChangeable() const
 {
-    App* app = App::Instance();
-    TarnwickWindow* window = app ? app->MainWindow.data() : nullptr;
-    if (!window || !window->mTempHeaderBar)
+    PageNavigation::Window* window = PageNavigation::MainWindow();
+    TempHeaderContainer* header = window ? window->TempHeaderBar() : nullptr;
+    if (!header)
         return false;
-    const QString caption = window->mTempHeaderBar->ReturnButton()->CaptionText;
+    const QString caption = header->ReturnButton()->CaptionText;
     return caption.compare(QLatin1String("Related Concepts"), Qt::CaseInsensitive) == 0
         || caption.compare(QLatin1String("Examiner's Report"), Qt::CaseInsensitive) == 0;
 }

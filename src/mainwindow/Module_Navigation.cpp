@@ -1,9 +1,8 @@
 #include "mainwindow/Module_Navigation.h"
 
-#include "app/App.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "organisers/Module_TutorsCorner.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
@@ -63,17 +62,13 @@ CatEnum IntegerToCatEnum(qint64 n) { return n >= 1 && n <= 4 ? static_cast<CatEn
 
 namespace {
 
-TarnwickWindow& MainWindow()
-{
-    App* app = App::Instance();
-    return *RequireObject(app ? app->MainWindow.data() : nullptr, "App.MainWindow");
-}
+PageNavigation::Window& MainWindow() { return *RequireObject(PageNavigation::MainWindow(), "App.MainWindow"); }
 
 } // namespace
 
 void NavigateAuxiliaryToPreviousLayout()
 {
-    TarnwickWindow& window = MainWindow();
+    PageNavigation::Window& window = MainWindow();
     RequireObject(mSelectedAuxiliaryLayout.data(), "Module_Navigation.mSelectedAuxiliaryLayout");
     window.CloseLayout(mSelectedAuxiliaryLayout);
     if (TypeOfLayout(PreviousPage) == CCLayouts::Primary)
@@ -83,7 +78,7 @@ void NavigateAuxiliaryToPreviousLayout()
 
 void NavigateTertiaryToPreviousLayout()
 {
-    TarnwickWindow& window = MainWindow();
+    PageNavigation::Window& window = MainWindow();
     RequireObject(mSelectedTertiaryLayout.data(), "Module_Navigation.mSelectedTertiaryLayout");
     window.CloseLayout(mSelectedTertiaryLayout);
     switch (TypeOfLayout(PreviousPage)) {

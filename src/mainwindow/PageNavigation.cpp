@@ -1,31 +1,30 @@
 #include "mainwindow/PageNavigation.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
-
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 
 namespace PageNavigation {
 
 namespace {
 
-TarnwickWindow* MainWindow()
+// Written and read on the event-loop thread.
+QPointer<QWidget>& Registered()
 {
-    App* app = App::Instance();
-    return app ? app->MainWindow.data() : nullptr;
+    static QPointer<QWidget> window;
+    return window;
 }
 
 // Runs the call on the main window once the current event has ended, if it still exists.
-void Later(std::function<void(TarnwickWindow&)> call)
+void Later(std::function<void(Window&)> call)
 {
-    QPointer<TarnwickWindow> window = MainWindow();
-    if (!window)
+    QPointer<QWidget> widget = Registered();
+    if (!MainWindow())
         return;
     QMetaObject::invokeMethod(
-        window.data(),
-        [window, call = std::move(call)] {
-            if (window)
+        widget.data(),
+        [widget, call = std::move(call)] {
+            if (Window* window = widget ? dynamic_cast<Window*>(widget.data()) : nullptr)
                 call(*window);
         },
         Qt::QueuedConnection);
@@ -33,35 +32,43 @@ void Later(std::function<void(TarnwickWindow&)> call)
 
 } // namespace
 
+void SetMainWindow(QWidget* window) { Registered() = window; }
+
+Window* MainWindow()
+{
+    // A window part-way through its destruction no longer serves.
+    return dynamic_cast<Window*>(Registered().data());
+}
+
+QWidget* MainWindowWidget() { return Registered().data(); }
+
 void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters)
 {
-    Later([page, closeCurrent, parameters](TarnwickWindow& window) { window.GoToPage(page, closeCurrent, parameters); });
+    Later([page, closeCurrent, parameters](Window& window) { window.GoToPage(page, closeCurrent, parameters); });
 }
 
 void RefillCurrentPage()
 {
-    if (TarnwickWindow* window = MainWindow())
+    if (Window* window = MainWindow())
         window->Populate(Module_Navigation::SelectedPage, false);
 }
 
 void OpenTestStatistics(const QString& kind)
 {
     // The statistics page shows over the current page, which stays open beneath it.
-    Later([kind](TarnwickWindow& window) { window.OpenTestStatistics(kind); });
+    Later([kind](Window& window) { window.OpenTestStatistics(kind); });
 }
-
-QWidget* MainWindowWidget() { return MainWindow(); }
 
 void InitializeShadowWindow()
 {
-    if (TarnwickWindow* window = MainWindow())
+    if (Window* window = MainWindow())
         window->InitializeShadowWindow();
 }
 
 void CloseShadowWindow()
 {
-    if (TarnwickWindow* window = MainWindow(); window && window->mShadowContainerControl)
-        window->mShadowContainerControl->close();
+    if (Window* window = MainWindow())
+        window->CloseShadowWindow();
 }
 
 } // namespace PageNavigation

@@ -1,10 +1,11 @@
 #include "mainwindow/TarnwickWindow.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
 #include "app/Pictures.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
@@ -15,7 +16,6 @@
 #include "games/cc_Matrix.h"
 #include "html/Module_Web.h"
 #include "lookups/LoadResourcesThread.h"
-#include "mainwindow/GuardedCall.h"
 #include "mainwindow/HTMLViewerContainer.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/USModelAnswerContainer.h"
@@ -144,12 +144,14 @@ TarnwickWindow::~TarnwickWindow()
 
 void TarnwickWindow::SetPageMakerForTests(PageMaker maker) { PageMakerForTests() = std::move(maker); }
 
+TempHeaderContainer* TarnwickWindow::TempHeaderBar() const { return mTempHeaderBar; }
+HTMLViewerContainer* TarnwickWindow::TempHTMLViewerContainer() const { return mTempHTMLViewer; }
+
 // ---- Opening and closing ----
 
 void TarnwickWindow::Event_Opening()
 {
-    if (App* app = App::Instance())
-        app->MainWindow = this;
+    PageNavigation::SetMainWindow(this);
     auto& prefs = Module_Preferences::Store();
     resize(static_cast<int>(std::max<qint64>(prefs.Integer(QStringLiteral("MainWindowWidth")), minimumWidth())),
            static_cast<int>(std::max<qint64>(prefs.Integer(QStringLiteral("MainWindowHeight")), minimumHeight())));
@@ -162,8 +164,7 @@ void TarnwickWindow::Event_Opening()
 
 void TarnwickWindow::StartOpeningServices()
 {
-    App* app = RequireObject(App::Instance(), "App");
-    mChecker = std::make_unique<Tide::UpdateChecker>(app->AppDataFolder(), QStringLiteral("Tide_Preferences"));
+    mChecker = std::make_unique<Tide::UpdateChecker>(Module_Utilities::AppDataFolder(), QStringLiteral("Tide_Preferences"));
     if (const QImage* picture = UpdateWindowPicture())
         mChecker->DefaultImage = *picture;
     mChecker->DefaultUseTransparency = true;
@@ -523,6 +524,12 @@ void TarnwickWindow::InitializeShadowWindow()
     mShadowContainerControl = new ShadowContainerControl(mLayoutPanel);
     mShadowContainerControl->raise();
     mShadowContainerControl->show();
+}
+
+void TarnwickWindow::CloseShadowWindow()
+{
+    if (mShadowContainerControl)
+        mShadowContainerControl->close();
 }
 
 void TarnwickWindow::OpenRelatedConcepts(const QString& loId)

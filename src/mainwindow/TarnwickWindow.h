@@ -3,6 +3,7 @@
 // 2 tertiary, then temporary pages), switches and fills pages, opens and closes in order.
 
 #include "mainwindow/Module_Navigation.h"
+#include "mainwindow/PageNavigation.h"
 #include "mainwindow/TempLayouts.h"
 
 #include <QMainWindow>
@@ -17,7 +18,7 @@ class QTimer;
 class USModelAnswerContainer;
 namespace Tide { class UpdateChecker; }
 
-class TarnwickWindow : public QMainWindow {
+class TarnwickWindow : public QMainWindow, public PageNavigation::Window {
     Q_OBJECT
 public:
     // Builds the window and runs its opening: size, selections and theme from the
@@ -38,37 +39,40 @@ public:
 
     // Page switching. Pages closed by a switch are hidden at once and deleted later, so a page
     // may switch from inside its own handlers.
-    void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {});
+    void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {}) override;
     void InitializeCCPrimaryLayout(Module_Navigation::PageEnum page);
     void InitializeCCAuxiliaryLayout(Module_Navigation::PageEnum page);
     void InitializeCCTertiaryLayout(Module_Navigation::PageEnum page);
     // Fills the page shown at its level; `newTopic` for a new page, category or topic.
-    void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {});
+    void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {}) override;
     void RefreshCurrentLayoutPage();
     // "SAQ", "MCQ" or "Concept" (any case); anything else shows SAQs.
-    void OpenTestStatistics(const QString& kind);
+    void OpenTestStatistics(const QString& kind) override;
     // Searches the question bank; `goToLayout` shows the global search page first.
-    void OpenGlobalSearch(const QString& term, bool goToLayout);
-    void ExportLayoutToText();
+    void OpenGlobalSearch(const QString& term, bool goToLayout) override;
+    void ExportLayoutToText() override;
     void GameStart();
     // Closes the page in the property (if any) and clears it.
-    void CloseLayout(QPointer<QWidget>& layout);
+    void CloseLayout(QPointer<QWidget>& layout) override;
 
     // Temporary pages over the page panel; callers pass the panel shown now.
-    void InitializeTempLayout(int returnPageIndex);
-    void InitializeTempLayoutUSModelAnswer(int returnPageIndex);
-    void OpenUserSubmittedSAQAnswer(const QString& saqId);
-    void OpenRelatedConcepts(const QString& loId);
+    void InitializeTempLayout(int returnPageIndex) override;
+    void InitializeTempLayoutUSModelAnswer(int returnPageIndex) override;
+    void OpenUserSubmittedSAQAnswer(const QString& saqId) override;
+    void OpenRelatedConcepts(const QString& loId) override;
     // Removes a temporary panel (later, it may hold the caller) and selects returnPageIndex.
-    void RemoveTempPanel(QWidget* panel, int returnPageIndex);
+    void RemoveTempPanel(QWidget* panel, int returnPageIndex) override;
     // Darkens the page panel while a modal window is open; closing the container removes it.
-    void InitializeShadowWindow();
+    void InitializeShadowWindow() override;
+    void CloseShadowWindow() override;
 
     void TideCheckForUpdate(bool interactive);
     void Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker);
     void RefreshLoadResourcesThread();
 
-    QStackedWidget* LayoutPanel() const { return mLayoutPanel; }
+    QStackedWidget* LayoutPanel() const override { return mLayoutPanel; }
+    TempHeaderContainer* TempHeaderBar() const override;
+    HTMLViewerContainer* TempHTMLViewerContainer() const override;
     Tide::UpdateChecker* Checker() const { return mChecker.get(); }
     QPointer<TempHeaderContainer> mTempHeaderBar;
     QPointer<HTMLViewerContainer> mTempHTMLViewer;

@@ -1,9 +1,8 @@
 #include "mainwindow/TempLayouts.h"
 
-#include "app/App.h"
+#include "app/GuardedCall.h"
 #include "controls/HoverChangingButton.h"
-#include "mainwindow/GuardedCall.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "platform/Errors.h"
 
 #include <QEvent>
@@ -28,8 +27,7 @@ TempHeaderContainer::TempHeaderContainer(QWidget* parent) : QWidget(parent)
 
 void TempHeaderContainer::ReturnButton_PostClick(CanvasButton*)
 {
-    App* app = App::Instance();
-    TarnwickWindow& window = *RequireObject(app ? app->MainWindow.data() : nullptr, "App.MainWindow");
+    PageNavigation::Window& window = *RequireObject(PageNavigation::MainWindow(), "App.MainWindow");
     // The click is still being delivered to the button: the panel goes later.
     window.RemoveTempPanel(parentWidget(), ReturnPageIndex);
 }

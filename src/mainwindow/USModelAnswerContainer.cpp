@@ -1,12 +1,12 @@
 #include "mainwindow/USModelAnswerContainer.h"
 
 #include "app/AppClass.h"
+#include "app/GuardedCall.h"
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "html/Module_Web.h"
-#include "mainwindow/GuardedCall.h"
 #include "mainwindow/HTMLViewerContainer.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "store/Module_Database.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
+#include "app/BuildInfo.h"
 #include "app/EditionSettings.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_FileManagement.h"
@@ -85,11 +85,11 @@ bool CheckForNewerMainDatabase()
         const qint64 major = versions->Field(0).toLongLong();
         const qint64 minor = versions->Field(1).toLongLong();
         const qint64 bug = versions->Field(2).toLongLong();
-        if (major != App::MajorVersion)
-            return major < App::MajorVersion;
-        if (minor != App::MinorVersion)
-            return minor < App::MinorVersion;
-        return bug < App::BugVersion;
+        if (major != BuildInfo::MajorVersion)
+            return major < BuildInfo::MajorVersion;
+        if (minor != BuildInfo::MinorVersion)
+            return minor < BuildInfo::MinorVersion;
+        return bug < BuildInfo::BugVersion;
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\n") + error.Message());
         // A working copy that no longer opens would block every start; the bundle's copy
@@ -315,7 +315,7 @@ void UpdateMainDatabaseProgramVersions()
 {
     const QString sql = QStringLiteral("UPDATE Globals SET ProgramMajorVersion = ?, ProgramMinorVersion = ?, ProgramBugVersion = ?");
     try {
-        Main().Execute(sql, {App::MajorVersion, App::MinorVersion, App::BugVersion});
+        Main().Execute(sql, {BuildInfo::MajorVersion, BuildInfo::MinorVersion, BuildInfo::BugVersion});
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Database.UpdateMainDatabaseProgramVersions ") + sql);
     }

@@ -1,9 +1,8 @@
 #include "themes/Module_Themes.h"
 
-#include "app/App.h"
 #include "app/Module_Preferences.h"
 #include "mainwindow/Module_Navigation.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "platform/Errors.h"
 
 #include <QWidget>
@@ -181,8 +180,7 @@ void SetTheme(Themes theme)
     if (auto* topNav = dynamic_cast<TopNavInterface*>(Module_Navigation::mSelectedPrimaryLayout.data()))
         topNav->UpdateCategoryIcons();
 
-    App* app = App::Instance();
-    if (QWidget* window = app ? static_cast<QWidget*>(app->MainWindow.data()) : nullptr) {
+    if (QWidget* window = PageNavigation::MainWindowWidget()) {
         QPalette palette = window->palette();
         palette.setColor(QPalette::Window, CurrentTheme->BodyColor);
         window->setPalette(palette);

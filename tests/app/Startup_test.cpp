@@ -189,12 +189,12 @@ TEST_F(StartupTest, MainWindowTakesItsSizeAndStoresTheSelectionsAtClose)
     WriteFile(PrefsFile(), "{\"MainWindowWidth\": 1300, \"MainWindowHeight\": 760, \"selectedCategory\": 3}");
     ASSERT_TRUE(app().Event_Opening());
     app().MakeDefaultView();
-    ASSERT_TRUE(app().MainWindow);
-    EXPECT_EQ(app().MainWindow->size(), QSize(1300, 760));
+    ASSERT_TRUE(app().MainWindow());
+    EXPECT_EQ(app().MainWindow()->size(), QSize(1300, 760));
     EXPECT_EQ(Module_Navigation::SelectedCategory, Module_Navigation::CatEnum::Cat3);
 
     Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat2;
-    app().MainWindow->close();
+    app().MainWindow()->close();
     app().Event_Closing();
     EXPECT_EQ(SavedPrefs().value(QStringLiteral("selectedCategory")).toInt(), 2);
 }

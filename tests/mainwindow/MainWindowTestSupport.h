@@ -58,9 +58,9 @@ protected:
     // A main window as the program makes it (owned by the application object).
     TarnwickWindow& Window()
     {
-        if (!app().MainWindow)
+        if (!app().MainWindow())
             new TarnwickWindow();
-        return *app().MainWindow;
+        return *app().MainWindow();
     }
     QStackedWidget& Panel() { return *Window().LayoutPanel(); }
 };

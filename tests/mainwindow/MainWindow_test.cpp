@@ -33,7 +33,7 @@ protected:
     Module_Preferences::Prefs& Prefs() { return Module_Preferences::Store(); }
     void CloseWindow()
     {
-        delete app().MainWindow.data();
+        delete app().MainWindow();
         DeleteLaterNow();
     }
     static QString ClassOf(const QPointer<QWidget>& page) { return page ? QString::fromLatin1(page->metaObject()->className()) : QString(); }
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, OpeningRestoresSizeSelectionsAndTheme)
         Prefs().Set(QStringLiteral("selectedTutorsCornerTopic"), QStringLiteral("9"));
         Prefs().Set(QStringLiteral("selectedTutorsCornerRecordType"), QStringLiteral("3"));
         TarnwickWindow& window = Window();
-        EXPECT_EQ(app().MainWindow, &window);
+        EXPECT_EQ(app().MainWindow(), &window);
         EXPECT_EQ(window.size(), c.size) << c.width;
         EXPECT_EQ(Module_Navigation::SelectedCategory, c.selected) << c.category;
         EXPECT_EQ(Module_Themes::CurrentTheme->Name, QString::fromLatin1(c.themeShown));

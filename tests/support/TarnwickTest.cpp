@@ -37,9 +37,7 @@
 void AppTestAccess::Forget(App& app)
 {
     app.mAppDataFolder.clear();
-    if (app.MainWindow)
-        delete app.MainWindow.data();
-    app.MainWindow = nullptr;
+    delete app.MainWindow();
     app.UpdateInitiater.reset();
 }
 

@@ -210,7 +210,7 @@ TEST_F(ThemesTest, SetThemePaintsTheMainWindowBody)
     StartProgramState();
     Module_Themes::InitializeThemes();
     TarnwickWindow mainWindow;
-    TarnwickWindow* window = App::Instance()->MainWindow;
+    TarnwickWindow* window = App::Instance()->MainWindow();
     ASSERT_EQ(window, &mainWindow);
     Module_Themes::SetTheme(Themes::Firewood);
     EXPECT_EQ(window->palette().color(QPalette::Window), Rgb(0xFFFBF4));

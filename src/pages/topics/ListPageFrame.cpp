@@ -9,7 +9,6 @@
 #include "controls/ProgramPopupMenu.h"
 #include "controls/SearchAndExportContainerControl.h"
 #include "controls/TopNavigationContainer.h"
-#include "mainwindow/TarnwickWindow.h"
 #include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
 #include "themes/Module_Themes.h"

@@ -4,7 +4,7 @@
 // of 1110 by 660 and following the page when it is resized (only the viewer grows). Also the
 // font-size menu binding and the page's ways to the main window.
 
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PageNavigation.h"
 

@@ -7,7 +7,7 @@
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/SearchAndExportContainerControl.h"
 #include "html/Module_Web.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/PageNavigation.h"
 #include "pages/topics/ListPageFrame.h"
 #include "platform/Sound.h"

@@ -1,6 +1,6 @@
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "platform/Errors.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "practice/setup/TestSetupWindow.h"
 
 #include "app/AppClass.h"
+#include "app/GuardedCall.h"
 #include "app/Module_Global.h"
 #include "controls/ProgramPopupMenu.h"
-#include "mainwindow/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PageNavigation.h"
 #include "platform/Clock.h"
