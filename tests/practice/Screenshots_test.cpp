@@ -1,6 +1,7 @@
-// Renders the test set-up window for each kind of test and the running test pages on the
-// shipped bank to PNG files for review (no pixel assertions). tools/screenshots/practice.sh
-// runs it with TARNWICK_SCREENSHOTS set to keep the pictures.
+// The test set-up window for each kind of test and the running test pages on the shipped bank:
+// no control reaches past the window's right edge and nothing in a test page past the page's.
+// With TARNWICK_SCREENSHOTS set to a folder each is also kept there as a picture for review
+// (tools/screenshots/practice.sh).
 
 #include "mainwindow/MainWindowTestSupport.h"
 
@@ -22,17 +23,21 @@ using Module_Test::TestEnum;
 
 class PracticeScreenshotsTest : public MainWindowTest::Fixture {
 protected:
-    QString Folder()
+    // Checks what is shown, then keeps its picture when asked to.
+    void CheckAndSave(QWidget& widget, const QString& name, AutoFocusHTMLViewer* viewer = nullptr)
     {
-        const QString kept = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-        const QString folder = kept.isEmpty() ? TempRoot() + QStringLiteral("/screenshots") : kept;
-        QDir().mkpath(folder);
-        return folder;
-    }
-    void Save(QWidget& widget, const QString& name)
-    {
+        SCOPED_TRACE(name.toStdString());
         QCoreApplication::processEvents();
-        const QString path = Folder() + QLatin1Char('/') + name;
+        EXPECT_EQ(WidgetsPastTheRightEdge(widget), QStringList());
+        if (viewer)
+            EXPECT_EQ(ElementsPastTheRightEdge(viewer->page()), QString());
+        const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        if (viewer)
+            EXPECT_TRUE(WaitUntilPainted(viewer->page()));
+        const QString path = folder + QLatin1Char('/') + name;
         ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
         EXPECT_FALSE(QImage(path).isNull());
     }
@@ -53,7 +58,7 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
         setup.mTestSetupCheckboxContainerControls().at(0)->TopicCheckBox(0)->click();
         setup.mTestSetupCheckboxContainerControls().at(1)->CategoryCheckBox()->click();
         setup.show();
-        Save(setup, QLatin1String(name));
+        CheckAndSave(setup, QLatin1String(name));
         setup.close();
     }
 
@@ -77,8 +82,7 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
             page->TestTestPushButton()->click();
         else
             page->TestTimer_Action();
-        WaitFor([] { return false; }, 400);
-        Save(window, QLatin1String(name));
+        CheckAndSave(window, QLatin1String(name), page->TestHTMLViewer());
         window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
         MainWindowTest::DeleteLaterNow();
     }
