@@ -1,7 +1,7 @@
 // Each list page opened on a topic of the shipped question bank, in one offscreen run: the
 // list in the loaded page, ticks and answers written to the user data shown after a refill,
-// another topic and back, the empty state, and pictures of the pages for review when
-// TARNWICK_SCREENSHOTS names a folder.
+// another topic and back, the empty state, nothing past the right edge, and pictures of the
+// pages for review when TARNWICK_SCREENSHOTS names a folder.
 
 #include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
@@ -98,8 +98,12 @@ protected:
         Bank().Execute(QStringLiteral("INSERT OR IGNORE INTO ud.%1 (%2) VALUES (?)").arg(table, key), {id});
         Bank().Execute(QStringLiteral("UPDATE ud.%1 SET Completed = 1 WHERE %2 = ?").arg(table, key), {id});
     }
-    void Shoot(QWidget& page, AutoFocusHTMLViewer& viewer, const QString& name)
+    // Checks that nothing reaches past the right edge, then keeps the picture when asked to.
+    void CheckAndShoot(QWidget& page, AutoFocusHTMLViewer& viewer, const QString& name)
     {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(WidgetsPastTheRightEdge(page), QStringList());
+        EXPECT_EQ(ElementsPastTheRightEdge(viewer.page()), QString());
         if (mShots.isEmpty())
             return;
         QDir().mkpath(mShots);
@@ -149,7 +153,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         ASSERT_EQ(list->topLevelItemCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM SAQKeywords")));
         const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
         EXPECT_LE(last.bottom(), list->viewport()->height());
-        Shoot(page, viewer, QStringLiteral("learning-objectives"));
+        CheckAndShoot(page, viewer, QStringLiteral("learning-objectives"));
         page.ToggleKeywords(false);
         EXPECT_FALSE(page.KeywordContainer);
     }
@@ -172,7 +176,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_TRUE(Checked(viewer, QStringLiteral("input[data-id='MCQ-%1']").arg(mcq)));
         EXPECT_TRUE(Checked(viewer, QStringLiteral("#B%1").arg(mcq)));
         EXPECT_TRUE(page.MCQAnswerPoolPopupMenu()->itemText(0).startsWith(QStringLiteral("All MCQs (%1)").arg(count)));
-        Shoot(page, viewer, QStringLiteral("mcqs"));
+        CheckAndShoot(page, viewer, QStringLiteral("mcqs"));
     }
 
     // SAQs: the list, a tick, another topic and back.
@@ -189,7 +193,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         Tick(QStringLiteral("UserDataSAQ"), QStringLiteral("SAQ_ID"), saq);
         ASSERT_TRUE(Fill(viewer, false, [&] { page.PopulateListLayout(); }));
         EXPECT_TRUE(Checked(viewer, QStringLiteral("input[data-id='SAQ-%1']").arg(saq)));
-        Shoot(page, viewer, QStringLiteral("saqs"));
+        CheckAndShoot(page, viewer, QStringLiteral("saqs"));
 
         // The Font Size menu rescales the page shown (the script it sends runs before the
         // next question); the question pool hides ticked rows in place.
@@ -238,7 +242,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         if (vivas > 0) {
             EXPECT_EQ(Count(viewer, QStringLiteral(".vivapaper")) - Count(viewer, QStringLiteral(".div-hidden .vivapaper")), vivas);
         }
-        Shoot(page, viewer, QStringLiteral("vivas"));
+        CheckAndShoot(page, viewer, QStringLiteral("vivas"));
     }
 
     // All SAQs by pass rate, those without a user-data row included.
@@ -257,7 +261,7 @@ TEST_F(ListPagesTest, EveryListPageShowsItsTopicTicksAndAnswers)
         EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("PaperPool")), "NewSyllabus");
         EXPECT_EQ(Count(viewer, QStringLiteral("input[data-id^='SAQ-']")),
                   Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PaperQuestionNo >= '2013A'")));
-        Shoot(page, viewer, QStringLiteral("saqs-by-pass-rate"));
+        CheckAndShoot(page, viewer, QStringLiteral("saqs-by-pass-rate"));
     }
 }
 
