@@ -15,11 +15,36 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace Module_FileManagement {
 
 namespace {
 
 QString Child(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+// A file copied beside its target under a temporary name, then renamed over it: the target is
+// replaced only once its replacement is whole, and a failed copy leaves no half file behind.
+void CopyFileReplacing(const QString& source, const QString& target)
+{
+    const QString staging = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName()
+                            + QStringLiteral(".copying");
+    QFile::remove(staging);
+    if (!QFile::copy(source, staging)) {
+        QFile::remove(staging);
+        throw IOError(QStringLiteral("Unable to copy %1 to %2").arg(source, target));
+    }
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir() && !targetInfo.isSymLink() && !QDir(target).removeRecursively()) {
+        QFile::remove(staging);
+        throw IOError(QStringLiteral("Unable to replace %1").arg(target));
+    }
+    // rename(2) replaces a file in one step.
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(staging);
+        throw IOError(QStringLiteral("Unable to replace %1").arg(target));
+    }
+}
 
 bool CopyItem(const QString& source, const QString& destinationFolder, bool overwrite, const QString& newName)
 {
@@ -49,15 +74,37 @@ bool CopyItem(const QString& source, const QString& destinationFolder, bool over
     if (targetInfo.exists() || targetInfo.isSymLink()) {
         if (!overwrite)
             return true;
-        if (targetInfo.isDir() && !targetInfo.isSymLink() ? !QDir(target).removeRecursively() : !QFile::remove(target))
-            throw IOError(QStringLiteral("Unable to replace %1").arg(target));
+        if (sourceInfo.isSymLink()) {
+            if (targetInfo.isDir() && !targetInfo.isSymLink() ? !QDir(target).removeRecursively() : !QFile::remove(target))
+                throw IOError(QStringLiteral("Unable to replace %1").arg(target));
+        } else {
+            CopyFileReplacing(source, target);
+            return true;
+        }
     }
     // A link is copied as a link.
     const bool copied = sourceInfo.isSymLink() ? QFile::link(sourceInfo.symLinkTarget(), target)
                                                : QFile::copy(source, target);
-    if (!copied)
+    if (!copied) {
+        // QFile::copy leaves nothing behind when it fails; a link that failed left nothing.
         throw IOError(QStringLiteral("Unable to copy %1 to %2").arg(source, target));
+    }
     return true;
+}
+
+// Whether copying source into destinationFolder would copy the item into itself or onto
+// itself: the folder is the item or lies inside it, or the target is the source file.
+bool CopiesIntoItself(const QString& source, const QString& destinationFolder, const QString& newName)
+{
+    const QFileInfo sourceInfo(source);
+    const QString sourcePath = sourceInfo.canonicalFilePath();
+    const QString destination = QFileInfo(destinationFolder).canonicalFilePath();
+    if (sourcePath.isEmpty() || destination.isEmpty())
+        return false;
+    if (sourceInfo.isDir() && !sourceInfo.isSymLink())
+        return destination == sourcePath || destination.startsWith(sourcePath + QLatin1Char('/'));
+    const QString target = QFileInfo(Child(destination, newName.isEmpty() ? sourceInfo.fileName() : newName)).canonicalFilePath();
+    return !target.isEmpty() && target == sourcePath;
 }
 
 bool MakeFolder(const QString& path)
@@ -79,6 +126,8 @@ bool CopyFileOrFolder(const QString& source, const QString& destinationFolder, b
     try {
         if (source.isEmpty() || destinationFolder.isEmpty())
             throw NilObjectError(QStringLiteral("No file to copy"));
+        if (CopiesIntoItself(source, destinationFolder, newName))
+            throw IOError(QStringLiteral("Refused to copy %1 into itself").arg(source));
         return CopyItem(source, destinationFolder, overwrite, newName);
     } catch (const IOError& error) {
         Module_ErrorHandling::LogDebugError(error.Message(), false);
@@ -86,6 +135,43 @@ bool CopyFileOrFolder(const QString& source, const QString& destinationFolder, b
         Module_ErrorHandling::LogDebugError(error.Message(), false);
     }
     return false;
+}
+
+QString FreeChildName(const QString& folder, const QString& name)
+{
+    const auto taken = [&](const QString& candidate) {
+        const QFileInfo info(Child(folder, candidate));
+        return info.exists() || info.isSymLink();
+    };
+    if (!taken(name))
+        return name;
+    // "notes.tar.gz" becomes "notes (2).tar.gz"; a leading dot is part of the base.
+    const int dot = name.indexOf(QLatin1Char('.'), 1);
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int number = 2;; ++number) {
+        const QString candidate = base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + extension;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+bool SameFileContent(const QString& first, const QString& second)
+{
+    const QFileInfo a(first), b(second);
+    if (!a.isFile() || !b.isFile() || a.size() != b.size())
+        return false;
+    if (a.canonicalFilePath() == b.canonicalFilePath())
+        return true;
+    QFile one(first), two(second);
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 piece = 1 << 20;
+    while (!one.atEnd()) {
+        if (one.read(piece) != two.read(piece))
+            return false;
+    }
+    return true;
 }
 
 bool CreateChildFolder(const QString& parent, const QString& name)

@@ -7,8 +7,16 @@
 
 namespace Module_FileManagement {
 
+// Copies a file (under newName when given) or a whole folder tree into the folder; without
+// overwrite an existing file stays and counts as copied. A copy into or onto itself is
+// refused, and a file is replaced only once its replacement has been written in full.
 bool CopyFileOrFolder(const QString& source, const QString& destinationFolder, bool overwrite,
                       const QString& newName = QString());
+// The name itself when the folder has no item of that name, else the first free one of
+// "name (2).ext", "name (3).ext", ...
+QString FreeChildName(const QString& folder, const QString& name);
+// Whether two files hold the same bytes (read in pieces, so size costs no memory).
+bool SameFileContent(const QString& first, const QString& second);
 bool CreateChildFolder(const QString& parent, const QString& name);
 // The user's resources folder, created when missing; empty after a reported error.
 QString DocAppResourcesFolder();

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Marks a drag's rows with the list they come from, so a drop knows its own rows even where
+// the platform reports no drag source.
+const QString kOwnRowsFormat = QStringLiteral("application/x-tarnwick-listrows");
+
 QColor RowShade(int row) { return row % 2 == 0 ? QColor(0xF3, 0xF6, 0xFA) : QColor(0xFF, 0xFF, 0xFF); }
 
 struct IconKind { const char* name; const QImage* (*picture)(); QColor hover; };
@@ -50,6 +54,13 @@ public:
         if (!(plain.state & QStyle::State_Selected))
             plain.palette.setColor(QPalette::Base, Qt::transparent);
         QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        mList->EditorOpened(index.row(), index.column(), editor);
+        return editor;
     }
 
 private:
@@ -120,6 +131,17 @@ void EditableListBox::EmptyAllRows()
     mChangeEventEnabled = false;
     setRowCount(0);
     mChangeEventEnabled = true;
+}
+
+void EditableListBox::SetRowDragging(bool enabled)
+{
+    setDragEnabled(enabled);
+    setDragDropMode(enabled ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(enabled ? Qt::MoveAction : Qt::IgnoreAction);
+    if (enabled)
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    // File drops stay on when the list takes them.
+    setAcceptDrops(enabled || (mOpened && DropFileEnabled));
 }
 
 QVariant EditableListBox::RowTag(int row) const
@@ -239,11 +261,20 @@ bool EditableListBox::CellKeyDown(int row, int column, int key, bool shift)
     return false;
 }
 
+void EditableListBox::EditorOpened(int row, int column, QWidget* editor)
+{
+    mActiveEditor = qobject_cast<QLineEdit*>(editor);
+    emit CellFocusReceived(row, column);
+}
+
 void EditableListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QModelIndex index = currentIndex();
     const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     QTableWidget::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
+    mActiveEditor = nullptr;
+    if (index.isValid() && hint != QAbstractItemDelegate::RevertModelCache)
+        emit CellAction(index.row(), index.column());
     if (tab && index.isValid())
         CellKeyDown(index.row(), index.column(), Qt::Key_Tab, hint == QAbstractItemDelegate::EditPreviousItem);
 }
@@ -308,6 +339,29 @@ QStringList EditableListBox::DroppedFiles(const QMimeData* data) const
     return files;
 }
 
+QStringList EditableListBox::mimeTypes() const
+{
+    return QTableWidget::mimeTypes() << kOwnRowsFormat;
+}
+
+QMimeData* EditableListBox::mimeData(const QList<QTableWidgetItem*>& items) const
+{
+    QMimeData* data = QTableWidget::mimeData(items);
+    if (data)
+        data->setData(kOwnRowsFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+bool EditableListBox::IsOwnRowDrag(const QDropEvent* event) const
+{
+    if (!dragEnabled())
+        return false;
+    if (event->source() == this)
+        return true;
+    const QMimeData* data = event->mimeData();
+    return data && data->data(kOwnRowsFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
 void EditableListBox::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!DroppedFiles(event->mimeData()).isEmpty()) {
@@ -315,6 +369,11 @@ void EditableListBox::dragEnterEvent(QDragEnterEvent* event)
         return;
     }
     QTableWidget::dragEnterEvent(event);
+    // The platform's own check wants the drag source, which a synthesised drag lacks.
+    if (!event->isAccepted() && IsOwnRowDrag(event)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
 }
 
 void EditableListBox::dragMoveEvent(QDragMoveEvent* event)
@@ -324,10 +383,27 @@ void EditableListBox::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     QTableWidget::dragMoveEvent(event);
+    if (!event->isAccepted() && IsOwnRowDrag(event)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
 }
 
 void EditableListBox::dropEvent(QDropEvent* event)
 {
+    if (IsOwnRowDrag(event)) {
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+        int target = rowAt(event->position().toPoint().y());
+        if (target < 0)
+            target = rowCount() - 1;
+        // The list moves nothing itself: the host rebuilds it from the store.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        RowsDropped(target);
+        return;
+    }
     const QStringList files = DroppedFiles(event->mimeData());
     if (files.isEmpty()) {
         QTableWidget::dropEvent(event);
@@ -337,3 +413,5 @@ void EditableListBox::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     emit DropObject(files, event->dropAction());
 }
+
+void EditableListBox::RowsDropped(int newPosition) { emit DragReorderRows(newPosition, -1); }

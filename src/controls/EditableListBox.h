@@ -2,6 +2,8 @@
 // The program's list control: editable columns walked with Tab, drawn button columns whose
 // clicks go to the host, tracking of the cell under the mouse and alternating row shading.
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVariant>
@@ -33,8 +35,19 @@ public:
     void ChangeEventEnabled(bool enabled) { mChangeEventEnabled = enabled; }
     void EmptyAllRows();
 
+    // Starts editing the cell.
+    void EditCellAt(int row, int column) { OpenEditor(row, column); }
     // The Tab walk of the cell editor from (row, column); true when an editor was opened.
     bool CellKeyDown(int row, int column, int key, bool shift);
+
+    // Lets the user drag rows within the list; a drop raises DragReorderRows and moves
+    // nothing itself: the host writes the new order and refills the list.
+    void SetRowDragging(bool enabled);
+
+    // The text field of the cell being edited, or null.
+    QLineEdit* ActiveTextControl() const { return mActiveEditor.data(); }
+    // Called by the list's delegate when it has made a cell's text field.
+    void EditorOpened(int row, int column, QWidget* editor);
 
     // The key a row stands for (kept with the row's first cell).
     QVariant RowTag(int row) const;
@@ -57,8 +70,15 @@ signals:
     // A press and release on the same button cell (the host carries out the action).
     void ButtonCellClicked(int row, int column);
     void MouseUp(int x, int y);
+    // The user finished editing a cell (not raised when the edit was abandoned with Escape).
+    void CellAction(int row, int column);
+    // An editable cell got its text field (ActiveTextControl).
+    void CellFocusReceived(int row, int column);
     // Files dropped on a list opened with DropFileEnabled: their local paths, in drop order.
     void DropObject(const QStringList& files, Qt::DropAction action);
+    // A row of this list dragged by the user (the selected row) dropped so that it would have
+    // the index newPosition; parentRow is -1 (the list has no hierarchy).
+    void DragReorderRows(int newPosition, int parentRow);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -74,8 +94,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // The local files a drop carries when this list takes file drops; empty otherwise.
     QStringList DroppedFiles(const QMimeData* data) const;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
+    // A drop of this list's own rows at newPosition; raises DragReorderRows.
+    virtual void RowsDropped(int newPosition);
 
 private:
+    // Whether the drag carries rows of this very list.
+    bool IsOwnRowDrag(const QDropEvent* event) const;
+
     bool OpenEditor(int row, int column);
 
     QString mBuiltInButtonColumns;
@@ -83,4 +110,5 @@ private:
     bool mOpened = false;
     std::set<int> mEditable;
     QPoint mPressedCell{-1, -1};
+    QPointer<QLineEdit> mActiveEditor;
 };

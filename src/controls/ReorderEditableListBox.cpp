@@ -6,15 +6,9 @@
 #include "platform/Sqlite.h"
 #include "sync/Module_Synchronisation.h"
 
-#include <QDropEvent>
 #include <QHeaderView>
-#include <QMimeData>
 
 namespace {
-// Marks a drag's rows with the list they come from, so a drop knows its own rows even where
-// the platform reports no drag source.
-const QString kOwnRowsFormat = QStringLiteral("application/x-tarnwick-listrows");
-
 // The tables whose order a list may rewrite, with their sort and key columns.
 struct SortableTable { const char* table; const char* sortColumn; const char* keyColumn; };
 const SortableTable kSortableTables[] = {
@@ -34,10 +28,7 @@ bool Allowed(const QString& table, const QString& sortColumn, const QString& key
 ReorderEditableListBox::ReorderEditableListBox(QWidget* parent)
     : EditableListBox(parent), SyncLog(&Module_Synchronisation::LogSyncChange)
 {
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setDefaultDropAction(Qt::MoveAction);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    SetRowDragging(true);
     // A header press never sorts: the stored order is the order shown.
     setSortingEnabled(false);
     horizontalHeader()->setSectionsClickable(false);
@@ -82,59 +73,4 @@ bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
     return true;
 }
 
-QStringList ReorderEditableListBox::mimeTypes() const
-{
-    return EditableListBox::mimeTypes() << kOwnRowsFormat;
-}
-
-QMimeData* ReorderEditableListBox::mimeData(const QList<QTableWidgetItem*>& items) const
-{
-    QMimeData* data = EditableListBox::mimeData(items);
-    if (data)
-        data->setData(kOwnRowsFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
-    return data;
-}
-
-bool ReorderEditableListBox::IsOwnRowDrag(const QDropEvent* event) const
-{
-    if (event->source() == this)
-        return true;
-    const QMimeData* data = event->mimeData();
-    return data && data->data(kOwnRowsFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
-}
-
-void ReorderEditableListBox::dragEnterEvent(QDragEnterEvent* event)
-{
-    EditableListBox::dragEnterEvent(event);
-    // The platform's own check wants the drag source, which a synthesised drag lacks.
-    if (!event->isAccepted() && IsOwnRowDrag(event)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    }
-}
-
-void ReorderEditableListBox::dragMoveEvent(QDragMoveEvent* event)
-{
-    EditableListBox::dragMoveEvent(event);
-    if (!event->isAccepted() && IsOwnRowDrag(event)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    }
-}
-
-void ReorderEditableListBox::dropEvent(QDropEvent* event)
-{
-    if (!IsOwnRowDrag(event)) {
-        EditableListBox::dropEvent(event);
-        return;
-    }
-    stopAutoScroll();
-    setState(NoState);
-    viewport()->update();
-    int target = rowAt(event->position().toPoint().y());
-    if (target < 0)
-        target = rowCount() - 1;
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    DragReorderRows(target, -1);
-}
+void ReorderEditableListBox::RowsDropped(int newPosition) { DragReorderRows(newPosition, -1); }

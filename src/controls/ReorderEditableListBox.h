@@ -32,13 +32,5 @@ signals:
     void PostDragReorderRows(int newPosition);
 
 protected:
-    QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    // Whether the drag carries rows of this very list.
-    bool IsOwnRowDrag(const QDropEvent* event) const;
+    void RowsDropped(int newPosition) override;
 };

@@ -104,8 +104,10 @@ void RestoreSelections()
     SelectedTopicCat2 = prefs.Text(QStringLiteral("selectedTopicCat2"));
     SelectedTopicCat3 = prefs.Text(QStringLiteral("selectedTopicCat3"));
     SelectedTopicCat4 = prefs.Text(QStringLiteral("selectedTopicCat4"));
-    Module_TutorsCorner::SelectedTutorsCornerTopic = prefs.Text(QStringLiteral("selectedTutorsCornerTopic"));
-    Module_TutorsCorner::SelectedTutorsCornerRecordType = prefs.Text(QStringLiteral("selectedTutorsCornerRecordType"));
+    Module_TutorsCorner::SelectedTutorsCornerTopic =
+        Module_TutorsCorner::SelectionFromText(prefs.Text(QStringLiteral("selectedTutorsCornerTopic")), 0);
+    Module_TutorsCorner::SelectedTutorsCornerRecordType =
+        Module_TutorsCorner::SelectionFromText(prefs.Text(QStringLiteral("selectedTutorsCornerRecordType")), 1);
 }
 
 void StoreSelections()
@@ -120,9 +122,10 @@ void StoreSelections()
         if (!topic->isEmpty())
             prefs.Set(QString::fromLatin1(key), *topic);
     // The record type goes with the topic: without a topic chosen neither is stored.
-    if (!Module_TutorsCorner::SelectedTutorsCornerTopic.isEmpty()) {
-        prefs.Set(QStringLiteral("selectedTutorsCornerTopic"), Module_TutorsCorner::SelectedTutorsCornerTopic);
-        prefs.Set(QStringLiteral("selectedTutorsCornerRecordType"), Module_TutorsCorner::SelectedTutorsCornerRecordType);
+    if (Module_TutorsCorner::SelectedTutorsCornerTopic > 0) {
+        prefs.Set(QStringLiteral("selectedTutorsCornerTopic"), QString::number(Module_TutorsCorner::SelectedTutorsCornerTopic));
+        prefs.Set(QStringLiteral("selectedTutorsCornerRecordType"),
+                  QString::number(Module_TutorsCorner::SelectedTutorsCornerRecordType));
     }
 }
 

@@ -2,7 +2,14 @@
 
 namespace Module_TutorsCorner {
 
-QString SelectedTutorsCornerTopic;
-QString SelectedTutorsCornerRecordType;
+qint64 SelectedTutorsCornerTopic = 0;
+qint64 SelectedTutorsCornerRecordType = 1;
+
+qint64 SelectionFromText(const QString& text, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
 
 } // namespace Module_TutorsCorner

@@ -156,6 +156,51 @@ TEST_F(FileHelpersTest, CopyWithoutSourceOrDestinationFails)
     EXPECT_TRUE(Snapshot(TempRoot() + QStringLiteral("/dst")).isEmpty());
 }
 
+TEST_F(FileHelpersTest, CopyIntoOrOntoItselfIsRefusedAndChangesNothing)
+{
+    const QString root = TempRoot() + QStringLiteral("/src");
+    const QString pack = root + QStringLiteral("/pack");
+    BuildTree(pack, {"a=1", "sub/", "sub/b=2"});
+    const QStringList before = Snapshot(root);
+    EXPECT_FALSE(CopyFileOrFolder(pack, pack, true));
+    EXPECT_FALSE(CopyFileOrFolder(pack, pack + QStringLiteral("/sub"), false));
+    EXPECT_FALSE(CopyFileOrFolder(pack + QStringLiteral("/a"), pack, true));
+    EXPECT_FALSE(CopyFileOrFolder(pack + QStringLiteral("/a"), pack + QStringLiteral("/sub/.."), true, QStringLiteral("a")));
+    EXPECT_EQ(Snapshot(root), before);
+}
+
+TEST_F(FileHelpersTest, AReplacedFileStaysUntilItsReplacementIsWhole)
+{
+    const QString source = TempRoot() + QStringLiteral("/src");
+    const QString destination = TempRoot() + QStringLiteral("/dst");
+    BuildTree(source, {});
+    BuildTree(destination, {"note.txt=old"});
+    WriteFile(source + QStringLiteral("/note.txt"), QByteArray(64 * 1024, 'n'));
+    bool copied = true;
+    // The disk fills half-way through the replacement.
+    WithFileSizeLimit(16 * 1024, [&] { copied = CopyFileOrFolder(source + QStringLiteral("/note.txt"), destination, true); });
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(Snapshot(destination), QStringList{QStringLiteral("note.txt=old")});
+    EXPECT_TRUE(CopyFileOrFolder(source + QStringLiteral("/note.txt"), destination, true));
+    EXPECT_EQ(ReadFile(destination + QStringLiteral("/note.txt")).size(), 64 * 1024);
+    EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(FileHelpersTest, FreeNamesAndSameContent)
+{
+    const QString folder = TempRoot() + QStringLiteral("/f");
+    BuildTree(folder, {"notes.txt=a", "notes (2).txt=b", "pack/", "README=r"});
+    EXPECT_EQ(FreeChildName(folder, QStringLiteral("other.txt")), QStringLiteral("other.txt"));
+    EXPECT_EQ(FreeChildName(folder, QStringLiteral("notes.txt")), QStringLiteral("notes (3).txt"));
+    EXPECT_EQ(FreeChildName(folder, QStringLiteral("pack")), QStringLiteral("pack (2)"));
+    EXPECT_EQ(FreeChildName(folder, QStringLiteral("README")), QStringLiteral("README (2)"));
+    WriteFile(TempRoot() + QStringLiteral("/same.txt"), "a");
+    EXPECT_TRUE(SameFileContent(TempRoot() + QStringLiteral("/same.txt"), folder + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(SameFileContent(folder + QStringLiteral("/notes (2).txt"), folder + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(SameFileContent(folder + QStringLiteral("/pack"), folder + QStringLiteral("/pack")));
+    EXPECT_FALSE(SameFileContent(folder + QStringLiteral("/absent"), folder + QStringLiteral("/notes.txt")));
+}
+
 // ---- CreateChildFolder ----
 
 struct ChildFolderCase {

@@ -378,3 +378,45 @@ TEST_F(ListBoxesTest, DroppedFilesReachTheHostOnlyWhenEnabled)
         EXPECT_EQ(list.rowCount(), 2);  // the host decides what a file becomes
     }
 }
+
+TEST_F(ListBoxesTest, APlainListHandsItsRowDragsAndFinishedEditsToTheHost)
+{
+    EditableListBox list;
+    list.setColumnCount(2);
+    list.setRowCount(3);
+    for (int row = 0; row < 3; ++row)
+        list.setItem(row, 0, new QTableWidgetItem(QString(QChar('A' + row))));
+    list.EditableColumns = QStringLiteral("1");
+    list.DropFileEnabled = true;
+    list.SetRowDragging(true);
+    list.resize(300, 200);
+    list.show();
+    QList<int> dragged;
+    QObject::connect(&list, &EditableListBox::DragReorderRows, [&](int position, int parent) {
+        EXPECT_EQ(parent, -1);
+        dragged.append(position);
+    });
+    list.setCurrentCell(0, 0);
+    std::unique_ptr<QMimeData> rows(list.model()->mimeData({list.model()->index(0, 0)}));
+    EXPECT_TRUE(SendDrag<QDragEnterEvent>(list, rows.get(), 0, Qt::MoveAction));
+    QDropEvent drop(list.visualRect(list.model()->index(2, 0)).center(), Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &drop);
+    EXPECT_EQ(dragged, QList<int>{2});
+    EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("A"));  // the host moves rows, not the list
+
+    // An edit that ends reaches the host with its cell; one abandoned with Escape does not.
+    QList<QPoint> actions;
+    QObject::connect(&list, &EditableListBox::CellAction, [&](int row, int column) { actions.append(QPoint(column, row)); });
+    list.EditCellAt(1, 1);
+    ASSERT_NE(list.ActiveTextControl(), nullptr);
+    list.ActiveTextControl()->setText(QStringLiteral("typed"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.ActiveTextControl(), &enter);
+    EXPECT_EQ(actions, QList<QPoint>{QPoint(1, 1)});
+    EXPECT_EQ(list.item(1, 1)->text(), QStringLiteral("typed"));
+    list.EditCellAt(2, 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.ActiveTextControl(), &escape);
+    EXPECT_EQ(actions.size(), 1);
+    EXPECT_EQ(list.ActiveTextControl(), nullptr);
+}

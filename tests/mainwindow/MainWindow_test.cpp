@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, OpeningRestoresSizeSelectionsAndTheme)
         EXPECT_EQ(Module_Themes::CurrentTheme->Name, QString::fromLatin1(c.themeShown));
         EXPECT_EQ(Module_Navigation::SelectedTopicCat1, QStringLiteral("2"));
         EXPECT_EQ(Module_Navigation::SelectedTopicCat2, QStringLiteral("21"));
-        EXPECT_EQ(Module_TutorsCorner::SelectedTutorsCornerTopic, QStringLiteral("9"));
-        EXPECT_EQ(Module_TutorsCorner::SelectedTutorsCornerRecordType, QStringLiteral("3"));
+        EXPECT_EQ(Module_TutorsCorner::SelectedTutorsCornerTopic, 9);
+        EXPECT_EQ(Module_TutorsCorner::SelectedTutorsCornerRecordType, 3);
         // The dashboard on panel 0, under the edition's name.
         EXPECT_EQ(window.windowTitle(), Module_Global::App_().Name);
         EXPECT_EQ(ClassOf(Module_Navigation::mSelectedPrimaryLayout), QStringLiteral("cc_Dashboard"));
@@ -149,8 +149,8 @@ TEST_F(MainWindowTest, ClosingStoresTheSetSelectionsAndTakesTheBackupWhenOn)
         other.show();
         Module_Navigation::SelectedCategory = c.category;
         Module_Navigation::SelectedTopicCat2 = QString::fromLatin1(c.topic2);
-        Module_TutorsCorner::SelectedTutorsCornerTopic = QString::fromLatin1(c.tutorTopic);
-        Module_TutorsCorner::SelectedTutorsCornerRecordType = QStringLiteral("7");
+        Module_TutorsCorner::SelectedTutorsCornerTopic = QString::fromLatin1(c.tutorTopic).toLongLong();
+        Module_TutorsCorner::SelectedTutorsCornerRecordType = 7;
 
         EXPECT_TRUE(window.close());
         EXPECT_FALSE(other.isVisible());

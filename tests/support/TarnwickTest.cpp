@@ -66,8 +66,8 @@ void ResetProgramState()
     Module_Themes::SelectedTheme = Module_Themes::Themes::Classic;
     Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::NoCategory;
     Module_Navigation::mNavigatingToNewTopic = false;
-    Module_TutorsCorner::SelectedTutorsCornerTopic.clear();
-    Module_TutorsCorner::SelectedTutorsCornerRecordType.clear();
+    Module_TutorsCorner::SelectedTutorsCornerTopic = 0;
+    Module_TutorsCorner::SelectedTutorsCornerRecordType = 1;
     Module_Navigation::SelectedTopicCat1.clear();
     Module_Navigation::SelectedTopicCat2.clear();
     Module_Navigation::SelectedTopicCat3.clear();

@@ -1,0 +1,80 @@
+#include "bridge/DocumentViewer.h"
+
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "platform/Desktop.h"
+
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace {
+
+class DocumentViewerPage : public QWebEnginePage {
+public:
+    explicit DocumentViewerPage(QObject* parent) : QWebEnginePage(AutoFocusHTMLViewer::Profile(), parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (url.isLocalFile() || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about"))
+            return true;
+        // A link the user follows out of a document opens in the browser; nothing else leaves.
+        if (isMainFrame && type == NavigationTypeLinkClicked)
+            Platform::TheDesktop().OpenURL(url.toString());
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+} // namespace
+
+DocumentViewer::DocumentViewer(QWidget* parent, const QString& name) : QWebEngineView(parent)
+{
+    setObjectName(name);
+    auto* viewerPage = new DocumentViewerPage(this);
+    QWebEngineSettings* settings = viewerPage->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    setPage(viewerPage);
+    // The engine reports no start for a load asked for while another one is under way; a
+    // document has begun whenever one of these says so.
+    connect(viewerPage, &QWebEnginePage::loadStarted, this, [this] { emit PostDocBegin(page()->requestedUrl().toString()); });
+    connect(viewerPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty())
+            emit PostDocBegin(url.toString());
+    });
+    connect(viewerPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            emit PostDocBegin(info.url().toString());
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // Only the load asked for last counts: one it replaced ends stopped as well. A file
+            // the engine will not show (it would become a download) ends stopped here.
+            if (info.url() == mRequested && !mCancelled)
+                emit PostError(info.errorCode() != 0 ? info.errorCode() : -1);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void DocumentViewer::LoadNewPage(const QString& file)
+{
+    mRequested = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
+    mCancelled = false;
+    load(mRequested);
+}
+
+void DocumentViewer::CancelLoad()
+{
+    mCancelled = true;
+    page()->triggerAction(QWebEnginePage::Stop);
+}
