@@ -38,7 +38,10 @@ public:
         painter->translate(option.rect.topLeft());
         const QRect cell(QPoint(0, 0), option.rect.size());
         const bool handled = mList->PaintCellBackground(*painter, cell, index.row(), index.column());
-        if (!mList->ButtonKind(index.column()).isEmpty() && mList->ButtonKind(index.column()).compare(QLatin1String("invisible"), Qt::CaseInsensitive) != 0) {
+        // Drawn buttons carry no text; a pop-up cell shows its text beside the triangle.
+        const QString kind = mList->ButtonKind(index.column());
+        if (!kind.isEmpty() && kind.compare(QLatin1String("invisible"), Qt::CaseInsensitive) != 0
+            && kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) != 0) {
             painter->restore();
             return;
         }

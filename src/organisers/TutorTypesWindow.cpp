@@ -4,7 +4,7 @@
 #include "app/Pictures.h"
 #include "controls/CanvasButton.h"
 #include "controls/EditableListBox.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "organisers/cc_TutorsCorner.h"
 #include "platform/Dialogs.h"
@@ -90,8 +90,9 @@ void TutorTypesWindow::RefreshTypesListbox()
     for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext()) {
         const int row = mList->rowCount();
         mList->insertRow(row);
-        mList->SetRowTag(row, records->Integer(mKind.idColumn));
+        // The name first: the row's key rides on its first cell.
         mList->setItem(row, mKind.nameColumnIndex, new QTableWidgetItem(records->Text(mKind.nameColumn)));
+        mList->SetRowTag(row, records->Integer(mKind.idColumn));
     }
 }
 
@@ -129,8 +130,8 @@ void TutorTypesWindow::NewPushButton_Pressed()
     const qint64 id = Main().LastInsertRowID();
     const int row = mList->rowCount();
     mList->insertRow(row);
-    mList->SetRowTag(row, id);
     mList->setItem(row, mKind.nameColumnIndex, new QTableWidgetItem(mKind.newName));
+    mList->SetRowTag(row, id);
     mList->EditCellAt(row, mKind.nameColumnIndex);
 }
 

@@ -14,7 +14,7 @@
 #include "controls/SearchAndExportContainerControl.h"
 #include "controls/TopNavigationContainer.h"
 #include "html/Module_Web.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"

@@ -14,7 +14,7 @@
 #include "controls/HomeNavButton.h"
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "organisers/Module_TutorsCorner.h"
 #include "organisers/TutorTypesWindow.h"
@@ -25,6 +25,7 @@
 #include "store/Module_Database.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -215,7 +216,19 @@ void TutorsCornerCanvasButton::DrawBorder(QPainter& g, const QColor&, int, int)
 void TutorsCornerCanvasButton::DrawCaption(QPainter& g, const QColor&, int)
 {
     const QColor colour = ButtonState == ButtonStates::Normal ? QColor(0x22, 0x22, 0x22) : QColor(0, 0, 0xFF);
-    Module_Navigation::CentreWrapText(g, width(), height(), GetDisplayCaption(), 10, colour, false, 5);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSize(10);
+    const QFontMetricsF metrics(font);
+    QString caption = GetDisplayCaption();
+    // A syllabus of many topics leaves a button too short for two lines: the name is then
+    // shortened on one line, and the count always shows.
+    if (height() < 2 * metrics.height() + 2 && metrics.horizontalAdvance(caption) > width() - 10) {
+        const QString count = QLatin1Char('(') + QString::number(RecordCount) + QLatin1Char(')');
+        caption = metrics.elidedText(TopicName, Qt::ElideRight, width() - 10 - metrics.horizontalAdvance(count)) + count;
+    }
+    // The caption is measured in the font it is drawn in.
+    g.setFont(font);
+    Module_Navigation::CentreWrapText(g, width(), height(), caption, 10, colour, false, 5);
 }
 
 void TutorsCornerCanvasButton::SetSelectedID(const QString&)
@@ -327,7 +340,8 @@ cc_TutorsCorner::cc_TutorsCorner(QWidget* parent) : QWidget(parent)
         g.setBrush(CollectionTypeColor(CellTag(mCollections, row, TypeColumn).toLongLong()));
         g.drawEllipse(QRectF(cell.width() / 2.0 - diameter / 2.0, 1, diameter, diameter));
         g.restore();
-        return false;
+        // The dot stays visible on the selected row: the highlight leaves this cell alone.
+        return true;
     };
     mCollectionRecords->PreCellTextPaint = [this](QPainter& g, const QRect& cell, int row, int column, int x, int y) {
         if (row < 0 || row >= mCollectionRecords->rowCount() || !mCollectionRecords->item(row, column))
@@ -552,19 +566,21 @@ void cc_TutorsCorner::TutorsCornerTopicCanvasButton_PostClick() { RefreshTutorsC
 void cc_TutorsCorner::UpdateTutorRecordsTotals(qint64 recordType)
 {
     auto records = Module_Database::SelectRecordset(
-        QStringLiteral("SELECT CategoryName, CategoryOrder, COUNT(TutorRecord_ID) AS RecCount FROM Categories AS c "
+        QStringLiteral("SELECT CategoryName, CategoryShortName, CategoryOrder, COUNT(TutorRecord_ID) AS RecCount FROM Categories AS c "
                        "INNER JOIN Topics AS t ON c.Category_ID = t.Category_fID "
                        "LEFT JOIN (SELECT TutorRecord_ID, TutorRecordType_fID, Topic_fID FROM ud.UserDataTutorRecords "
                        "WHERE TutorRecordType_fID = ?) AS udtr ON t.Topic_ID = udtr.Topic_fID "
                        "GROUP BY CategoryName ORDER BY CategoryOrder"),
         {recordType});
     if (records) {
-        QStringList names, counts;
+        QStringList names, shortNames, counts;
         for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext()) {
             names.append(records->Text(QStringLiteral("CategoryName")));
+            shortNames.append(records->Text(QStringLiteral("CategoryShortName")));
             counts.append(records->Text(QStringLiteral("RecCount")));
         }
         TutorsCornerCatNameArray = names;
+        mCategoryShortNames = shortNames;
         TutorsCornerRecCountArray = counts;
     }
     mTotals->update();
@@ -581,9 +597,15 @@ void cc_TutorsCorner::TutorsCornerTotalsCanvas_Paint(QPainter& g)
     const auto drawRight = [&](const QString& text, double right) {
         g.drawText(QPointF(right - metrics.horizontalAdvance(text), 2 + metrics.ascent()), text);
     };
+    // Names too long for their column give way to the categories' short names.
+    bool fits = true;
+    for (int i = 0; i < k; ++i)
+        fits = fits && metrics.horizontalAdvance(TutorsCornerCatNameArray[i] + QStringLiteral(": ") + TutorsCornerRecCountArray.value(i))
+                           <= column - 8;
     qint64 total = 0;
     for (int i = 0; i < k; ++i) {
-        drawRight(TutorsCornerCatNameArray[i] + QStringLiteral(": ") + TutorsCornerRecCountArray.value(i), (i + 1) * column);
+        const QString name = fits || mCategoryShortNames.value(i).isEmpty() ? TutorsCornerCatNameArray[i] : mCategoryShortNames.value(i);
+        drawRight(name + QStringLiteral(": ") + TutorsCornerRecCountArray.value(i), (i + 1) * column);
         total += TutorsCornerRecCountArray.value(i).toLongLong();
     }
     drawRight(QStringLiteral("Total: ") + QString::number(total), (k + 1) * column);

@@ -156,4 +156,6 @@ private:
     EditableListBox* mCollections = nullptr;
     EditableListBox* mCollectionRecords = nullptr;
     QPointer<HelpTagContainerControl> mHelpTagContainerControl;
+    // Parallel to TutorsCornerCatNameArray, for a strip too narrow for the full names.
+    QStringList mCategoryShortNames;
 };

@@ -412,11 +412,14 @@ TEST_F(ListBoxesTest, APlainListHandsItsRowDragsAndFinishedEditsToTheHost)
     list.ActiveTextControl()->setText(QStringLiteral("typed"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(list.ActiveTextControl(), &enter);
+    // The editor commits through a queued call.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(actions, QList<QPoint>{QPoint(1, 1)});
     EXPECT_EQ(list.item(1, 1)->text(), QStringLiteral("typed"));
     list.EditCellAt(2, 1);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(list.ActiveTextControl(), &escape);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(actions.size(), 1);
     EXPECT_EQ(list.ActiveTextControl(), nullptr);
 }

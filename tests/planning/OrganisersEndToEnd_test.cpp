@@ -52,7 +52,7 @@ protected:
     void Restart()
     {
         Window().close();
-        delete app().MainWindow.data();
+        delete app().MainWindow();
         MainWindowTest::DeleteLaterNow();
         app().Event_Closing();
         ResetProgramState();
@@ -93,6 +93,12 @@ TEST_F(OrganisersEndToEndTest, FilesAndRecordsFiledInThePagesAreThereAfterAResta
 
     // Reorder: the handout moves below the chart, its note with it.
     std::unique_ptr<QMimeData> dragged(list.model()->mimeData({list.model()->index(0, 0)}));
+    const QPoint target = list.visualRect(list.model()->index(1, 0)).center();
+    QDragEnterEvent enter(list.visualRect(list.model()->index(0, 0)).center(), Qt::MoveAction, dragged.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    QDragMoveEvent move(target, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &move);
     QDropEvent drop(list.visualRect(list.model()->index(1, 0)).center(), Qt::MoveAction, dragged.get(), Qt::LeftButton,
                     Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &drop);
@@ -104,6 +110,16 @@ TEST_F(OrganisersEndToEndTest, FilesAndRecordsFiledInThePagesAreThereAfterAResta
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_FALSE(QFileInfo::exists(cc_MyResources::MyResourcesFolder() + QStringLiteral("/Spare.txt")));
     ASSERT_TRUE(WaitFor([&] { return viewer.url().fileName() == QStringLiteral("Cardiac output handout.html"); }));
+    // The document view runs no script to say it has drawn: the picture itself shows it.
+    if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS"))
+        EXPECT_TRUE(WaitFor([&] {
+            const QImage shown = viewer.grab().toImage();
+            for (int y = 0; y < shown.height(); y += 4)
+                for (int x = 0; x < shown.width(); x += 4)
+                    if (shown.pixelColor(x, y) != QColor(Qt::white))
+                        return true;
+            return false;
+        }));
     Save("organisers-myresources.png");
 
     // The tutor's corner: a topic, a record dropped on the list, a collection holding it.

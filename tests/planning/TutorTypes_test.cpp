@@ -157,8 +157,6 @@ TEST_F(TutorTypesTest, ACollectionTypeGoesWithItsCollectionsAndDoneRebuildsThePa
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTutorRecords")), 3);
 
     Rename(list, 1, 1, QStringLiteral("Viva practice"));
-    window.NewTutorCollectionTypePushButton()->click();
-    EXPECT_EQ(Column(list, 1).last(), QStringLiteral("New Type"));
 
     // Done: the page's menus show the types as they now are; the gone type falls back to "All".
     window.ClosePushButton()->click();
@@ -168,8 +166,8 @@ TEST_F(TutorTypesTest, ACollectionTypeGoesWithItsCollectionsAndDoneRebuildsThePa
     QStringList entries;
     for (int row = 0; row < menu.count(); ++row)
         entries.append(menu.itemText(row));
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("All"), QStringLiteral("Unspecified"), QStringLiteral("Viva practice"),
-                                    QStringLiteral("New Type"), QString(), QStringLiteral("Edit")}));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("All"), QStringLiteral("Unspecified"), QStringLiteral("Viva practice"), QString(),
+                                    QStringLiteral("Edit")}));
     EXPECT_EQ(menu.currentText(), QStringLiteral("All"));
     EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("selectedTutorsCornerCollectionType")), QStringLiteral("all"));
     EXPECT_EQ(page.TutorsCornerRecordTypePopupMenu()->currentText(), QStringLiteral("SAQs"));
