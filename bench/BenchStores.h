@@ -9,6 +9,17 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include "app/EditionSettings.h"
+#include "app/Module_Utilities.h"
+#include "html/Module_Web.h"
+#include "platform/Paths.h"
+#include "themes/Module_Themes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <stdexcept>
 
 struct StartedStores {
@@ -33,4 +44,49 @@ struct StartedStores {
     }
     StartedStores(const StartedStores&) = delete;
     StartedStores& operator=(const StartedStores&) = delete;
+};
+
+// The shipped bank (argument 0) or the ten-times bank (argument 1; the benchmark is skipped when
+// it has not been built) as the main connection, from a writable copy with an empty in-memory
+// user data attached, with the program's settings, preferences, Classic theme and list-page
+// templates, in a scratch home; all dropped at the end.
+struct BankBench {
+    QTemporaryDir home;
+    std::shared_ptr<Sqlite::Connection> bank;
+
+    explicit BankBench(benchmark::State& state)
+    {
+        const QString path = state.range(0) ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
+                                            : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
+        if (!QFileInfo::exists(path)) {
+            state.SkipWithError("bank not built");
+            return;
+        }
+        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+            QDir().mkpath(home.path() + QLatin1String(folder));
+        Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"), home.path() + QStringLiteral("/tmp"),
+                             home.path() + QStringLiteral("/Documents")});
+        ResetProgramState();
+        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+        App::Instance()->SetProgramSettings();
+        App::Instance()->InitializePreferences();
+        Module_Themes::InitializeThemes();
+        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        Module_Web::ListLayoutHTML = Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
+        Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
+        const QString copy = home.path() + QStringLiteral("/bank.db");
+        QFile::copy(path, copy);
+        bank = Sqlite::Connection::Open(copy, Module_Database::EncryptKey(), false, false);
+        bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
+        Module_Database::MainDatabase = bank;
+    }
+    ~BankBench()
+    {
+        Module_Database::MainDatabase.reset();
+        bank.reset();
+        ResetProgramState();
+        Paths::SetOverrides({});
+    }
+    BankBench(const BankBench&) = delete;
+    BankBench& operator=(const BankBench&) = delete;
 };

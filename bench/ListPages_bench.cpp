@@ -3,6 +3,7 @@
 // related groups and sort, the body and the page template, up to the page file written.
 // Target: under 50 ms on the scaled bank.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
@@ -29,48 +30,18 @@ namespace {
 namespace Db = Module_Database;
 using Module_Navigation::PageEnum;
 
-QString BankPath(int scaled)
-{
-    return scaled ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
-                  : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
-}
-
-// The bank read-only as the main connection, an empty user data beside it, the program's
-// settings, preferences, templates and theme; all dropped at the end.
-struct ListBench {
-    QTemporaryDir home;
-    std::shared_ptr<Sqlite::Connection> bank;
+// The bank with an SAQ progress row for every SAQ, a third of them ticked, the lookups built,
+// and its topic with the most SAQ links.
+struct ListBench : BankBench {
     qint64 topic = 0;
 
-    explicit ListBench(benchmark::State& state)
+    explicit ListBench(benchmark::State& state) : BankBench(state)
     {
-        const QString path = BankPath(static_cast<int>(state.range(0)));
-        if (!QFileInfo::exists(path)) {
-            state.SkipWithError("bank not built");
+        if (!bank)
             return;
-        }
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"),
-                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
-        ResetProgramState();
-        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
-        App::Instance()->SetProgramSettings();
-        App::Instance()->InitializePreferences();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
-        Module_Web::ListLayoutHTML = Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
-        Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
-
-        // A copy, since the attached user data needs a writable connection.
-        const QString copy = home.path() + QStringLiteral("/bank.db");
-        QFile::copy(path, copy);
-        bank = Sqlite::Connection::Open(copy, Db::EncryptKey(), false, false);
-        bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
         bank->Execute(QStringLiteral("CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER);"
                                      "INSERT INTO ud.UserDataSAQ (SAQ_ID) SELECT SAQ_ID FROM ShortAnswerQuestions;"
                                      "UPDATE ud.UserDataSAQ SET Completed = 1 WHERE SAQ_ID % 3 = 0;"));
-        Db::MainDatabase = bank;
         Db::ResetLookups();
         Db::CloneInMemory(*bank);
         Db::RelatedSAQDict();
@@ -81,13 +52,7 @@ struct ListBench {
         state.counters["links"] = static_cast<double>(
             Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topic}}).size());
     }
-    ~ListBench()
-    {
-        Db::ResetLookups();
-        Db::MainDatabase.reset();
-        ResetProgramState();
-        Paths::SetOverrides({});
-    }
+    ~ListBench() { Db::ResetLookups(); }
 };
 
 void BM_FillSAQListOfLargestTopic(benchmark::State& state)

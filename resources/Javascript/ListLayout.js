@@ -287,6 +287,63 @@ function addSAQKeywordTooltips(keywords) {
   });
 }
 
+/* term: the search text as the program stores it (HTML-escaped). Every place the
+   text stands in the hit list is marked; "%" and "_" are the search's wildcards, so
+   the pieces between "%" are marked and "_" stands for any one character. */
+function TextHighlighting(term) {
+  "use strict";
+  var decoder = document.createElement("textarea");
+  decoder.innerHTML = String(term);
+  var pieces = decoder.value.split("%").filter(function (piece) {
+    return piece.replace(/_/g, "").trim().length > 0;
+  });
+  if (!pieces.length) {
+    return;
+  }
+  var pattern = pieces.map(function (piece) {
+    return piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&").replace(/_/g, "[\\s\\S]");
+  }).join("|");
+  var re = new RegExp(pattern, "gi");
+  var root = document.getElementById("data-area") || document.body;
+  LL_each("mark.searchhighlight", function (mark) {
+    mark.replaceWith(document.createTextNode(mark.textContent));
+  }, root);
+  root.normalize();
+  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  var nodes = [];
+  while (walker.nextNode()) {
+    var parent = walker.currentNode.parentNode;
+    if (!parent.closest("script, style, textarea, .globalsearchheader")) {
+      nodes.push(walker.currentNode);
+    }
+  }
+  nodes.forEach(function (node) {
+    var text = node.nodeValue;
+    re.lastIndex = 0;
+    var m = re.exec(text);
+    if (!m) {
+      return;
+    }
+    var fragment = document.createDocumentFragment();
+    var at = 0;
+    while (m) {
+      if (m[0].length === 0) {
+        re.lastIndex += 1;
+      } else {
+        fragment.appendChild(document.createTextNode(text.slice(at, m.index)));
+        var mark = document.createElement("mark");
+        mark.className = "searchhighlight";
+        mark.textContent = m[0];
+        fragment.appendChild(mark);
+        at = m.index + m[0].length;
+      }
+      m = re.exec(text);
+    }
+    fragment.appendChild(document.createTextNode(text.slice(at)));
+    node.parentNode.replaceChild(fragment, node);
+  });
+}
+
 /* The smallest "$" the global search's scroll call needs:
    $('html, body').animate({scrollTop: $('#id').offset().top}, ms). */
 if (typeof window.$ !== "function") {
@@ -359,6 +416,14 @@ if (typeof window.$ !== "function") {
   });
 
   function start() {
+    // A search without hits says so rather than leaving the page blank.
+    var area = document.getElementById("data-area");
+    if (area && area.classList.contains("globalsearch") && !area.querySelector(".globalsearchsection")) {
+      var none = document.createElement("div");
+      none.className = "globalsearchnone";
+      none.textContent = "No results";
+      area.appendChild(none);
+    }
     if (document.querySelector(".testchkbox")) {
       document.body.classList.add("test-running");
     }

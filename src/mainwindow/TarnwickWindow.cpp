@@ -36,6 +36,8 @@
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
 #include "practice/run/cc_TestStatistics.h"
+#include "controls/SearchAndExportContainerControl.h"
+#include "search/Module_PageExport.h"
 #include "search/cc_GlobalSearch.h"
 #include "selfupdate/UpdateChecker.h"
 #include "settings/cc_AccountSettings.h"
@@ -446,11 +448,16 @@ void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
     Module_Global::mGlobalSearchTerm = Module_Global::HTMLify(text);
     if (goToLayout)
         GoToPage(PageEnum::GlobalSearch, false);
-    if (auto* search = qobject_cast<cc_GlobalSearch*>(Module_Navigation::mSelectedTertiaryLayout.data()))
-        search->LoadSearchResults(text);
+    auto* search = qobject_cast<cc_GlobalSearch*>(Module_Navigation::mSelectedTertiaryLayout.data());
+    if (!search)
+        return;
+    // The new page's field shows the text as it came, not as it was searched.
+    if (goToLayout)
+        search->GlobalSearchSearchAndExportContainerControl()->SetSearchField(Module_Global::deHTMLify(term));
+    search->LoadSearchResults(text);
 }
 
-void TarnwickWindow::ExportLayoutToText() {}
+void TarnwickWindow::ExportLayoutToText() { Module_PageExport::ExportLayoutToText(); }
 
 void TarnwickWindow::GameStart()
 {

@@ -130,6 +130,46 @@ QVariant RecordSet::Field(int index) const
 
 // ---- Connection ----
 
+namespace {
+
+// lower() for every script, not only ASCII, so "É" in a column matches "é" in a search.
+// Plain ASCII text, by far the most common, is folded byte by byte without leaving UTF-8.
+void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* text = sqlite3_value_text(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int size = sqlite3_value_bytes(arguments[0]);
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = text[i] < 0x80;
+    QByteArray folded;
+    if (ascii) {
+        folded.resize(size);
+        for (int i = 0; i < size; ++i) {
+            const unsigned char c = text[i];
+            folded[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+    } else {
+        folded = QString::fromUtf8(reinterpret_cast<const char*>(text), size).toLower().toUtf8();
+    }
+    sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
+
+void RegisterFunctions(Connection& connection)
+{
+    const int code = sqlite3_create_function_v2(connection.Handle(), "lower", 1,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                UnicodeLower, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        connection.Fail(code, QStringLiteral("lower"));
+}
+
+} // namespace
+
 Connection::Connection(sqlite3* handle, QString path) : mHandle(handle), mPath(std::move(path)) {}
 
 Connection::~Connection() { sqlite3_close_v2(mHandle); }
@@ -149,6 +189,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArr
     if (code != SQLITE_OK)
         connection->Fail(code, QStringLiteral("open ") + absolute);
     sqlite3_extended_result_codes(handle, 0);
+    RegisterFunctions(*connection);
     // Temporary tables and sort spills stay in memory rather than in files on disk.
     connection->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     // SQLite opens lazily: read the schema now so a wrong key or foreign file fails here.
@@ -163,6 +204,7 @@ std::shared_ptr<Connection> Connection::OpenMemory()
     std::shared_ptr<Connection> connection(new Connection(handle, QString()));
     if (code != SQLITE_OK)
         connection->Fail(code, QStringLiteral("open memory"));
+    RegisterFunctions(*connection);
     return connection;
 }
 

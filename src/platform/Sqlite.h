@@ -81,6 +81,7 @@ struct ColumnInfo {
     int primaryKeyPosition = 0;   // 1-based position within the key, 0 when not part of it
 };
 
+// Every connection's lower() folds the whole of Unicode, not only ASCII.
 class Connection {
 public:
     // Opens (and with `create`, creates) a database file through the encrypting VFS. With a

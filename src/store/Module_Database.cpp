@@ -30,6 +30,7 @@ namespace Module_Database {
 std::shared_ptr<Sqlite::Connection> MainDatabase;
 std::shared_ptr<Sqlite::Connection> UserDataDatabase;
 QString MainDatabaseFile;
+std::array<std::unique_ptr<Sqlite::RecordSet>, 5> mGlobalSearchRecordSet;
 QString UserDataFile;
 
 namespace {

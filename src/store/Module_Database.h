@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ extern std::shared_ptr<Sqlite::Connection> MainDatabase;
 // A second connection to the user data, for schema work, backups and synchronisation files.
 extern std::shared_ptr<Sqlite::Connection> UserDataDatabase;
 extern QString MainDatabaseFile;
+// The hits of the open global search by kind: 0 objectives, 1 SAQs, 2 MCQs, 3 vivas,
+// 4 concepts. Written by the search, emptied by its page's Exit; each is left after its last
+// row, so a reader moves to the first row first.
+extern std::array<std::unique_ptr<Sqlite::RecordSet>, 5> mGlobalSearchRecordSet;
 extern QString UserDataFile;
 
 // The one key of every encrypted store.

@@ -23,6 +23,7 @@
 #include "practice/run/Module_Test.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "selfupdate/Tide.h"
+#include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
 
@@ -53,6 +54,8 @@ void ResetProgramState()
     Module_Global::DBGroups.reset();
     Module_Global::LoadDefs.reset();
     Module_Global::mGlobalSearchTerm.clear();
+    for (auto& slot : Module_Database::mGlobalSearchRecordSet)
+        slot.reset();
     Module_Web::ListLayoutCSS.clear();
     Module_Web::StudyNoteCSS.clear();
     Module_Web::ListLayoutHTML.clear();

@@ -59,3 +59,29 @@ void SegmentedButton::SetSegmentWidth(int width)
         segment->setFixedWidth(width);
     resize(width * SegmentCount(), height());
 }
+
+void SegmentedButton::FitSegmentsToCaptions()
+{
+    int total = 0;
+    for (QToolButton* segment : mSegments) {
+        segment->setMinimumWidth(0);
+        segment->setMaximumWidth(QWIDGETSIZE_MAX);
+        const int width = segment->sizeHint().width() + 12;
+        segment->setFixedWidth(width);
+        total += width;
+    }
+    resize(total, height());
+}
+
+void SegmentedButton::SetSegmentCaption(int index, const QString& caption)
+{
+    if (index >= 0 && index < SegmentCount())
+        mSegments[index]->setText(caption);
+}
+
+void SegmentedButton::SetMomentary(bool momentary)
+{
+    SetSelectedSegment(-1);
+    for (QToolButton* segment : mSegments)
+        segment->setCheckable(!momentary);
+}

@@ -23,6 +23,11 @@ public:
     void SetSelectedSegment(int index);
     // Every segment takes this width; the button's width follows.
     void SetSegmentWidth(int width);
+    // Each segment as wide as its caption needs; the button's width follows.
+    void FitSegmentsToCaptions();
+    void SetSegmentCaption(int index, const QString& caption);
+    // Momentary segments act like buttons: a press is heard but nothing stays selected.
+    void SetMomentary(bool momentary);
 
 signals:
     void Pressed(int segmentIndex);

@@ -1,0 +1,48 @@
+// A global search for a common word on the shipped bank (argument 0) and the ten-times bank
+// (argument 1, skipped when it has not been built): the five queries over the whole bank, the
+// rows of every hit and the page template, up to the hit list's HTML. Target: under 20 ms on
+// the scaled bank.
+
+#include "BenchStores.h"
+
+#include "search/Module_GlobalSearch.h"
+
+namespace {
+
+void BM_GlobalSearchToResultsHTML(benchmark::State& state)
+{
+    BankBench bench(state);
+    if (!bench.bank)
+        return;
+    // Every item has its progress row, as after a while of use, so every text is searched.
+    bench.bank->Execute(QStringLiteral(
+        "CREATE TABLE ud.UserDataLO (LO_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "CREATE TABLE ud.UserDataMCQ (MCQ_ID INTEGER PRIMARY KEY, Completed INTEGER, SelectedAnswer TEXT);"
+        "CREATE TABLE ud.UserDataConcept (Concept_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "INSERT INTO ud.UserDataLO SELECT LO_ID, LO_ID % 2 FROM LearningObjectives;"
+        "INSERT INTO ud.UserDataSAQ SELECT SAQ_ID, SAQ_ID % 3 = 0 FROM ShortAnswerQuestions;"
+        "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, MCQ_ID % 2, 'A' FROM MultipleChoiceQuestions;"
+        "INSERT INTO ud.UserDataConcept SELECT Concept_ID, 0 FROM Concepts;"));
+
+    const QString term = QStringLiteral("pressure");
+    int hits = 0;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QStringList captions;
+        const QString html = Module_GlobalSearch::ResultsPageHTML(Module_GlobalSearch::RunSearch(term, captions));
+        bytes = html.size();
+        hits = 0;
+        for (const auto& slot : Module_Database::mGlobalSearchRecordSet)
+            hits += slot ? slot->RecordCount() : 0;
+    }
+    state.counters["hits"] = hits;
+    state.counters["MB"] = static_cast<double>(bytes) * 2 / 1e6;
+    state.counters["mcqs"] = static_cast<double>(
+        bench.bank->Select(QStringLiteral("SELECT COUNT(*) FROM MultipleChoiceQuestions"))->Field(0).toLongLong());
+    for (auto& slot : Module_Database::mGlobalSearchRecordSet)
+        slot.reset();
+}
+BENCHMARK(BM_GlobalSearchToResultsHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The global search: one text looked for, as a case-insensitive substring, in the learning
+// objectives, SAQs, MCQs, vivas and concepts of the whole bank; five queries whose record
+// sets are kept for the search page and its export, and the hit list built from the list
+// pages' own rows.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace Sqlite {
+class RecordSet;
+}
+
+namespace Module_GlobalSearch {
+
+enum Kind : int { LO = 0, SAQ = 1, MCQ = 2, Viva = 3, Concept = 4 };
+inline constexpr int KindCount = 5;
+
+// "LO", "SAQ", "MCQ", "Viva", "Concept": section ids of the hit list.
+QString KindWord(int kind);
+// "LOs", "SAQs", "MCQs", "Vivas", "Concepts": the page's segment captions before a search.
+QString KindLabel(int kind);
+// "LOs (3)" and so on.
+QString CountCaption(int kind, int count);
+
+struct Clause {
+    QString sql;
+    QVariantList values;
+};
+// The WHERE clause over comma-separated column names for a text already trimmed and lower
+// case. The text is bound, never pasted; "%" and "_" in it stay LIKE's wildcards.
+Clause GlobalSearchStringify(const QString& columns, const QString& text);
+// The whole statement of one kind, with its clause.
+Clause KindStatement(int kind, const QString& text);
+
+// The section of one kind's hits (header, one row per hit, spacer), read from the first row to
+// the last; empty for no rows. Leaves the record set after its last row.
+QString KindSection(int kind, Sqlite::RecordSet& rows);
+
+// Runs the five queries for the text (trimmed and lower case) in kind order, stores each
+// record set in Module_Database::mGlobalSearchRecordSet and gives the hit list's body and the
+// five captions. A kind whose query failed (already reported) gets no section, an empty slot
+// and its plain label as caption.
+QString RunSearch(const QString& text, QStringList& captions);
+// The hit list as a whole page.
+QString ResultsPageHTML(const QString& body);
+
+// The script that marks the stored (escaped) term in the loaded hit list.
+QString HighlightScript(const QString& storedTerm);
+// The script that scrolls the hit list to a kind's section.
+QString ScrollScript(int kind);
+
+// Forgets the term and the five record sets.
+void ResetGlobalSearch();
+
+} // namespace Module_GlobalSearch
