@@ -61,6 +61,8 @@ protected:
     }
     void Save(const char* name)
     {
+        // Every run checks the layout; only the pictures need TARNWICK_SCREENSHOTS.
+        EXPECT_EQ(WidgetsPastTheRightEdge(Window()), QStringList()) << name;
         const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
         if (folder.isEmpty())
             return;

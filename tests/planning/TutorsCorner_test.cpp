@@ -5,6 +5,7 @@
 #include "OrganisersTestSupport.h"
 
 #include "app/Module_Utilities.h"
+#include "controls/HelpTagContainerControl.h"
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "organisers/Module_TutorsCorner.h"
@@ -168,6 +169,16 @@ TEST_F(TutorsCornerTest, CommentsPathsAndOpeningAFileThatMoved)
     EXPECT_EQ(Rows(QStringLiteral("SELECT Comment FROM ud.UserDataTutorRecords WHERE FileName = 'a.pdf'")).at(0).at(0).toString(),
               QStringLiteral("Use in week 2"));
 
+    // Resting on the "path" button shows the path in a tag beside it.
+    const QRect pathCell(Records().columnViewportPosition(4), Records().rowViewportPosition(0), Records().columnWidth(4),
+                         Records().rowHeight(0));
+    const QPointF over(pathCell.center());
+    QMouseEvent move(QEvent::MouseMove, over, Records().viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Records().viewport(), &move);
+    const auto tags = page->findChildren<HelpTagContainerControl*>();
+    ASSERT_EQ(tags.size(), 1);
+    EXPECT_EQ(tags[0]->TagText, QDir::toNativeSeparators(a));
+
     // Paths mode: the path shows, and an edit of it writes nothing.
     Records().setCurrentCell(1, 2);
     OrganisersTest::ClickCell(Records(), 0, 4);
@@ -288,6 +299,24 @@ TEST_F(TutorsCornerTest, CollectionsCountTheirRecordsAndKeepTheStoredType)
     EXPECT_TRUE(page->TutorsCornerCollectionRecordsLabel()->text().isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTutorCollectionRecords")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTutorRecords")), 2);
+}
+
+TEST_F(TutorsCornerTest, EditInAMenuOpensItsEditorAndPutsTheMenuBack)
+{
+    ProgramPopupMenu& sections = *page->TutorsCornerRecordTypePopupMenu();
+    sections.setCurrentIndex(1);
+    ASSERT_EQ(SelectedTutorsCornerRecordType, 2);
+    sections.setCurrentIndex(sections.count() - 1);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("TutorRecordTypesWindow")});
+    EXPECT_EQ(sections.currentText(), QStringLiteral("SAQs"));
+    EXPECT_EQ(SelectedTutorsCornerRecordType, 2);
+
+    ProgramPopupMenu& types = *page->TutorsCornerCollectionTypePopupMenu();
+    types.setCurrentIndex(2);
+    types.setCurrentIndex(types.count() - 1);
+    EXPECT_EQ(dialogs->modalWindows.last(), QStringLiteral("TutorCollectionTypesWindow"));
+    EXPECT_EQ(types.currentText(), QStringLiteral("Trial Vivas"));
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("selectedTutorsCornerCollectionType")), QStringLiteral("2"));
 }
 
 TEST_F(TutorsCornerTest, TheHelpDocumentOpensFromItsCopy)
