@@ -1,9 +1,15 @@
 #include "support/Fakes.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 void FakeDialogs::MessageBox(const QString& text)
 {
@@ -95,4 +101,28 @@ std::shared_ptr<Sound> FakeSoundSystem::Open(const QString& path)
     if (!QFileInfo(path).isFile())
         return nullptr;
     return std::make_shared<FakeSound>(path);
+}
+
+void FakePrinting::PrintPage(QWebEngineView& view, bool askUser, Done done)
+{
+    askedUser << askUser;
+    // The end arrives later, as the engine's would.
+    if (cancels > 0 || failures > 0) {
+        const bool cancelled = cancels > 0;
+        --(cancelled ? cancels : failures);
+        QTimer::singleShot(0, &view, [done, cancelled] {
+            done(false, cancelled ? QString() : QStringLiteral("The printer is out of paper."));
+        });
+        return;
+    }
+    QDir().mkpath(mFolder);
+    const QString file = QDir(mFolder).filePath(QStringLiteral("print-%1.pdf").arg(printedFiles.size() + 1));
+    printedFiles << file;
+    QObject::connect(
+        view.page(), &QWebEnginePage::pdfPrintingFinished, &view,
+        [done](const QString&, bool ok) { done(ok, ok ? QString() : QStringLiteral("The PDF could not be written.")); },
+        Qt::SingleShotConnection);
+    // A4 with a printer's usual margins.
+    view.page()->printToPdf(file, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                              QPageLayout::Millimeter));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/Sound.h"
 
 #include <deque>
@@ -62,4 +63,20 @@ class FakeSoundSystem final : public SoundSystem {
 public:
     std::shared_ptr<Sound> Open(const QString& path) override;
     QStringList opened;
+};
+
+// Prints to PDF files instead of a printer: each print writes "print-N.pdf" into the folder,
+// through the engine's own PDF output, and reports its end as the real printing does.
+class FakePrinting final : public Printing {
+public:
+    explicit FakePrinting(QString folder) : mFolder(std::move(folder)) {}
+    void PrintPage(QWebEngineView& view, bool askUser, Done done) override;
+
+    QStringList printedFiles;   // every PDF written, in order
+    QList<bool> askedUser;      // per print, whether the user would have been asked
+    int failures = 0;           // so many of the next prints fail
+    int cancels = 0;            // so many of the next prints the user cancels
+
+private:
+    QString mFolder;
 };

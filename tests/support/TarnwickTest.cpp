@@ -28,6 +28,7 @@
 #include "themes/Module_Themes.h"
 
 #include <QAbstractScrollArea>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -144,6 +145,9 @@ void TarnwickTest::SetUp()
     auto fakeSounds = std::make_unique<FakeSoundSystem>();
     sounds = fakeSounds.get();
     Platform::SetSoundSystem(std::move(fakeSounds));
+    auto fakePrinting = std::make_unique<FakePrinting>(TempRoot() + QStringLiteral("/printed"));
+    printing = fakePrinting.get();
+    Platform::SetPrinting(std::move(fakePrinting));
 
     ResetProgramState();
 }
@@ -224,6 +228,15 @@ bool GiveFocus(QWidget& widget)
     // A web view hands its focus on to the engine's widget inside it.
     QWidget* focused = QApplication::focusWidget();
     return focused == &widget || widget.isAncestorOf(focused);
+}
+
+void ClickWidget(QWidget& widget)
+{
+    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &release);
 }
 
 QStringList WidgetsPastTheRightEdge(QWidget& window)

@@ -51,6 +51,7 @@ protected:
     FakeDialogs* dialogs = nullptr;
     FakeDesktop* desktop = nullptr;
     FakeSoundSystem* sounds = nullptr;
+    FakePrinting* printing = nullptr;   // writes into TempRoot()/printed
 
 private:
     QTemporaryDir mHome;
@@ -67,6 +68,9 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000);
 // Makes the widget's window the active one and gives the widget the keyboard focus, at once
 // rather than when the platform gets round to it; true when the focus is in the widget.
 bool GiveFocus(QWidget& widget);
+
+// A left click in the middle of the widget, pressed and released as the mouse does it.
+void ClickWidget(QWidget& widget);
 
 // The shown widgets inside `window` that reach past its right edge, by object or class name;
 // what scrolls inside a scroll area is left out.
