@@ -170,6 +170,7 @@ QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStri
 
 void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
 {
+    ++mDocumentNumber;
     mCurrURL.clear();
     mPendingScripts.clear();
     const QUrl url = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
@@ -178,6 +179,7 @@ void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
 
 void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
 {
+    ++mDocumentNumber;
     mCurrURL.clear();
     mPendingScripts.clear();
     load(QUrl(url));
@@ -210,6 +212,7 @@ bool AutoFocusHTMLViewer::Event_CancelLoad(const QString& url)
 void AutoFocusHTMLViewer::Event_DocumentBegin(const QString& url)
 {
     DocumentCompletedLoading = false;
+    ++mDocumentNumber;
     mCurrURL = url;
     emit PostDocBegin(this, url);
 }

@@ -65,6 +65,9 @@ public:
     QString CurrentURL() const { return mCurrURL; }
     // True from the start of a load until it finishes, well or not.
     bool Loading() const { return mLoading; }
+    // Counts the documents asked for or begun in this viewer: a later number is another
+    // document, even when it comes from the same file.
+    quint64 DocumentNumber() const { return mDocumentNumber; }
 
     // A viewer made ahead of time becomes a page's viewer: moved into parent, named, and
     // back to a new viewer's state. Its channel stays; the next navigation checks it again.
@@ -93,4 +96,5 @@ private:
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;
     bool mLoading = false;
+    quint64 mDocumentNumber = 0;
 };

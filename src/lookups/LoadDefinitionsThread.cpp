@@ -11,6 +11,8 @@
 #include "mainwindow/Module_Navigation.h"
 
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 LoadDefinitionsThread::~LoadDefinitionsThread() { Stop(); }
@@ -104,6 +106,35 @@ void StartLoadDefinitions(LoadDefinitionsThread::Handler handler)
 }
 
 bool LoadDefinitionsRunning() { return LoadDefs && LoadDefs->isRunning(); }
+
+int DefinitionsStartDelay = 100;
+
+void StartLoadDefinitionsAfterLoad(AutoFocusHTMLViewer& viewer, const QString& caller, std::function<void()> start)
+{
+    const auto alreadyRunning = [caller] {
+        if (!LoadDefinitionsRunning())
+            return false;
+        Module_ErrorHandling::LogDebugError(caller + QStringLiteral(": LoadDefinitionsThread aborted as already running"));
+        return true;
+    };
+    if (alreadyRunning())
+        return;
+    const quint64 document = viewer.DocumentNumber();
+    QPointer<AutoFocusHTMLViewer> target(&viewer);
+    // The viewer is the timer's context: a viewer that goes takes its start with it.
+    QTimer::singleShot(DefinitionsStartDelay, &viewer, [target, document, start, alreadyRunning] {
+        const auto check = [&] {
+            // Another document since the load means another page; its own load starts its links.
+            if (!target || !target->DocumentCompletedLoading || target->DocumentNumber() != document || alreadyRunning())
+                return;
+            start();
+        };
+        if (App* app = App::Instance())
+            app->RunGuarded(check);
+        else
+            check();
+    });
+}
 
 QStringList RelatedConceptsDefinitionWords(const QList<qint64>& conceptIds)
 {

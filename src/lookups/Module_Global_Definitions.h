@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 
+class AutoFocusHTMLViewer;
+
 namespace Module_Global {
 
 // What the Related Concepts handler needs of the container that started the thread.
@@ -32,6 +34,14 @@ extern QPointer<QObject> SNDefinitionsLayout;
 void StartLoadDefinitions(LoadDefinitionsThread::Handler handler);
 // Whether LoadDefs holds a thread that is still running.
 bool LoadDefinitionsRunning();
+
+// How long after a page has loaded its definition links start, in milliseconds; tests shorten
+// it to see the start, or its absence, without waiting a time.
+extern int DefinitionsStartDelay;
+// Run by a page once its viewer has loaded: while a definitions thread runs it starts none
+// (the diagnostic names `caller`); otherwise `start` runs after the delay, and only when the
+// viewer then still shows the same document and still no thread runs.
+void StartLoadDefinitionsAfterLoad(AutoFocusHTMLViewer& viewer, const QString& caller, std::function<void()> start);
 
 // Update handlers (event-loop thread).
 void AddSNDefinitionsStudyNotes(LoadDefinitionsThread& thread, const QList<QVariantMap>& updates);

@@ -137,12 +137,8 @@ void HTMLViewerContainer::TempHTMLViewer_PostDocComplete(AutoFocusHTMLViewer*)
     mWheel->hide();
     if (!Module_Preferences::Store().Boolean(QStringLiteral("SN_linknewwindow")) || ConceptIds.isEmpty())
         return;
-    if (Module_Global::LoadDefinitionsRunning()) {
-        Module_ErrorHandling::LogDebugError(
-            QStringLiteral("HTMLViewerContainer.TempHTMLViewer.PostDocComplete: LoadDefinitionsThread aborted as already running"));
-        return;
-    }
-    QTimer::singleShot(DefinitionsStartDelay, this, [this] { RunGuardedCall([this] { StartLoadDefinitions(); }); });
+    Module_Global::StartLoadDefinitionsAfterLoad(*mViewer, QStringLiteral("HTMLViewerContainer.TempHTMLViewer.PostDocComplete"),
+                                                 [this] { StartLoadDefinitions(); });
 }
 
 void HTMLViewerContainer::TempHTMLViewer_PostError(AutoFocusHTMLViewer*, const HTMLViewerError& error)

@@ -19,10 +19,6 @@ class HTMLViewerContainer : public QWidget, public CSSFontSizeInterface {
 public:
     explicit HTMLViewerContainer(QWidget* parent = nullptr);
 
-    // How long after a related-concepts page has loaded its definition links start, in
-    // milliseconds; tests shorten it to see the start or its absence without waiting a time.
-    static inline int DefinitionsStartDelay = 100;
-
     // Concepts on the page shown; the related-concepts page writes them before it loads.
     QList<qint64> ConceptIds;
     // Show the wheel and the address each time a document begins loading.

@@ -170,8 +170,8 @@ TEST_F(TempPagesTest, RelatedConceptsPageHoldsTheObjectiveAndItsConcepts)
     // The links start as soon as the page has loaded, so their start, or its absence, is seen
     // by the next queued call.
     struct RestoreDelay {
-        int saved = std::exchange(HTMLViewerContainer::DefinitionsStartDelay, 0);
-        ~RestoreDelay() { HTMLViewerContainer::DefinitionsStartDelay = saved; }
+        int saved = std::exchange(Module_Global::DefinitionsStartDelay, 0);
+        ~RestoreDelay() { Module_Global::DefinitionsStartDelay = saved; }
     } restoreDelay;
     // The definition lookups the links come from.
     LoadResourcesThread::Shared().RefreshLoadResourcesThread();
