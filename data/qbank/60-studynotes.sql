@@ -14,7 +14,8 @@ INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, SortIndex, Typ
     Diagram1Base64, Diagram2Base64, Diagram3Base64) VALUES
   (1, 'Cardiac Output', 1, 1, 'Definition', 'Define cardiac output.',
      '<p><b>Cardiac output</b> is the volume of blood ejected by one ventricle per minute: heart rate multiplied by stroke volume.</p><p>In a resting adult it is about 5 L/min.</p>',
-     '', '', '', '', '', '', '', ''),
+     '<p>The liver receives about a quarter of it, which sets the hepatic <a class=''gotosection'' data-conceptid=''8''>clearance</a> of drugs with a high extraction ratio.</p>',
+     '', '', '', '', '', '', ''),
   (2, 'Stroke Volume', 1, 2, 'Definition', 'Define stroke volume and list its determinants.',
      '<p>The volume ejected by a ventricle with each beat: end-diastolic volume minus end-systolic volume.</p><ul><li>Preload</li><li>Afterload</li><li>Contractility</li></ul>',
      '', '', '', '', '', '', '', ''),
@@ -39,7 +40,8 @@ INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, SortIndex, Typ
      'iVBORw0KGgoAAAANSUhEUgAAAHgAAABaCAAAAABWa80zAAAAwElEQVR42u3ZywrDMAxE0fn/n3ahhHSR0OhpQ3yVvQ+D7CwkjUUl4J1gLYIl7QVLc+Uf/P22ulzAwMDAc+D8nz0An6aOmgHfOiHcAf89X23wUyhvaCssQxc6YDnPqoKNaTyhjbD5pdXCsSB5ONo7YGBgYGBgYGBgYGBgYGBgYOCXwPY5bh3sHF2XwJFxeRYOj+jjsHJ7CT+c2kQEYBWBLrhjjc+mrd3TqsTnmu76TvprfmPvE49VPR6rbjUw8EvgD3d4jqR2lh6pAAAAAElFTkSuQmCC', '', ''),
   (8, 'Clearance', 4, 1, 'Definition', 'Define clearance.',
      '<p>The volume of plasma from which a drug is completely removed per unit time.</p><p><b>CL = rate of elimination ÷ plasma concentration</b></p>',
-     '', '', '', '', '', '', '', ''),
+     '<p>For a drug with a high hepatic extraction ratio, clearance follows liver blood flow and so the <a class=''gotosection'' data-conceptid=''1''>cardiac output</a>.</p>',
+     '', '', '', '', '', '', ''),
   (9, 'Volume of Distribution', 4, 2, 'Definition', 'Define volume of distribution.',
      '<p>The apparent volume into which a drug would have to spread to give the measured plasma concentration: V<sub>d</sub> = dose ÷ C<sub>0</sub>.</p>',
      '', '', '', '', '', '', '', ''),
@@ -80,4 +82,6 @@ INSERT INTO CrypticClues (Clue_ID, Type, Prompt, Answer, Concept_fID) VALUES
   (6, 'significance', 'Why the oral dose of a drug with a high hepatic extraction is much larger than the intravenous dose.',
      'Low oral bioavailability from first-pass metabolism.', 11),
   (7, 'diagram', 'iVBORw0KGgoAAAANSUhEUgAAAHgAAABaCAAAAABWa80zAAAAwElEQVR42u3ZywrDMAxE0fn/n3ahhHSR0OhpQ3yVvQ+D7CwkjUUl4J1gLYIl7QVLc+Uf/P22ulzAwMDAc+D8nz0An6aOmgHfOiHcAf89X23wUyhvaCssQxc6YDnPqoKNaTyhjbD5pdXCsSB5ONo7YGBgYGBgYGBgYGBgYGBgYOCXwPY5bh3sHF2XwJFxeRYOj+jjsHJ7CT+c2kQEYBWBLrhjjc+mrd3TqsTnmu76TvprfmPvE49VPR6rbjUw8EvgD3d4jqR2lh6pAAAAAElFTkSuQmCC', 'A left ventricular pressure-volume loop.', 7),
-  (8, 'diagram', 'iVBORw0KGgoAAAANSUhEUgAAAHgAAABaCAAAAABWa80zAAABGklEQVR42u3ZUQ7DIAwDUN//ALtuJu1nm7RRQhwbidIDPNICsQrCNHDDJ8EwwQDOggGt/IZfz1GL60gYx8FKeRNYKB8P6+RtYJm8EQwTHDZYJO8Ea+S9YJjgsMEKeTNYIP+DYYLDB8MEhw3ulgcwTHDY4F55CMMEhw3ulC86A2wwTHCffNmEbXCXPBE74IJ75KmgBRccDxsMW8X0/Tz9qtny/Dcmy4nFxZVTq5pJ57YTUU7uY95NTfoAYckLJxeHXjoyGfTiWV2nl5tElS50p9oKL7XFyj1otR8v24QgsGaTEkj+9pkYfXI4O3MBk35P2AMuJ9CcMvE5XPH2ewLqXA2kKmZmrR8Vy4auzHHFIlf6YaW/dW74hl3wE442rDum5twqAAAAAElFTkSuQmCC', 'Exponential decay of plasma concentration after a bolus.', 10);
+  (8, 'diagram', 'iVBORw0KGgoAAAANSUhEUgAAAHgAAABaCAAAAABWa80zAAABGklEQVR42u3ZUQ7DIAwDUN//ALtuJu1nm7RRQhwbidIDPNICsQrCNHDDJ8EwwQDOggGt/IZfz1GL60gYx8FKeRNYKB8P6+RtYJm8EQwTHDZYJO8Ea+S9YJjgsMEKeTNYIP+DYYLDB8MEhw3ulgcwTHDY4F55CMMEhw3ulC86A2wwTHCffNmEbXCXPBE74IJ75KmgBRccDxsMW8X0/Tz9qtny/Dcmy4nFxZVTq5pJ57YTUU7uY95NTfoAYckLJxeHXjoyGfTiWV2nl5tElS50p9oKL7XFyj1otR8v24QgsGaTEkj+9pkYfXI4O3MBk35P2AMuJ9CcMvE5XPH2ewLqXA2kKmZmrR8Vy4auzHHFIlf6YaW/dW74hl3wE442rDum5twqAAAAAElFTkSuQmCC', 'Exponential decay of plasma concentration after a bolus.', 10),
+  (9, 'Diagram', 'iVBORw0KGgoAAAANSUhEUgAAAEAAAABgCAAAAACIris0AAAAxElEQVR42u3YQQrDIBBG4XfU3v8SfxddFNrGmfoCIon792FAHAmRi1OAxw1MAsAswGvN7eCdznzCR/wv8F3/BfzM+8BB3gUO8yYA6iAx6hsAuKNc9CVQ9RVQ9gVQ92Og0ReAvFCQQKsfAvJORALNfgDIax0NyMGCBuRoQwNyuKIBOd7RQBYDaEC+kdBAFgNoIIsBNJDFABrI7gAayO4AGsjuABrI7gAayOUBNJDLA2ggN2ABNJAbsAB6B3HA9Drr1/jewBPHRwSXM+v8CQAAAABJRU5ErkJggg==', 'A first-order rise to a plateau: plasma concentration during a constant infusion.', 12),
+  (10, 'diagram', 'iVBORw0KGgoAAAANSUhEUgAAAFAAAABQCAAAAACreq1xAAAA6UlEQVR42u3YwQ3DIBBE0S01/TdBosgXO8D8QRgLZTnjJ8EAho0yucUt4CvBes+IqeCHQyIH4ZJ4DPwOl4wZg3QbPAUegwVjpiDe+gn2MyGpQJAfyAmKTEAqDDR+kwmuAU/JqpgR6NyGElwCXnIVMRPQuvQmqDNRqQDQe4okuACsZNqNWYPmizNBFkAvFQm6dYDtwcZsdSZRgXYxZXewOVftSRSgX5FaC/ZWRwyBpYzFtQrsH/UxAFo3FA2qi2DYoPF6IaB+d4YFkppPGCCrFQYFYTWz1u8A49IKbT+f7VIlntbuKt3/F/gGJNjA2gy0ZeMAAAAASUVORK5CYII=', 'A peak: the concentration after an oral dose, rising with absorption and falling with elimination.', 11);

@@ -523,6 +523,38 @@ TEST_F(QuestionBank, EveryPictureDecodes)
     EXPECT_GE(seen, 9);
 }
 
+// The study notes lead from topic to topic: every link to a concept names one of another
+// topic. The diagram clues come wide, tall and square, as the clue card has to show them.
+TEST_F(QuestionBank, StudyNoteLinksLeadIntoOtherTopicsAndDiagramCluesComeInEveryShape)
+{
+    static const QRegularExpression link(QStringLiteral("class='gotosection' data-conceptid='(\\d+)'"));
+    int links = 0;
+    QSet<qint64> topicsLinking;
+    for (const QVariantList& row : bank->Rows(QStringLiteral(
+             "SELECT g.Topic_fID, c.ConceptContent1 || c.ConceptContent2 || c.ConceptContent3 FROM Concepts c "
+             "JOIN ConceptGroups g ON c.ConceptGroup_fID = g.ConceptGroup_ID"))) {
+        for (auto found = link.globalMatch(row[1].toString()); found.hasNext();) {
+            const qint64 target = found.next().captured(1).toLongLong();
+            ++links;
+            topicsLinking.insert(row[0].toLongLong());
+            const auto topic = bank->Rows(QStringLiteral("SELECT g.Topic_fID FROM Concepts c JOIN ConceptGroups g "
+                                                         "ON c.ConceptGroup_fID = g.ConceptGroup_ID WHERE c.Concept_ID = %1").arg(target));
+            ASSERT_EQ(topic.size(), 1) << target;
+            EXPECT_NE(topic[0][0].toLongLong(), row[0].toLongLong()) << target;
+        }
+    }
+    EXPECT_GE(topicsLinking.size(), 10);
+    EXPECT_GE(links, topicsLinking.size());
+
+    QSet<QString> shapes;
+    for (const QVariantList& row : bank->Rows(QStringLiteral("SELECT Prompt FROM CrypticClues WHERE lower(Type) = 'diagram'"))) {
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(row[0].toString().toLatin1()));
+        shapes.insert(picture.width() > picture.height() ? QStringLiteral("wide")
+                      : picture.width() < picture.height() ? QStringLiteral("tall") : QStringLiteral("square"));
+    }
+    EXPECT_EQ(shapes, (QSet<QString>{QStringLiteral("wide"), QStringLiteral("tall"), QStringLiteral("square")}));
+}
+
 // On a copy, so that the keys tried here never touch the suite's own connection; the copy
 // also shows that the key does not depend on the file's name.
 TEST_F(QuestionBank, OpensOnlyWithTheEditionKey)
