@@ -141,11 +141,36 @@ function addLinkNewWindow(blockId, words) {
       }
       return;
     }
-    if (a.closest("#groupnav")) {
-      var href = a.getAttribute("href") || "";
-      if (href.charAt(0) === "#") {
+    // Links inside the note scroll by script: a changed address would count as another
+    // load of the page.
+    var href = a.getAttribute("href") || "";
+    if (href.charAt(0) === "#" && href.length > 1) {
+      e.preventDefault();
+      if (a.closest("#groupnav")) {
         showGroup(href.substring(1));
       }
+      var target = document.getElementById(href.substring(1));
+      if (target) {
+        target.scrollIntoView();
+      }
+    }
+  });
+
+  // A diagram whose picture cannot be read gives way to a short line naming it.
+  function replaceBroken(img) {
+    if (!img.parentNode) {
+      return;
+    }
+    var note = document.createElement("p");
+    note.className = "diagram-missing";
+    note.textContent = "Diagram not available" + (img.alt ? ": " + img.alt : "");
+    img.parentNode.replaceChild(note, img);
+  }
+  Array.prototype.forEach.call(document.querySelectorAll("img.diagram-maxwidth600"), function (img) {
+    if (img.complete && img.naturalWidth === 0) {
+      replaceBroken(img);
+    } else {
+      img.addEventListener("error", function () { replaceBroken(img); });
     }
   });
 

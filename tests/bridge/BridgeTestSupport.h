@@ -50,8 +50,11 @@ inline void OpenStores()
     auto db = Sqlite::Connection::OpenMemory();
     db->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
     db->Execute(QStringLiteral(
-        "CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, Category_fID INTEGER);"
-        "INSERT INTO Topics VALUES (1, 'Cardiovascular', 1), (2, 'Analgesics', 2);"
+        "CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT, CategoryOrder INTEGER);"
+        "INSERT INTO Categories VALUES (1, 'Physiology', 'Phys', 1), (2, 'Pharmacology', 'Pharm', 2);"
+        "CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, TopicShortName TEXT DEFAULT '',"
+        " TopicOrder INTEGER DEFAULT 0, Category_fID INTEGER);"
+        "INSERT INTO Topics (Topic_ID, TopicName, Category_fID) VALUES (1, 'Cardiovascular', 1), (2, 'Analgesics', 2);"
         "CREATE TABLE ConceptGroups (ConceptGroup_ID INTEGER PRIMARY KEY, Topic_fID INTEGER);"
         "INSERT INTO ConceptGroups VALUES (1, 1), (2, 2);"
         "CREATE TABLE Concepts (Concept_ID INTEGER PRIMARY KEY, ConceptTitle TEXT, ConceptGroup_fID INTEGER,"

@@ -55,5 +55,6 @@ bool WaitUntilPainted(QWebEnginePage* page);
 // Loads the file into the view and waits for the load to finish; true when it succeeded.
 bool LoadAndWait(QWebEngineView& view, const QString& file);
 // Copies the bundle's page folders into the application folder and reads the list and
-// study-note templates and sheets, as the opening step does; call after StartProgramState.
+// study-note templates and sheets and the notice box, as the opening step does; call after
+// StartProgramState.
 void PreparePageResources();

@@ -27,9 +27,9 @@ bool NoticeDue(const QString& key)
     return number && value != 0;
 }
 
-// The box with `content` once per preference key; the key turns "0" only after the box is built.
+// The box with `content` while the preference key says it is due.
 template <typename Content>
-QString Notice(const QString& key, Content content)
+QString PendingNotice(const QString& key, Content content)
 {
     if (!NoticeDue(key))
         return {};
@@ -38,9 +38,20 @@ QString Notice(const QString& key, Content content)
     const qsizetype at = box.indexOf(placeholder);
     if (at >= 0)
         box.replace(at, placeholder.size(), content());
-    Module_Preferences::Store().Set(key, QStringLiteral("0"));
     return box;
 }
+
+// The same, used up as soon as the box is built.
+template <typename Content>
+QString Notice(const QString& key, Content content)
+{
+    QString box = PendingNotice(key, content);
+    if (!box.isEmpty())
+        Module_Preferences::Store().Set(key, QStringLiteral("0"));
+    return box;
+}
+
+QString StudyNoteNoticeContent();
 
 } // namespace
 
@@ -102,30 +113,38 @@ QString NoticeViva()
     });
 }
 
-QString NoticeSN()
+QString NoticeSN() { return Notice(QStringLiteral("FirstOpenSN"), &StudyNoteNoticeContent); }
+
+QString PendingNoticeSN() { return PendingNotice(QStringLiteral("FirstOpenSN"), &StudyNoteNoticeContent); }
+
+void NoticeSNShown() { Module_Preferences::Store().Set(QStringLiteral("FirstOpenSN"), QStringLiteral("0")); }
+
+namespace {
+
+QString StudyNoteNoticeContent()
 {
-    return Notice(QStringLiteral("FirstOpenSN"), [] {
-        return QStringLiteral(
-            "<p>These notes are my attempt to:</p>\n"
-            "<ul>\n"
-            "<li>Present concepts in a way that makes them easier to understand and remember</li>\n"
-            "<li>Highlight&nbsp;the most important points that you will be expected to know and explain</li>\n"
-            "<li>Provide a convenient resource when it comes to quickly revising&nbsp;a topic</li>\n"
-            "</ul>\n"
-            "<p>They are NOT:</p>\n"
-            "<ul>\n"
-            "<li>Comprehensive</li>\n"
-            "<ul><li>I encourage you to read around widely, using a range of sources</li></ul>\n"
-            "<li>100% accurate</li>\n"
-            "<ul><li>These notes are not peer reviewed &ndash; I&rsquo;m sure there are things that I have oversimplified "
-            "or plain gotten wrong</li></ul>\n"
-            "<li>For everyone</li>\n"
-            "<ul><li>Obviously I summarise notes in a way that makes sense to me</li>\n"
-            "<li>The best way to study is to read from a few sources until you understand the concepts to your own level "
-            "of satisfaction, then write your own summary notes. They should highlight the key points that YOU need to "
-            "know, and prompt YOU to remember the points that YOU keep forgetting</li></ul>\n"
-            "</ul>");
-    });
+    return QStringLiteral(
+        "<p>These notes are my attempt to:</p>\n"
+        "<ul>\n"
+        "<li>Present concepts in a way that makes them easier to understand and remember</li>\n"
+        "<li>Highlight&nbsp;the most important points that you will be expected to know and explain</li>\n"
+        "<li>Provide a convenient resource when it comes to quickly revising&nbsp;a topic</li>\n"
+        "</ul>\n"
+        "<p>They are NOT:</p>\n"
+        "<ul>\n"
+        "<li>Comprehensive</li>\n"
+        "<ul><li>I encourage you to read around widely, using a range of sources</li></ul>\n"
+        "<li>100% accurate</li>\n"
+        "<ul><li>These notes are not peer reviewed &ndash; I&rsquo;m sure there are things that I have oversimplified "
+        "or plain gotten wrong</li></ul>\n"
+        "<li>For everyone</li>\n"
+        "<ul><li>Obviously I summarise notes in a way that makes sense to me</li>\n"
+        "<li>The best way to study is to read from a few sources until you understand the concepts to your own level "
+        "of satisfaction, then write your own summary notes. They should highlight the key points that YOU need to "
+        "know, and prompt YOU to remember the points that YOU keep forgetting</li></ul>\n"
+        "</ul>");
 }
+
+} // namespace
 
 } // namespace Module_ModalBox

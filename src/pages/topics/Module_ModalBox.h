@@ -13,6 +13,10 @@ QString NoticeMCQ();
 QString NoticeSAQ();
 QString NoticeViva();
 QString NoticeSN();
+// The study note's box without using it up: the note is loaded later, and the notice counts
+// as seen once the page carrying it has loaded (NoticeSNShown).
+QString PendingNoticeSN();
+void NoticeSNShown();
 
 // The outside learning-objective blog that the objective rows search and the MCQ notice names.
 inline constexpr const char* LOBlogHomePage = "https://quenta.example.org/";
