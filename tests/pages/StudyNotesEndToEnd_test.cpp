@@ -20,6 +20,9 @@
 #include "pages/studynotes/cc_CrypticClue.h"
 #include "pages/studynotes/cc_StudyNotes.h"
 #include "platform/Clock.h"
+#include "practice/run/Module_Test.h"
+#include "practice/run/cc_TestStatistics.h"
+#include "practice/setup/TestSetupWindow.h"
 #include "platform/Sqlite.h"
 #include "themes/Module_Themes.h"
 
@@ -28,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -110,6 +114,21 @@ TEST_F(StudyNotesEndToEnd, NoteFromTheSectionBarIntoAnotherTopicThenACluesConcep
     EXPECT_EQ(Page("window.scrollY").toDouble(), 0.0);
     // The definition links arrive on their own once the note has loaded.
     EXPECT_TRUE(WaitForScript(*first->StudyNotesHTMLViewer(), "document.querySelectorAll('#conceptblock a.linknewwindow').length > 0", 60000));
+
+    // The test buttons: the set-up window for a concept test, and the concept tests'
+    // statistics over the note, which stays beneath.
+    ClickWidget(*first->StudyNotesTestPushButton());
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"TestSetupWindow"});
+    EXPECT_EQ(Module_Test::mTestType, Module_Test::TestEnum::Concept);
+    ASSERT_TRUE(Module_Test::mTestSetupWindow);
+    EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "Concept Test Setup");
+    ClickWidget(*first->StudyNotesTestStatsPushButton());
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data()); }));
+    EXPECT_EQ(qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data())->TestStatisticsSegmentedButton()->currentIndex(), 2);
+    EXPECT_EQ(Notes(), first);
+    Module_Navigation::NavigateAuxiliaryToPreviousLayout();
+    MainWindowTest::DeleteLaterNow();
+    EXPECT_EQ(Notes(), first);
 
     // A link into another topic: its category and topic become the selected ones, by id, and a
     // new page shows that topic's note at the concept.
