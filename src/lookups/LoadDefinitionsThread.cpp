@@ -129,10 +129,7 @@ void StartLoadDefinitionsAfterLoad(AutoFocusHTMLViewer& viewer, const QString& c
                 return;
             start();
         };
-        if (App* app = App::Instance())
-            app->RunGuarded(check);
-        else
-            check();
+        RunGuardedCall(check);
     });
 }
 

@@ -1,8 +1,8 @@
 #include "pages/studynotes/PrintViewer.h"
 
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "html/Module_Web.h"
-#include "mainwindow/GuardedCall.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 

@@ -1,8 +1,8 @@
 #include "pages/studynotes/cc_CrypticClue.h"
 
+#include "app/GuardedCall.h"
 #include "pages/studynotes/Base64Canvas.h"
 #include "pages/studynotes/Module_StudyNotes.h"
-#include "mainwindow/GuardedCall.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
