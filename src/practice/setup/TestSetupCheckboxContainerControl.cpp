@@ -21,7 +21,7 @@ void FittedCheckBox::paintEvent(QPaintEvent*)
     const QFontMetrics metrics = option.fontMetrics;
     QString tooltip;
     if (metrics.horizontalAdvance(shown) > room) {
-        static const QRegularExpression count(QStringLiteral("^(.*)( \(\d+\))$"));
+        static const QRegularExpression count(QStringLiteral("^(.*)( \\(\\d+\\))$"));
         const QRegularExpressionMatch match = count.match(shown);
         const QString name = match.hasMatch() ? match.captured(1) : shown;
         const QString suffix = match.hasMatch() ? match.captured(2) : QString();
