@@ -222,7 +222,8 @@ function endTest(review) {
     }
     LL_showResult(id);
   });
-  if (review !== true) {
+  /* A review on the statistics page only shows the results. */
+  if (review !== true && !document.querySelector(".teststatistics")) {
     sendDataJSON({ type: "mcqtest", correctcount: correct, answeredcount: answered, totalcount: mcqs.length });
   }
 }

@@ -42,6 +42,9 @@ QString deHTMLify(const QString& text, bool curlyApostrophe = false);
 QString Listify(const QString& text);
 QString Labelify(const QString& text);
 QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes);
+// A fraction as a percentage with one decimal: "##0.0%" with the zero before the point,
+// "###.0%" (and "#.0%") without it (0.005 gives ".5%").
+QString PercentText(double fraction, bool zeroBeforePoint);
 QString WeekAndDayFormat(qint64 days, bool shortForm);
 QString FileNameFromURL(const QString& url);
 QStringList RemoveDuplicates(const QStringList& texts);

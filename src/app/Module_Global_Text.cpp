@@ -120,6 +120,19 @@ QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes)
     return result + TwoDigits(rest);
 }
 
+QString PercentText(double fraction, bool zeroBeforePoint)
+{
+    // QString::number is locale-independent; "###.0%" and "#.0%" drop a lone zero before the point.
+    QString text = QString::number(fraction * 100, 'f', 1);
+    if (!zeroBeforePoint) {
+        if (text.startsWith(QLatin1String("0.")))
+            text.remove(0, 1);
+        else if (text.startsWith(QLatin1String("-0.")))
+            text.remove(1, 1);
+    }
+    return text + QLatin1Char('%');
+}
+
 QString WeekAndDayFormat(qint64 days, bool shortForm)
 {
     const qint64 rest = days % 7;

@@ -221,13 +221,7 @@ QString PassRateText(double passRate)
 {
     if (passRate == -1)
         return QStringLiteral("?");
-    // QString::number is locale-independent; "#.0%" drops a lone zero before the point.
-    QString text = QString::number(passRate * 100, 'f', 1);
-    if (text.startsWith(QLatin1String("0.")))
-        text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0.")))
-        text.remove(1, 1);
-    return text + QLatin1Char('%');
+    return Module_Global::PercentText(passRate, false);
 }
 
 QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,

@@ -35,6 +35,7 @@
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
+#include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "controls/SearchAndExportContainerControl.h"
 #include "search/Module_PageExport.h"
@@ -436,7 +437,7 @@ void TarnwickWindow::OpenTestStatistics(const QString& kind)
     else if (kind.compare(QLatin1String("Concept"), Qt::CaseInsensitive) == 0)
         index = 2;
     auto& statistics = LayoutAs<cc_TestStatistics>(Module_Navigation::mSelectedAuxiliaryLayout, "cc_TestStatistics");
-    statistics.TestStatisticsSegmentedButton()->setCurrentIndex(index);
+    statistics.TestStatisticsSegmentedButton()->SetSelectedSegment(index);
     statistics.RefreshTestStatsListbox(index);
 }
 

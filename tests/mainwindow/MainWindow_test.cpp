@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, FillsTakeTheSwitchArguments)
         window.OpenTestStatistics(QString::fromLatin1(kind));
         auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout);
         ASSERT_NE(statistics, nullptr);
-        EXPECT_EQ(statistics->TestStatisticsSegmentedButton()->currentIndex(), segment) << kind;
+        EXPECT_EQ(statistics->TestStatisticsSegmentedButton()->SelectedSegment(), segment) << kind;
         EXPECT_EQ(Module_Navigation::mSelectedPrimaryLayout, beneath);
     }
 

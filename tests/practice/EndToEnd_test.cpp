@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QTimer>
 #include "platform/Clock.h"
+#include "controls/EditableListBox.h"
+#include "controls/GraphCanvas.h"
 #include "practice/run/cc_Test.h"
+#include "practice/run/cc_TestStatistics.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
@@ -223,6 +226,86 @@ TEST_F(PracticeEndToEndTest, EveryWayOutOfTheSetUpUncoversThePageAndOnlyAStartRe
     EXPECT_EQ(Module_Test::mTestID, 0);
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
     EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::SAQs);
+}
+
+TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
+{
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
+    const auto pageButton = [](const char* name) {
+        return Module_Navigation::mSelectedPrimaryLayout->findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+
+    // An MCQ test run to its end.
+    Window().GoToPage(PageEnum::MCQs, true);
+    StartWithTwoTopics();
+    pageButton("MCQTestPushButton")->click();
+    ASSERT_TRUE(TestPageLoaded());
+    const qint64 test = Module_Test::mTestID;
+    Page("document.querySelectorAll(\"input[type=radio][value='B']\").forEach(function (r) { r.click(); }); true");
+    TestPage()->TestTestPushButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
+    TestPage()->TestTestPushButton()->click();
+    ASSERT_TRUE(WaitFor([] { return Module_Navigation::SelectedPage == PageEnum::MCQs; }));
+
+    // Every kind of paper from the set-up windows, and the booklet.
+    const auto generate = [&](PageEnum page, const char* button, const QString& row) {
+        dialogs->onModal = [row](QDialog& dialog) {
+            auto* setup = qobject_cast<TestSetupWindow*>(&dialog);
+            ASSERT_NE(setup, nullptr);
+            setup->TestSetupSelectAllCheckBox()->click();
+            if (row == "booklet") {
+                setup->bb_AnswerBooklet()->click();
+                setup->CancelTestPushButton()->click();
+            } else {
+                setup->bb_GeneratePaper_MenuSelected(row);
+            }
+        };
+        SCOPED_TRACE(row.toStdString());
+        Window().GoToPage(page, true);
+        const qsizetype opened = desktop->openedFiles.size();
+        pageButton(button)->click();
+        ASSERT_EQ(desktop->openedFiles.size(), opened + 1);
+        EXPECT_TRUE(QFileInfo(desktop->openedFiles.last()).isFile());
+    };
+    generate(PageEnum::MCQs, "MCQTestPushButton", "Use all filters");
+    generate(PageEnum::MCQs, "MCQTestPushButton", "Random paper (All)");
+    generate(PageEnum::SAQs, "SAQTestPushButton", "Use all filters");
+    generate(PageEnum::SAQs, "SAQTestPushButton", "Random paper (All)");
+    generate(PageEnum::SAQs, "SAQTestPushButton", "Random paper (New Syllabus)");
+    generate(PageEnum::SAQs, "SAQTestPushButton", "booklet");
+    EXPECT_TRUE(desktop->openedFiles.last().endsWith("Mock Papers/SAQ Papers/Answer Booklet.pdf"));
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataMyTests WHERE TestDateTime LIKE '📄%'").toInt(), 5);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(" | ").toStdString();
+
+    // The statistics of the MCQs: the test, then the two unscored papers, the newest reviewed.
+    Window().GoToPage(PageEnum::MCQs, true);
+    pageButton("MCQTestStatsPushButton")->click();
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data()); }));
+    auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
+    EditableListBox& list = *statistics->TestStatsListbox();
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.RowTag(0).toLongLong(), test);
+    EXPECT_EQ(list.item(2, 3)->text(), "edit");
+    EXPECT_EQ(statistics->TestStatisticsBarChartCanvas()->TestNo, std::vector<int>({1, 2, 3}));
+    AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
+    ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading && review.CurrentPage("TempTestStats.html"); }));
+    ASSERT_TRUE(WaitFor([&] { return RunScript(review, "document.body.classList.contains('test-ended')").toBool(); }));
+
+    // The paper's score typed in, then the test reviewed, exported and deleted.
+    list.item(2, 3)->setText("60%");
+    EXPECT_DOUBLE_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {list.RowTag(2)}).toDouble(), 0.6);
+    EXPECT_DOUBLE_EQ(statistics->TestStatisticsBarChartCanvas()->TestScore.at(2), 0.6);
+    list.selectRow(0);
+    ASSERT_NE(statistics->TestRowSet(), nullptr);
+    EXPECT_EQ(statistics->TestRowSet()->RecordCount(), Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt());
+    const QString exported = HomePath() + "/test.txt";
+    dialogs->fileAnswers.push_back(exported);
+    statistics->ExportTestButton_PostClick();
+    EXPECT_TRUE(ReadFile(exported).contains("MARKING GRID"));
+    statistics->DeleteTest(0);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ?", {test}).toInt(), 0);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "app/Module_FileManagement.h"
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Clock.h"
+#include "lookups/Module_Database_Lookups.h"
 #include "practice/papers/Module_PDFCreation.h"
+#include "practice/setup/PaperDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 
@@ -113,6 +115,81 @@ TEST_F(PapersTest, TheAnswerBookletIsWrittenAndOpened)
     EXPECT_TRUE(IsPDF(file));
     EXPECT_EQ(desktop->openedFiles, QStringList({file}));
     EXPECT_EQ(window->result(), -1);
+}
+
+TEST_F(PapersTest, ARandomSAQPaperFollowsItsTemplateWithoutRepeatsOrRelatedQuestions)
+{
+    // Template 2014A: SAQ 2 (subtopic 100) and SAQ 9 (subtopic 120 of topic 12, archived after
+    // it was set, so its place is filled from the whole bank).
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "INSERT INTO ExamPapers (Paper) VALUES ('2013C'), ('2014A');"
+        "INSERT INTO Subtopics VALUES (120, 'Margins', 1, 12);"
+        "INSERT INTO ShortAnswerQuestions (SAQ_ID, PaperQuestionNo, Question, PassRate, Archived) VALUES"
+        " (9, '2014A09', 'Old question.', 0.5, 1);"
+        "INSERT INTO tblJoinSubtopicSAQ VALUES (10, 9, 120);"));
+    Module_Database::SetRelatedSAQDict(std::make_shared<Module_Database::RelatedSAQDictionary>(
+        Module_Database::RelatedSAQDictionary{{1, {2}}, {2, {1}}}));
+    const auto draw = [](quint32 seed, bool newSyllabus) {
+        Clock::SetRandomSeed(seed);
+        QStringList ids;
+        for (const QVariantMap& record : PaperDraws::RandomSAQPaper(newSyllabus))
+            ids << record.value("SAQ_ID").toString();
+        return ids;
+    };
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        const QStringList paper = draw(seed, false);
+        EXPECT_EQ(paper, draw(seed, false));
+        ASSERT_EQ(paper.size(), 2);
+        EXPECT_NE(paper[0], paper[1]);
+        // Two questions sharing a model answer never stand on one paper, archived ones never.
+        EXPECT_FALSE(paper.contains("1") && paper.contains("2"));
+        EXPECT_FALSE(paper.contains("4") || paper.contains("9"));
+        // The first place takes a question of subtopic 100; the new syllabus keeps it to 2013A on.
+        EXPECT_TRUE(paper[0] == "1" || paper[0] == "2");
+        EXPECT_EQ(draw(seed, true).value(0), "2");
+    }
+
+    // A bank that cannot fill the template leaves the paper short rather than looping.
+    Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET Archived = 1 WHERE SAQ_ID > 2"));
+    EXPECT_EQ(draw(3, false).size(), 1);
+    Module_Database::SetRelatedSAQDict(nullptr);
+}
+
+TEST_F(PapersTest, ARandomMCQPaperFollowsTheCountTable)
+{
+    const struct {
+        const char* text;
+        std::optional<QList<qint64>> ids;
+    } lists[] = {{"12", QList<qint64>{12}}, {"3, 4,5", QList<qint64>{3, 4, 5}}, {" 7 ", QList<qint64>{7}},
+                 {"", std::nullopt},    {"3;4", std::nullopt},            {"1) OR 1=1 --", std::nullopt},
+                 {"2,", std::nullopt},  {"1.5", std::nullopt}};
+    for (const auto& c : lists)
+        EXPECT_EQ(PaperDraws::ParseIdList(QString::fromUtf8(c.text)), c.ids) << c.text;
+
+    // Two from topic 10 (MCQs 1, 2), one from subtopic 200 (5, 6), a row with a bad list
+    // skipped; the total of 4 is topped up from the rest of the bank without repeats.
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "INSERT INTO MCQCountPerPaper (MCQCount, Topic_fID, Subtopic_fID) VALUES (2, '10', ''), (1, '', '200'),"
+        " (1, '10) OR (1=1', '');"));
+    const auto draw = [](quint32 seed) {
+        Clock::SetRandomSeed(seed);
+        QStringList ids;
+        for (const QVariantMap& record : PaperDraws::RandomMCQPaper())
+            ids << record.value("MCQ_ID").toString();
+        return ids;
+    };
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const QStringList paper = draw(seed);
+        EXPECT_EQ(paper, draw(seed));
+        // Four answered, unarchived MCQs (of 1, 2, 4, 5, 6), none twice.
+        ASSERT_EQ(paper.size(), 4);
+        EXPECT_EQ(QSet<QString>(paper.begin(), paper.end()).size(), 4);
+        EXPECT_TRUE(QSet<QString>({"1", "2", "4", "5", "6"}).contains(QSet<QString>(paper.begin(), paper.end())));
+        EXPECT_EQ(QSet<QString>(paper.begin(), paper.begin() + 2), QSet<QString>({"1", "2"}));
+        EXPECT_TRUE(paper[2] == "5" || paper[2] == "6");
+    }
 }
 
 } // namespace

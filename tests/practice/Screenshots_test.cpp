@@ -8,7 +8,12 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Clock.h"
+#include "controls/EditableListBox.h"
+#include "platform/Sqlite.h"
+#include "practice/papers/Module_PDFCreation.h"
 #include "practice/run/cc_Test.h"
+#include "practice/run/cc_TestStatistics.h"
+#include "practice/setup/PaperDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
@@ -86,6 +91,47 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
         window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
         MainWindowTest::DeleteLaterNow();
     }
+}
+
+// The papers as PDF files (tools/screenshots/papers.sh draws their first pages) and the
+// statistics page with a few tests of each kind.
+TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
+{
+    OpenProgram();
+    TarnwickWindow& window = Window();
+    window.show();
+    Clock::SetRandomSeed(7);
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    QList<QVariantMap> mcqs = PaperDraws::RandomMCQPaper();
+    Module_PDFCreation::MCQPaperDocument(TestSetupWindow::FormatMCQs(mcqs), when, {})->Save(Folder() + "/papers-mcq.pdf");
+    Module_PDFCreation::SAQPaperDocument(PaperDraws::RandomSAQPaper(false), when,
+                                         {"FILTER SETUP", " ", "Number of Questions:", "10", " ", "Topics Included:", "Cardiac (12)"})
+        ->Save(Folder() + "/papers-saq.pdf");
+    Module_PDFCreation::AnswerBookletDocument()->Save(Folder() + "/papers-booklet.pdf");
+
+    // Eleven MCQ tests and papers over a fortnight, the last a paper not yet scored.
+    Sqlite::Connection& database = *Module_Database::MainDatabase;
+    const double scores[] = {0.4, 0.55, 0.62, 0.71, 0.8, 0.45, 0.9, 0.66, 0.75, 0.82, -1};
+    for (int index = 0; index < 11; ++index) {
+        database.Execute("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount, Score, TimePerQuestion) "
+                         "VALUES ('MCQ', ?, 30, ?, ?)",
+                         {(index == 10 ? QStringLiteral("📄") : QStringLiteral("🖥")) +
+                              when.addDays(index).toString("yyyy-MM-dd HH:mm:ss"),
+                          scores[index], 35 + index});
+        const qint64 test = database.LastInsertRowID();
+        database.Execute("INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID, SelectedAnswer) "
+                         "SELECT ?, MCQ_ID, 'B' FROM MultipleChoiceQuestions ORDER BY MCQ_ID LIMIT 5",
+                         {test});
+    }
+    window.OpenTestStatistics("MCQ");
+    auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
+    ASSERT_NE(statistics, nullptr);
+    statistics->TestStatsListbox()->selectRow(8);
+    ASSERT_TRUE(WaitFor([&] {
+        return statistics->TestStatsAutoFocusHTMLViewer()->DocumentCompletedLoading &&
+               RunScript(*statistics->TestStatsAutoFocusHTMLViewer(), "document.body.classList.contains('test-ended')").toBool();
+    }));
+    Save(window, "statistics-mcq.png");
 }
 
 } // namespace

@@ -121,7 +121,9 @@ IconNavButton* ListPageFrame::AddIconButton(const QString& name, const QImage* i
     return button;
 }
 
-void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target)
+void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target) { BindFontSizeMenu(*this, target); }
+
+void ListPageFrame::BindFontSizeMenu(QObject& context, CSSFontSizeInterface& target)
 {
     static const std::pair<const char*, const char*> items[] = {
         {"FontSizeDefaultItem", "1"}, {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}, {"FontSizeSmallItem", "0.8"}};
@@ -131,7 +133,7 @@ void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target)
         if (!item)
             continue;
         const QString size = QString::fromLatin1(factor);
-        connect(item, &QAction::triggered, this, Guarded([&target, size] { target.ChangeFontSize(size); }));
+        connect(item, &QAction::triggered, &context, Guarded([&target, size] { target.ChangeFontSize(size); }));
     }
 }
 

@@ -52,6 +52,8 @@ public:
     // The four Font Size items run `target.ChangeFontSize` with their factor; the
     // application's own handler of the same item still stores the size.
     void BindFontSizeMenu(CSSFontSizeInterface& target);
+    // The same for a page without this frame; the bindings live as long as `context`.
+    static void BindFontSizeMenu(QObject& context, CSSFontSizeInterface& target);
 
     void Layout();
 

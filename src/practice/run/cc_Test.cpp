@@ -33,15 +33,6 @@ void Play(const std::shared_ptr<Sound>& sound)
         sound->Play();
 }
 
-// "###.0%": the fraction as a percentage with one decimal, no leading zero.
-QString PercentText(double fraction)
-{
-    QString text = QString::number(fraction * 100.0, 'f', 1);
-    if (text.startsWith(QLatin1String("0.")))
-        text.remove(0, 1);
-    return text + QLatin1Char('%');
-}
-
 // A quotient that an empty test leaves undefined counts 0.
 double Ratio(double numerator, qint64 denominator) { return denominator > 0 ? numerator / double(denominator) : 0.0; }
 
@@ -175,7 +166,7 @@ void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
     Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ?, Score = ? WHERE Test_ID = ?"),
                                             QVariantList{perQuestion, score, Module_Test::mTestID});
     mScoreLabel->setText(QString::number(correct) + QStringLiteral(" out of ") + QString::number(total) +
-                         QStringLiteral(" correct. Score: ") + PercentText(score));
+                         QStringLiteral(" correct. Score: ") + Module_Global::PercentText(score, false));
     if (Module_Navigation::SelectedPage != PageEnum::Test)
         return;
     if (score >= 0.7)

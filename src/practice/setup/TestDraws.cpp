@@ -10,6 +10,7 @@
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
 
+#include <QSet>
 #include <algorithm>
 #include <unordered_map>
 
@@ -252,7 +253,8 @@ std::unique_ptr<Sqlite::RecordSet> DrawRows(const QString& keyColumn, const QStr
                                             const QVariantList& values, qint64 count)
 {
     // The candidates in key order, so the same seed always draws the same questions.
-    auto candidates = Module_Database::SelectRecordset(QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" AS DrawKey ") + from +
+    // A question joined through several links is still one candidate.
+    auto candidates = Module_Database::SelectRecordset(QStringLiteral("SELECT DISTINCT ") + keyColumn + QStringLiteral(" AS DrawKey ") + from +
                                                            QStringLiteral(" ORDER BY ") + keyColumn,
                                                        values);
     if (!candidates)
@@ -277,7 +279,13 @@ std::unique_ptr<Sqlite::RecordSet> DrawRows(const QString& keyColumn, const QStr
     std::unordered_map<qint64, qsizetype> place;
     for (qsizetype i = 0; i < keys.size(); ++i)
         place.emplace(keys.at(i), i);
-    std::vector<QVariantList> ordered = rows->Rows();
+    std::vector<QVariantList> ordered;
+    QSet<qint64> seen;
+    for (const QVariantList& row : rows->Rows())
+        if (!seen.contains(row.at(0).toLongLong())) {
+            seen.insert(row.at(0).toLongLong());
+            ordered.push_back(row);
+        }
     std::stable_sort(ordered.begin(), ordered.end(), [&](const QVariantList& left, const QVariantList& right) {
         return place.at(left.at(0).toLongLong()) < place.at(right.at(0).toLongLong());
     });
@@ -320,44 +328,54 @@ qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when)
     return testId;
 }
 
-QString TestPageHTML(TestEnum kind, Sqlite::RecordSet& rows)
+QString TestBody(TestEnum kind, Sqlite::RecordSet& rows, bool review)
 {
     const QString type = Module_Test::TestTypeText(kind);
-    QString body = QStringLiteral("<div id = 'data-area' class='test test") + type + QStringLiteral("'>\n<div class='div-table'>\n");
+    QString body = QStringLiteral("<div id = 'data-area' class='test test") + type +
+                   (review ? QStringLiteral(" teststatistics") : QString()) + QStringLiteral("'>\n<div class='div-table'>\n");
+    const auto text = [&rows](const char* column) { return rows.Text(QString::fromLatin1(column)); };
+    // A review shows the user's ticks and the answers given in the test; a test starts with
+    // its SAQs ticked (the start counts them done) and nothing else chosen.
+    const auto reviewed = [&](const char* column, const QString& atStart) { return review ? text(column) : atStart; };
     int recordNo = 0;
-    for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext(), ++recordNo) {
-        const auto text = [&rows](const char* column) { return rows.Text(QString::fromLatin1(column)); };
+    for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext()) {
         switch (kind) {
         case TestEnum::SAQ:
-            body += Module_Web::SAQBlock(recordNo, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
-                                         rows.Real(QStringLiteral("PassRate")), text("Comment"), text("LinkModelAnswer1"),
-                                         text("LinkModelAnswer2"), text("LinkModelAnswer3"), text("LinkModelAnswer4"),
-                                         text("QuestionSupplement"),
+            body += Module_Web::SAQBlock(recordNo++, review ? text("QuestionID") : text("SAQ_ID"), text("PaperQuestionNo"),
+                                         text("Question"), rows.Real(QStringLiteral("PassRate")), text("Comment"),
+                                         text("LinkModelAnswer1"), text("LinkModelAnswer2"), text("LinkModelAnswer3"),
+                                         text("LinkModelAnswer4"), text("QuestionSupplement"),
                                          static_cast<int>(rows.Integer(QStringLiteral("USCount")) +
                                                           rows.Integer(QStringLiteral("USLinkCount"))),
-                                         QStringLiteral("1"), QStringLiteral("0"), true, QString(), false, QString(), 0,
-                                         text("QuestionImage"));
+                                         reviewed("Completed", QStringLiteral("1")), QStringLiteral("0"), true, QString(), false,
+                                         QString(), 0, text("QuestionImage"));
             break;
         case TestEnum::MCQ:
-            body += Module_Web::MCQBlock(text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"),
-                                         text("B_Option"), text("C_Option"), text("D_Option"), text("E_Option"),
-                                         text("Answer"), text("Reason"), QStringLiteral("0"), QString(),
-                                         QStringLiteral("0"), true, text("ImageBase64"));
+            body += Module_Web::MCQBlock(review ? text("QuestionID") : text("MCQ_ID"), text("Paper_fID"), text("Question"),
+                                         text("A_Option"), text("B_Option"), text("C_Option"), text("D_Option"), text("E_Option"),
+                                         text("Answer"), text("Reason"), reviewed("udCompleted", QStringLiteral("0")),
+                                         reviewed("SelectedAnswer", QString()), QStringLiteral("0"), true, text("ImageBase64"));
             break;
         case TestEnum::Concept:
-            // The start has just cleared the concept's flag: its box starts unticked like the store.
+            // At the start the concept's flag has just been cleared: its box starts unticked like the store.
             body += Module_Web::ConceptBlock(text("Concept_ID"), text("ConceptQuestion"), text("ConceptTitle"),
                                              text("Diagram1Name"), text("ConceptContent1"), text("Diagram2Name"),
                                              text("ConceptContent2"), text("Diagram3Name"), text("ConceptContent3"),
                                              text("Diagram1Base64"), text("Diagram2Base64"), text("Diagram3Base64"),
-                                             QStringLiteral("0"), QStringLiteral("0"), QString(), true);
+                                             QStringLiteral("0"), reviewed("udCompleted", QStringLiteral("0")),
+                                             reviewed("SelectedAnswer", QString()), true);
             break;
         default: break;
         }
     }
     rows.MoveFirst();
-    body += QStringLiteral("</div></div>");
-    return Module_Web::HTMLListLayoutFromTemplate(body, false, QString(), QStringLiteral("StudyNote.css"), QString());
+    return body + QStringLiteral("</div></div>");
+}
+
+QString TestPageHTML(TestEnum kind, Sqlite::RecordSet& rows)
+{
+    return Module_Web::HTMLListLayoutFromTemplate(TestBody(kind, rows, false), false, QString(), QStringLiteral("StudyNote.css"),
+                                                  QString());
 }
 
 } // namespace TestDraws

@@ -73,6 +73,10 @@ QString TestDateTimeText(const QString& marker, const QDateTime& when);
 // back and is thrown.
 qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when);
 
+// The data area of a test in the test layout, one question block per row in row order. A
+// review (the statistics page) reads the recorded test's rows: QuestionID (Concept_ID for
+// concepts), the user's ticks and the answers chosen in the test.
+QString TestBody(TestEnum kind, Sqlite::RecordSet& rows, bool review);
 // The test page: one question block per drawn row in draw order, in the list-layout page.
 QString TestPageHTML(TestEnum kind, Sqlite::RecordSet& rows);
 
