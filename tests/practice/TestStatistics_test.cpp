@@ -14,6 +14,7 @@
 #include "practice/run/cc_TestStatistics.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST_F(TestStatisticsTest, RunsOfTestsGiveAtMostTenPoints)
     const auto series = TestStatistics::GroupIntoRuns(scores, times);
     EXPECT_EQ(series.TestTPQ[0], 61);
     EXPECT_DOUBLE_EQ(series.TestScore[1], 0.8);
-    EXPECT_DOUBLE_EQ(series.TestScore[2], 0.0);
+    // A run of unscored papers only has no score.
+    EXPECT_TRUE(std::isnan(series.TestScore[2]));
 }
 
 TEST_F(TestStatisticsTest, TheChartRingsTheRunOfTheSelectedTest)
@@ -252,7 +254,9 @@ TEST_F(TestStatisticsTest, ThePageListsEachKindAndActsOnItsRows)
     EXPECT_EQ(list.item(0, 3)->text(), "50.0%");
     EXPECT_FALSE(list.item(0, 3)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(list.item(1, 3)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(page.TestStatisticsBarChartCanvas()->TestScore, std::vector<double>({0.5, 0.0}));
+    ASSERT_EQ(page.TestStatisticsBarChartCanvas()->TestScore.size(), 2u);
+    EXPECT_DOUBLE_EQ(page.TestStatisticsBarChartCanvas()->TestScore[0], 0.5);
+    EXPECT_TRUE(std::isnan(page.TestStatisticsBarChartCanvas()->TestScore[1]));
 
     // A typed score: a bad one is refused, a good one stored and charted.
     list.item(1, 3)->setText("150");

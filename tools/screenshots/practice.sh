@@ -8,5 +8,5 @@ out=${2:-$build/screenshots/practice}
 mkdir -p "$out"
 TARNWICK_SCREENSHOTS=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
   QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
-  "$build/bin/tests_practice" --gtest_filter='PracticeScreenshotsTest.*'
+  "$build/bin/tests_practice" --gtest_filter='PracticeScreenshotsTest.SetUpWindowsAndTestPages'
 echo "Pictures in $out"

@@ -139,7 +139,8 @@ ChartSeries GroupIntoRuns(const std::vector<double>& scores, const std::vector<q
             timeSum += double(times[size_t(index)]);
         }
         series.TestNo.push_back(int(first + 1));
-        series.TestScore.push_back(scored > 0 ? scoreSum / scored : 0.0);
+        // A run of unscored papers only has no score to show.
+        series.TestScore.push_back(scored > 0 ? scoreSum / scored : std::nan(""));
         series.TestTPQ.push_back(static_cast<int>(std::trunc(timeSum / double(end - first))));
     }
     return series;
@@ -166,8 +167,12 @@ void PaintChart(QPainter& g, const QSizeF& size, int segment, const BarChartCanv
     const QString title = times ? QStringLiteral("Time Per Q") : QStringLiteral("Score");
     const QString unit = times ? QStringLiteral("mins") : QStringLiteral("%");
     const double top = times ? 10 : 100;
+    // Not a number for a run without a score: it keeps its place but the line passes it by.
     const auto value = [&](size_t point) {
-        return times ? data.TestTPQ.at(point) / 600.0 : std::max(data.TestScore.at(point), 0.0);
+        if (times)
+            return data.TestTPQ.at(point) / 600.0;
+        const double score = data.TestScore.at(point);
+        return std::isnan(score) ? score : std::max(score, 0.0);
     };
 
     g.save();
@@ -225,10 +230,14 @@ void PaintChart(QPainter& g, const QSizeF& size, int segment, const BarChartCanv
     const double step = points > 1 ? (right - 100) / double(points - 1) : 0;
     g.setFont(labelFont);
     QPolygonF line;
+    std::vector<QPointF> places;
     for (size_t point = 0; point < points; ++point) {
         const double x = 80 + double(point) * step;
         centredText(QString::number(data.TestNo.at(point)), x, axisY + 15);
-        line << QPointF(x, axisY - plot * value(point));
+        const double v = value(point);
+        places.emplace_back(x, axisY - plot * (std::isnan(v) ? 0.0 : v));
+        if (!std::isnan(v))
+            line << places.back();
     }
 
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -238,15 +247,15 @@ void PaintChart(QPainter& g, const QSizeF& size, int segment, const BarChartCanv
         if (ringed < points) {
             g.setPen(QPen(QColor(0, 0, 0xFF), 1));
             g.setBrush(Qt::NoBrush);
-            const QPointF centre = line.at(qsizetype(ringed));
+            const QPointF centre = places.at(ringed);
             g.drawEllipse(QRectF(centre.x() - 5, centre.y() - 5, 10, 10));
         }
     }
     // The line goes last, over the ring; a single point is a dot.
     g.setPen(QPen(QColor(0xFF, 0x64, 0xE4), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (points == 1)
+    if (line.size() == 1)
         g.drawPoint(line.first());
-    else
+    else if (line.size() > 1)
         g.drawPolyline(line);
     g.restore();
 }

@@ -30,7 +30,7 @@ int RunLength(qint64 count);
 
 struct ChartSeries {
     std::vector<int> TestNo;        // 1-based number of each run's first test
-    std::vector<double> TestScore;  // mean score of the run's scored tests (unscored papers, -1, left out; 0 if none)
+    std::vector<double> TestScore;  // mean score of the run's scored tests (unscored papers, -1, left out; NaN if none)
     std::vector<int> TestTPQ;       // mean seconds per question, cut toward zero
 };
 ChartSeries GroupIntoRuns(const std::vector<double>& scores, const std::vector<qint64>& times);

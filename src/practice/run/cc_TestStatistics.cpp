@@ -11,7 +11,7 @@
 #include "controls/HoverChangingButton.h"
 #include "controls/IconNavButton.h"
 #include "html/Module_Web.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
 #include "pages/topics/ListPageFrame.h"
 #include "pages/topics/SegmentedButton.h"
@@ -83,6 +83,8 @@ cc_TestStatistics::cc_TestStatistics(QWidget* parent) : QWidget(parent)
     mRectangle->setObjectName(QStringLiteral("TestStatsRectangle"));
     mRectangle->setStyleSheet(QStringLiteral("QFrame#TestStatsRectangle { background: #FFFFFF; border: 1px solid #000000; }"));
     mViewer = SpareViewer::TakeOrMake(mRectangle, QStringLiteral("TestStatsAutoFocusHTMLViewer"));
+    // A spare viewer may come hidden from where it warmed.
+    mViewer->show();
     mViewer->AllowWebpageDisplay = false;
     mViewer->AutoFocusOn = false;
     connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { TestStatsAutoFocusHTMLViewer_PostDocComplete(); }));
