@@ -12,6 +12,7 @@
 #include "pages/studynotes/cc_StudyNotes.h"
 #include "papers/cc_PaperAnalysis.h"
 #include "platform/Errors.h"
+#include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "selfupdate/UpdateChecker.h"
 #include "themes/Module_Themes.h"
