@@ -102,12 +102,15 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
     window.show();
     Clock::SetRandomSeed(7);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString kept = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    const QString folder = kept.isEmpty() ? TempRoot() + QStringLiteral("/papers") : kept;
+    QDir().mkpath(folder);
     QList<QVariantMap> mcqs = PaperDraws::RandomMCQPaper();
-    Module_PDFCreation::MCQPaperDocument(TestSetupWindow::FormatMCQs(mcqs), when, {})->Save(Folder() + "/papers-mcq.pdf");
+    Module_PDFCreation::MCQPaperDocument(TestSetupWindow::FormatMCQs(mcqs), when, {})->Save(folder + "/papers-mcq.pdf");
     Module_PDFCreation::SAQPaperDocument(PaperDraws::RandomSAQPaper(false), when,
                                          {"FILTER SETUP", " ", "Number of Questions:", "10", " ", "Topics Included:", "Cardiac (12)"})
-        ->Save(Folder() + "/papers-saq.pdf");
-    Module_PDFCreation::AnswerBookletDocument()->Save(Folder() + "/papers-booklet.pdf");
+        ->Save(folder + "/papers-saq.pdf");
+    Module_PDFCreation::AnswerBookletDocument()->Save(folder + "/papers-booklet.pdf");
 
     // Eleven MCQ tests and papers over a fortnight, the last a paper not yet scored.
     Sqlite::Connection& database = *Module_Database::MainDatabase;
@@ -131,7 +134,9 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
         return statistics->TestStatsAutoFocusHTMLViewer()->DocumentCompletedLoading &&
                RunScript(*statistics->TestStatsAutoFocusHTMLViewer(), "document.body.classList.contains('test-ended')").toBool();
     }));
-    Save(window, "statistics-mcq.png");
+    if (!kept.isEmpty())
+        EXPECT_TRUE(WaitUntilPainted(statistics->TestStatsAutoFocusHTMLViewer()->page()));
+    CheckAndSave(window, "statistics-mcq.png");
 }
 
 } // namespace
