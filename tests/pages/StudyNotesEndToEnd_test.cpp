@@ -19,6 +19,7 @@
 #include "pages/studynotes/PrintViewer.h"
 #include "pages/studynotes/cc_CrypticClue.h"
 #include "pages/studynotes/cc_StudyNotes.h"
+#include "pages/topics/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_TestStatistics.h"
@@ -124,7 +125,7 @@ TEST_F(StudyNotesEndToEnd, NoteFromTheSectionBarIntoAnotherTopicThenACluesConcep
     EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "Concept Test Setup");
     ClickWidget(*first->StudyNotesTestStatsPushButton());
     ASSERT_TRUE(WaitFor([] { return qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data()); }));
-    EXPECT_EQ(qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data())->TestStatisticsSegmentedButton()->currentIndex(), 2);
+    EXPECT_EQ(qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data())->TestStatisticsSegmentedButton()->SelectedSegment(), 2);
     EXPECT_EQ(Notes(), first);
     Module_Navigation::NavigateAuxiliaryToPreviousLayout();
     MainWindowTest::DeleteLaterNow();
