@@ -4,8 +4,10 @@
 #include "platform/Desktop.h"
 
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace {
@@ -43,33 +45,53 @@ DocumentViewer::DocumentViewer(QWidget* parent, const QString& name) : QWebEngin
     setPage(viewerPage);
     // The engine reports no start for a load asked for while another one is under way; a
     // document has begun whenever one of these says so.
-    connect(viewerPage, &QWebEnginePage::loadStarted, this, [this] { emit PostDocBegin(page()->requestedUrl().toString()); });
-    connect(viewerPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty())
-            emit PostDocBegin(url.toString());
-    });
+    // Only the load asked for last counts: the one it replaced can still report its start or
+    // its end afterwards.
+    connect(viewerPage, &QWebEnginePage::loadStarted, this, [this] { Began(page()->requestedUrl()); });
+    connect(viewerPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { Began(url); });
     connect(viewerPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
-            emit PostDocBegin(info.url().toString());
+            Began(info.url());
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            // Only the load asked for last counts: one it replaced ends stopped as well. A file
-            // the engine will not show (it would become a download) ends stopped here.
-            if (info.url() == mRequested && !mCancelled)
-                emit PostError(info.errorCode() != 0 ? info.errorCode() : -1);
+            // A file the engine will not show (it would become a download) ends stopped here.
+            if (info.url() == mRequested)
+                Failed(info.errorCode() != 0 ? info.errorCode() : -1);
             break;
         default:
             break;
         }
     });
+    // Sometimes the engine turns such a file into a download without any end for its load.
+    connect(viewerPage->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
+        if (download->page() != page() || download->url() != mRequested)
+            return;
+        download->cancel();
+        Failed(-1);
+    });
+}
+
+void DocumentViewer::Began(const QUrl& url)
+{
+    if (!url.isEmpty() && url == mRequested)
+        emit PostDocBegin(url.toString());
+}
+
+void DocumentViewer::Failed(int number)
+{
+    if (mCancelled || mFailed)
+        return;
+    mFailed = true;
+    emit PostError(number);
 }
 
 void DocumentViewer::LoadNewPage(const QString& file)
 {
     mRequested = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
     mCancelled = false;
+    mFailed = false;
     load(mRequested);
 }
 

@@ -19,13 +19,18 @@ public:
     void CancelLoad();
 
 signals:
-    // A document began to load.
+    // The document asked for last began to load.
     void PostDocBegin(const QString& url);
     // The load asked for last failed or was refused: the engine's error number (an HTTP
-    // status for HTTP errors, -1 when the engine gave none). Not raised for CancelLoad.
+    // status for HTTP errors, -1 when the engine gave none). Raised once per load; not raised
+    // for CancelLoad.
     void PostError(int number);
 
 private:
+    void Began(const QUrl& url);
+    void Failed(int number);
+
     QUrl mRequested;
     bool mCancelled = false;
+    bool mFailed = false;
 };
