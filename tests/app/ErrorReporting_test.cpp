@@ -8,7 +8,11 @@
 #include "bugreport/BR_clsBugReporter.h"
 #include "platform/Errors.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -51,6 +55,65 @@ TEST_F(ErrorReportingTest, ReportErrorOpensTheReportWithTypeLocationMessageAndSt
     EXPECT_TRUE(report.contains(QStringLiteral("Preference value 'NoSuchKey' does not exist.")));
     // The stack names the routine that raised it.
     EXPECT_TRUE(report.contains(QStringLiteral("Module_Preferences::Prefs::Get"))) << report.toStdString();
+}
+
+TEST_F(ErrorReportingTest, TheReportWindowShowsTheReportReadOnlyAndClosesWithItsButton)
+{
+    StartProgramState();
+    dialogs->dialogAnswers = {DialogButton::Alternate};
+    QString shown;
+    bool readOnly = false;
+    bool visible = false;
+    dialogs->modalResponders.push_back([&](QDialog& window) {
+        visible = window.isVisible();
+        auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("ta_Report"));
+        ASSERT_TRUE(report);
+        shown = report->toPlainText();
+        readOnly = report->isReadOnly();
+        EXPECT_TRUE(PressButton(window, QStringLiteral("Close")));
+        EXPECT_FALSE(window.isVisible());
+    });
+    Module_ErrorHandling::LogReport(DatabaseError(QStringLiteral("disk I/O error"), 10));
+    EXPECT_TRUE(dialogs->modalResponders.empty());
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(shown.contains(QStringLiteral("disk I/O error"))) << shown.toStdString();
+}
+
+// The responder stands in for the user: the program sees the window's own result.
+TEST(FakeDialogsTest, ModalWindowsAnswerWhatTheirResponderDid)
+{
+    FakeDialogs fake;
+    auto window = [] {
+        auto dialog = std::make_unique<QDialog>();
+        auto* name = new QLineEdit(dialog.get());
+        name->setObjectName(QStringLiteral("NameField"));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+        return dialog;
+    };
+    fake.modalResponders.push_back([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("NameField"))->setText(QStringLiteral("Ana"));
+        EXPECT_TRUE(PressButton(dialog, QStringLiteral("ok")));
+    });
+    fake.modalResponders.push_back([](QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QStringLiteral("Cancel"))); });
+    fake.modalResponders.push_back([](QDialog& dialog) { EXPECT_FALSE(PressButton(dialog, QStringLiteral("Send"))); });
+
+    auto first = window();
+    EXPECT_EQ(fake.ExecModal(*first), QDialog::Accepted);
+    EXPECT_EQ(first->findChild<QLineEdit*>()->text(), QStringLiteral("Ana"));
+    auto second = window();
+    EXPECT_EQ(fake.ExecModal(*second), QDialog::Rejected);
+    // Left open, the window ends as closing it would; and an earlier Accepted does not linger.
+    first->setResult(QDialog::Accepted);
+    EXPECT_EQ(fake.ExecModal(*first), QDialog::Rejected);
+    EXPECT_FALSE(first->isVisible());
+    // With no responder left the window is never shown.
+    auto unseen = window();
+    EXPECT_EQ(fake.ExecModal(*unseen), QDialog::Rejected);
+    EXPECT_FALSE(unseen->isVisible());
+    EXPECT_EQ(fake.modalWindows.size(), 4);
 }
 
 TEST_F(ErrorReportingTest, EndOfProgramAndThreadEndPassSilently)

@@ -51,7 +51,7 @@ protected:
     // ticked and the test started.
     void StartWithTwoTopics()
     {
-        dialogs->onModal = [this](QDialog& dialog) {
+        dialogs->modalResponders.push_back([this](QDialog& dialog) {
             auto* setup = qobject_cast<TestSetupWindow*>(&dialog);
             ASSERT_NE(setup, nullptr);
             TestSetupCheckboxContainerControl* block = setup->mTestSetupCheckboxContainerControls().at(0);
@@ -61,7 +61,7 @@ protected:
             block->TopicCheckBox(1)->click();
             ticked = {block->TopicCheckBox(0)->TopicID, block->TopicCheckBox(1)->TopicID};
             setup->StartTestPushButton()->click();
-        };
+        });
     }
     // Waits for the test page to show its test.
     bool TestPageLoaded()
@@ -200,25 +200,25 @@ TEST_F(PracticeEndToEndTest, EveryWayOutOfTheSetUpUncoversThePageAndOnlyAStartRe
     const auto shadowShown = [this] { return Window().mShadowContainerControl && Window().mShadowContainerControl->isVisible(); };
     QPointer<TestSetupWindow> first;
     bool coveredWhileOpen = false;
-    dialogs->onModal = [&](QDialog& dialog) {
+    dialogs->modalResponders.push_back([&](QDialog& dialog) {
         first = qobject_cast<TestSetupWindow*>(&dialog);
         coveredWhileOpen = shadowShown();
         // The booklet leaves the window and its shadow in place.
         first->bb_AnswerBooklet()->click();
         coveredWhileOpen = coveredWhileOpen && shadowShown();
         first->CancelTestPushButton()->click();
-    };
+    });
     Module_Test::ShowTestSetupDialog(1);
     EXPECT_TRUE(coveredWhileOpen);
     EXPECT_FALSE(shadowShown());
     EXPECT_EQ(desktop->openedFiles.size(), 1);
 
     // Escape closes the window the same way; the next set-up replaces the window held.
-    dialogs->onModal = [&](QDialog& dialog) {
+    dialogs->modalResponders.push_back([&](QDialog& dialog) {
         EXPECT_NE(&dialog, first.data());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &escape);
-    };
+    });
     Module_Test::ShowTestSetupDialog(2);
     EXPECT_FALSE(shadowShown());
     EXPECT_EQ(Module_Test::mTestSetupWindow->windowTitle(), "MCQ Test Setup");

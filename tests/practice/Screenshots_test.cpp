@@ -69,12 +69,12 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
 
     const std::pair<int, const char*> tests[] = {{2, "testpage-mcq.png"}, {1, "testpage-saq.png"}, {3, "testpage-concept.png"}};
     for (const auto& [kind, name] : tests) {
-        dialogs->onModal = [](QDialog& dialog) {
+        dialogs->modalResponders.push_back([](QDialog& dialog) {
             auto& setup = static_cast<TestSetupWindow&>(dialog);
             setup.TestSetupQuestionPoolPopupMenu()->setCurrentIndex(1);
             setup.TestSetupSelectAllCheckBox()->click();
             setup.StartTestPushButton()->click();
-        };
+        });
         Module_Test::ShowTestSetupDialog(kind);
         ASSERT_TRUE(WaitFor([] {
             auto* page = qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());

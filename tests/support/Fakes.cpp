@@ -1,5 +1,6 @@
 #include "support/Fakes.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -69,10 +70,30 @@ int FakeDialogs::ExecModal(QDialog& dialog)
     for (auto* edit : dialog.findChildren<QPlainTextEdit*>())
         texts << edit->toPlainText();
     modalWindowTexts << texts.join(QLatin1Char('\n'));
-    if (!onModal)
+    if (modalResponders.empty())
         return QDialog::Rejected;
-    onModal(dialog);
+    const ModalResponder responder = std::move(modalResponders.front());
+    modalResponders.pop_front();
+    // As exec does: a fresh result, the window on screen, then whatever the user does.
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    responder(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
     return dialog.result();
+}
+
+bool PressButton(QWidget& window, const QString& name)
+{
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        if (!button->isEnabled() || (caption.compare(name, Qt::CaseInsensitive) != 0 && button->objectName() != name))
+            continue;
+        button->click();
+        return true;
+    }
+    return false;
 }
 
 bool FakeDesktop::OpenURL(const QString& url)

@@ -11,6 +11,16 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
+// What a test does with a window the program runs modally: fill its fields, press a button,
+// as the user would. The window is shown while it acts.
+using ModalResponder = std::function<void(QDialog&)>;
+
+// Presses the enabled button whose caption (ignoring "&" mnemonics and case) or object name
+// is `name`; false when the window has no such button.
+bool PressButton(QWidget& window, const QString& name);
+
 class FakeDialogs final : public Dialogs {
 public:
     void MessageBox(const QString& text) override;
@@ -32,8 +42,10 @@ public:
     std::deque<DialogButton> dialogAnswers;
     std::deque<QString> fileAnswers;
     std::function<void(const QString&)> onMessageBox;
-    // Acts on a window run modally (ticks, clicks) before ExecModal answers its result.
-    std::function<void(QDialog&)> onModal;
+    // One responder per modal window, in order. ExecModal answers what the window's own exec
+    // would: its result once the responder has closed it, Rejected when the responder leaves
+    // it open (as closing the window does). With none left a window answers Rejected unseen.
+    std::deque<ModalResponder> modalResponders;
 };
 
 class FakeDesktop final : public Desktop {
