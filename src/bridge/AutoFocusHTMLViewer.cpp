@@ -19,6 +19,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace {
 
@@ -50,6 +52,26 @@ QWebEngineScript ChannelGuardScript()
     return script;
 }
 
+// A local document from outside the program's folders, framed in a program page, would share
+// the page's origin: it could reach the parent's transport or call the parent's own scripts.
+// Frames of program pages therefore load only program pages, or web pages, which stay
+// cross-origin. The guard sees every request of the profile: frames, object and embed
+// elements, and a frame that navigates itself.
+class FrameGuard final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
+            return;
+        const QUrl& frame = info.requestUrl();
+        if (!frame.isLocalFile() || Module_Web::IsProgramPage(frame) || !Module_Web::IsProgramPage(info.firstPartyUrl()))
+            return;
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Refused a foreign frame in a program page: ") + frame.toString());
+        info.block(true);
+    }
+};
+
 } // namespace
 
 class AutoFocusHTMLViewerPage : public QWebEnginePage {
@@ -59,6 +81,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
+        // Frames are the profile's FrameGuard's to check.
         if (!isMainFrame)
             return true;
         if (mViewer->Event_CancelLoad(url.toString()))
@@ -146,7 +169,13 @@ void AutoFocusHTMLViewer::HandOver(QWidget* parent, const QString& name)
 
 QWebEngineProfile* AutoFocusHTMLViewer::Profile()
 {
-    return QWebEngineProfile::defaultProfile();
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    static const bool guarded = [profile] {
+        profile->setUrlRequestInterceptor(new FrameGuard(profile));
+        return true;
+    }();
+    Q_UNUSED(guarded);
+    return profile;
 }
 
 void AutoFocusHTMLViewer::PrepareChannelFor(const QUrl& url)

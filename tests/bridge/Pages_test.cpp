@@ -18,6 +18,7 @@
 #include "themes/Module_Themes.h"
 
 #include <QApplication>
+#include <QUrl>
 #include <QWebEnginePage>
 
 namespace BridgeTest {
@@ -256,6 +257,58 @@ TEST_F(PagesTest, ExaminersReportOpensOnATemporaryPageOfTheMainWindow)
                   .toString(),
               "Pass Rate: 45.3%|Describe the <b> & \"x\" of preload.|1|PH 1.2");
     EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+// A local page from outside the program's folders, framed in a program page, would share the
+// page's origin. It tries both ways in: the page's own sendDataJSON and a channel of its own
+// on the parent's transport.
+TEST_F(PagesTest, AForeignLocalPageFramedInAProgramPageNeverLoads)
+{
+    const QString foreign = DocumentsRoot() + QStringLiteral("/foreign.html");
+    WriteFile(foreign, "<html><body id='foreign'><script>"
+                       "try { parent.sendDataJSON({type: 'checkbox', id: 'LO-13', completed: 'f'}); } catch (e) {}"
+                       "try { new parent.QWebChannel(parent.qt.webChannelTransport, function (channel) {"
+                       "  channel.objects.zumra.receive('checkbox', JSON.stringify({type: 'checkbox', id: 'Concept-42', completed: 'f'}));"
+                       "}); } catch (e) {}"
+                       "</script></body></html>");
+    const QString own = Module_Web::WritePageFile(QStringLiteral("<html><body id='own'></body></html>"), QStringLiteral("OwnFrame.html"));
+    const QString listFile = ListPage();
+    FakeListPage listPage;
+    AutoFocusHTMLViewer& list = *listPage.viewer;
+    ASSERT_TRUE(Load(list, listFile));
+    PageMessages seen;
+    seen.Observe(&list);
+
+    // Each frame reports through the page what it holds once its load is over: the body's id
+    // when the document is the page's own origin, "closed" when the engine refused it.
+    const auto frame = [&](const QString& name, const QString& script) {
+        const qsizetype before = seen.messages.size();
+        RunScript(list, QStringLiteral("(function () { var f = document.createElement('iframe');"
+                                       " f.onload = function () { var held = 'closed';"
+                                       "  try { held = f.contentDocument.body.id || 'empty'; } catch (e) {}"
+                                       "  sendDataJSON({type: 'debuglog', dataformat: 'string', data: %1 + ':' + held}); };"
+                                       " %2 document.body.appendChild(f); })(); true")
+                                .arg(QStringLiteral("'") + name + QStringLiteral("'"), script));
+        if (!WaitFor([&] { return seen.messages.size() > before; }))
+            return QString();
+        return seen.messages.last().value(QStringLiteral("data")).toString();
+    };
+    const QString foreignUrl = QUrl::fromLocalFile(foreign).toString();
+    const QString ownUrl = QUrl::fromLocalFile(own).toString();
+    // The program's own pages still frame; a foreign one is refused as the frame's source and
+    // when a framed program page navigates to it.
+    EXPECT_EQ(frame(QStringLiteral("own"), QStringLiteral("f.src = '%1';").arg(ownUrl)), "own:own");
+    EXPECT_EQ(frame(QStringLiteral("source"), QStringLiteral("f.src = '%1';").arg(foreignUrl)), "source:closed");
+    EXPECT_EQ(frame(QStringLiteral("navigated"),
+                    QStringLiteral("f.src = '%1'; f.onload = (function (report) { return function () {"
+                                   " f.onload = report; f.contentWindow.location.href = '%2'; }; })(f.onload);")
+                        .arg(ownUrl, foreignUrl)),
+              "navigated:closed");
+    EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = 13")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataConcept WHERE Concept_ID = 42")).toInt(), 1);
+    for (const QJsonObject& message : seen.messages)
+        EXPECT_EQ(message.value(QStringLiteral("type")).toString(), "debuglog");
+    EXPECT_TRUE(syncCalls.empty());
 }
 
 } // namespace
