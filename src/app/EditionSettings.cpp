@@ -51,8 +51,26 @@ EditionSettings Load(const QString& path)
         settings.modelAnswerShortName[i] = source.value(QLatin1String("ShortName")).toString();
         settings.modelAnswerURL[i] = source.value(QLatin1String("URL")).toString();
     }
+    const QJsonObject blog = root.value(QLatin1String("LOBlog")).toObject();
+    settings.loBlogName = blog.value(QLatin1String("Name")).toString();
+    settings.loBlogSite = blog.value(QLatin1String("Site")).toString();
     return settings;
 }
+
+namespace {
+// The site without the slash that a settings file may end it with.
+QString LOBlogSite()
+{
+    QString site = Settings().loBlogSite;
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
+} // namespace
+
+QString LOBlogHomePage() { return LOBlogSite() + QLatin1Char('/'); }
+
+QString LOBlogSearch(const QString& encodedTerm) { return LOBlogSite() + QStringLiteral("/?s=") + encodedTerm; }
 
 const EditionSettings& Settings()
 {

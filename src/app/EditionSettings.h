@@ -20,9 +20,17 @@ struct EditionSettings {
     QString modelAnswerName[3];
     QString modelAnswerShortName[3];
     QString modelAnswerURL[3];
+    // The outside learning-objective site: the MCQ notice links its home page and the
+    // objective rows search it.
+    QString loBlogName;       // capitalised short name
+    QString loBlogSite;       // scheme and host, no trailing slash
 };
 
 namespace Edition {
+// The outside learning-objective site's home page, and its search for a text already made
+// into a URL component.
+QString LOBlogHomePage();
+QString LOBlogSearch(const QString& encodedTerm);
 // The settings in force; read from the bundle on first use.
 const EditionSettings& Settings();
 // Reads a settings file; throws JSONError or IOError when it cannot be used.

@@ -53,6 +53,19 @@ qint64 ArrayMax(const std::vector<qint64>& values);
 double ArrayMax(const std::vector<double>& values);
 QString CollegeCopyrightNotice(const QString& separator);
 
+// ---- Numbers as text, whatever the locale ----
+// The value written through a number pattern: "#" a digit shown only where significant, "0"
+// a digit always shown, "." the decimal point, "," thousands separators; a "%" anywhere
+// multiplies the value by 100. Other characters are copied where they stand. Rounds half
+// away from zero on the value's shortest decimal form: "#.0%" gives .0% for 0 and 65.6% for
+// 0.6555; "###.0##" gives 4.0 for 4 and 4.768 for 4.76837.
+QString FormatNumber(double value, const QString& pattern);
+// The number a text starts with, after blanks: a sign, digits, a fraction and an exponent
+// ("12.9abc" gives 12.9, "2013A" 2013, "abc" and "" 0).
+double LeadingNumber(const QString& text);
+// The same truncated toward zero; 0 when it does not fit a 64-bit integer.
+qint64 LeadingInteger(const QString& text);
+
 // Text form of one value for Concatenate: texts unchanged, numbers in plain decimal digits.
 QString ConcatenateText(const QString& value);
 QString ConcatenateText(const char* value);

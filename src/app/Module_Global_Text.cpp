@@ -216,6 +216,130 @@ QString CollegeCopyrightNotice(const QString& separator)
     return permission + separator + rights;
 }
 
+namespace {
+
+// Adds one unit in the last place of a run of decimal digits; true when it carried out of
+// the first digit ("99" becomes "00").
+bool IncrementDigits(QString& digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return false;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return true;
+}
+
+} // namespace
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    static const QString placeholders = QStringLiteral("#0.,");
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (placeholders.contains(pattern[i])) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return pattern;
+    const QString prefix = pattern.left(first);
+    const QString suffix = pattern.mid(last + 1);
+    const QString number = pattern.mid(first, last - first + 1);
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const QString wholePattern = point < 0 ? number : number.left(point);
+    const QString fractionPattern = point < 0 ? QString() : number.mid(point + 1);
+    const qsizetype minWhole = wholePattern.count(QLatin1Char('0'));
+    const bool grouped = wholePattern.contains(QLatin1Char(','));
+    qsizetype maxFraction = 0;
+    qsizetype minFraction = 0;
+    for (const QChar c : fractionPattern) {
+        if (c == QLatin1Char('#') || c == QLatin1Char('0'))
+            ++maxFraction;
+        if (c == QLatin1Char('0'))
+            minFraction = maxFraction;
+    }
+
+    if (!std::isfinite(value))
+        return prefix + QString::number(value) + suffix;
+
+    // The shortest decimal digits that read back as the value, and where the point falls in
+    // them; rounding those (not the binary value) is what the user expects of 0.125 or 65.55.
+    const QString scientific = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
+    const qsizetype exponentAt = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(exponentAt);
+    digits.remove(QLatin1Char('.'));
+    qsizetype pointAt = scientific.mid(exponentAt + 1).toInt() + 1;
+    if (pattern.contains(QLatin1Char('%')))
+        pointAt += 2;
+    if (std::fabs(value) == 0)
+        digits.clear();
+
+    const qsizetype keep = pointAt + maxFraction;
+    if (keep < digits.size()) {
+        const bool roundUp = keep >= 0 && digits[keep] >= QLatin1Char('5');
+        digits.truncate(std::max<qsizetype>(keep, 0));
+        // A carry out of the first digit (or a round-up of only leading zeros) adds a digit
+        // in front.
+        if (roundUp && (digits.isEmpty() || IncrementDigits(digits))) {
+            digits.prepend(QLatin1Char('1'));
+            ++pointAt;
+        }
+    }
+
+    QString whole;
+    QString fraction;
+    if (pointAt <= 0) {
+        fraction = QString(-pointAt, QLatin1Char('0')) + digits;
+    } else if (pointAt >= digits.size()) {
+        whole = digits + QString(pointAt - digits.size(), QLatin1Char('0'));
+    } else {
+        whole = digits.left(pointAt);
+        fraction = digits.mid(pointAt);
+    }
+    fraction = fraction.left(maxFraction);
+    while (fraction.size() < minFraction)
+        fraction.append(QLatin1Char('0'));
+    while (fraction.size() > minFraction && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const bool zero = whole.isEmpty() && !std::any_of(fraction.begin(), fraction.end(), [](QChar c) { return c != QLatin1Char('0'); });
+    while (whole.size() < minWhole)
+        whole.prepend(QLatin1Char('0'));
+    if (grouped)
+        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+            whole.insert(at, QLatin1Char(','));
+
+    QString text = (value < 0 && !zero) ? QStringLiteral("-") + prefix : prefix;
+    text += whole;
+    if (point >= 0)
+        text += QLatin1Char('.') + fraction;
+    return text + suffix;
+}
+
+double LeadingNumber(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = leading.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double number = match.captured(1).toDouble();
+    return std::isfinite(number) ? number : 0;
+}
+
+qint64 LeadingInteger(const QString& text)
+{
+    const double number = std::trunc(LeadingNumber(text));
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    return std::fabs(number) < 9223372036854775808.0 ? static_cast<qint64>(number) : 0;
+}
+
 QString ConcatenateText(const QString& value) { return value; }
 
 QString ConcatenateText(const char* value) { return value ? QString::fromUtf8(value) : QString(); }

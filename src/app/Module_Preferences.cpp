@@ -1,12 +1,12 @@
 #include "app/Module_Preferences.h"
 
+#include "app/Module_Global.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace Module_Preferences {
 
@@ -162,12 +162,7 @@ Prefs& Store() { return *RequireObject(Preferences.get(), "Module_Preferences.Pr
 
 qint64 LastUpdateCheckDateID()
 {
-    // The leading numeric part, truncated toward zero; none gives 0.
-    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const auto match = leadingNumber.match(Store().Text(QStringLiteral("LastUpdateCheckDateID")));
-    if (!match.hasMatch())
-        return 0;
-    return static_cast<qint64>(match.captured(0).trimmed().toDouble());
+    return Module_Global::LeadingInteger(Store().Text(QStringLiteral("LastUpdateCheckDateID")));
 }
 
 void SetLastUpdateCheckDateID(qint64 dayKey)

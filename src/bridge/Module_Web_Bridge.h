@@ -31,18 +31,10 @@ void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* se
 // truncated toward zero.
 QString MessageText(const QJsonObject& message, const QString& key);
 qint64 MessageInteger(const QJsonObject& message, const QString& key);
-// The leading number of a text ("12.9abc" gives 12.9, "abc" 0).
-double LeadingNumber(const QString& text);
 
 // The user-data table and key column of a record kind of the allow-list (LO, SAQ, MCQ,
 // Concept, any case); false for any other kind.
 bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QString& canonicalKind);
-
-// Where changed cells are recorded for synchronisation; tests replace it. Unset, it is
-// Module_Synchronisation::LogSyncChange.
-using SyncLogger = std::function<bool(const QString& statementType, const QString& table, const QString& column,
-                                      const QVariant& value, const QString& keyColumn, const QVariant& keyValue)>;
-extern SyncLogger SyncLogHook;
 
 // ---- Opening (Module_Web_Open.cpp) ----
 

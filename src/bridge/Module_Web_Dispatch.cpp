@@ -3,6 +3,7 @@
 
 #include "bridge/Module_Web_Bridge.h"
 
+#include "app/EditionSettings.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
@@ -34,12 +35,7 @@
 
 namespace Module_Web {
 
-SyncLogger SyncLogHook;
-
 namespace {
-
-// The search page of the outside learning-objective resource; the code follows "?s=".
-const QString LOResourceSearch = QStringLiteral("https://www.quenta.example/?s=");
 
 // SQLite's default limit on bound values is far above this; chunks keep statements small.
 constexpr int MaxKeysPerStatement = 500;
@@ -57,10 +53,7 @@ Sqlite::Connection& Main()
 void LogChange(const QString& sql, const QString& table, const QString& column, const QVariant& value,
                const QString& keyColumn, const QVariant& key)
 {
-    const bool logged = SyncLogHook ? SyncLogHook(QStringLiteral("update"), table, column, value, keyColumn, key)
-                                    : Module_Synchronisation::LogSyncChange(QStringLiteral("update"), table, column, value,
-                                                                           keyColumn, key);
-    if (!logged)
+    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), table, column, value, keyColumn, key))
         Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
 }
 
@@ -264,7 +257,7 @@ void Quenta(const QJsonObject& message)
     QString code = Module_Global::deHTMLify(MessageText(message, QStringLiteral("code")), false);
     if (code.endsWith(QLatin1Char(']')))
         code.chop(3);
-    OpenExternalAddress(LOResourceSearch + URLify(code));
+    OpenExternalAddress(Edition::LOBlogSearch(URLify(code)));
 }
 
 void RelatedConcept(const QJsonObject& message)
@@ -275,7 +268,7 @@ void RelatedConcept(const QJsonObject& message)
 
 void QuestionSupplement(const QJsonObject& message)
 {
-    const qint64 saqId = static_cast<qint64>(LeadingNumber(MessageText(message, QStringLiteral("saqid"))));
+    const qint64 saqId = Module_Global::LeadingInteger(MessageText(message, QStringLiteral("saqid")));
     std::unique_ptr<Sqlite::RecordSet> rows;
     try {
         rows = Main().Select(QStringLiteral("SELECT QuestionSupplement FROM ShortAnswerQuestions WHERE SAQ_ID = ?"), {saqId});
@@ -305,8 +298,7 @@ void StudyNoteLink(const QJsonObject& message)
 void UserEdit(const QJsonObject& message)
 {
     const QString kind = MessageText(message, QStringLiteral("uetype"));
-    const double number = LeadingNumber(MessageText(message, QStringLiteral("id")));
-    const qint64 id = std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<qint64>(number) : 0;
+    const qint64 id = Module_Global::LeadingInteger(MessageText(message, QStringLiteral("id")));
     std::unique_ptr<QDialog> window;
     if (Is(kind, "saq"))
         window = std::make_unique<UserSubmittedSAQUpdateWindow>(id);
@@ -480,7 +472,7 @@ qint64 MessageInteger(const QJsonObject& message, const QString& key)
         const qint64 whole = value.toString().trimmed().toLongLong(&ok);
         if (ok)
             return whole;
-        number = LeadingNumber(value.toString());
+        number = Module_Global::LeadingNumber(value.toString());
         break;
     }
     case QJsonValue::Bool:
@@ -493,16 +485,6 @@ qint64 MessageInteger(const QJsonObject& message, const QString& key)
     if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
         throw JSONError(QStringLiteral("The page message's \"%1\" is out of range.").arg(key));
     return static_cast<qint64>(number);
-}
-
-double LeadingNumber(const QString& text)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-    const QRegularExpressionMatch match = leading.match(text);
-    if (!match.hasMatch())
-        return 0;
-    const double number = match.captured(1).toDouble();
-    return std::isfinite(number) ? number : 0;
 }
 
 bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QString& canonicalKind)

@@ -18,7 +18,7 @@ QString ERPassRateText(double passRate)
 {
     if (passRate == -1)
         return QStringLiteral("not published");
-    return PassRateText(passRate);
+    return Module_Global::FormatNumber(passRate, QStringLiteral("###.0%"));
 }
 
 QString ERBlock(const QString& saqId)

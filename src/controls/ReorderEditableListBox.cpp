@@ -26,7 +26,7 @@ bool Allowed(const QString& table, const QString& sortColumn, const QString& key
 } // namespace
 
 ReorderEditableListBox::ReorderEditableListBox(QWidget* parent)
-    : EditableListBox(parent), SyncLog(&Module_Synchronisation::LogSyncChange)
+    : EditableListBox(parent)
 {
     SetRowDragging(true);
     // A header press never sorts: the stored order is the order shown.
@@ -66,8 +66,8 @@ bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
     }
     // Logged only once the order is committed.
     for (int j = 0; j < keys.size(); ++j)
-        if (!SyncLog || !SyncLog(QStringLiteral("update"), SourceTableName, SourceSortColumnName, j, SourcePrimaryKeyColumnName,
-                                 keys[j]))
+        if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName, SourceSortColumnName, j,
+                                                   SourcePrimaryKeyColumnName, keys[j]))
             Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
     emit PostDragReorderRows(newPosition);
     return true;

@@ -4,7 +4,6 @@
 
 #include "controls/EditableListBox.h"
 
-#include <functional>
 #include <memory>
 
 namespace Sqlite { class Connection; }
@@ -18,11 +17,6 @@ public:
     QString SourcePrimaryKeyColumnName;
     QString SourceSortColumnName;
     QString SourceTableName;
-    // Records one committed cell change for the other devices (the synchronisation change
-    // log unless a test stands in).
-    std::function<bool(const QString& statementType, const QString& table, const QString& column, const QVariant& value,
-                       const QString& keyColumn, const QVariant& keyValue)>
-        SyncLog;
 
     // The drop of the selected row at newPosition; true when the list must not move rows
     // itself (always, here: the host rebuilds from the table).

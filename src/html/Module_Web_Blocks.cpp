@@ -221,7 +221,7 @@ QString PassRateText(double passRate)
 {
     if (passRate == -1)
         return QStringLiteral("?");
-    return Module_Global::PercentText(passRate, false);
+    return Module_Global::FormatNumber(passRate, QStringLiteral("#.0%"));
 }
 
 QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,

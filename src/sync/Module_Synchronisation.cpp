@@ -2,17 +2,65 @@
 
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
+#include "platform/Errors.h"
 #include "platform/Sqlite.h"
 
 #include <QUuid>
+#include <utility>
 
 namespace Module_Synchronisation {
 
-bool LogSyncChange(const QString&, const QString&, const QString&, const QVariant&, const QString&, const QVariant&)
+namespace {
+
+// Set and cleared by tests only.
+SyncChangeObserver gObserver;
+
+// The log's own answer to one call.
+bool WriteToLog()
 {
-    // Until the change log exists, an active synchronisation cannot record: say so.
-    return !Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated"));
+    if (!Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")))
+        return true;
+    // This computer's change-log file comes with device synchronisation; until then an
+    // active synchronisation has nowhere to record.
+    Module_ErrorHandling::LogDebugError(QStringLiteral("ThisDeviceSyncDatabase is Nil"));
+    return false;
 }
+
+bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : WriteToLog(); }
+
+} // namespace
+
+bool LogSyncChange(const QString& statementType, const QString& table, const QString& sqlStatement)
+{
+    SyncChange change;
+    change.form = SyncChange::Form::Statement;
+    change.statementType = statementType;
+    change.table = table;
+    change.sqlStatement = sqlStatement;
+    return Record(change);
+}
+
+bool LogSyncChange(const QString& statementType, const QString& table, const QString& column, const QVariant& value,
+                   const QString& keyColumn, const QVariant& keyValue)
+{
+    return Record({SyncChange::Form::Cell, statementType, table, QString(), column, value, keyColumn, keyValue});
+}
+
+bool LogSyncChangeArray(const QString& statementType, const QString& table, const QString& column,
+                        const std::vector<qint64>& values, const QString& keyColumn, const QStringList& keyValues)
+{
+    if (values.size() != static_cast<size_t>(keyValues.size()))
+        throw OutOfBoundsError(QStringLiteral("LogSyncChangeArray got %1 values for %2 keys").arg(values.size()).arg(keyValues.size()));
+    if (!gObserver)
+        return WriteToLog();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!gObserver({SyncChange::Form::Array, statementType, table, QString(), column, values[i], keyColumn,
+                        keyValues[static_cast<qsizetype>(i)]}))
+            return false;
+    return true;
+}
+
+SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer) { return std::exchange(gObserver, std::move(observer)); }
 
 QString NewUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 

@@ -149,9 +149,8 @@ Themes Themify(const QString& name)
 {
     if (ThemeDict.empty())
         throw NilObjectError(QStringLiteral("The themes are not built"));
-    auto found = ThemeDict.find(name);
-    if (found != ThemeDict.end())
-        return found->second->ThemeEnum;
+    if (const auto theme = ThemeByName(name))
+        return theme->ThemeEnum;
     return ThemeDict.at(QStringLiteral("Classic"))->ThemeEnum;
 }
 

@@ -36,6 +36,9 @@ TEST_F(EditionTest, SettingsOfThisEdition)
     EXPECT_EQ(app.Get(AppClass::URL::QuestionSupplements), host + QStringLiteral("/questionsupplements/"));
     EXPECT_THROW(app.Get(static_cast<AppClass::URL>(1)), KeyNotFoundError);
     EXPECT_EQ(app.PHPPasskey.size(), 19);
+    EXPECT_EQ(Edition::LOBlogHomePage(), QStringLiteral("https://quenta.example.org/"));
+    EXPECT_EQ(Edition::LOBlogSearch(QStringLiteral("PH%201")), QStringLiteral("https://quenta.example.org/?s=PH%201"));
+    EXPECT_EQ(Edition::Settings().loBlogName, QStringLiteral("QUENTA"));
 }
 
 TEST_F(EditionTest, CategoryIconsFollowTheTheme)

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QWidget>
 #include <cctype>
@@ -177,6 +178,57 @@ TEST(FileNameFromUrlTest, TakesDecodedLastSegment)
     };
     for (const auto& [url, expected] : cases)
         EXPECT_EQ(FileNameFromURL(url), expected) << url.toStdString();
+}
+
+TEST(FormatNumberTest, PatternsAsTheProgramWritesThem)
+{
+    struct Case { double value; const char* pattern; const char* expected; };
+    const Case cases[] = {
+        // Pass rates and scores: no digit before the point unless significant.
+        {0.456, "#.0%", "45.6%"}, {0.05, "#.0%", "5.0%"}, {1, "#.0%", "100.0%"}, {0, "#.0%", ".0%"},
+        {0.004, "#.0%", ".4%"}, {0.999, "#.0%", "99.9%"}, {0.9996, "#.0%", "100.0%"}, {0.756, "###.0%", "75.6%"},
+        {0, "###.0%", ".0%"}, {12.5, "###.0%", "1250.0%"},
+        // Halfway cases go away from zero, judged on the digits the value reads as.
+        {0.6555, "###.0%", "65.6%"}, {0.655, "###.0%", "65.5%"}, {0.00049, "#.0%", ".0%"}, {0.0005, "#.0%", ".1%"},
+        // A forced digit before the point.
+        {0.625, "##0.0%", "62.5%"}, {0.05, "##0.0%", "5.0%"}, {1, "##0.0%", "100.0%"}, {0, "##0.0%", "0.0%"},
+        // Optional decimals are dropped once they are zeros.
+        {4, "###.0##", "4.0"}, {5000000.0 / 1048576.0, "###.0##", "4.768"}, {3.1, "###.0##", "3.1"},
+        {2.0005, "###.0##", "2.001"}, {0.5, "###.0##", ".5"},
+        {1.5, "0.00", "1.50"}, {0.125, "0.00", "0.13"}, {0.004, "0.00", "0.00"}, {12.345, "0.00", "12.35"},
+        {0.75, "##%", "75%"}, {0.754, "##%", "75%"}, {0.755, "##%", "76%"}, {0.995, "##%", "100%"}, {0, "##%", "%"},
+        // Signs, carries, separators and text around the number.
+        {-0.456, "#.0%", "-45.6%"}, {-0.00001, "0.00", "0.00"}, {9.96, "0.0", "10.0"}, {99.5, "#", "100"},
+        {1234567.891, "#,##0.00", "1,234,567.89"}, {999.999, "#,##0.00", "1,000.00"}, {5, "(#)", "(5)"},
+        {1e-20, "0.000", "0.000"}, {1e20, "#", "100000000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, QLatin1String(c.pattern)), QLatin1String(c.expected)) << c.value << " " << c.pattern;
+}
+
+TEST(FormatNumberTest, TheLocaleNeverChangesTheText)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = FormatNumber(1234.5, QStringLiteral("#,##0.0"));
+    QLocale::setDefault(before);
+    EXPECT_EQ(text, QStringLiteral("1,234.5"));
+}
+
+TEST(LeadingNumberTest, ReadsTheNumberATextStartsWith)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"12.9abc", 12.9}, {"2013A", 2013}, {"2013A05", 2013}, {"  -4.5e2x", -450}, {"+7", 7}, {".5", 0.5},
+        {"5.", 5}, {"", 0}, {"abc", 0}, {"A1", 0}, {"-", 0}, {"1e999", 0}, {"3e", 3},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_DOUBLE_EQ(LeadingNumber(QLatin1String(text)), value) << text;
+
+    const std::pair<const char*, qint64> integers[] = {
+        {"2013A", 2013}, {" 12x", 12}, {"42.9", 42}, {"-42.9", -42}, {"", 0}, {"9223372036854775807", 0}, {"1e18", 1000000000000000000},
+    };
+    for (const auto& [text, value] : integers)
+        EXPECT_EQ(LeadingInteger(QLatin1String(text)), value) << text;
 }
 
 TEST(RemoveDuplicatesTest, KeepsFirstOccurrenceIgnoringCase)

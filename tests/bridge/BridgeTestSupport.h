@@ -114,10 +114,8 @@ protected:
         Module_Database::ResetLookups();
         OpenStores();
         syncCalls.clear();
-        Module_Web::SyncLogHook = [this](const QString& type, const QString& table, const QString& column,
-                                         const QVariant& value, const QString& keyColumn, const QVariant& key) {
-            syncCalls.push_back({type, table, column, value, keyColumn, key});
-            return true;
+        changeLog.onChange = [this](const Module_Synchronisation::SyncChange& change) {
+            syncCalls.push_back({change.statementType, change.table, change.column, change.value, change.keyColumn, change.keyValue});
         };
         Module_Test::TestReset();
         Module_Navigation::SelectedPage = Module_Navigation::PageEnum::Dashboard;
@@ -125,7 +123,6 @@ protected:
     }
     void TearDown() override
     {
-        Module_Web::SyncLogHook = nullptr;
         Module_Test::TestReset();
         Module_Navigation::mSelectedPrimaryLayout = nullptr;
         Module_Database::ResetLookups();
@@ -134,6 +131,7 @@ protected:
     }
     static void Send(const QString& json) { Module_Web::ParseHTMLViewerOutput(json); }
 
+    WatchedChangeLog changeLog;
     std::vector<SyncCall> syncCalls;
 };
 

@@ -5,8 +5,11 @@
 
 #include "app/Module_FileManagement.h"
 #include "app/AppClass.h"
+#include "app/EditionSettings.h"
 #include "app/Module_Global.h"
 #include "games/Module_Games.h"
+#include "html/Module_Web.h"
+#include "pages/topics/Module_ModalBox.h"
 #include "platform/Errors.h"
 
 #include <QDir>
@@ -184,6 +187,27 @@ TEST_F(DispatcherTest, MessageValuesConvertLikeThePages)
     EXPECT_THROW(MessageText(message, "missing"), KeyNotFoundError);
 }
 
+TEST_F(DispatcherTest, ATickIsLoggedOnlyOnceStoredAndStaysWhenTheLogFails)
+{
+    changeLog.answer = false;
+    Send(R"({"type":"checkbox","id":"LO-12","completed":"t"})");
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 1);
+    EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataLO", "Completed", 1, "LO_ID", 12)}));
+    EXPECT_TRUE(dialogs->messageDialogs.empty());  // the user is not told
+
+    // A write that fails is reported and never logged.
+    changeLog.answer = true;
+    syncCalls.clear();
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ud.UserDataLO BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Send(R"({"type":"checkbox","id":"LO-11","completed":"t"})");
+    Send(R"({"type":"checkbox-group","ids":["LO-11","Concept-41"],"completed":"t"})");
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 11).toInt(), 0);
+    EXPECT_EQ(Completed("UserDataConcept", "Concept_ID", 41).toInt(), 0);
+    EXPECT_TRUE(syncCalls.empty());
+    EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
+}
+
 TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
 {
     Send(R"({"type":"showurl","data":"https://a.example/x?p=1&amp;q=2;mailto:b@c.example;javascript:alert(1);file:///etc/passwd;ftp://d.example/; https://e.example/"})");
@@ -193,10 +217,22 @@ TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
     Send(R"({"type":"quenta","code":"PH 1.2 &amp; more [a]"})");
     Send(R"({"type":"quenta","code":"[a]"})");
     Send(R"({"type":"quenta","code":"a]"})");
-    ASSERT_EQ(desktop->openedURLs.size(), 3);
-    EXPECT_TRUE(desktop->openedURLs[2].endsWith("/?s="));
-    EXPECT_TRUE(desktop->openedURLs[0].endsWith("/?s=PH%201.2%20%26%20more%20")) << desktop->openedURLs[0].toStdString();
-    EXPECT_TRUE(desktop->openedURLs[1].endsWith("/?s="));
+    EXPECT_EQ(desktop->openedURLs, (QStringList{"https://quenta.example.org/?s=PH%201.2%20%26%20more%20",
+                                                "https://quenta.example.org/?s=", "https://quenta.example.org/?s="}));
+}
+
+TEST_F(DispatcherTest, TheObjectiveSearchAndTheMCQNoticeNameOneSiteOfTheEdition)
+{
+    EditionSettings edition = Edition::Settings();
+    edition.loBlogSite = QStringLiteral("https://objectives.example/");
+    edition.loBlogName = QStringLiteral("OBJ<ECTIVES>");
+    Edition::SetSettings(edition);
+    Send(R"({"type":"quenta","code":"PH 1.2"})");
+    EXPECT_EQ(desktop->openedURLs, QStringList{"https://objectives.example/?s=PH%201.2"});
+    Module_Web::ModalBoxHTML = QStringLiteral("<!--[ModalContent]-->");
+    const QString notice = Module_ModalBox::NoticeMCQ();
+    EXPECT_TRUE(notice.contains("<a href='https://objectives.example/' target='_blank'>OBJ&lt;ECTIVES&gt;</a> questions"))
+        << notice.toStdString();
 }
 
 TEST_F(DispatcherTest, StudyNoteLinksOpenContainedCopiesOrWebAddresses)

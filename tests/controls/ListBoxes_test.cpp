@@ -254,9 +254,11 @@ TEST_F(ReorderTest, DatabaseErrorKeepsTheStoredOrderAndSaysSo)
 {
     db->Execute(QStringLiteral("CREATE TRIGGER ud.refuse BEFORE UPDATE ON UserDataEvent1 WHEN NEW.UUID = 'C' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QString before = StoredOrder();
+    WatchedChangeLog changeLog;
     list.setCurrentCell(0, 0);
     EXPECT_TRUE(list.DragReorderRows(2, -1));
     EXPECT_EQ(StoredOrder(), before);  // A and B were rolled back with C
+    EXPECT_TRUE(changeLog.changes.empty());
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occurred.")});
     EXPECT_EQ(list.item(0, 0)->text(), QStringLiteral("A"));
@@ -296,14 +298,14 @@ TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderThenLogsIt)
     // position only if the whole order was committed before logging started.
     struct Logged { int value; QString key; QVariant seenByOthers; QString table; QString column; };
     QList<Logged> logged;
-    list.SyncLog = [&](const QString& statement, const QString& table, const QString& column, const QVariant& value,
-                       const QString& keyColumn, const QVariant& key) {
-        EXPECT_EQ(statement, QStringLiteral("update"));
-        EXPECT_EQ(keyColumn, QStringLiteral("UUID"));
+    WatchedChangeLog changeLog;
+    changeLog.onChange = [&](const Module_Synchronisation::SyncChange& change) {
+        EXPECT_EQ(change.form, Module_Synchronisation::SyncChange::Form::Cell);
+        EXPECT_EQ(change.statementType, QStringLiteral("update"));
+        EXPECT_EQ(change.keyColumn, QStringLiteral("UUID"));
         auto other = Sqlite::Connection::Open(HomePath() + QStringLiteral("/ud.db"), QByteArray());
-        auto seen = other->Select(QStringLiteral("SELECT SortIndex FROM UserDataEvent1 WHERE UUID = ?"), {key});
-        logged.append({value.toInt(), key.toString(), seen->Rows().at(0).at(0), table, column});
-        return true;
+        auto seen = other->Select(QStringLiteral("SELECT SortIndex FROM UserDataEvent1 WHERE UUID = ?"), {change.keyValue});
+        logged.append({change.value.toInt(), change.keyValue.toString(), seen->Rows().at(0).at(0), change.table, change.column});
     };
     list.resize(300, 200);
     list.show();

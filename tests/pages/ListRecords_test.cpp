@@ -237,11 +237,4 @@ TEST_F(ListRecordsTest, RelatedGroupsFollowTheStartersListWithinItsSubtopic)
     EXPECT_THROW(Module_ListRecords::AddSAQQuestionGroupfID(broken, related), KeyNotFoundError);
 }
 
-TEST_F(ListRecordsTest, LeadingIntegerReadsTheYearOfAPaper)
-{
-    const std::pair<const char*, qint64> cases[] = {{"2013A", 2013}, {"2013A05", 2013}, {"", 0}, {"A1", 0}, {" 12x", 12}};
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(Module_ListRecords::LeadingInteger(QLatin1String(text)), value) << text;
-}
-
 } // namespace

@@ -147,3 +147,15 @@ void FakePrinting::PrintPage(QWebEngineView& view, bool askUser, Done done)
     view.page()->printToPdf(file, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                               QPageLayout::Millimeter));
 }
+
+WatchedChangeLog::WatchedChangeLog()
+{
+    mPrevious = Module_Synchronisation::SetSyncChangeObserver([this](const Module_Synchronisation::SyncChange& change) {
+        changes.push_back(change);
+        if (onChange)
+            onChange(change);
+        return answer;
+    });
+}
+
+WatchedChangeLog::~WatchedChangeLog() { Module_Synchronisation::SetSyncChangeObserver(std::move(mPrevious)); }

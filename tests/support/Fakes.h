@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
+#include "sync/Module_Synchronisation.h"
 
 #include <deque>
 #include <functional>
@@ -91,4 +92,21 @@ public:
 
 private:
     QString mFolder;
+};
+
+// Watches the change log while it lives: every change offered to it, in order. `answer` is
+// the log's reply; `onChange` runs as each change arrives (to look at the store just then).
+class WatchedChangeLog {
+public:
+    WatchedChangeLog();
+    ~WatchedChangeLog();
+    WatchedChangeLog(const WatchedChangeLog&) = delete;
+    WatchedChangeLog& operator=(const WatchedChangeLog&) = delete;
+
+    std::vector<Module_Synchronisation::SyncChange> changes;
+    bool answer = true;
+    std::function<void(const Module_Synchronisation::SyncChange&)> onChange;
+
+private:
+    Module_Synchronisation::SyncChangeObserver mPrevious;
 };

@@ -165,11 +165,12 @@ TEST_F(ThemesTest, HSVAlterCases)
     EXPECT_EQ(Module_Themes::HSVAlter(Rgb(0xA62A46, 51), QStringLiteral("v"), 0).alpha(), 255);
 }
 
-TEST_F(ThemesTest, ThemifyNamesAndFallsBackToClassic)
+TEST_F(ThemesTest, ThemifyNamesInAnyCaseAndFallsBackToClassic)
 {
     EXPECT_THROW(Module_Themes::Themify(QStringLiteral("Focus")), NilObjectError);
     Module_Themes::InitializeThemes();
-    struct Case { const char* name; int value; } cases[] = {{"Firewood", 9}, {"RARA", 3}, {"", 0}, {"Nonesuch", 0}, {"Classic", 0}};
+    struct Case { const char* name; int value; } cases[] = {{"Firewood", 9}, {"RARA", 3}, {"", 0}, {"Nonesuch", 0}, {"Classic", 0},
+                                                            {"firewood", 9}, {"rara", 3}, {"FIREWOOD", 9}, {"fireWood ", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(Module_Themes::Themify(QString::fromLatin1(c.name))), c.value) << c.name;
 }

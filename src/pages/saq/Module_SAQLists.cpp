@@ -1,5 +1,6 @@
 #include "pages/saq/Module_SAQLists.h"
 
+#include "app/Module_Global.h"
 #include "html/Module_Web.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "platform/Sqlite.h"
@@ -10,7 +11,7 @@ namespace Module_SAQLists {
 
 using Module_ListBodies::SubtopicRuns;
 using Module_ListBodies::Text;
-using Module_ListRecords::LeadingInteger;
+using Module_Global::LeadingInteger;
 using Module_ListRecords::SameText;
 
 namespace {

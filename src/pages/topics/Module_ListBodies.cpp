@@ -1,5 +1,6 @@
 #include "pages/topics/Module_ListBodies.h"
 
+#include "app/Module_Global.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "html/Module_Web.h"
 #include "platform/Sqlite.h"
@@ -72,8 +73,8 @@ int MCQCompareAndSort(const Record& a, const Record& b)
     if (int order = CompareAscending(KeywordOf(a), KeywordOf(b)))
         return order;
     // Later examination years first.
-    return -CompareAscending(Module_ListRecords::LeadingInteger(Text(a, QStringLiteral("Paper_fID"))),
-                             Module_ListRecords::LeadingInteger(Text(b, QStringLiteral("Paper_fID"))));
+    return -CompareAscending(Module_Global::LeadingInteger(Text(a, QStringLiteral("Paper_fID"))),
+                             Module_Global::LeadingInteger(Text(b, QStringLiteral("Paper_fID"))));
 }
 
 void SortMCQs(RecordList& records)

@@ -241,17 +241,6 @@ Query VivasOfPaperQuery(const QString& paper)
 
 bool SameText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
-qint64 LeadingInteger(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+')))
-        ++end;
-    while (end < trimmed.size() && trimmed[end].isDigit() && trimmed[end].unicode() < 128)
-        ++end;
-    return trimmed.left(end).toLongLong();
-}
-
 bool PreferenceIs(const QString& key, const QString& value)
 {
     return SameText(Module_Preferences::Store().Text(key), value);

@@ -88,8 +88,6 @@ void AddSAQQuestionGroupfID(RecordList& records);
 
 // Whether two texts are equal, ignoring letter case.
 bool SameText(const QString& a, const QString& b);
-// The number at the start of a text ("2013A" gives 2013, "" and "A1" give 0).
-qint64 LeadingInteger(const QString& text);
 // A preference text, compared without regard to case.
 bool PreferenceIs(const QString& key, const QString& value);
 

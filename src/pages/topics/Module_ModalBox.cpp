@@ -1,6 +1,7 @@
 #include "pages/topics/Module_ModalBox.h"
 
 #include "app/AppClass.h"
+#include "app/EditionSettings.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "html/Module_Web.h"
@@ -75,7 +76,8 @@ QString NoticeMCQ()
                               "<ol><li>Read around on a topic</li>"
                               "<li>Use this MCQ section to test the depth of your knowledge of the topic</li>"
                               "<li>Similarly, use the <a href='") +
-               QLatin1String(LOBlogHomePage) + QStringLiteral("' target='_blank'>") + QLatin1String(LOBlogShortName) +
+               Edition::LOBlogHomePage().toHtmlEscaped() + QStringLiteral("' target='_blank'>") +
+               Edition::Settings().loBlogName.toHtmlEscaped() +
                QStringLiteral("</a> "
                               "questions to test your knowledge</li></ol></p>"
                               "<p>If you can consistently score >70% then your depth of knowledge is probably adequate</p>"

@@ -18,8 +18,4 @@ QString NoticeSN();
 QString PendingNoticeSN();
 void NoticeSNShown();
 
-// The outside learning-objective blog that the objective rows search and the MCQ notice names.
-inline constexpr const char* LOBlogHomePage = "https://quenta.example.org/";
-inline constexpr const char* LOBlogShortName = "QUENTA";
-
 } // namespace Module_ModalBox

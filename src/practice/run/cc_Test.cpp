@@ -166,7 +166,7 @@ void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
     Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ?, Score = ? WHERE Test_ID = ?"),
                                             QVariantList{perQuestion, score, Module_Test::mTestID});
     mScoreLabel->setText(QString::number(correct) + QStringLiteral(" out of ") + QString::number(total) +
-                         QStringLiteral(" correct. Score: ") + Module_Global::PercentText(score, false));
+                         QStringLiteral(" correct. Score: ") + Module_Global::FormatNumber(score, QStringLiteral("###.0%")));
     if (Module_Navigation::SelectedPage != PageEnum::Test)
         return;
     if (score >= 0.7)

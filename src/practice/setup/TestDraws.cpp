@@ -219,7 +219,7 @@ KindTable TableOf(TestEnum kind)
 
 double PassRateBound(int difficulty) { return PassRateBounds[DifficultyIndex(difficulty)]; }
 int SecondsPerMCQ(int difficulty) { return SecondsPerQuestion[DifficultyIndex(difficulty)]; }
-QString PassRateBoundText(int difficulty) { return QString::number(PassRateBound(difficulty), 'f', 1); }
+QString PassRateBoundText(int difficulty) { return Module_Global::FormatNumber(PassRateBound(difficulty), QStringLiteral("0.0")); }
 
 std::unique_ptr<Sqlite::RecordSet> CountTopics(TestEnum kind, qint64 categoryId, const std::optional<CountFilter>& filter)
 {
