@@ -3,6 +3,7 @@
 
 #include "app/Module_Global.h"
 
+#include "app/Module_FileManagement.h"
 #include "platform/Clock.h"
 
 #include <QImage>
@@ -166,7 +167,9 @@ QString FileNameFromURL(const QString& url)
     const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return QString();
-    return QUrl::fromPercentEncoding(url.mid(slash + 1).toUtf8());
+    // Decoding can make separators or ".." of an encoded name: such a name is no file name.
+    const QString name = QUrl::fromPercentEncoding(url.mid(slash + 1).toUtf8());
+    return Module_FileManagement::IsSafeFileName(name) ? name : QString();
 }
 
 QStringList RemoveDuplicates(const QStringList& texts)

@@ -166,7 +166,7 @@ TEST(WeekAndDayFormatTest, ShortAndLongForms)
         EXPECT_EQ(WeekAndDayFormat(c.days, c.shortForm), c.expected) << c.days << " " << c.shortForm;
 }
 
-TEST(FileNameFromUrlTest, TakesDecodedLastSegment)
+TEST(FileNameFromUrlTest, TakesDecodedLastSegmentOnlyWhenItIsOneFileName)
 {
     const std::pair<QString, QString> cases[] = {
         {"a/b/Model%20Answer.pdf", "Model Answer.pdf"},
@@ -174,7 +174,16 @@ TEST(FileNameFromUrlTest, TakesDecodedLastSegment)
         {"no-slash.pdf", ""},
         {"", ""},
         {"x/%C3%A9t%C3%A9+1.pdf", QStringLiteral("\u00E9t\u00E9+1.pdf")},
-        {"x/a%2Fb.pdf", "a/b.pdf"},
+        {"x/..%2e.pdf", "....pdf"},
+        // Whatever decoding makes of it, never a path.
+        {"x/a%2Fb.pdf", ""},
+        {"https://example.org/%2e%2e%2f%2e%2e%2fetc%2fpasswd", ""},
+        {"https://example.org/%2e%2e%2f", ""},
+        {"https://example.org/%2e%2e", ""},
+        {"https://example.org/%2E", ""},
+        {"x/a%5Cb.pdf", ""},
+        {"x/a%00.pdf", ""},
+        {"x/a%0Ab.pdf", ""},
     };
     for (const auto& [url, expected] : cases)
         EXPECT_EQ(FileNameFromURL(url), expected) << url.toStdString();
