@@ -339,14 +339,25 @@ void SAQKeyword(const QJsonObject& message)
 
 // ---- Preferences, diagnostics and games ----
 
+// A choice of the appearance page, checked against what that page offers before it is stored.
+QString AppearanceChoice(const QJsonObject& message, QString (*choiceOf)(const QString&))
+{
+    const QString selection = MessageText(message, QStringLiteral("selection"));
+    const QString choice = choiceOf(selection);
+    if (choice.isEmpty())
+        throw JSONError(QStringLiteral("The page sent the setting \"%1\", which is none of the choices offered.")
+                            .arg(selection.left(80)));
+    return choice;
+}
+
 void MCQEmoji(const QJsonObject& message)
 {
-    Module_Preferences::Store().Set(QStringLiteral("MCQEmoji"), MessageText(message, QStringLiteral("selection")));
+    Module_Preferences::Store().Set(QStringLiteral("MCQEmoji"), AppearanceChoice(message, &MCQEmojiChoice));
 }
 
 void CSSFontSize(const QJsonObject& message)
 {
-    SetCSSFontSize(MessageText(message, QStringLiteral("selection")));
+    SetCSSFontSize(AppearanceChoice(message, &CSSFontSizeChoice));
 }
 
 void DebugLog(const QJsonObject& message)

@@ -68,6 +68,29 @@ QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool
     return result;
 }
 
+namespace {
+template <size_t N>
+QString Choice(const QString& text, const char* const (&choices)[N])
+{
+    for (const char* choice : choices)
+        if (text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(choice);
+    return {};
+}
+} // namespace
+
+QString CSSFontSizeChoice(const QString& text)
+{
+    static const char* const sizes[] = {"Small", "Default", "Large", "Larger", "Largest"};
+    return Choice(text, sizes);
+}
+
+QString MCQEmojiChoice(const QString& text)
+{
+    static const char* const pairs[] = {"Hi5-Facepalm", "Happy-Angry", "Correct-Incorrect"};
+    return Choice(text, pairs);
+}
+
 void SetCSSFontSize(const QString& sizeName)
 {
     Module_Preferences::Store().Set(QStringLiteral("CSSFontSize"), sizeName);

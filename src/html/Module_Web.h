@@ -28,6 +28,11 @@ QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool
 // Stores the size name under "CSSFontSize" and rescales the shared page style sheets.
 void SetCSSFontSize(const QString& sizeName);
 
+// The stored spelling of a choice the appearance page offers, found in any case; empty text
+// for anything else. Values that pages send are checked with these before they are stored.
+QString CSSFontSizeChoice(const QString& text);   // "Small", "Default", "Large", "Larger", "Largest"
+QString MCQEmojiChoice(const QString& text);      // "Hi5-Facepalm", "Happy-Angry", "Correct-Incorrect"
+
 // Every placeholder is filled at its first occurrence only (ignoring case); a second one
 // stays as typed.
 void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement);

@@ -7,12 +7,14 @@
 #include "app/AppClass.h"
 #include "app/EditionSettings.h"
 #include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
 #include "pages/topics/Module_ModalBox.h"
 #include "platform/Errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +208,28 @@ TEST_F(DispatcherTest, ATickIsLoggedOnlyOnceStoredAndStaysWhenTheLogFails)
     EXPECT_EQ(Completed("UserDataConcept", "Concept_ID", 41).toInt(), 0);
     EXPECT_TRUE(syncCalls.empty());
     EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
+}
+
+TEST_F(DispatcherTest, AppearanceChoicesAreStoredOnlyWhenThePageOffersThem)
+{
+    auto stored = [](const char* key) { return Module_Preferences::Store().Text(QLatin1String(key)); };
+    Send(R"({"type":"mcqemoji","selection":"happy-angry"})");
+    Send(R"({"type":"cssfontsize","selection":"LARGER"})");
+    EXPECT_EQ(stored("MCQEmoji"), "Happy-Angry");
+    EXPECT_EQ(stored("CSSFontSize"), "Larger");
+
+    const QString huge(5 * 1024 * 1024, QLatin1Char('x'));
+    for (const QString& selection : {huge, QStringLiteral("Small; } body { display: none"), QString(), QStringLiteral("Large ")}) {
+        for (const char* type : {"mcqemoji", "cssfontsize"}) {
+            const QJsonObject message{{"type", type}, {"selection", selection}};
+            EXPECT_THROW(Send(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))), JSONError)
+                << type << " " << selection.left(40).toStdString();
+        }
+    }
+    EXPECT_EQ(stored("MCQEmoji"), "Happy-Angry");
+    EXPECT_EQ(stored("CSSFontSize"), "Larger");
+    ASSERT_TRUE(Module_Preferences::Store().Save());
+    EXPECT_LT(QFileInfo(Module_Preferences::Store().PreferencesFile()).size(), 64 * 1024);
 }
 
 TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
