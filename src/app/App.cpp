@@ -27,8 +27,10 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
+#include "platform/Termination.h"
 #include "selfupdate/Tide.h"
 #include "store/Module_Database.h"
+#include "store/StoreRecovery.h"
 #include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
 
@@ -39,12 +41,7 @@
 #include <QMenu>
 #include <QTimeZone>
 
-#include <QSocketNotifier>
-
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -79,42 +76,6 @@ QDateTime App::BuildDateTime() const
     return QDateTime::fromSecsSinceEpoch(BuildInfo::BuildEpochSeconds(), QTimeZone::systemTimeZone());
 }
 
-namespace {
-
-// A termination request from the session or a terminal closes the windows and quits through
-// the closing step, so the preferences and the backup are not lost. The handler only writes
-// to a pipe; the event loop does the work.
-int gSignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = write(gSignalPipe[1], &byte, 1);
-}
-
-void QuitOnTerminationSignals(App& app)
-{
-    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        char byte = 0;
-        while (read(gSignalPipe[0], &byte, 1) > 0) {
-        }
-        notifier->setEnabled(false);
-        if (App* app = App::Instance())
-            app->QuitProgram();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signalNumber, &action, nullptr);
-}
-
-} // namespace
-
 int App::Main(int argc, char** argv)
 {
     // Pages share one GL context between their views.
@@ -122,16 +83,40 @@ int App::Main(int argc, char** argv)
     FileTypes::InitFileTypes();
     App app(argc, argv);
     app.AddMenuHandlers();
-    QuitOnTerminationSignals(app);
+    return app.Run();
+}
 
-    const bool opened = app.OpenGuarded();
-    int status = 0;
-    if (opened) {
-        RunGuardedCall([&] { app.MakeDefaultView(); });
-        if (app.MainWindow())
-            status = app.exec();
+int App::Run()
+{
+    // A termination request from the session or a terminal closes the windows and quits
+    // through the closing step, so the preferences and the backup are not lost. One that comes
+    // while a prompt of the opening shows ends that prompt, and the opening stops.
+    // quit() is ignored until the main loop runs; exit() ends a prompt's loop as well.
+    Termination::Install(*this, [this] {
+        closeAllWindows();
+        exit(0);
+    });
+    if (!Paths::HomeFolderIsSet()) {
+        const QString message = PackageInfo()
+            + QStringLiteral(" cannot start because this account has no home folder (HOME is not set), so there is no "
+                             "place to keep your study data. Start it from your desktop session, or set HOME.");
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        Platform::TheDialogs().MessageBox(message);
+        return 1;
     }
-    app.Event_Closing();
+
+    // A start that did not finish, by a failure, the user's choice or a termination request,
+    // ends with a failure status.
+    const bool opened = OpenGuarded() && !Termination::Requested();
+    int status = opened ? 0 : 1;
+    if (opened) {
+        RunGuardedCall([&] { MakeDefaultView(); });
+        if (Termination::Requested())
+            closeAllWindows();
+        else if (MainWindow())
+            status = exec();
+    }
+    Event_Closing();
     return status;
 }
 
@@ -165,6 +150,9 @@ QString App::AppDataFolder()
         Platform::TheDialogs().MessageBox(QStringLiteral("IOException. Unable to create ") + QDir::toNativeSeparators(mAppDataFolder)
                                           + QStringLiteral(" folder. ") + QString::number(number) + QStringLiteral(" - ")
                                           + QString::fromLocal8Bit(std::strerror(number)));
+    } else {
+        // The user's data is theirs alone.
+        Paths::RestrictToOwner(mAppDataFolder, 0700);
     }
     return mAppDataFolder;
 }
@@ -177,17 +165,25 @@ bool App::Event_Opening()
     const QString name = Module_Global::App_().Name;
     if (!Module_FileManagement::CreateChildFolder(Paths::ApplicationDataFolder(), name))
         Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred. Unable to to access Application Data folder"));
+    else
+        Paths::RestrictToOwner(QDir(Paths::ApplicationDataFolder()).filePath(name), 0700);
     if (!Module_FileManagement::CreateChildFolder(Paths::TemporaryFolder(), name))
         Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred. Unable to to access Temporary folder"));
 
     CheckPostTideUpdate();
     InitializePreferences();
+    // A termination request while one of the notices above showed ends the start here.
+    if (Termination::Requested())
+        return false;
 
     const bool replaced = Module_Database::CheckForNewerMainDatabase();
     if (!Module_Database::OpenMainDatabase(replaced)) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Unable to open MainDatabase\nApp.Opening"));
         return false;
     }
+    // Damaged, empty or missing user data is put to the user before anything opens it.
+    if (!StoreRecovery::CheckUserDataAtOpening() || Termination::Requested())
+        return false;
     if (!Module_Database::OpenUserDataDatabase()) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Failed to open UserData.db\nApp.Opening"));
         return false;
@@ -316,8 +312,26 @@ void App::InitializePreferences()
 {
     Module_Preferences::Initialize(Module_Global::App_().Name);
     SetDefaultPreferences();
-    if (!Module_Preferences::Preferences->Load())
-        Module_Preferences::Preferences->LoadDefaultPrefs(Module_Preferences::ExpandedJSON(Module_Preferences::DefaultPrefs));
+    Module_Preferences::Prefs& prefs = *Module_Preferences::Preferences;
+    if (prefs.Load())
+        return;
+    prefs.LoadDefaultPrefs(Module_Preferences::ExpandedJSON(Module_Preferences::DefaultPrefs));
+    const QString kept = prefs.KeptUnreadableFile();
+    if (kept.isEmpty() && !prefs.FoundUnreadable())
+        return;
+    const QString appName = Module_Global::App_().Name;
+    QString message = QStringLiteral("Your settings could not be read, so ") + appName
+        + QStringLiteral(" has started with its standard settings (your study data is not affected). ");
+    if (!kept.isEmpty()) {
+        // Saved at once, so the next start finds settings it can read and says nothing more.
+        prefs.Save();
+        message += QStringLiteral("The unreadable settings file has been kept as ") + QFileInfo(kept).fileName()
+            + QStringLiteral(" in ") + QDir::toNativeSeparators(QFileInfo(kept).absolutePath()) + QLatin1Char('.');
+    } else {
+        message += QStringLiteral("The unreadable settings file could not be kept aside, so it is left as it is and changes "
+                                  "to your settings will not be saved.");
+    }
+    Platform::TheDialogs().MessageBox(message);
 }
 
 void App::SetDefaultPreferences()
@@ -562,47 +576,39 @@ bool App::RestoreUserDataItem_Action()
     const QString chosen = Platform::TheDialogs().OpenFile(QString(), {QStringLiteral("database/sqlite (*.db)")});
     if (chosen.isEmpty())
         return true;
+    auto tell = [](const QString& text) { Platform::TheDialogs().MessageBox(text); };
+    if (StoreRecovery::IsLiveUserData(chosen)) {
+        tell(QStringLiteral("The chosen file is your current data, UserData.db, not a backup. Nothing has been changed."));
+        return true;
+    }
     // Nothing is replaced by a file that cannot stand in for the user data.
     if (!Module_Database::IsUserDataFile(chosen)) {
-        Platform::TheDialogs().MessageBox(QStringLiteral("The chosen file is not a backup of your data. Nothing has been changed."));
+        tell(QStringLiteral("The chosen file is not a backup of your data. Nothing has been changed."));
+        return true;
+    }
+    // The copy is made and checked while the current store is still in use, so a copy that
+    // fails changes nothing at all.
+    QString failure;
+    const QString staged = StoreRecovery::StageUserDataCopy(chosen, failure);
+    if (staged.isEmpty()) {
+        tell(failure + QStringLiteral(" Nothing has been changed."));
         return true;
     }
 
-    const QString current = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("UserData.db"));
     Module_Database::CloseUserDataDatabase();
     Module_Database::CloseMainDatabase();
-
-    auto failure = [](const QString& what) {
-        const int number = errno;
-        return what + QString::number(number) + QStringLiteral(" - ") + QString::fromLocal8Bit(std::strerror(number))
-            + QStringLiteral(". The application will now quit.");
-    };
-    if (QFileInfo::exists(current)) {
-        const QString kept = QStringLiteral("UserData_old_") + Module_Database::FileTimeStamp() + QStringLiteral(".db");
-        const QString keptPath = QDir(Module_Utilities::AppDataFolder()).filePath(kept);
-        if (std::rename(QFile::encodeName(current).constData(), QFile::encodeName(keptPath).constData()) != 0) {
-            Platform::TheDialogs().MessageBox(failure(QStringLiteral("Error. Unable to move UserData.db to ") + kept + QStringLiteral(". ")));
-            QuitProgram();
-            return true;
-        }
-    }
-    // What SQLite kept beside the old store belongs to it, not to the restored one.
-    Module_Database::RemoveWriteAheadLog(current);
-    if (!QFile::copy(chosen, current)) {
-        Platform::TheDialogs().MessageBox(failure(QStringLiteral("Error. Unable to copy ") + QFileInfo(chosen).fileName()
-                                                  + QStringLiteral(" to UserData.db. ")));
-        QFile::remove(current);
+    const QString kept = StoreRecovery::KeptName(QStringLiteral("UserData_old"));
+    if (!StoreRecovery::SwapInUserData(staged, kept, failure)) {
+        tell(failure + QStringLiteral(" Your data has not been changed. The application will now quit."));
         QuitProgram();
         return true;
     }
-    Platform::TheDialogs().MessageBox(QStringLiteral("Restore completed sucessfully. The application will now quit. Please re-open ")
-                                      + Module_Global::App_().Name);
+    tell(QStringLiteral("Restore completed sucessfully. The application will now quit. Please re-open ") + Module_Global::App_().Name);
     auto& prefs = Module_Preferences::Store();
     if (prefs.Boolean(QStringLiteral("Sync_Activated"))) {
         prefs.Set(QStringLiteral("Sync_Activated"), false);
-        Platform::TheDialogs().MessageBox(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")
-                                          + prefs.Text(QStringLiteral("Sync_OtherDeviceName"))
-                                          + QStringLiteral(". The relationship must be set up again."));
+        tell(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")
+             + prefs.Text(QStringLiteral("Sync_OtherDeviceName")) + QStringLiteral(". The relationship must be set up again."));
     }
     QuitProgram();
     return true;

@@ -25,6 +25,9 @@ public:
     // The whole entry sequence: file types, menu handlers, opening, main window, event loop,
     // closing. Answers the exit status.
     static int Main(int argc, char** argv);
+    // The same on this application object: refuses to start without a home folder, then
+    // opening, main window, event loop, closing. Non-zero when the start did not finish.
+    int Run();
 
     static constexpr int MajorVersion = BuildInfo::MajorVersion;
     static constexpr int MinorVersion = BuildInfo::MinorVersion;

@@ -189,14 +189,23 @@ bool CreateChildFolder(const QString& parent, const QString& name)
     return false;
 }
 
+QString DocAppResourcesPath(const QStringList& names)
+{
+    const QString parent = Module_Preferences::Store().Text(QStringLiteral("AppResourcesFolderParent"));
+    if (parent.isEmpty())
+        return {};
+    QString folder = Child(QDir::fromNativeSeparators(parent), Module_Global::App_().Name + QStringLiteral(" Resources"));
+    for (const QString& name : names)
+        folder = Child(folder, name);
+    return folder;
+}
+
 QString DocAppResourcesFolder()
 {
     try {
-        const QString parent = Module_Preferences::Store().Text(QStringLiteral("AppResourcesFolderParent"));
-        if (parent.isEmpty())
+        const QString folder = DocAppResourcesPath({});
+        if (folder.isEmpty())
             throw NilObjectError(QStringLiteral("AppResourcesFolderParent is empty"));
-        const QString folder = Child(QDir::fromNativeSeparators(parent),
-                                     Module_Global::App_().Name + QStringLiteral(" Resources"));
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw IOError(QStringLiteral("Unable to create the folder %1").arg(folder));
         return folder;

@@ -18,6 +18,9 @@ QString FreeChildName(const QString& folder, const QString& name);
 // Whether two files hold the same bytes (read in pieces, so size costs no memory).
 bool SameFileContent(const QString& first, const QString& second);
 bool CreateChildFolder(const QString& parent, const QString& name);
+// Where a folder below the user's resources folder is, without making anything; empty when
+// the resources folder's parent is not set.
+QString DocAppResourcesPath(const QStringList& names);
 // The user's resources folder, created when missing; empty after a reported error.
 QString DocAppResourcesFolder();
 // A folder below the resources folder, every missing level created; empty after an error.

@@ -2,10 +2,12 @@
 
 #include "app/Module_Global.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace Module_Preferences {
@@ -47,17 +49,31 @@ bool Prefs::Load()
         return false;
     if (!file.open(QIODevice::ReadOnly))
         throw IOError(QStringLiteral("Unable to read %1: %2").arg(mPreferencesFile, file.errorString()));
-    QByteArray text = file.readAll().trimmed();
+    const QByteArray content = file.readAll();
     file.close();
+    QByteArray text = content.trimmed();
     if (text.isEmpty())
         text = "{}";
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    mPreferences = document.object();
-    return true;
+    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        mPreferences = document.object();
+        return true;
+    }
+    // The file is the user's settings all the same: it is kept beside under a dated name before
+    // the defaults can be saved over it, and when it cannot be kept nothing is saved over it.
+    mFoundUnreadable = true;
+    const QString stamp = folder + QLatin1Char('/') + mAppName + QStringLiteral("_unreadable_")
+        + Clock::Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString kept = stamp + QStringLiteral(".pref");
+    for (int count = 2; QFileInfo::exists(kept); ++count)
+        kept = stamp + QLatin1Char('_') + QString::number(count) + QStringLiteral(".pref");
+    if (Platform::WriteFileAtomically(kept, content, 0600))
+        mKeptUnreadableFile = kept;
+    else
+        mPreferencesFile.clear();
+    return false;
 }
 
 void Prefs::LoadDefaultPrefs(const QString& json)

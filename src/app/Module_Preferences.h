@@ -25,6 +25,8 @@ public:
     // Throws PreferenceNotFoundException for a key with neither.
     QJsonValue Get(const QString& key);
     void Set(const QString& key, const QJsonValue& value);
+    // False when there is no file or it cannot be read as settings; an unreadable one is kept
+    // beside it under a dated name (see KeptUnreadableFile).
     bool Load();
     // Replaces the whole store with the object in the text; throws JSONError when it is not one.
     void LoadDefaultPrefs(const QString& json);
@@ -51,11 +53,17 @@ public:
 
     const QJsonObject& Values() const { return mPreferences; }
     QString PreferencesFile() const { return mPreferencesFile; }
+    // Whether Load met a file it could not read, and where that file was kept (empty when it
+    // could not be kept; the store is then never saved over it).
+    bool FoundUnreadable() const { return mFoundUnreadable; }
+    QString KeptUnreadableFile() const { return mKeptUnreadableFile; }
 
 private:
     QString mAppName;
     QJsonObject mPreferences;
     QString mPreferencesFile;
+    bool mFoundUnreadable = false;
+    QString mKeptUnreadableFile;
 };
 
 // The one store of the run; empty until Initialize.

@@ -73,6 +73,20 @@ bool EnsurePrivateFolder(const QString& path)
     return true;
 }
 
+bool RestrictToOwner(const QString& path, unsigned mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (stat(native.constData(), &info) != 0 || info.st_uid != geteuid())
+        return false;
+    return (info.st_mode & 07777) == mode || chmod(native.constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool HomeFolderIsSet()
+{
+    return !qEnvironmentVariableIsEmpty("HOME");
+}
+
 QString TemporaryFolder()
 {
     if (!gOverrides.temporary.isEmpty())

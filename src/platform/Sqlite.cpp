@@ -1,6 +1,7 @@
 #include "platform/Sqlite.h"
 
 #include "platform/EncryptedVFS.h"
+#include "platform/Paths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -188,6 +189,10 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArr
     std::shared_ptr<Connection> connection(new Connection(handle, absolute));
     if (code != SQLITE_OK)
         connection->Fail(code, QStringLiteral("open ") + absolute);
+    // A new store holds the user's own data: private from the start (its journal and log
+    // take its mode).
+    if (create)
+        Paths::RestrictToOwner(absolute, 0600);
     sqlite3_extended_result_codes(handle, 0);
     RegisterFunctions(*connection);
     // Temporary tables and sort spills stay in memory rather than in files on disk.

@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
+#include "store/StoreRecovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,12 @@ bool CheckForNewerMainDatabase()
     const QString copy = AppDataFile(Module_Global::App_().DatabaseFilename);
     if (!QFileInfo::exists(copy))
         return true;
+    // A damaged page anywhere would raise an error prompt on every start, and the version
+    // row alone does not show it: a working copy that fails the check is made anew.
+    if (StoreRecovery::InspectStore(copy, EncryptKey(), false) != StoreRecovery::StoreState::Sound) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\nThe working copy failed its check"));
+        return true;
+    }
     try {
         auto connection = Sqlite::Connection::Open(copy, EncryptKey(), false, true);
         const auto versions = connection->Select(
@@ -104,9 +111,14 @@ bool OpenMainDatabase(bool overwrite)
     const QString name = Module_Global::App_().DatabaseFilename;
     const QString source = QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("Database/") + name);
     const QString folder = Module_Utilities::AppDataFolder();
+    const QString copy = QDir(folder).filePath(name);
+    // A journal or log left by the copy being replaced would be played into the new one.
+    if (overwrite) {
+        QFile::remove(copy + QStringLiteral("-journal"));
+        RemoveWriteAheadLog(copy);
+    }
     if (!Module_FileManagement::CopyFileOrFolder(source, folder, overwrite))
         return false;
-    const QString copy = QDir(folder).filePath(name);
     if (!QFileInfo::exists(copy))
         return false;
     try {
@@ -127,15 +139,18 @@ bool OpenUserDataDatabase()
     try {
         UserDataFile = AppDataFile(QStringLiteral("UserData.db"));
         const QFileInfo file(UserDataFile);
-        // An empty file is what an interrupted creation by an older version leaves behind.
-        if (file.exists() && file.size() == 0)
-            QFile::remove(UserDataFile);
-        if (!QFileInfo::exists(UserDataFile))
+        if (!file.exists())
             return CreateUserDataDatabase();
+        // SQLite would take an empty file for an empty store; it is the user's file all the
+        // same, and the opening asks them about it.
+        if (file.size() == 0)
+            return false;
         UserDataDatabase.reset();
         try {
             UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
             UserDataDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+            // Stores made by earlier versions could be read by anyone.
+            Paths::RestrictToOwner(UserDataFile, 0600);
             return true;
         } catch (const DatabaseError& error) {
             if (error.ErrorNumber() == Sqlite::NotADatabase)
@@ -183,6 +198,22 @@ bool EncryptUserDataDatabase()
     return false;
 }
 
+bool BuildUserDataStore(const QString& path)
+{
+    RemoveWithJournal(path);
+    try {
+        UserDataDatabase = Sqlite::Connection::Open(path, EncryptKey(), true);
+        const bool created = CreateUserDataSchema();
+        UserDataDatabase.reset();
+        if (created)
+            return true;
+    } catch (const DatabaseError&) {
+    }
+    UserDataDatabase.reset();
+    RemoveWithJournal(path);
+    return false;
+}
+
 bool CreateUserDataDatabase()
 {
     if (UserDataFile.isEmpty())
@@ -190,15 +221,9 @@ bool CreateUserDataDatabase()
     // Built under another name and renamed when complete, so an interrupted creation never
     // leaves a half-made store that later starts would take as the user's data.
     const QString building = UserDataFile + QStringLiteral(".new");
-    RemoveWithJournal(building);
+    if (!BuildUserDataStore(building))
+        return false;
     try {
-        UserDataDatabase = Sqlite::Connection::Open(building, EncryptKey(), true);
-        const bool created = CreateUserDataSchema();
-        UserDataDatabase.reset();
-        if (!created) {
-            RemoveWithJournal(building);
-            return false;
-        }
         if (!ReplaceFile(building, UserDataFile))
             throw IOError(QStringLiteral("Unable to create ") + UserDataFile);
         UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
@@ -525,6 +550,18 @@ bool IsBackupFileName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+namespace {
+
+// A backup's copy while it is written, with the journal SQLite may keep beside it.
+bool IsPartialBackupFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^UserData_\\d{14}\\.db\\.partial(-journal|-wal|-shm)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
 void BackupUserData(bool showResult)
 {
     QString partial;
@@ -538,9 +575,13 @@ void BackupUserData(bool showResult)
             ShowMessage(QStringLiteral("Failed to backup User Data. Connection error."));
             return;
         }
+        // Interrupted backups of earlier runs leave their half-written copies.
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("UserData_*.db.partial*")}, QDir::Files | QDir::Hidden))
+            if (IsPartialBackupFileName(name))
+                QFile::remove(QDir(folder).filePath(name));
         const QDateTime now = Clock::Now();
-        const QString target = QDir(folder).filePath(QStringLiteral("UserData_") + now.toString(QStringLiteral("yyyyMMddHHmmss"))
-                                                     + QStringLiteral(".db"));
+        const QString written = QStringLiteral("UserData_") + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".db");
+        const QString target = QDir(folder).filePath(written);
         // Written under another name and renamed when complete: a failed copy leaves no
         // half-written backup for the rotation or a restore to pick up.
         partial = target + QStringLiteral(".partial");
@@ -561,12 +602,14 @@ void BackupUserData(bool showResult)
             + locale.toString(now.time(), QStringLiteral("HH:mm:ss"));
         Module_Preferences::Store().Set(QStringLiteral("LatestBackup"), display);
 
+        // The backup just written always stays, even when a clock set back gives it a name
+        // older than the others: it is one of the ten, with the nine newest of the rest.
         QStringList backups;
         for (const QString& name : Module_FileManagement::GetFolderContents(folder))
-            if (IsBackupFileName(name))
+            if (IsBackupFileName(name) && name.compare(written, Qt::CaseInsensitive) != 0)
                 backups << name;
         backups.sort(Qt::CaseInsensitive);
-        for (qsizetype index = backups.size() - 11; index >= 0; --index) {
+        for (qsizetype index = backups.size() - 10; index >= 0; --index) {
             const QString old = QDir(folder).filePath(backups.at(index));
             if (QFileInfo::exists(old) && !QFile::remove(old))
                 throw IOError(QStringLiteral("Unable to remove the old backup ") + backups.at(index));

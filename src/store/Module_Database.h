@@ -36,6 +36,8 @@ bool CheckForNewerMainDatabase();
 bool OpenMainDatabase(bool overwrite);
 bool OpenUserDataDatabase();
 bool CreateUserDataDatabase();
+// Makes a complete new user-data store at `path` (closed again); false leaves no file there.
+bool BuildUserDataStore(const QString& path);
 bool CreateUserDataSchema();
 bool EncryptUserDataDatabase();
 bool AttachUserDataDatabase();

@@ -106,9 +106,16 @@ TEST_F(PreferencesTest, FilesThatAreNotUsableFallBackToDefaults)
     };
     for (const Case& c : cases) {
         ResetProgramState();
+        QDir(AppDataRoot() + QStringLiteral("/Tarnwick")).removeRecursively();
         WriteFile(PrefsFile(), c.text);
         Module_Preferences::Initialize(QStringLiteral("Tarnwick"));
         EXPECT_EQ(Module_Preferences::Preferences->Load(), c.loads) << c.name;
+        // An unusable file is kept, byte for byte, before anything can be saved over it.
+        const QString kept = Module_Preferences::Preferences->KeptUnreadableFile();
+        EXPECT_EQ(Module_Preferences::Preferences->FoundUnreadable(), !c.loads) << c.name;
+        EXPECT_EQ(kept.isEmpty(), c.loads) << c.name;
+        if (!c.loads)
+            EXPECT_EQ(ReadFile(kept), c.text) << c.name;
         ResetProgramState();
         StartProgramState();
         EXPECT_EQ(Store().Values().size(), c.keysAfterStart) << c.name;

@@ -12,6 +12,7 @@
 #include "menus/MainMenuBar.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "papers/DBGroupsClass.h"
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "selfupdate/Tide.h"
 #include "themes/Module_Themes.h"
@@ -22,6 +23,8 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,13 +154,74 @@ TEST_F(StartupTest, ExceptionInTheOpeningStepIsShownAndEndsStartUp)
     EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("Could not save preferences.\nApp.Closing"));
 }
 
-TEST_F(StartupTest, InvalidPreferencesFileGivesWayToDefaultsAndIsRewrittenAtQuit)
+TEST_F(StartupTest, UnreadablePreferencesAreKeptAsideAndTheUserToldOnce)
 {
-    WriteFile(PrefsFile(), "{\"selectedTheme\": \"Focus\", ");
+    const QByteArray unreadable = "{\"selectedTheme\": \"Focus\", \"UserNickname\": \"Zo";
+    WriteFile(PrefsFile(), unreadable);
+    Clock::SetNow([] { return QDateTime(QDate(2024, 1, 31), QTime(17, 45, 2)); });
+    const QString kept = ProgramFolder() + QStringLiteral("/Tarnwick_unreadable_20240131174502.pref");
+
     ASSERT_TRUE(app().Event_Opening());
     EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("selectedTheme")), QStringLiteral("Classic"));
-    app().Event_Closing();
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_EQ(dialogs->messageBoxes.first(),
+              QStringLiteral("Your settings could not be read, so Tarnwick has started with its standard settings (your study "
+                             "data is not affected). The unreadable settings file has been kept as "
+                             "Tarnwick_unreadable_20240131174502.pref in ")
+                  + QDir::toNativeSeparators(ProgramFolder()) + QLatin1Char('.'));
+    EXPECT_EQ(ReadFile(kept), unreadable);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(kept).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Readable settings are in place at once, so a crash cannot bring the notice back.
     EXPECT_EQ(SavedPrefs().size(), 44);
+    app().Event_Closing();
+
+    ResetProgramState();
+    dialogs->messageBoxes.clear();
+    ASSERT_TRUE(app().Event_Opening());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_EQ(QDir(ProgramFolder()).entryList({QStringLiteral("*.pref")}, QDir::Files),
+              (QStringList{QStringLiteral("Tarnwick.pref"), QStringLiteral("Tarnwick_unreadable_20240131174502.pref")}));
+    app().Event_Closing();
+}
+
+TEST_F(StartupTest, UnreadablePreferencesThatCannotBeKeptAreNeverSavedOver)
+{
+    const QByteArray unreadable = "selectedTheme=Focus";
+    WriteFile(PrefsFile(), unreadable);
+    // A full disk: the copy cannot be written.
+    WithFileSizeLimit(0, [&] { StartProgramState(); });
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes.first().endsWith(
+        QStringLiteral("The unreadable settings file could not be kept aside, so it is left as it is and changes to your "
+                       "settings will not be saved.")));
+    app().Event_Closing();
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("Could not save preferences.\nApp.Closing"));
+    EXPECT_EQ(ReadFile(PrefsFile()), unreadable);
+    EXPECT_EQ(QDir(ProgramFolder()).entryList({QStringLiteral("*.pref*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Tarnwick.pref")});
+}
+
+TEST_F(StartupTest, WithoutAHomeFolderTheProgramRefusesToStart)
+{
+    const QByteArray home = qgetenv("HOME");
+    for (bool unset : {true, false}) {
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", "");
+        dialogs->messageBoxes.clear();
+        EXPECT_EQ(app().Run(), 1);
+        ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+        EXPECT_EQ(dialogs->messageBoxes.first(),
+                  QStringLiteral("Tarnwick cannot start because this account has no home folder (HOME is not set), so there is "
+                                 "no place to keep your study data. Start it from your desktop session, or set HOME."));
+        // Nothing was made anywhere.
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+        EXPECT_FALSE(Module_Preferences::Preferences);
+    }
+    qputenv("HOME", home);
 }
 
 TEST_F(StartupTest, SettingsAdaptTheMenuBar)

@@ -5,6 +5,7 @@
 
 #include "app/Module_Preferences.h"
 #include "platform/Clock.h"
+#include "store/StoreRecovery.h"
 
 #include <array>
 #include <csignal>
@@ -104,6 +105,32 @@ TEST_F(BackupTest, RotationKeepsTheTenNewestBackupsAndIgnoresOtherNames)
         EXPECT_EQ(BackupFiles(), expected) << present << " present";
     }
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+}
+
+// A clock set back names the new backup older than those already there; it is still the one
+// the user just made.
+TEST_F(BackupTest, ABackupTakenWithTheClockBehindIsKeptAndLeftoversOfInterruptedOnesGo)
+{
+    ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+    QStringList later;
+    for (int i = 1; i <= 10; ++i)
+        later << QStringLiteral("UserData_202001011200%1.db").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList leftovers = {QStringLiteral("UserData_20191201000000.db.partial"),
+                                   QStringLiteral("UserData_20191201000000.db.partial-journal"),
+                                   QStringLiteral("userdata_20200101120011.DB.PARTIAL")};
+    const QStringList others = {QStringLiteral("notes.db.partial"), QStringLiteral("UserData_2019.db.partial")};
+    for (const QString& name : later + leftovers + others)
+        WriteFile(BackupFolder() + QLatin1Char('/') + name, "old");
+
+    SetNow(BackupTime());
+    Module_Database::BackupUserData(true);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Backup successful")});
+    QStringList expected = QStringList{QStringLiteral("UserData_20191221155144.db")} + later.mid(1) + others;
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(BackupFiles(), expected);
+    EXPECT_EQ(Count(*OpenPlain(BackupFolder() + QStringLiteral("/UserData_20191221155144.db")),
+                    QStringLiteral("SELECT count(*) FROM UserDataLO")),
+              5);
 }
 
 TEST_F(BackupTest, UnreachableLocationWritesNothing)
@@ -240,6 +267,87 @@ TEST_F(RestoreTest, AFileThatIsNotABackupChangesNothing)
         EXPECT_EQ(ReadFile(UserDataPath()), before) << c.name;
         EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")}) << c.name;
     }
+}
+
+TEST_F(RestoreTest, TheLiveStoreItselfIsRefusedByAnyName)
+{
+    MakeBackup();
+    const QByteArray before = ReadFile(UserDataPath());
+    const QString link = HomePath() + QStringLiteral("/linked.db");
+    ASSERT_TRUE(QFile::link(UserDataPath(), link));
+    for (const QString& chosen : {UserDataPath(), ProgramFolder() + QStringLiteral("/../Tarnwick/UserData.db"), link}) {
+        dialogs->messageBoxes.clear();
+        dialogs->fileAnswers = {chosen};
+        EXPECT_TRUE(Restore());
+        EXPECT_EQ(dialogs->messageBoxes,
+                  QStringList{QStringLiteral("The chosen file is your current data, UserData.db, not a backup. Nothing has been changed.")})
+            << chosen.toStdString();
+        EXPECT_TRUE(StoresOpen());
+        EXPECT_EQ(ReadFile(UserDataPath()), before);
+        EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
+    }
+}
+
+TEST_F(RestoreTest, ACopyThatFailsPartWayChangesNothingAndTheProgramRunsOn)
+{
+    const QString backup = MakeBackup();
+    const QByteArray before = ReadFile(UserDataPath());
+    dialogs->fileAnswers = {backup};
+    // A disk that fills up part-way through the copy.
+    WithFileSizeLimit(4096, [&] { EXPECT_TRUE(Restore()); });
+
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    const QString message = dialogs->messageBoxes.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error. Unable to copy UserData_20191221155144.db to UserData.db. ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(" Nothing has been changed."))) << message.toStdString();
+    EXPECT_TRUE(StoresOpen());
+    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID FROM ud.UserDataLO WHERE Completed = 1")), "12");
+    EXPECT_EQ(ReadFile(UserDataPath()), before);
+    EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
+}
+
+TEST_F(RestoreTest, ABackupDamagedInsideIsNotRestored)
+{
+    const QString backup = MakeBackup();
+    DamagePage(backup, 3, false);
+    // Its tables are all listed, so it passes for a backup until every page is read.
+    ASSERT_TRUE(Module_Database::IsUserDataFile(backup));
+    dialogs->fileAnswers = {backup};
+
+    EXPECT_TRUE(Restore());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("The backup UserData_20191221155144.db is damaged or is not a copy "
+                                                                "of your data, so it cannot be restored. Nothing has been changed.")});
+    EXPECT_TRUE(StoresOpen());
+    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID FROM ud.UserDataLO WHERE Completed = 1")), "12");
+    EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
+}
+
+// A restore killed at any point leaves either the old store or the new one in place, each
+// whole: the copy is only ever written under another name.
+TEST_F(RestoreTest, AKillDuringTheCopyLeavesTheStoreAsItWas)
+{
+    const QString backup = MakeBackup();
+    Stop();
+    WriteFile(UserDataPath() + QStringLiteral(".restoring"), ReadFile(backup).left(6000));
+
+    ResetProgramState();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID FROM ud.UserDataLO WHERE Completed = 1")), "12");
+    EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
+}
+
+TEST_F(RestoreTest, ASwapThatCannotHappenLeavesTheStoreWhereItWas)
+{
+    MakeBackup();
+    Stop();
+    const QByteArray before = ReadFile(UserDataPath());
+    QString failure;
+    EXPECT_FALSE(StoreRecovery::SwapInUserData(ProgramFile(QStringLiteral("gone.db")), QStringLiteral("UserData_old_1.db"), failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Error. Unable to copy the backup to UserData.db. "))) << failure.toStdString();
+    EXPECT_EQ(ReadFile(UserDataPath()), before);
+    EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
 }
 
 TEST_F(RestoreTest, RestoreKeepsThePreviousStoreAndTheNextStartEncryptsTheBackup)

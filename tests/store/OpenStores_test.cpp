@@ -61,6 +61,8 @@ TEST_F(OpenStoresTest, FirstStartSeedsTheUserDataFromTheBank)
     UseBank();
     ASSERT_TRUE(Start());
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    // No store and no backups: a first start, nothing to ask.
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
 
     EXPECT_EQ(UserData().TableNames(), UserDataTables);
     EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID, Completed FROM ud.UserDataLO ORDER BY 1")), IdsWithNulls(LOIds, 1));
@@ -201,6 +203,12 @@ TEST_F(OpenStoresTest, AWorkingCopyThatCannotBeReadIsReplacedFromTheBundle)
              WriteQuestionBank(path, {9, 0, 0});
              OpenEncrypted(path)->Execute(QStringLiteral("DROP TABLE Globals"));
          }},
+        // A current version row does not save a copy with a page that no longer reads.
+        {"damaged inner page",
+         [](const QString& path) {
+             WriteQuestionBank(path, {9, 0, 0});
+             DamagePage(path, 4);
+         }},
     };
     for (const Case& c : cases) {
         ResetProgramState();
@@ -267,6 +275,8 @@ TEST_F(OpenStoresTest, ALegacyPlainUserDataFileIsEncryptedOnceWithAPlainCopyBesi
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
     const QString plainName = QStringLiteral("UserData_") + FixedStamp() + QStringLiteral("_unencrypted.db");
     EXPECT_EQ(ProgramFiles(QStringLiteral("*_unencrypted.db")), QStringList{plainName});
+    // The plain copy can be read without the key, so no one else may read it.
+    EXPECT_EQ(Mode(ProgramFile(plainName)), 0600u);
     {
         // The copy holds the data as it was: the tick, and no UUID columns yet.
         auto plain = OpenPlain(ProgramFile(plainName));
@@ -318,11 +328,15 @@ TEST_F(OpenStoresTest, UserDataThatOpensNeitherWayIsLeftUntouched)
         EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")}) << c.name;
         EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << c.name;
 
+        // The opening puts it to the user rather than failing with a bare message.
         ResetProgramState();
+        dialogs->dialogAnswers = {DialogButton::Cancel};
         EXPECT_FALSE(Start()) << c.name;
-        EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Failed to open UserData.db\nApp.Opening")}) << c.name;
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << c.name;
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u) << c.name;
+        EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("Your study data is damaged and cannot be opened"));
         EXPECT_EQ(ReadFile(UserDataPath()), before) << c.name;
-        dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
     }
 }
 
@@ -335,16 +349,41 @@ TEST_F(OpenStoresTest, ABankWithoutEvent1LeavesNoUserDataBehind)
     EXPECT_FALSE(Module_Database::UserDataDatabaseIsOpen());
 }
 
-TEST_F(OpenStoresTest, LeftoversOfAnInterruptedCreationAreIgnored)
+TEST_F(OpenStoresTest, LeftoversOfAnInterruptedCreationOrRestoreAreIgnored)
 {
     UseBank();
-    // An empty store, as an older version's interrupted creation left it, and a half-built one.
-    WriteFile(UserDataPath(), QByteArray());
+    // A half-built store, and the half-copied backup of a restore cut short.
     WriteFile(UserDataPath() + QStringLiteral(".new"), Garbage(3000));
+    WriteFile(UserDataPath() + QStringLiteral(".restoring"), Garbage(5000));
     ASSERT_TRUE(Start());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_EQ(UserData().TableNames(), UserDataTables);
     EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM ud.UserDataLO")), 5);
     EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), QStringList{QStringLiteral("UserData.db")});
+}
+
+TEST_F(OpenStoresTest, TheDataFolderAndTheStoresArePrivate)
+{
+    UseBank();
+    ASSERT_TRUE(Start());
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
+    EXPECT_EQ(Mode(ProgramFolder()), 0700u);
+    EXPECT_EQ(Mode(UserDataPath()), 0600u);
+    EXPECT_EQ(Mode(UserDataPath() + QStringLiteral("-wal")), 0600u);
+    Stop();
+    EXPECT_EQ(Mode(ProgramFile(QStringLiteral("Tarnwick.pref"))), 0600u);
+
+    // What earlier versions left open to everyone is narrowed at the next start.
+    ASSERT_TRUE(QFile::setPermissions(ProgramFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                           | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(UserDataPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                          | QFileDevice::ReadOther));
+    ASSERT_EQ(Mode(UserDataPath()), 0644u);
+    ResetProgramState();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Mode(ProgramFolder()), 0700u);
+    EXPECT_EQ(Mode(UserDataPath()), 0600u);
 }
 
 TEST_F(OpenStoresTest, UserDataDeletedWhileRunningIsCreatedAnewAndEmpty)

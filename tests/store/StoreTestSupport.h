@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <ostream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,31 @@ inline int OpenCode(const QString& path, const QByteArray& key)
     } catch (const DatabaseError& error) {
         return error.ErrorNumber();
     }
+}
+
+// Damages one page of a store (1 is the first) the way a failing disk might. In an encrypted
+// store any changed byte fails the page's check; in a plain one the page's kind is made invalid.
+inline void DamagePage(const QString& path, int page, bool encrypted = true)
+{
+    constexpr qint64 PageSize = 4096, SealSize = 28;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    const qint64 offset = encrypted ? (page - 1) * (PageSize + SealSize) + SealSize + 200 : (page - 1) * PageSize;
+    ASSERT_GT(file.size(), offset + SealSize) << path.toStdString();
+    file.seek(offset);
+    char byte = 0;
+    file.getChar(&byte);
+    file.seek(offset);
+    file.putChar(encrypted ? static_cast<char>(byte ^ 0x5a) : '\x7f');
+}
+
+// The permission bits of a file or folder.
+inline unsigned Mode(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }
 
 // The store fixture: a bundle copy holding the small bank, and the program's file places.

@@ -22,6 +22,8 @@ void FakeDialogs::MessageBox(const QString& text)
 DialogButton FakeDialogs::MessageDialog(const MessageDialogSpec& spec)
 {
     messageDialogs.push_back(spec);
+    if (onMessageDialog)
+        onMessageDialog(spec);
     if (dialogAnswers.empty())
         return DialogButton::Action;
     const DialogButton answer = dialogAnswers.front();

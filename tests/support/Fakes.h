@@ -47,6 +47,8 @@ public:
     // would: its result once the responder has closed it, Rejected when the responder leaves
     // it open (as closing the window does). With none left a window answers Rejected unseen.
     std::deque<ModalResponder> modalResponders;
+    // Runs while a message dialog shows, before its answer is taken.
+    std::function<void(const MessageDialogSpec&)> onMessageDialog;
 };
 
 class FakeDesktop final : public Desktop {

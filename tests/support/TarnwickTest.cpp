@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "practice/run/Module_Test.h"
 #include "practice/setup/TestSetupWindow.h"
+#include "platform/Termination.h"
 #include "selfupdate/Tide.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -90,6 +91,7 @@ void ResetProgramState()
     delete Module_Test::mTestSetupWindow.data();
     Pictures::ResetForTests();
     Clock::SetNow({});
+    Termination::Forget();
 }
 
 QString TestBundleFolder()

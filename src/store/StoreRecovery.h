@@ -1,0 +1,51 @@
+#pragma once
+// Keeping the user's data through damage: how a store file looks when every page is read,
+// putting a backup in place of the user data without ever stranding the user, and what the
+// opening does when the user data is damaged, empty or gone.
+
+#include <QString>
+#include <QStringList>
+
+namespace StoreRecovery {
+
+enum class StoreState {
+    Missing,
+    Empty,       // a file of no bytes
+    Sound,       // opens with the key and every page reads back whole
+    Plain,       // the same without a key (a legacy store or a backup)
+    Damaged,     // not a database under either, or a page that fails to read or to check
+    Unreadable,  // cannot be looked at now (permissions, a lock): not taken for damage
+};
+
+// Reads every page of the file through SQLite's quick check; with `allowPlain` a file that is
+// not encrypted is tried without the key as well.
+StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain);
+
+// The backup folder (not created) and the backups in it, full paths, oldest first.
+QString BackupFolder();
+QStringList BackupFiles();
+
+// Whether a path names the live user data itself, whatever link or spelling it goes by.
+bool IsLiveUserData(const QString& path);
+
+// Copies a backup beside the user data under a temporary name and checks the copy. Answers the
+// copy's path, or an empty text with `failure` set (no copy left behind). The stores may be
+// open meanwhile: nothing of the user data changes here.
+QString StageUserDataCopy(const QString& backup, QString& failure);
+
+// Puts a staged copy in place of "UserData.db" in one rename. The current store, if any, is
+// kept first under `keptName` (with its log, should it have one). No connection may hold the
+// user data open. On failure the current store stays where it was and the staged copy goes.
+bool SwapInUserData(const QString& staged, const QString& keptName, QString& failure);
+
+// A name in the data folder for a store kept aside: `prefix` + "_" + 14-digit time stamp + ".db",
+// made unique when that second has one already.
+QString KeptName(const QString& prefix);
+
+// The opening's look at the user data before it is opened. A damaged or empty store, or a
+// missing one while backups exist, is explained to the user, who restores the newest usable
+// backup (or starts afresh when there is none) or quits. False when the start must end.
+// A first start (no store, no backups) passes silently.
+bool CheckUserDataAtOpening();
+
+} // namespace StoreRecovery

@@ -1,0 +1,262 @@
+// User data that is damaged, empty or gone when the program starts: the user is told what
+// happened and where the backups are, the file is never lost, and the start goes on only with
+// a store the user chose (the newest usable backup, or new data when there is none).
+
+#include "store/StoreTestSupport.h"
+
+#include "app/Module_Preferences.h"
+#include "platform/Clock.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+using namespace StoreTest;
+
+struct Damage {
+    const char* name;
+    std::function<void(const QString&)> make;
+    QString message;
+};
+
+const QString DamagedMessage = QStringLiteral("Your study data is damaged and cannot be opened");
+const QString EmptyMessage = QStringLiteral("Your study data file is empty");
+const QString MissingMessage = QStringLiteral("Your study data is missing");
+
+const std::vector<Damage> Damages = {
+    {"damaged header", [](const QString& path) { DamagePage(path, 1); }, DamagedMessage},
+    {"damaged inner page", [](const QString& path) { DamagePage(path, 3); }, DamagedMessage},
+    {"another key",
+     [](const QString& path) {
+         QFile::remove(path);
+         auto db = Sqlite::Connection::Open(path, QByteArray("0123456789ABCDEF0123456789ABCDEF"), true);
+         db->Execute(QStringLiteral("CREATE TABLE UserDataLO (LO_ID INTEGER, Completed INTEGER, PRIMARY KEY(LO_ID))"));
+     },
+     DamagedMessage},
+    {"zero-length", [](const QString& path) { QFile file(path); ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); },
+     EmptyMessage},
+};
+
+class DamagedUserDataTest : public StoreTest::StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        UseBank();
+    }
+
+    static void SetNow(const QDateTime& when) { Clock::SetNow([when] { return when; }); }
+    static QString OlderBackupName() { return QStringLiteral("UserData_20231105080000.db"); }
+    static QString NewerBackupName() { return QStringLiteral("UserData_20231201080000.db"); }
+    QString KeptName() const { return QStringLiteral("UserData_damaged_") + FixedStamp() + QStringLiteral(".db"); }
+
+    // A store whose newest state (LO 12 ticked) is in no backup; with backups, the older holds
+    // LO 11 ticked and the newer LO 13.
+    void MakeStore(bool withBackups)
+    {
+        ASSERT_TRUE(Start());
+        if (withBackups) {
+            Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 11"));
+            SetNow(QDateTime(QDate(2023, 11, 5), QTime(8, 0)));
+            Module_Database::BackupUserData(false);
+            Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = NULL; UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 13"));
+            SetNow(QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+            Module_Database::BackupUserData(false);
+        }
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = NULL; UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
+        Stop();
+        ResetProgramState();
+        Clock::SetNow([] { return FixedNow(); });
+        ASSERT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    }
+
+    // A fresh store (see MakeStore) with the damage done; answers the damaged file's bytes.
+    QByteArray MakeDamagedStore(const Damage& damage, bool withBackups)
+    {
+        EXPECT_TRUE(QDir(ProgramFolder()).removeRecursively());
+        EXPECT_TRUE(QDir(BackupFolder()).removeRecursively());
+        MakeStore(withBackups);
+        damage.make(UserDataPath());
+        return ReadFile(UserDataPath());
+    }
+
+    // A later start whose prompt is answered with `answer`.
+    bool StartAnswering(DialogButton answer)
+    {
+        Stop();
+        ResetProgramState();
+        Clock::SetNow([] { return FixedNow(); });
+        dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {answer};
+        return Start();
+    }
+
+    std::string Ticked() { return Dump(Main(), QStringLiteral("SELECT LO_ID FROM ud.UserDataLO WHERE Completed = 1 ORDER BY 1")); }
+
+    void ExpectPrompt(const QString& message, const QString& action, const QString& backupShown, const char* name)
+    {
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u) << name;
+        const MessageDialogSpec& prompt = dialogs->messageDialogs.front();
+        EXPECT_EQ(prompt.message, message) << name;
+        EXPECT_EQ(prompt.actionCaption, action) << name;
+        EXPECT_EQ(prompt.cancelCaption, QStringLiteral("Quit")) << name;
+        EXPECT_TRUE(prompt.showCancel) << name;
+        EXPECT_FALSE(prompt.showAlternate) << name;
+        // The user learns where the backups are, and which one would come back.
+        EXPECT_TRUE(prompt.explanation.contains(QDir::toNativeSeparators(BackupFolder()))) << name << ": " << prompt.explanation.toStdString();
+        if (!backupShown.isEmpty())
+            EXPECT_TRUE(prompt.explanation.contains(backupShown)) << name << ": " << prompt.explanation.toStdString();
+        if (message != MissingMessage)
+            EXPECT_TRUE(prompt.explanation.contains(KeptName())) << name << ": " << prompt.explanation.toStdString();
+    }
+};
+
+TEST_F(DamagedUserDataTest, WithoutBackupsTheUserChoosesBetweenNewDataAndQuitting)
+{
+    for (const Damage& damage : Damages) {
+        const QByteArray damaged = MakeDamagedStore(damage, false);
+
+        // Quit: nothing is touched, and the start fails.
+        EXPECT_FALSE(StartAnswering(DialogButton::Cancel)) << damage.name;
+        ExpectPrompt(damage.message, QStringLiteral("Start With New Data"), QString(), damage.name);
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << damage.name;
+        EXPECT_FALSE(Module_Database::UserDataDatabaseIsOpen()) << damage.name;
+        EXPECT_EQ(ReadFile(UserDataPath()), damaged) << damage.name;
+        // Not even an empty log is left beside it.
+        EXPECT_EQ(QDir(ProgramFolder()).entryList({QStringLiteral("UserData*")}, QDir::Files), QStringList{QStringLiteral("UserData.db")})
+            << damage.name;
+
+        // New data: the damaged file is kept as it was, beside a new empty store.
+        ASSERT_TRUE(StartAnswering(DialogButton::Action)) << damage.name;
+        EXPECT_EQ(dialogs->messageDialogs.size(), 1u) << damage.name;
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << damage.name;
+        EXPECT_EQ(Ticked(), "") << damage.name;
+        EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM ud.UserDataLO")), 5) << damage.name;
+        EXPECT_EQ(ProgramFiles(QStringLiteral("UserData*")), (QStringList{QStringLiteral("UserData.db"), KeptName()})) << damage.name;
+        EXPECT_EQ(ReadFile(ProgramFile(KeptName())), damaged) << damage.name;
+        Stop();
+        ResetProgramState();
+    }
+}
+
+TEST_F(DamagedUserDataTest, WithBackupsTheNewestIsOfferedAndRestoredInPlace)
+{
+    std::vector<Damage> cases = Damages;
+    cases.push_back({"missing", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, MissingMessage});
+    for (const Damage& damage : cases) {
+        const QByteArray damaged = MakeDamagedStore(damage, true);
+
+        EXPECT_FALSE(StartAnswering(DialogButton::Cancel)) << damage.name;
+        ExpectPrompt(damage.message, QStringLiteral("Restore Newest Backup"), NewerBackupName(), damage.name);
+        EXPECT_EQ(ReadFile(UserDataPath()), damaged) << damage.name;
+        EXPECT_EQ(QFileInfo::exists(UserDataPath()), damage.message != MissingMessage) << damage.name;
+
+        ASSERT_TRUE(StartAnswering(DialogButton::Action)) << damage.name << ": " << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << damage.name;
+        EXPECT_EQ(Ticked(), "13") << damage.name;
+        // The backup itself stays where it was; a damaged file stays beside the restored store.
+        EXPECT_TRUE(QFileInfo::exists(BackupFolder() + QLatin1Char('/') + NewerBackupName())) << damage.name;
+        if (damage.message == MissingMessage) {
+            EXPECT_TRUE(ProgramFiles(QStringLiteral("UserData_damaged_*")).isEmpty()) << damage.name;
+        } else {
+            EXPECT_EQ(ProgramFiles(QStringLiteral("UserData_damaged_*")), QStringList{KeptName()}) << damage.name;
+            EXPECT_EQ(ReadFile(ProgramFile(KeptName())), damaged) << damage.name;
+        }
+        Stop();
+        // The restored store is encrypted like any other.
+        EXPECT_EQ(OpenCode(UserDataPath(), QByteArray()), Sqlite::NotADatabase) << damage.name;
+        ResetProgramState();
+    }
+}
+
+TEST_F(DamagedUserDataTest, ANewestBackupThatFailsItsCheckGivesWayToTheOneBefore)
+{
+    MakeStore(true);
+    DamagePage(UserDataPath(), 3);
+    const QString newest = BackupFolder() + QLatin1Char('/') + NewerBackupName();
+    DamagePage(newest, 3, false);
+    const QByteArray newestBytes = ReadFile(newest);
+
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(dialogs->messageDialogs.size(), 2u);
+    EXPECT_TRUE(dialogs->messageDialogs.at(0).explanation.contains(NewerBackupName()));
+    EXPECT_TRUE(dialogs->messageDialogs.at(1).explanation.contains(OlderBackupName()));
+    EXPECT_EQ(dialogs->messageBoxes,
+              QStringList{QStringLiteral("The backup ") + NewerBackupName()
+                          + QStringLiteral(" is damaged or is not a copy of your data, so it cannot be restored.")});
+    EXPECT_EQ(Ticked(), "11");
+    EXPECT_EQ(ReadFile(newest), newestBytes);
+    EXPECT_TRUE(ProgramFiles(QStringLiteral("UserData.db.*")).isEmpty());
+}
+
+TEST_F(DamagedUserDataTest, WhenNoBackupCanBeUsedTheUserMayStillStartAfresh)
+{
+    MakeStore(true);
+    DamagePage(UserDataPath(), 1);
+    for (const QString& name : {OlderBackupName(), NewerBackupName()})
+        WriteFile(BackupFolder() + QLatin1Char('/') + name, QByteArray(8192, 'x'));
+
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action, DialogButton::Action};
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(dialogs->messageDialogs.size(), 3u);
+    EXPECT_EQ(dialogs->messageDialogs.back().actionCaption, QStringLiteral("Start With New Data"));
+    EXPECT_TRUE(dialogs->messageDialogs.back().explanation.contains(QStringLiteral("No usable backup was found")));
+    EXPECT_EQ(dialogs->messageBoxes.size(), 2);
+    EXPECT_EQ(Ticked(), "");
+    EXPECT_EQ(ProgramFiles(QStringLiteral("UserData_damaged_*")), QStringList{KeptName()});
+}
+
+// ---- How a start that stops ends ----
+
+TEST_F(DamagedUserDataTest, QuittingAtThePromptEndsTheStartWithAFailureStatusThroughTheClosingStep)
+{
+    MakeStore(true);
+    DamagePage(UserDataPath(), 3);
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+
+    EXPECT_EQ(app().Run(), 1);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_TRUE(app().MainWindow.isNull());
+    EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
+    // The closing step saved the preferences.
+    EXPECT_TRUE(QFileInfo::exists(ProgramFile(QStringLiteral("Tarnwick.pref"))));
+}
+
+TEST_F(DamagedUserDataTest, ATerminationRequestWhileThePromptShowsEndsTheStartThroughTheClosingStep)
+{
+    MakeStore(false);
+    DamagePage(UserDataPath(), 3);
+    const QByteArray damaged = ReadFile(UserDataPath());
+    int prompts = 0;
+    int promptEnd = -1;
+    dialogs->onMessageDialog = [&](const MessageDialogSpec&) {
+        ++prompts;
+        std::raise(SIGTERM);
+        // What the real prompt does meanwhile: its own event loop runs until something ends it
+        // (here at the latest after a long while, to fail rather than hang).
+        QEventLoop promptLoop;
+        QTimer::singleShot(20000, &promptLoop, [&] { promptLoop.exit(99); });
+        promptEnd = promptLoop.exec();
+    };
+    // A prompt whose loop is ended answers as if closed.
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+
+    EXPECT_EQ(app().Run(), 1);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(promptEnd, 0);
+    EXPECT_TRUE(app().MainWindow.isNull());
+    EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
+    EXPECT_TRUE(QFileInfo::exists(ProgramFile(QStringLiteral("Tarnwick.pref"))));
+    EXPECT_EQ(ReadFile(UserDataPath()), damaged);
+
+    // A later request is answered as well: it ends the event loop it finds.
+    dialogs->onMessageDialog = nullptr;
+    QTimer::singleShot(20000, &app(), [] { QCoreApplication::exit(99); });
+    std::raise(SIGTERM);
+    EXPECT_EQ(app().exec(), 0);
+}
+
+} // namespace
