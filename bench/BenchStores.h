@@ -37,6 +37,18 @@ struct StartedStores {
                                     "INSERT INTO ud.UserDataLO (LO_ID, Completed) SELECT i, i % ? FROM n"),
                      {objectives, alternateTicks ? 2 : 1});
     }
+    // Grows the user data to about `megabytes` with practice-test records, as years of tests
+    // might, and closes the stores so the file holds it all.
+    void GrowUserData(int megabytes)
+    {
+        auto& main = *Module_Database::MainDatabase;
+        // About 125 bytes a row once stored.
+        main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                    "INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID, SelectedAnswer) "
+                                    "SELECT i / 50, i, hex(randomblob(50)) FROM n"),
+                     {megabytes * 8000});
+        App::Instance()->Event_Closing();
+    }
     ~StartedStores()
     {
         App::Instance()->Event_Closing();

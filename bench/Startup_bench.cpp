@@ -1,6 +1,7 @@
 // Start-up to the main window on screen: first start (empty application-data folder) and a
 // later start (resources already copied).
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
@@ -55,10 +56,10 @@ void BM_FirstStartToMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_FirstStartToMainWindow)->Unit(benchmark::kMillisecond);
 
-void BM_LaterStartToMainWindow(benchmark::State& state)
+// Starts after a first one, in the home in force.
+void TimeLaterStarts(benchmark::State& state)
 {
     App& app = *App::Instance();
-    BenchHome home;
     StartOnce(app);
     StopOnce(app);
     for (auto _ : state) {
@@ -68,7 +69,23 @@ void BM_LaterStartToMainWindow(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_LaterStartToMainWindow(benchmark::State& state)
+{
+    BenchHome home;
+    TimeLaterStarts(state);
+}
 BENCHMARK(BM_LaterStartToMainWindow)->Unit(benchmark::kMillisecond);
+
+// The same with a user data store of about 30 MB, which the opening checks page by page.
+void BM_LaterStartToMainWindow30MBUserData(benchmark::State& state)
+{
+    StartedStores stores;
+    stores.GrowUserData(30);
+    ResetProgramState();
+    TimeLaterStarts(state);
+}
+BENCHMARK(BM_LaterStartToMainWindow30MBUserData)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

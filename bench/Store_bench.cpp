@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
+#include "store/StoreRecovery.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -63,5 +64,20 @@ void BM_Backup10kTicks(benchmark::State& state)
     Clock::SetNow({});
 }
 BENCHMARK(BM_Backup10kTicks)->Unit(benchmark::kMillisecond);
+
+// The opening's check of the user data on a store of about 30 MB: every page read back and
+// authenticated, and the b-trees checked (the check runs at every start).
+void BM_UserDataCheck30MB(benchmark::State& state)
+{
+    StartedStores started;
+    started.GrowUserData(30);
+    const QString path = Module_Database::UserDataFile;
+    for (auto _ : state) {
+        if (StoreRecovery::InspectStore(path, Module_Database::EncryptKey(), true) != StoreRecovery::StoreState::Sound)
+            state.SkipWithError("the store failed its check");
+    }
+    state.counters["MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_UserDataCheck30MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
