@@ -69,7 +69,7 @@ QImage InlinePicture(const QString& fragment, double& width)
     const qsizetype dataEnd = fragment.indexOf(QLatin1Char('\''), dataAt + 7);
     if (widthEnd < 0 || dataEnd < 0)
         return {};
-    width = Module_Web::LeadingNumber(fragment.mid(widthAt + 7, widthEnd - widthAt - 7));
+    width = Module_Global::LeadingNumber(fragment.mid(widthAt + 7, widthEnd - widthAt - 7));
     QImage picture;
     const auto decoded = QByteArray::fromBase64Encoding(fragment.mid(dataAt + 7, dataEnd - dataAt - 7).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
