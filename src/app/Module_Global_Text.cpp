@@ -123,15 +123,7 @@ QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes)
 
 QString PercentText(double fraction, bool zeroBeforePoint)
 {
-    // QString::number is locale-independent; "###.0%" and "#.0%" drop a lone zero before the point.
-    QString text = QString::number(fraction * 100, 'f', 1);
-    if (!zeroBeforePoint) {
-        if (text.startsWith(QLatin1String("0.")))
-            text.remove(0, 1);
-        else if (text.startsWith(QLatin1String("-0.")))
-            text.remove(1, 1);
-    }
-    return text + QLatin1Char('%');
+    return FormatNumber(fraction, zeroBeforePoint ? QStringLiteral("0.0%") : QStringLiteral("#.0%"));
 }
 
 QString WeekAndDayFormat(qint64 days, bool shortForm)

@@ -250,7 +250,7 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
 
     // Every kind of paper from the set-up windows, and the booklet.
     const auto generate = [&](PageEnum page, const char* button, const QString& row) {
-        dialogs->onModal = [row](QDialog& dialog) {
+        dialogs->modalResponders.push_back([row](QDialog& dialog) {
             auto* setup = qobject_cast<TestSetupWindow*>(&dialog);
             ASSERT_NE(setup, nullptr);
             setup->TestSetupSelectAllCheckBox()->click();
@@ -260,11 +260,12 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
             } else {
                 setup->bb_GeneratePaper_MenuSelected(row);
             }
-        };
+        });
         SCOPED_TRACE(row.toStdString());
         Window().GoToPage(page, true);
         const qsizetype opened = desktop->openedFiles.size();
         pageButton(button)->click();
+        EXPECT_TRUE(dialogs->modalResponders.empty());
         ASSERT_EQ(desktop->openedFiles.size(), opened + 1);
         EXPECT_TRUE(QFileInfo(desktop->openedFiles.last()).isFile());
     };

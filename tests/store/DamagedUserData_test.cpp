@@ -219,7 +219,7 @@ TEST_F(DamagedUserDataTest, QuittingAtThePromptEndsTheStartWithAFailureStatusThr
 
     EXPECT_EQ(app().Run(), 1);
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
-    EXPECT_TRUE(app().MainWindow.isNull());
+    EXPECT_TRUE(app().MainWindow() == nullptr);
     EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
     // The closing step saved the preferences.
     EXPECT_TRUE(QFileInfo::exists(ProgramFile(QStringLiteral("Tarnwick.pref"))));
@@ -247,7 +247,7 @@ TEST_F(DamagedUserDataTest, ATerminationRequestWhileThePromptShowsEndsTheStartTh
     EXPECT_EQ(app().Run(), 1);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(promptEnd, 0);
-    EXPECT_TRUE(app().MainWindow.isNull());
+    EXPECT_TRUE(app().MainWindow() == nullptr);
     EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
     EXPECT_TRUE(QFileInfo::exists(ProgramFile(QStringLiteral("Tarnwick.pref"))));
     EXPECT_EQ(ReadFile(UserDataPath()), damaged);
