@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/Sound.h"
+#include "platform/Speech.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <deque>
@@ -78,6 +79,13 @@ class FakeSoundSystem final : public SoundSystem {
 public:
     std::shared_ptr<Sound> Open(const QString& path) override;
     QStringList opened;
+};
+
+// Keeps every text the program asked to speak, in order.
+class FakeSpeech final : public Speech {
+public:
+    void Speak(const QString& text) override { spoken << text; }
+    QStringList spoken;
 };
 
 // Prints to PDF files instead of a printer: each print writes "print-N.pdf" into the folder,

@@ -147,6 +147,9 @@ void TarnwickTest::SetUp()
     auto fakeSounds = std::make_unique<FakeSoundSystem>();
     sounds = fakeSounds.get();
     Platform::SetSoundSystem(std::move(fakeSounds));
+    auto fakeSpeech = std::make_unique<FakeSpeech>();
+    speech = fakeSpeech.get();
+    Platform::SetSpeech(std::move(fakeSpeech));
     auto fakePrinting = std::make_unique<FakePrinting>(TempRoot() + QStringLiteral("/printed"));
     printing = fakePrinting.get();
     Platform::SetPrinting(std::move(fakePrinting));

@@ -51,6 +51,7 @@ protected:
     FakeDialogs* dialogs = nullptr;
     FakeDesktop* desktop = nullptr;
     FakeSoundSystem* sounds = nullptr;
+    FakeSpeech* speech = nullptr;
     FakePrinting* printing = nullptr;   // writes into TempRoot()/printed
 
 private:
