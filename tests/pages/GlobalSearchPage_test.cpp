@@ -251,7 +251,8 @@ TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInpu
 
     // Odd input searched from the page's own bar: the same page, a page that loads, no prompt.
     auto* bar = search.GlobalSearchSearchAndExportContainerControl();
-    const QString odd[] = {QStringLiteral("<b>x</b> & 'y\" \\"), QStringLiteral("%%"), QString(300, QLatin1Char('_'))};
+    // (Wildcards alone, which list the whole bank, are left to the search's own tests.)
+    const QString odd[] = {QStringLiteral("<b>x</b> & 'y\" \\"), QStringLiteral("100% o_2"), QString(300, QLatin1Char('a'))};
     for (const QString& text : odd) {
         bar->GlobalSearchTextField()->setText(text);
         ASSERT_TRUE(LoadAndWait(&SearchViewer, [&] { Click(*bar->GlobalSearchIconNavButton()); }, QStringLiteral("TempGlobalSearch.html")));
