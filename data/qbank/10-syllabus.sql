@@ -8,13 +8,13 @@ INSERT INTO Categories (Category_ID, CategoryName, CategoryShortName, CategoryOr
   (4, 'Integrated Clinical Science', 'Integrated', 4);
 
 INSERT INTO Topics (Topic_ID, TopicName, TopicShortName, TopicOrder, Category_fID) VALUES
-  (2, 'Cardiovascular Physiology', 'Cardiovascular', 2, 1),
-  (5, 'Respiratory Physiology', 'Respiratory', 5, 1),
-  (20, 'Pharmacokinetics', 'Kinetics', 20, 2),
-  (21, 'Neuromuscular Blocking Drugs', 'NMB Drugs', 21, 2),
-  (33, 'Pressure and Flow Measurement', 'Pressure & Flow', 33, 3),
-  (34, 'Statistics and Study Design', 'Statistics', 34, 3),
-  (40, 'The Perioperative Patient', 'Perioperative', 40, 4);
+  (2, 'Cardiovascular Physiology', 'CVS', 2, 1),
+  (5, 'Respiratory Physiology', 'Resp', 5, 1),
+  (20, 'Pharmacokinetics', 'PK', 20, 2),
+  (21, 'Neuromuscular Blocking Drugs', 'NMB', 21, 2),
+  (33, 'Pressure and Flow Measurement', 'Pressure', 33, 3),
+  (34, 'Statistics and Study Design', 'Stats', 34, 3),
+  (40, 'The Perioperative Patient', 'Periop', 40, 4);
 
 INSERT INTO Subtopics (Subtopic_ID, SubtopicName, SubtopicOrder, Topic_fID) VALUES
   (1, 'Cardiac Cycle and Cardiac Output', 1, 2),

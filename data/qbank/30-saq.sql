@@ -92,14 +92,27 @@ Additional credit
      '', '', '', '', '', NULL),
   (20, '2015B12', 'Outline the adverse effects of suxamethonium.', 0.68,
      '', '', '',
-     'https://primarynotes.example/saq/suxamethonium', '', '', '', '', 0);
+     'https://primarynotes.example/saq/suxamethonium', '', '', '', '', 0),
+  (21, '2025A01', 'Describe the control of cerebral blood flow.', -1,
+     '', '', '',
+     '', '', '', '', '', NULL),
+  (22, '2025A02', 'Explain the context-sensitive half-time of intravenous anaesthetic agents.', -1,
+     '', '', '',
+     '', '', '', '', '', NULL),
+  (23, '2025A03', 'Outline the sources of error in pulse oximetry.', -1,
+     '', '', '',
+     '', '', '', '', '', NULL),
+  (24, '2025A04', 'Describe the physiological changes of pregnancy that affect the conduct of anaesthesia.', -1,
+     '', '', '',
+     '', '', '', '', '', NULL);
 
 -- A question's first link (lowest Join_ID) names its topic where one is needed.
 INSERT INTO tblJoinSubtopicSAQ (Join_ID, SAQ_fID, Subtopic_fID) VALUES
   (1, 1, 1), (2, 2, 5), (3, 3, 7), (4, 4, 2), (5, 5, 9), (6, 6, 11), (7, 7, 6), (8, 8, 5),
   (9, 9, 2), (10, 10, 3), (11, 11, 13), (12, 12, 8), (13, 13, 4), (14, 14, 10), (15, 15, 14),
   (16, 16, 15), (17, 17, 12), (18, 18, 16), (19, 19, 1), (20, 20, 9),
-  (21, 7, 8), (22, 16, 2);
+  (21, 7, 8), (22, 16, 2),
+  (23, 21, 3), (24, 22, 8), (25, 23, 11), (26, 24, 15), (27, 24, 1);
 
 INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) VALUES
   (1, 14, 'quietbeaker', '2024-05-11', '2021A04 reversal.pdf', 'topic21'),

@@ -443,6 +443,7 @@ TEST_F(QuestionBank, HoldsTheShapesThePagesRelyOn)
         {"papers of the current syllabus", "SELECT COUNT(*) FROM ExamPapers WHERE Paper > '2013C'"},
         {"the papers 2013A and 2013C", "SELECT COUNT(*) - 1 FROM ExamPapers WHERE Paper IN ('2013A', '2013C')"},
         {"a paper without viva figures", "SELECT COUNT(*) FROM ExamPapers WHERE InvitedToViva = 0 AND PassedOverall = 0"},
+        {"a paper whose figures are not published", "SELECT COUNT(*) FROM ExamPapers WHERE SAQPassRate = -1 AND TotalCandidates IS NULL"},
         {"SAQs on 2013C", "SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PaperQuestionNo LIKE '2013C%'"},
         {"unpublished pass rates", "SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PassRate = -1"},
         {"published pass rates", "SELECT COUNT(*) FROM ShortAnswerQuestions WHERE PassRate BETWEEN 0 AND 1"},
@@ -632,6 +633,8 @@ TEST_F(QbankBuilder, RefusesBadDataNamingWhereItFailedAndWritesNothing)
         {"95-blueprint.sql", "UPDATE MCQCountPerPaper SET Topic_fID = '2,999' WHERE MCQCountPerPaper_ID = 1;",
          {QStringLiteral("MCQCountPerPaper row 1 names no row of Topics: \"999\"")}},
         {"95-globals.sql", "DELETE FROM Globals;", {QStringLiteral("Globals must hold exactly one row")}},
+        {"95-rate.sql", "UPDATE ExamPapers SET SAQPassRate = -0.5 WHERE Paper = '2024B';",
+         {QStringLiteral("ExamPapers pass marks and rates must be -1 or fractions of 1 (2024B)")}},
         {"95-code.sql", "UPDATE LearningObjectives SET Code = 'AR1.2' WHERE LO_ID = 1;",
          {QStringLiteral("LearningObjectives.Code of row 1 is not like \"AR 1.2\": AR1.2")}},
     };

@@ -275,9 +275,12 @@ const Rule kRules[] = {
     {"Globals must hold exactly one row", "SELECT COUNT(*) FROM Globals HAVING COUNT(*) <> 1"},
     {"ExamPapers.Paper is not four digits and a capital letter",
      "SELECT Paper FROM ExamPapers WHERE Paper NOT GLOB '[0-9][0-9][0-9][0-9][A-Z]'"},
-    {"ExamPapers pass marks and rates must be fractions of 1",
-     "SELECT Paper FROM ExamPapers WHERE NOT (IFNULL(MCQPassMark, 0) BETWEEN 0 AND 1 AND IFNULL(SAQPassMark, 0) "
-     "BETWEEN 0 AND 1 AND IFNULL(MCQPassRate, 0) BETWEEN 0 AND 1 AND IFNULL(SAQPassRate, 0) BETWEEN 0 AND 1)"},
+    // -1: not published yet.
+    {"ExamPapers pass marks and rates must be -1 or fractions of 1",
+     "SELECT Paper FROM ExamPapers WHERE NOT ((IFNULL(MCQPassMark, 0) = -1 OR IFNULL(MCQPassMark, 0) BETWEEN 0 AND 1) "
+     "AND (IFNULL(SAQPassMark, 0) = -1 OR IFNULL(SAQPassMark, 0) BETWEEN 0 AND 1) "
+     "AND (IFNULL(MCQPassRate, 0) = -1 OR IFNULL(MCQPassRate, 0) BETWEEN 0 AND 1) "
+     "AND (IFNULL(SAQPassRate, 0) = -1 OR IFNULL(SAQPassRate, 0) BETWEEN 0 AND 1))"},
     {"ShortAnswerQuestions.PaperQuestionNo is not a paper code and a two-digit number",
      "SELECT SAQ_ID FROM ShortAnswerQuestions WHERE PaperQuestionNo NOT GLOB '[0-9][0-9][0-9][0-9][A-Z][0-9][0-9]'"},
     {"ShortAnswerQuestions.PaperQuestionNo names no row of ExamPapers",
