@@ -219,7 +219,7 @@ bool App::Event_Opening()
     }
 
     Module_Themes::InitializeThemes();
-    Module_Global::DBGroups = std::make_unique<DBGroupsClass>();
+    Module_Global::LoadTopicColours();
     Module_Games::LoadGames();
     return true;
 }

@@ -60,6 +60,22 @@ bool IsAnAncillaryPage(PageEnum page) { return page == PageEnum::TestStatistics 
 
 CatEnum IntegerToCatEnum(qint64 n) { return n >= 1 && n <= 4 ? static_cast<CatEnum>(n) : CatEnum::NoCategory; }
 
+PageEnum SafeReturnPage(PageEnum page)
+{
+    switch (page) {
+    case PageEnum::Test:             // filled only by a test start
+    case PageEnum::TestStatistics:   // filled by OpenTestStatistics
+    case PageEnum::MCQsByPaper:
+    case PageEnum::GlobalSearch:     // needs its search term
+    case PageEnum::AuxiliaryOnly:
+    case PageEnum::ExamPaper:        // needs its section
+    case PageEnum::Animation:        // the closing animation
+        return PageEnum::Dashboard;
+    default:
+        return TypeOfLayout(page) == CCLayouts::NoLayout ? PageEnum::Dashboard : page;
+    }
+}
+
 namespace {
 
 PageNavigation::Window& MainWindow() { return *RequireObject(PageNavigation::MainWindow(), "App.MainWindow"); }

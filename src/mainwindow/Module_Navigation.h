@@ -47,6 +47,9 @@ CCLayouts TypeOfLayout(PageEnum page);
 bool IsAListLayout(PageEnum page);
 bool IsAnAncillaryPage(PageEnum page);
 CatEnum IntegerToCatEnum(qint64 n);
+// The page a page's Exit returns to: the page given, or the dashboard when that page cannot
+// be shown again without what its opener passed (a test, a search, an exam paper, ...).
+PageEnum SafeReturnPage(PageEnum page);
 
 // Close the test statistics (auxiliary) or global search (tertiary) page and return to the
 // page beneath it as it was. Throw NilObjectError when that page is not open.

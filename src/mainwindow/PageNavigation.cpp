@@ -59,6 +59,12 @@ void OpenTestStatistics(const QString& kind)
     Later([kind](Window& window) { window.OpenTestStatistics(kind); });
 }
 
+void OpenPaperStatistics()
+{
+    if (Window* window = MainWindow())
+        window->OpenPaperStatistics();
+}
+
 void InitializeShadowWindow()
 {
     if (Window* window = MainWindow())

@@ -24,6 +24,8 @@ public:
     // Fills the page shown at its level; `newTopic` for a new page, category or topic.
     virtual void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {}) = 0;
     virtual void OpenTestStatistics(const QString& kind) = 0;
+    // Closes the paper statistics window shown, if any, and opens a new one over the window.
+    virtual void OpenPaperStatistics() = 0;
     virtual void OpenGlobalSearch(const QString& term, bool goToLayout) = 0;
     virtual void ExportLayoutToText() = 0;
     // Closes the page in the property (if any) and clears it.
@@ -62,6 +64,9 @@ void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVarian
 // Fills the page shown again (the same page object) with the new-topic flag clear.
 void RefillCurrentPage();
 void OpenTestStatistics(const QString& kind);
+// A new paper statistics window over the main window, in place of the one open; nothing
+// without a main window.
+void OpenPaperStatistics();
 
 // The shadow over the page panel while a modal window of a page is open, and its removal;
 // nothing without a main window.

@@ -29,6 +29,8 @@
 #include "pages/topics/cc_LearningObjectives.h"
 #include "pages/topics/cc_MultipleChoiceQuestions.h"
 #include "papers/cc_ExamPaper.h"
+#include "papers/PaperAnalysisListboxCanvasContainer.h"
+#include "papers/PaperStatisticsWindow.h"
 #include "papers/cc_PaperAnalysis.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -459,6 +461,8 @@ void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
 }
 
 void TarnwickWindow::ExportLayoutToText() { Module_PageExport::ExportLayoutToText(); }
+
+void TarnwickWindow::OpenPaperStatistics() { PaperStatisticsWindow::OpenOver(mPaperStatisticsWindow, this); }
 
 void TarnwickWindow::GameStart()
 {

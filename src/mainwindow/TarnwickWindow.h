@@ -13,6 +13,7 @@
 #include <memory>
 
 class HTMLViewerContainer;
+class PaperStatisticsWindow;
 class QStackedWidget;
 class QTimer;
 class USModelAnswerContainer;
@@ -78,6 +79,9 @@ public:
     QPointer<HTMLViewerContainer> mTempHTMLViewer;
     QPointer<ShadowContainerControl> mShadowContainerControl;
     QPointer<USModelAnswerContainer> mTempUSAnswerContainer;
+    // The paper statistics window opened last; one at a time.
+    QPointer<PaperStatisticsWindow> mPaperStatisticsWindow;
+    void OpenPaperStatistics() override;
 
     // Tests may stand their own page in for a page number; null makes the program's page.
     using PageMaker = std::function<QWidget*(Module_Navigation::PageEnum page)>;

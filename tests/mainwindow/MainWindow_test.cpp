@@ -10,6 +10,7 @@
 #include "controls/ProgramPopupMenu.h"
 #include "organisers/Module_TutorsCorner.h"
 #include "pages/studynotes/cc_StudyNotes.h"
+#include "papers/PaperAnalysisListboxCanvasContainer.h"
 #include "papers/cc_PaperAnalysis.h"
 #include "platform/Errors.h"
 #include "pages/topics/SegmentedButton.h"

@@ -118,9 +118,10 @@ QString SAQListBody(const RecordList& records, bool singleGroup)
     return body + Module_ListBodies::DataAreaClose();
 }
 
-QString SAQsByPassRateBody(Sqlite::RecordSet* records)
+QString SAQRecordSetBody(Sqlite::RecordSet* records, const QString& areaClass,
+                         const std::function<QString(const Sqlite::RecordSet&)>& rowKey)
 {
-    QString body = QStringLiteral("<div id = 'data-area' class='saqsbypassrate'>\n<div class='div-table'>\n");
+    QString body = QStringLiteral("<div id = 'data-area' class='") + areaClass + QStringLiteral("'>\n<div class='div-table'>\n");
     if (records) {
         int row = 0;
         for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext(), ++row) {
@@ -131,12 +132,17 @@ QString SAQsByPassRateBody(Sqlite::RecordSet* records)
                 records->Text(QStringLiteral("Comment")), records->Text(QStringLiteral("LinkModelAnswer1")),
                 records->Text(QStringLiteral("LinkModelAnswer2")), records->Text(QStringLiteral("LinkModelAnswer3")),
                 records->Text(QStringLiteral("LinkModelAnswer4")), records->Text(QStringLiteral("QuestionSupplement")),
-                static_cast<int>(userSubmitted), records->Text(QStringLiteral("udCompleted")), QStringLiteral("0"), false,
+                static_cast<int>(userSubmitted), records->Text(QStringLiteral("udCompleted")), rowKey(*records), false,
                 QString(), false, QString(), 0, records->Text(QStringLiteral("QuestionImage")));
         }
         records->MoveFirst();
     }
     return body + QStringLiteral("</div>\n</div>\n");
+}
+
+QString SAQsByPassRateBody(Sqlite::RecordSet* records)
+{
+    return SAQRecordSetBody(records, QStringLiteral("saqsbypassrate"), [](const Sqlite::RecordSet&) { return QStringLiteral("0"); });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "pages/topics/Module_ListRecords.h"
 
 #include <QString>
+#include <functional>
 
 namespace Sqlite {
 class RecordSet;
@@ -23,6 +24,11 @@ void SortSAQs(RecordList& records);
 // in a wrapper "Qgroup-SAQRecord" + the first row's number.
 QString SAQListBody(const RecordList& records, bool singleGroup);
 
+// The SAQ rows of a record set in its order, in the data area of the class given; each row's
+// data-subtopicid comes from `rowKey`, called with the set standing on that row. A null set
+// gives the empty table; the set is rewound afterwards.
+QString SAQRecordSetBody(Sqlite::RecordSet* records, const QString& areaClass,
+                         const std::function<QString(const Sqlite::RecordSet&)>& rowKey);
 // All SAQs by pass rate (record set of kind 10); a null set gives the empty table.
 QString SAQsByPassRateBody(Sqlite::RecordSet* records);
 

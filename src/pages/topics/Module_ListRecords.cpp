@@ -167,6 +167,23 @@ Query MCQsOfPaperQuery(const QString& paper)
             {paper}};
 }
 
+Query SAQsOfPaperQuery(const QString& paper)
+{
+    // One row per SAQ of the paper, with the topic of its link with the smallest Join_ID.
+    return {QStringLiteral("SELECT ") + kSAQColumns +
+                QStringLiteral("uds.Completed AS udCompleted, usm.USCount, usl.USLinkCount, st.Topic_fID "
+                               "FROM ShortAnswerQuestions AS saq "
+                               // Left join: an SAQ without a user row still belongs to its paper.
+                               "LEFT JOIN ud.UserDataSAQ AS uds ON uds.SAQ_ID = saq.SAQ_ID "
+                               "INNER JOIN (SELECT MIN(Join_ID) AS Join_ID, SAQ_fID, Subtopic_fID FROM tblJoinSubtopicSAQ "
+                               "GROUP BY SAQ_fID) AS jt ON jt.SAQ_fID = saq.SAQ_ID "
+                               "INNER JOIN Subtopics AS st ON st.Subtopic_ID = jt.Subtopic_fID ") +
+                kUserSubmittedCounts +
+                QStringLiteral("WHERE substr(saq.PaperQuestionNo, 1, 5) = ? "
+                               "ORDER BY saq.PaperQuestionNo"),
+            {paper}};
+}
+
 Query SAQsOfTopicQuery(const QVariant& topicId)
 {
     const QVariant topic = TopicValue(topicId);
@@ -257,6 +274,12 @@ std::unique_ptr<Sqlite::RecordSet> GetMainDatabaseRecordSet(PageEnum kind, const
     default:
         throw UnsupportedFormatError(QStringLiteral("No record set for page %1").arg(static_cast<int>(kind)));
     }
+    return SelectReported(query.sql, query.values);
+}
+
+std::unique_ptr<Sqlite::RecordSet> SAQsOfPaper(const QString& paper)
+{
+    const Query query = SAQsOfPaperQuery(paper);
     return SelectReported(query.sql, query.values);
 }
 

@@ -34,6 +34,11 @@ using RecordList = std::vector<Record>;
 std::unique_ptr<Sqlite::RecordSet> GetMainDatabaseRecordSet(PageEnum kind, const QString& topicId,
                                                             const QString& paper);
 
+// The SAQs of one paper (their question numbers start with its code), in question-number
+// order, each once with the topic of its first subtopic link ("Topic_fID"), the user's tick
+// ("udCompleted") and the user-submitted counts. Null when the query failed (reported).
+std::unique_ptr<Sqlite::RecordSet> SAQsOfPaper(const QString& paper);
+
 // The record list of kind 2 (SAQs of a topic), 3 (MCQs of a topic), 4 (vivas of a topic) or
 // 18 (vivas of a paper). The filter holds "Topic_ID", or "Paper" and "Type" ("viva") for 18;
 // a missing key throws KeyNotFoundError. Empty when the query failed (reported once, here)
