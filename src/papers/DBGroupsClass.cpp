@@ -94,8 +94,9 @@ DBGroupsClass::TopicColour DBGroupsClass::TopicColorByIndex(int index)
         entry.Color = table[index].fill;
         entry.Border = table[index].border;
     } else {
+        // White without an outline would leave these topics' bars unseen on the white rows.
         entry.Color = white;
-        entry.Border = black;
+        entry.Border = lightGrey;
     }
     return entry;
 }

@@ -32,7 +32,8 @@ public:
     QVariant TopicColor(qint64 topicId, const QString& field) const;
     const TopicColour& Entry(qint64 topicId) const;
 
-    // The colours of the topic at a position: distinct fills for the first 29, white from there.
+    // The colours of the topic at a position: distinct fills for the first 29, white with a light
+    // outline from there.
     static TopicColour TopicColorByIndex(int index);
     // White with a light grey outline, so a bar stays visible on both row colours.
     static const TopicColour& DefaultColour();

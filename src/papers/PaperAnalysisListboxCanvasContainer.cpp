@@ -357,7 +357,10 @@ void PaperAnalysisListboxCanvasContainer::PaperAnalysisHeaderCanvas_Paint(QPaint
         const double centre = LeftMargin + columnWidth / 2 + column * columnWidth;
         g.setFont(HeaderFont(false));
         g.setPen(Qt::black);
-        DrawCentred(g, mHeader[column].Caption, centre, column % 2 == 0 ? 45 : 60);
+        // Captions alternate between two lines, so each has two columns of room.
+        const QString caption = g.fontMetrics().elidedText(mHeader[column].Caption, Qt::ElideRight,
+                                                           static_cast<int>(2 * columnWidth) - 6);
+        DrawCentred(g, caption, centre, column % 2 == 0 ? 45 : 60);
         double average = mHeader[column].Average;
         // A pool without papers has no average: shown as none.
         if (!std::isfinite(average))

@@ -97,10 +97,11 @@ TEST_F(ExamPapersTest, TheColourTableHasDistinctFillsForTheFirstTwentyFivePositi
         QRgb fill;
         QRgb border;
     };
+    // From 29 on: white with the light outline, so their bars still show on the white rows.
     const Case cases[] = {{0, 0x4363D8, 0x000000}, {8, 0x555555, 0x000000}, {11, 0xAAFFC3, 0xCCCCCC},
                           {12, 0xE6BEFF, 0xCCCCCC}, {20, 0x000000, 0x000000}, {23, 0xFFFFFF, 0xCCCCCC},
-                          {25, 0xFFFFFF, 0xBFEF45}, {28, 0xFFFFFF, 0x42D4F4}, {29, 0xFFFFFF, 0x000000},
-                          {200, 0xFFFFFF, 0x000000}};
+                          {25, 0xFFFFFF, 0xBFEF45}, {28, 0xFFFFFF, 0x42D4F4}, {29, 0xFFFFFF, 0xCCCCCC},
+                          {200, 0xFFFFFF, 0xCCCCCC}};
     for (const Case& c : cases) {
         const DBGroupsClass::TopicColour entry = DBGroupsClass::TopicColorByIndex(c.index);
         EXPECT_EQ(entry.Color.rgb() & 0xFFFFFF, c.fill) << c.index;
