@@ -230,7 +230,7 @@ TEST_F(OpenStoresTest, ASecondStartOfTheSameVersionKeepsTheCopyAndDoesNotRealign
 {
     UseBank();
     ASSERT_TRUE(Start());
-    Main().Execute(QStringLiteral("INSERT INTO Categories VALUES (99, 'Marker')"));
+    Main().Execute(QStringLiteral("INSERT INTO Categories (Category_ID, CategoryName) VALUES (99, 'Marker')"));
     // A user-data row without a bank item: a realignment would delete it.
     Main().Execute(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (99, 1)"));
     const std::string uuids = Dump(Main(), QStringLiteral("SELECT Event1_ID, UUID FROM ud.UserDataEvent1 ORDER BY 1"));
@@ -247,7 +247,7 @@ TEST_F(OpenStoresTest, ACopyStampedByAnOlderVersionIsReplacedAndTheUserDataReali
 {
     UseBank();
     ASSERT_TRUE(Start());
-    Main().Execute(QStringLiteral("INSERT INTO Categories VALUES (99, 'Marker')"));
+    Main().Execute(QStringLiteral("INSERT INTO Categories (Category_ID, CategoryName) VALUES (99, 'Marker')"));
     Main().Execute(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (99, 1)"));
     Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
     Main().Execute(QStringLiteral("UPDATE Globals SET ProgramMajorVersion = 2, ProgramMinorVersion = 18, ProgramBugVersion = 9"));

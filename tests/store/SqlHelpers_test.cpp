@@ -222,7 +222,7 @@ TEST_F(SqlHelpersTest, SQLifyDoublesEverySingleQuote)
     for (const Case& c : cases)
         EXPECT_EQ(Module_Database::SQLify(QString::fromLatin1(c.in)).toStdString(), c.out) << c.in;
 
-    Main().Execute(QStringLiteral("INSERT INTO Topics VALUES (3, 'Children''s health', 1)"));
+    Main().Execute(QStringLiteral("INSERT INTO Topics (Topic_ID, TopicName, Category_fID) VALUES (3, 'Children''s health', 1)"));
     const QString pattern = Module_Database::SQLify(QStringLiteral("children's"));
     EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM Topics WHERE TopicName LIKE '%") + pattern + QStringLiteral("%'")), 1);
 }

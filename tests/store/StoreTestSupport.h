@@ -41,10 +41,12 @@ inline void WriteQuestionBank(const QString& path, const Bank& bank = {})
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto db = Sqlite::Connection::Open(path, Module_Database::EncryptKey(), true);
     db->Execute(QStringLiteral(
-        "CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT);"
-        "INSERT INTO Categories VALUES (1, 'Physiology'), (2, 'Pharmacology');"
-        "CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, Category_fID INTEGER);"
-        "INSERT INTO Topics VALUES (1, 'Cardiovascular', 1), (2, 'Analgesics', 2);"
+        "CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT DEFAULT '', "
+        "CategoryOrder INTEGER DEFAULT 0);"
+        "INSERT INTO Categories (Category_ID, CategoryName, CategoryOrder) VALUES (1, 'Physiology', 1), (2, 'Pharmacology', 2);"
+        "CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, Category_fID INTEGER, TopicShortName TEXT DEFAULT '', "
+        "TopicOrder INTEGER DEFAULT 0);"
+        "INSERT INTO Topics (Topic_ID, TopicName, Category_fID, TopicOrder) VALUES (1, 'Cardiovascular', 1, 1), (2, 'Analgesics', 2, 1);"
         "CREATE TABLE Subtopics (Subtopic_ID INTEGER PRIMARY KEY, SubtopicName TEXT, Topic_fID INTEGER);"
         "INSERT INTO Subtopics VALUES (1, 'Cardiac output', 1), (2, 'Opioids', 2);"
         "CREATE TABLE LearningObjectives (LO_ID INTEGER PRIMARY KEY, Code TEXT, LearningObjective TEXT);"
