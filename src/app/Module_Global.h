@@ -1,6 +1,6 @@
 #pragma once
 // Shared state and functions that every part of the program reaches: the edition settings,
-// the category table, text helpers for pages, palettes, drawing helpers and the
+// the topic colour table, text helpers for pages, palettes, drawing helpers and the
 // confirmation dialog.
 
 #include <QColor>
@@ -24,7 +24,7 @@ namespace Module_Global {
 // ---- State (written on the event-loop thread; see each line for the writer) ----
 // The edition settings; built once by App::SetProgramSettings.
 extern std::unique_ptr<AppClass> ActiveApp;
-// Categories and topics with their colours; built once by the opening step.
+// The topic colour table; made by the opening step, rebuilt by LoadTopicColours.
 extern std::unique_ptr<DBGroupsClass> DBGroups;
 // The definitions thread last started by a study-note view.
 extern std::shared_ptr<LoadDefinitionsThread> LoadDefs;
