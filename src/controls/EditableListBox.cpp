@@ -17,6 +17,8 @@ namespace {
 // Marks a drag's rows with the list they come from, so a drop knows its own rows even where
 // the platform reports no drag source.
 const QString kOwnRowsFormat = QStringLiteral("application/x-tarnwick-listrows");
+// Beside the row tag (Qt::UserRole of the first cell).
+constexpr int CellTagRole = Qt::UserRole + 1;
 
 QColor RowShade(int row) { return row % 2 == 0 ? QColor(0xF3, 0xF6, 0xFA) : QColor(0xFF, 0xFF, 0xFF); }
 
@@ -163,6 +165,30 @@ void EditableListBox::SetRowTag(int row, const QVariant& tag)
     cell->setData(Qt::UserRole, tag);
 }
 
+QVariant EditableListBox::CellTag(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->data(CellTagRole) : QVariant();
+}
+
+void EditableListBox::SetCellTag(int row, int column, const QVariant& tag)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    cell->setData(CellTagRole, tag);
+}
+
+QLineEdit* EditableListBox::CellEditor(int row, int column) const
+{
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(model()->index(row, column))))
+        return editor;
+    // While the editor is being opened it is not yet the cell's widget.
+    return mEditedCell.isValid() && mEditedCell.row() == row && mEditedCell.column() == column ? mActiveEditor.data() : nullptr;
+}
+
 bool EditableListBox::PaintCellBackground(QPainter& g, const QRect& cell, int row, int column)
 {
     g.fillRect(cell, RowShade(row));
@@ -267,6 +293,7 @@ bool EditableListBox::CellKeyDown(int row, int column, int key, bool shift)
 void EditableListBox::EditorOpened(int row, int column, QWidget* editor)
 {
     mActiveEditor = qobject_cast<QLineEdit*>(editor);
+    mEditedCell = model()->index(row, column);
     emit CellFocusReceived(row, column);
 }
 
@@ -274,10 +301,13 @@ void EditableListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
 {
     const QModelIndex index = currentIndex();
     const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const QPersistentModelIndex edited = mEditedCell;
+    mEditedCell = QPersistentModelIndex();
     QTableWidget::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
     mActiveEditor = nullptr;
-    if (index.isValid() && hint != QAbstractItemDelegate::RevertModelCache)
-        emit CellAction(index.row(), index.column());
+    const QModelIndex ended = edited.isValid() ? QModelIndex(edited) : index;
+    if (ended.isValid() && hint != QAbstractItemDelegate::RevertModelCache)
+        emit CellAction(ended.row(), ended.column());
     if (tab && index.isValid())
         CellKeyDown(index.row(), index.column(), Qt::Key_Tab, hint == QAbstractItemDelegate::EditPreviousItem);
 }

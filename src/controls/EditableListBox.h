@@ -3,6 +3,7 @@
 // clicks go to the host, tracking of the cell under the mouse and alternating row shading.
 
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -52,6 +53,11 @@ public:
     // The key a row stands for (kept with the row's first cell).
     QVariant RowTag(int row) const;
     void SetRowTag(int row, const QVariant& tag);
+    // A hidden value kept with one cell, beside its text.
+    QVariant CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QVariant& tag);
+    // The text editor open on a cell, or null.
+    QLineEdit* CellEditor(int row, int column) const;
 
     // The button kind drawn in a column; empty for none.
     QString ButtonKind(int column) const;
@@ -111,4 +117,6 @@ private:
     std::set<int> mEditable;
     QPoint mPressedCell{-1, -1};
     QPointer<QLineEdit> mActiveEditor;
+    // The cell whose editor is open: the one an ended edit reports, wherever the click went.
+    QPersistentModelIndex mEditedCell;
 };

@@ -20,3 +20,9 @@ void RollbackTextField::focusInEvent(QFocusEvent* event)
     PreviousValue = text();
     QLineEdit::focusInEvent(event);
 }
+
+void RollbackTextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit FocusLost();
+}

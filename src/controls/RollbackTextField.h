@@ -17,7 +17,9 @@ public:
 
 signals:
     void TextChanged();
+    void FocusLost();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };

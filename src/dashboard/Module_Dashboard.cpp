@@ -1,0 +1,41 @@
+#include "dashboard/Module_Dashboard.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "calendar/Module_Calendar.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "sync/Module_Synchronisation.h"
+
+namespace Module_Dashboard {
+
+QDateTime WrittenExamDate()
+{
+    const auto rows = Module_Database::SelectRecordset(QStringLiteral("SELECT WrittenExamSQLDate FROM ud.UserDataGlobal"));
+    if (!rows || rows->EndOfFile())
+        return {};
+    const QString text = rows->Text(QStringLiteral("WrittenExamSQLDate"));
+    if (text.isEmpty())
+        return {};
+    const QDateTime date = Module_Calendar::DateTimeFromSQL(text);
+    if (!date.isValid())
+        SetWrittenExamDate({});
+    return date;
+}
+
+void SetWrittenExamDate(const QDateTime& date)
+{
+    const QString sql = QStringLiteral("UPDATE ud.UserDataGlobal SET WrittenExamSQLDate = ?");
+    const QString text = Module_Calendar::SQLDate(date);
+    try {
+        RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")->Execute(sql, {text});
+    } catch (const DatabaseError& error) {
+        // Nothing is shown and nothing logged: the stored date stays as it was.
+        Module_ErrorHandling::LogDebugError(error.Message());
+        return;
+    }
+    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
+                                               QStringLiteral("WrittenExamSQLDate"), text, QStringLiteral("rowid"), 1))
+        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+}
+
+} // namespace Module_Dashboard

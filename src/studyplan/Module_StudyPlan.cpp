@@ -1,0 +1,265 @@
+#include "studyplan/Module_StudyPlan.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "calendar/Module_Calendar.h"
+#include "controls/RollbackTextField.h"
+#include "mainwindow/Module_Navigation.h"
+#include "platform/Dialogs.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "studyplan/cc_StudyPlan.h"
+#include "sync/Module_Synchronisation.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace Module_StudyPlan {
+
+namespace {
+
+const QString kGlobalTable = QStringLiteral("ud.UserDataGlobal");
+const QString kTopicTable = QStringLiteral("ud.UserDataEvent1");
+
+// The stored value of a setting; a null QVariant when the query failed or there is none.
+QVariant StoredSetting(const QString& column)
+{
+    const auto rows = Module_Database::SelectRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
+                                                       + kGlobalTable);
+    if (!rows || rows->EndOfFile())
+        return {};
+    return rows->Field(0);
+}
+
+// Writes a setting and logs it; a value that is already stored is neither written nor
+// logged again. False when the write failed (reported by the shared helper, not logged).
+bool StoreSetting(const QString& column, const QVariant& value)
+{
+    const QVariant stored = StoredSetting(column);
+    if (!stored.isNull() && stored.toString() == value.toString())
+        return true;
+    const QString sql = QStringLiteral("UPDATE ") + kGlobalTable + QStringLiteral(" SET ") + column + QStringLiteral(" = ?");
+    if (!Module_Database::MainDatabaseExecuteSQL(sql, {value}))
+        return false;
+    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kGlobalTable, column, value, QStringLiteral("rowid"), 1))
+        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+    return true;
+}
+
+// Writes one integer column of the topics by UUID in one transaction and logs it, only for
+// the topics whose stored value differs. False when the write failed.
+bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, const std::vector<qint64>& values,
+                      const std::vector<qint64>& stored)
+{
+    std::vector<qint64> changedValues;
+    QStringList changedKeys;
+    for (size_t index = 0; index < topics.size() && index < values.size(); ++index) {
+        if (topics[index].uuid.isEmpty() || (index < stored.size() && stored[index] == values[index]))
+            continue;
+        changedValues.push_back(values[index]);
+        changedKeys.append(topics[index].uuid);
+    }
+    if (changedValues.empty())
+        return true;
+    if (!Module_Database::UpdateMainDatabasePrepared(kTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
+        return false;
+    if (!Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kTopicTable, column, changedValues,
+                                                    QStringLiteral("UUID"), changedKeys))
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Update ud.UserDataEvent1 ") + column
+                                            + QStringLiteral(" - sync log failed"));
+    return true;
+}
+
+} // namespace
+
+cc_StudyPlan* ShownPage() { return qobject_cast<cc_StudyPlan*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
+
+// ---- Settings ----
+
+QDateTime StudyPlanStartDate() { return Module_Calendar::DateTimeFromSQL(StoredSetting(QStringLiteral("StudyPlanStartSQLDate")).toString()); }
+
+void SetStudyPlanStartDate(const QDateTime& date)
+{
+    if (!StoreSetting(QStringLiteral("StudyPlanStartSQLDate"), Module_Calendar::SQLDate(date)))
+        return;
+    if (cc_StudyPlan* page = ShownPage()) {
+        page->StudyPlanStartDateTextField()->setText(Module_Calendar::CustomDate(date));
+        page->RefreshStudyPlanListbox(true);
+    }
+}
+
+qint64 StudyPlanTotalHours() { return StoredSetting(QStringLiteral("StudyPlanTotalHours")).toLongLong(); }
+
+void SetStudyPlanTotalHours(qint64 hours)
+{
+    if (!StoreSetting(QStringLiteral("StudyPlanTotalHours"), hours))
+        return;
+    if (cc_StudyPlan* page = ShownPage())
+        page->StudyPlanTotalHoursTextField()->InitialText(QString::number(hours));
+}
+
+qint64 StudyPlanDaysOfStudy() { return StoredSetting(QStringLiteral("StudyPlanDaysOfStudy")).toLongLong(); }
+
+void SetStudyPlanDaysOfStudy(qint64 days)
+{
+    if (!StoreSetting(QStringLiteral("StudyPlanDaysOfStudy"), days))
+        return;
+    cc_StudyPlan* page = ShownPage();
+    if (page)
+        page->StudyPlanDaysOfStudyTextField()->InitialText(QString::number(days));
+    // A set plan keeps its durations.
+    if (StudyPlanSet())
+        return;
+    bool read = false;
+    const std::vector<Topic> topics = ReadTopics(&read);
+    if (!read)
+        return;
+    std::vector<qint64> stored;
+    for (const Topic& topic : topics)
+        stored.push_back(topic.duration);
+    if (!StoreTopicColumn(QStringLiteral("Duration"), topics, SharedDurations(topics, days), stored))
+        return;
+    if ((page = ShownPage()))
+        page->RefreshStudyPlanListbox(true);
+}
+
+bool StudyPlanSet() { return StoredSetting(QStringLiteral("StudyPlanSet")).toLongLong() == 1; }
+
+void SetStudyPlanSet(bool set)
+{
+    if (!StoreSetting(QStringLiteral("StudyPlanSet"), set ? 1 : 0))
+        return;
+    if (cc_StudyPlan* page = ShownPage())
+        page->ToggleStudyPlanButtons();
+}
+
+void SetStudyPlanHoursPerDay(double hours)
+{
+    cc_StudyPlan* page = ShownPage();
+    if (!page)
+        return;
+    page->StudyPlanHoursPerDayTextField()->setText(HoursText(hours));
+    QFont font = page->HoursPerWeekLabel()->font();
+    font.setPointSize(10);
+    page->HoursPerWeekLabel()->setFont(font);
+    page->HoursPerWeekLabel()->setText(HoursText(hours * 7.0) + QStringLiteral(" hours per week"));
+}
+
+double HoursPerDay(qint64 totalHours, qint64 days)
+{
+    return days == 0 ? 0.0 : static_cast<double>(totalHours) / static_cast<double>(days);
+}
+
+QString HoursText(double hours)
+{
+    if (!std::isfinite(hours))
+        hours = 0;
+    QString text = QString::number(hours, 'f', 1);
+    // The pattern writes no digit before the point when the whole part is 0.
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+QString LengthOfStudyText(qint64 days)
+{
+    const qint64 months = days / 30, rest = days % 30;
+    QString text;
+    if (months == 1)
+        text = QStringLiteral("1 month");
+    else if (months > 1)
+        text = QString::number(months) + QStringLiteral(" months");
+    if (months >= 1 && rest >= 1)
+        text += QStringLiteral(", ");
+    if (rest == 1)
+        text += QStringLiteral("1 day");
+    else if (rest > 1)
+        text += QString::number(rest) + QStringLiteral(" days");
+    return text;
+}
+
+// ---- Topics ----
+
+std::vector<Topic> ReadTopics(bool* ok)
+{
+    std::vector<Topic> topics;
+    const auto rows = Module_Database::SelectRecordset(QStringLiteral(
+        "SELECT Event1_ID, StudyTopic, Category, HoursRequired, Duration, SortIndex, Offset, StartDate_ID, UUID "
+        "FROM ud.UserDataEvent1 ORDER BY SortIndex, Event1_ID"));
+    if (ok)
+        *ok = rows != nullptr;
+    if (!rows)
+        return topics;
+    topics.reserve(static_cast<size_t>(rows->RecordCount()));
+    for (const QVariantList& row : rows->Rows()) {
+        Topic topic;
+        topic.id = row.at(0).toLongLong();
+        topic.name = row.at(1).toString();
+        topic.category = row.at(2).toString().trimmed().toLongLong();
+        topic.hoursRequired = row.at(3).toLongLong();
+        topic.duration = row.at(4).toLongLong();
+        topic.offset = row.at(6).toLongLong();
+        topic.hasStartKey = !row.at(7).isNull();
+        topic.startKey = row.at(7).toLongLong();
+        topic.uuid = row.at(8).toString();
+        topics.push_back(std::move(topic));
+    }
+    return topics;
+}
+
+std::vector<QDate> LaidOutStartDates(const std::vector<Topic>& topics, const QDate& start)
+{
+    std::vector<QDate> starts;
+    starts.reserve(topics.size());
+    QDate running = start;
+    for (const Topic& topic : topics) {
+        running = running.addDays(topic.offset);
+        starts.push_back(running);
+        running = running.addDays(topic.duration);
+    }
+    return starts;
+}
+
+bool StoreStartDates(const std::vector<Topic>& topics, const std::vector<QDate>& starts)
+{
+    std::vector<qint64> keys, stored;
+    for (size_t index = 0; index < topics.size() && index < starts.size(); ++index) {
+        keys.push_back(Module_Calendar::DateID(starts[index]));
+        // A key never stored differs from every day.
+        stored.push_back(topics[index].hasStartKey ? topics[index].startKey : keys.back() - 1);
+    }
+    return StoreTopicColumn(QStringLiteral("StartDate_ID"), topics, keys, stored);
+}
+
+std::vector<qint64> SharedDurations(const std::vector<Topic>& topics, qint64 days)
+{
+    qint64 total = 0;
+    for (const Topic& topic : topics)
+        total += topic.hoursRequired;
+    std::vector<qint64> durations;
+    durations.reserve(topics.size());
+    for (const Topic& topic : topics)
+        durations.push_back(total == 0 ? 0
+                                       : static_cast<qint64>(static_cast<double>(days * topic.hoursRequired)
+                                                             / static_cast<double>(total)));
+    return durations;
+}
+
+void SetEvent1StartDates()
+{
+    bool read = false;
+    const std::vector<Topic> topics = ReadTopics(&read);
+    if (!read) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Unable to get Event1 start dates"));
+        return;
+    }
+    // Without a start date there is nothing to count from.
+    const QDateTime start = StudyPlanStartDate();
+    if (!start.isValid())
+        return;
+    if (!StoreStartDates(topics, LaidOutStartDates(topics, start.date())))
+        Platform::TheDialogs().MessageBox(QStringLiteral("An error occured. Module_StudyPlan.SetEvent1StartDates"));
+}
+
+} // namespace Module_StudyPlan

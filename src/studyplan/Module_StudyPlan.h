@@ -1,0 +1,70 @@
+#pragma once
+// The study plan's settings, kept in the one row of ud.UserDataGlobal and read afresh at each
+// access, and the two values it derives for every study topic of ud.UserDataEvent1: the
+// duration shared out from the days of study, and the start day laid out from the start
+// date. Every stored change is logged for the other devices after it is written; while the
+// study-plan page is the page shown, the setters also bring its fields up to date.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class cc_StudyPlan;
+
+namespace Module_StudyPlan {
+
+// ---- Settings ----
+// The plan's first day at local midnight, or no date (a null QDateTime).
+QDateTime StudyPlanStartDate();
+void SetStudyPlanStartDate(const QDateTime& date);
+qint64 StudyPlanTotalHours();
+void SetStudyPlanTotalHours(qint64 hours);
+qint64 StudyPlanDaysOfStudy();
+// Stores the days and, while the plan is not set, shares them out over the topics.
+void SetStudyPlanDaysOfStudy(qint64 days);
+bool StudyPlanSet();
+void SetStudyPlanSet(bool set);
+// Shows hours per day and per week on the page; stores nothing.
+void SetStudyPlanHoursPerDay(double hours);
+
+// Total hours over days of study; 0 when there are no days.
+double HoursPerDay(qint64 totalHours, qint64 days);
+// "###.0": no leading zero, one decimal (2 -> "2.0", 0.5 -> ".5").
+QString HoursText(double hours);
+// The days of study as 30-day months and days: "9 months, 24 days", "1 month", "" for 0.
+QString LengthOfStudyText(qint64 days);
+
+// ---- Topics ----
+struct Topic {
+    qint64 id = 0;
+    QString name;
+    qint64 category = 0;
+    qint64 hoursRequired = 0;
+    qint64 duration = 0;
+    qint64 offset = 0;
+    qint64 startKey = 0;
+    bool hasStartKey = false;
+    QString uuid;
+};
+// The topics in plan order (SortIndex); false in `ok` when the query failed (reported).
+std::vector<Topic> ReadTopics(bool* ok = nullptr);
+// Each topic's first day: the first starts `offset` days after the plan's start, every
+// later one `offset` days after the end of the one before.
+std::vector<QDate> LaidOutStartDates(const std::vector<Topic>& topics, const QDate& start);
+// Writes the day keys of those dates into StartDate_ID where they differ from the stored
+// ones, in one transaction, then logs them; false when the write failed (nothing logged).
+bool StoreStartDates(const std::vector<Topic>& topics, const std::vector<QDate>& starts);
+// Durations of the days of study shared out by HoursRequired, remainders dropped; all 0
+// when no topic has hours.
+std::vector<qint64> SharedDurations(const std::vector<Topic>& topics, qint64 days);
+
+// Lays every topic out from the stored start date and stores what changed. Shows
+// "An error occured. Module_StudyPlan.SetEvent1StartDates" when the write fails.
+void SetEvent1StartDates();
+
+// The study-plan page when it is the page shown, else null.
+cc_StudyPlan* ShownPage();
+
+} // namespace Module_StudyPlan

@@ -1,0 +1,158 @@
+// The study plan's stored settings and what they derive: reading and writing each setting
+// (an unchanged value is not written again), the days shared out over the topics, the start
+// days laid out from the start date, and the texts of hours and lengths.
+
+#include "PlanningTestSupport.h"
+
+#include "calendar/Module_Calendar.h"
+#include "studyplan/Module_StudyPlan.h"
+
+namespace {
+
+using namespace Module_StudyPlan;
+
+class StudyPlanSettingsTest : public PlanningTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        PlanningTest::Fixture::SetUp();
+        // Every write of the settings row or of a topic is counted.
+        Run(QStringLiteral("CREATE TEMP TABLE Writes (What TEXT)"));
+        Run(QStringLiteral("CREATE TEMP TRIGGER CountSettings AFTER UPDATE ON ud.UserDataGlobal "
+                           "BEGIN INSERT INTO Writes VALUES ('settings'); END"));
+        Run(QStringLiteral("CREATE TEMP TRIGGER CountTopics AFTER UPDATE ON ud.UserDataEvent1 "
+                           "BEGIN INSERT INTO Writes VALUES (NEW.StudyTopic); END"));
+    }
+    static qint64 Writes() { return Value(QStringLiteral("SELECT COUNT(*) FROM Writes")).toLongLong(); }
+    static QVariantList Durations() { return Column(QStringLiteral("SELECT Duration FROM ud.UserDataEvent1 ORDER BY Event1_ID")); }
+    static QVariantList StartKeys() { return Column(QStringLiteral("SELECT StartDate_ID FROM ud.UserDataEvent1 ORDER BY SortIndex")); }
+};
+
+TEST_F(StudyPlanSettingsTest, SettingsAreStoredAndReadBack)
+{
+    EXPECT_FALSE(StudyPlanStartDate().isValid());
+    SetStudyPlanStartDate(QDateTime(QDate(2024, 3, 4), QTime(17, 30)));
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyPlanStartSQLDate FROM ud.UserDataGlobal")), QStringLiteral("2024-03-04"));
+    EXPECT_EQ(StudyPlanStartDate(), QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+    SetStudyPlanStartDate(QDateTime());
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyPlanStartSQLDate FROM ud.UserDataGlobal")), QString());
+
+    SetStudyPlanTotalHours(588);
+    EXPECT_EQ(StudyPlanTotalHours(), 588);
+    SetStudyPlanSet(true);
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyPlanSet FROM ud.UserDataGlobal")).toInt(), 1);
+    EXPECT_TRUE(StudyPlanSet());
+    // Only exactly 1 means set; no value reads as nothing.
+    Run(QStringLiteral("UPDATE ud.UserDataGlobal SET StudyPlanSet = 2, StudyPlanTotalHours = NULL, StudyPlanStartSQLDate = NULL"));
+    EXPECT_FALSE(StudyPlanSet());
+    EXPECT_EQ(StudyPlanTotalHours(), 0);
+    EXPECT_FALSE(StudyPlanStartDate().isValid());
+    // A text that is not a date reads as no date.
+    Run(QStringLiteral("UPDATE ud.UserDataGlobal SET StudyPlanStartSQLDate = '4/3/2024'"));
+    EXPECT_FALSE(StudyPlanStartDate().isValid());
+}
+
+TEST_F(StudyPlanSettingsTest, AValueAlreadyStoredIsNotWrittenAgain)
+{
+    SetStudyPlanTotalHours(588);
+    SetStudyPlanSet(true);
+    SetStudyPlanStartDate(Module_Calendar::LocalMidnight(QDate(2024, 3, 4)));
+    const qint64 writes = Writes();
+    EXPECT_EQ(writes, 3);
+    SetStudyPlanTotalHours(588);
+    SetStudyPlanSet(true);
+    SetStudyPlanStartDate(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+    SetStudyPlanDaysOfStudy(0);
+    EXPECT_EQ(Writes(), writes);
+}
+
+TEST_F(StudyPlanSettingsTest, TheDaysAreSharedOutByHoursWhileThePlanIsNotSet)
+{
+    // Hours 40, 20, 20 and 0: remainders are dropped, a topic without hours gets no days.
+    SetStudyPlanDaysOfStudy(294);
+    EXPECT_EQ(Durations(), (QVariantList{147, 73, 73, 0}));
+    EXPECT_EQ(StudyPlanDaysOfStudy(), 294);
+    SetStudyPlanDaysOfStudy(10);
+    EXPECT_EQ(Durations(), (QVariantList{5, 2, 2, 0}));
+
+    // A set plan keeps its durations.
+    SetStudyPlanSet(true);
+    SetStudyPlanDaysOfStudy(350);
+    EXPECT_EQ(StudyPlanDaysOfStudy(), 350);
+    EXPECT_EQ(Durations(), (QVariantList{5, 2, 2, 0}));
+
+    // No topic with hours: every duration 0, not a division by zero.
+    SetStudyPlanSet(false);
+    Run(QStringLiteral("UPDATE ud.UserDataEvent1 SET HoursRequired = NULL"));
+    SetStudyPlanDaysOfStudy(100);
+    EXPECT_EQ(Durations(), (QVariantList{0, 0, 0, 0}));
+
+    // An empty plan is no error.
+    Run(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
+    SetStudyPlanDaysOfStudy(120);
+    EXPECT_EQ(StudyPlanDaysOfStudy(), 120);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+}
+
+TEST_F(StudyPlanSettingsTest, SharingWritesOnlyTheDurationsThatChange)
+{
+    SetStudyPlanDaysOfStudy(294);
+    Run(QStringLiteral("DELETE FROM Writes"));
+    // 296 days: the three shares move; the topic without hours keeps its 0 and is not written.
+    SetStudyPlanDaysOfStudy(296);
+    EXPECT_EQ(Durations(), (QVariantList{148, 74, 74, 0}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT What FROM Writes")),
+              (QVariantList{QStringLiteral("settings"), QStringLiteral("Cardiovascular"), QStringLiteral("Respiratory"),
+                            QStringLiteral("Opioids")}));
+}
+
+TEST_F(StudyPlanSettingsTest, StartDaysAreLaidOutFromTheStartDate)
+{
+    // The worked example: A (10 days), B (5 days after 2 free days), C (7 days).
+    Run(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
+    Run(QStringLiteral("INSERT INTO ud.UserDataEvent1 (Event1_ID, StudyTopic, Duration, SortIndex, Offset, UUID) VALUES "
+                       "(1, 'C', 7, 2, NULL, 'U-C'), (2, 'A', 10, 0, 0, 'U-A'), (3, 'B', 5, 1, 2, 'U-B')"));
+    SetEvent1StartDates();
+    EXPECT_EQ(StartKeys(), (QVariantList{QVariant(), QVariant(), QVariant()}));   // no start date: nothing to count from
+    SetStudyPlanStartDate(Module_Calendar::LocalMidnight(QDate(2024, 3, 4)));
+    SetEvent1StartDates();
+    EXPECT_EQ(StartKeys(), (QVariantList{43893, 43905, 43910}));
+    // A first topic with free days starts that many days after the plan.
+    Run(QStringLiteral("UPDATE ud.UserDataEvent1 SET Offset = 3 WHERE UUID = 'U-A'"));
+    SetEvent1StartDates();
+    EXPECT_EQ(StartKeys(), (QVariantList{43896, 43908, 43913}));
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+
+    // A failed write is rolled back and said.
+    Run(QStringLiteral("CREATE TEMP TRIGGER Refuse BEFORE UPDATE OF StartDate_ID ON ud.UserDataEvent1 BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    Run(QStringLiteral("UPDATE ud.UserDataEvent1 SET Offset = 0 WHERE UUID = 'U-A'"));
+    SetEvent1StartDates();
+    EXPECT_EQ(StartKeys(), (QVariantList{43896, 43908, 43913}));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occured. Module_StudyPlan.SetEvent1StartDates")});
+
+    // An empty plan is no error.
+    Run(QStringLiteral("DROP TRIGGER Refuse"));
+    Run(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
+    SetEvent1StartDates();
+    EXPECT_EQ(dialogs->messageBoxes.size(), 1);
+}
+
+TEST(StudyPlanTextsTest, HoursAndLengths)
+{
+    struct Hours { double value; const char* text; };
+    const Hours hours[] = {{2, "2.0"},   {1000.0 / 350, "2.9"}, {0.5, ".5"},  {1000.0 / 450, "2.2"},
+                           {15.5555, "15.6"}, {4, "4.0"},        {0, ".0"},   {std::nan(""), ".0"}};
+    for (const Hours& h : hours)
+        EXPECT_EQ(HoursText(h.value), QLatin1String(h.text)) << h.value;
+    EXPECT_EQ(HoursPerDay(588, 294), 2.0);
+    EXPECT_EQ(HoursPerDay(1000, 0), 0.0);
+
+    struct Length { qint64 days; const char* text; };
+    const Length lengths[] = {{294, "9 months, 24 days"}, {350, "11 months, 20 days"}, {450, "15 months"}, {30, "1 month"},
+                              {31, "1 month, 1 day"},     {29, "29 days"},            {1, "1 day"},      {0, ""},
+                              {250, "8 months, 10 days"}};
+    for (const Length& l : lengths)
+        EXPECT_EQ(LengthOfStudyText(l.days), QLatin1String(l.text)) << l.days;
+}
+
+} // namespace
