@@ -4,7 +4,7 @@
 #include "calendar/DatePickerNavButton.h"
 #include "calendar/Module_Calendar.h"
 #include "controls/ProgramPopupMenu.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -13,7 +13,7 @@
 #include "controls/ReorderEditableListBox.h"
 #include "controls/RollbackTextField.h"
 #include "controls/UpDownArrows.h"
-#include "mainwindow/GuardedCall.h"
+#include "app/GuardedCall.h"
 #include "platform/Dialogs.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
