@@ -43,7 +43,7 @@ Sqlite::Connection& Main() { return *RequireObject(Module_Database::MainDatabase
 // The whole number a field's text begins with; 0 for none.
 qint64 WholeNumber(const QString& text)
 {
-    const double number = Module_Web::LeadingNumber(text);
+    const double number = Module_Global::LeadingNumber(text);
     return std::fabs(number) < 1e15 ? static_cast<qint64>(number) : 0;
 }
 
@@ -547,7 +547,7 @@ void cc_StudyPlan::StudyPlanHoursPerDayTextField_FocusLost()
     // read back would move the days of study.
     if (mHoursPerDayField->text() == mHoursPerDayField->PreviousValue)
         return;
-    const double hours = Module_Web::LeadingNumber(mHoursPerDayField->text());
+    const double hours = Module_Global::LeadingNumber(mHoursPerDayField->text());
     if (!(hours > 0)) {
         mHoursPerDayField->setText(mHoursPerDayField->PreviousValue);
         return;
