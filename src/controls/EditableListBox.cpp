@@ -250,7 +250,8 @@ void EditableListBox::paintEvent(QPaintEvent* event)
 
 bool EditableListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!IsEditableColumn(index.column()))
+    // A check box is toggled by the delegate from here, in columns that edit no text too.
+    if (!IsEditableColumn(index.column()) && !(index.flags() & Qt::ItemIsUserCheckable))
         return false;
     return QTableWidget::edit(index, trigger, event);
 }

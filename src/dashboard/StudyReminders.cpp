@@ -1,6 +1,12 @@
 #include "dashboard/StudyReminders.h"
 
 #include "app/Module_ErrorHandling.h"
+#include "app/Module_Preferences.h"
+#include "app/Pictures.h"
+#include "calendar/Module_Calendar.h"
+#include "dashboard/Module_Dashboard.h"
+#include "platform/Sound.h"
+#include "platform/Speech.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
@@ -13,6 +19,14 @@ namespace {
 QString Pick(const QStringList& lines)
 {
     return lines.at(static_cast<int>(Clock::RandomBetween(0, lines.size() - 1)));
+}
+
+std::optional<qint64> DaysToExam()
+{
+    const QDateTime exam = Module_Dashboard::WrittenExamDate();
+    if (exam.isNull())
+        return std::nullopt;
+    return Module_Calendar::DaysFromToday(exam);
 }
 
 } // namespace
@@ -132,6 +146,40 @@ Diversion DrawDiversion(std::optional<qint64> daysToExam)
     if (draw <= 17)
         return Diversion::EerieLine;
     return Diversion::StudyMessage;
+}
+
+void StudyMessage()
+{
+    const QDateTime now = Clock::Now();
+    const QString topic = StudyTopicOn(Module_Calendar::DateID(now));
+    const QString nickname =
+        RequireObject(Module_Preferences::Preferences.get(), "Module_Preferences.Preferences")->Text(QStringLiteral("UserNickname"));
+    Platform::TheSpeech().Speak(ComposeStudyMessage(now.time().hour(), topic, DaysToExam(), nickname));
+    Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard.StudyMessage"));
+}
+
+Diversion PlayRandomPhrase()
+{
+    const Diversion diversion = DrawDiversion(DaysToExam());
+    switch (diversion) {
+    case Diversion::StudyMessage:
+        StudyMessage();
+        break;
+    case Diversion::WhipCrack:
+        if (const auto sound = WhipCrack())
+            sound->Play();
+        Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard.PlayRandomPhrase WhipCrack"));
+        break;
+    case Diversion::EerieLine:
+        // Eerie lines come without a greeting.
+        Platform::TheSpeech().Speak(Pick(EerieLines()));
+        Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard.PlayRandomPhrase Creepy Message"));
+        break;
+    case Diversion::Nothing:
+    case Diversion::Animation:
+        break;
+    }
+    return diversion;
 }
 
 } // namespace StudyReminders

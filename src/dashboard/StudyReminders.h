@@ -41,4 +41,11 @@ enum class Diversion { Nothing, StudyMessage, WhipCrack, EerieLine, Animation };
 // line, 18-30 a reminder).
 Diversion DrawDiversion(std::optional<qint64> daysToExam);
 
+// One click on the dashboard's logo, with the exam date, the clock, the study plan and the
+// nickname read afresh: speaks a reminder or an eerie line, or plays the whip crack, and
+// answers what the draw gave. On Animation the caller switches to the animation page.
+Diversion PlayRandomPhrase();
+// Speaks one study reminder.
+void StudyMessage();
+
 } // namespace StudyReminders

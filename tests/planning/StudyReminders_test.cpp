@@ -2,11 +2,15 @@
 // days left, how a reminder is put together, today's topic from the plan, and how a click's
 // draw is shared out.
 
-#include "mainwindow/MainWindowTestSupport.h"
+#include "PlanningTestSupport.h"
+
+#include "app/Module_Preferences.h"
+#include "app/Pictures.h"
+#include "calendar/Module_Calendar.h"
+#include "dashboard/Module_Dashboard.h"
 
 #include "dashboard/StudyReminders.h"
 #include "platform/Clock.h"
-#include "platform/Sqlite.h"
 
 #include <map>
 #include <optional>
@@ -172,19 +176,27 @@ TEST(StudyRemindersTest, AClickIsSharedOutOneAnimationNineWhipsSevenEerieLinesTh
     EXPECT_EQ(numbersOf.count(Diversion::Nothing), 0u);
 }
 
-class StudyTopicTest : public MainWindowTest::Fixture {
+class StudyTopicTest : public PlanningTest::Fixture {
 protected:
     void SetUp() override
     {
-        MainWindowTest::Fixture::SetUp();
-        OpenProgram();
-        Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
+        PlanningTest::Fixture::SetUp();
+        Run(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
     }
     static void AddTopic(qint64 id, const QString& name, const QVariant& start, qint64 duration)
     {
-        Module_Database::MainDatabase->Execute(
-            QStringLiteral("INSERT INTO ud.UserDataEvent1 (Event1_ID, StudyTopic, StartDate_ID, Duration) VALUES (?, ?, ?, ?)"),
+        Run(QStringLiteral("INSERT INTO ud.UserDataEvent1 (Event1_ID, StudyTopic, StartDate_ID, Duration) VALUES (?, ?, ?, ?)"),
             {id, name, start, duration});
+    }
+    // The exam that many days after the fixture's today (6 March 2024).
+    static void SetExamIn(qint64 days)
+    {
+        Module_Dashboard::SetWrittenExamDate(Module_Calendar::LocalMidnight(QDate(2024, 3, 6).addDays(days)));
+    }
+    int WhipCracks()
+    {
+        const auto whip = std::dynamic_pointer_cast<FakeSound>(WhipCrack());
+        return whip ? whip->plays : -1;
     }
 };
 
@@ -212,8 +224,85 @@ TEST_F(StudyTopicTest, ATopicCoversItsStartDayAndTheDaysOfItsDurationAfterIt)
 
 TEST_F(StudyTopicTest, AFailingTopicQueryIsThrownNotSpokenAbout)
 {
-    Module_Database::MainDatabase->Execute(QStringLiteral("DROP TABLE ud.UserDataEvent1"));
+    Run(QStringLiteral("DROP TABLE ud.UserDataEvent1"));
     EXPECT_THROW(StudyReminders::StudyTopicOn(1000), DatabaseError);
+}
+
+TEST_F(StudyTopicTest, WithoutAnExamDateAClickDoesNothingAtAll)
+{
+    AddTopic(1, QStringLiteral("Cell physiology"), Key(2024, 3, 6), 3);
+    for (int click = 0; click < 40; ++click)
+        EXPECT_EQ(StudyReminders::PlayRandomPhrase(), Diversion::Nothing);
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    EXPECT_TRUE(sounds->opened.isEmpty());
+}
+
+TEST_F(StudyTopicTest, InTheLastFourWeeksEveryClickSpeaksAReminderFromTodaysLines)
+{
+    AddTopic(1, QStringLiteral("Cell physiology"), Key(2024, 3, 5), 3);
+    Module_Preferences::Preferences->Set(QStringLiteral("UserNickname"), QStringLiteral("Sam"));
+    struct Case {
+        qint64 days;
+        QString daysLine;
+    };
+    const std::vector<Case> cases = {
+        {27, QStringLiteral("There are only 27 days left before the written exam. Are you sure this is how you want to be using your time?")},
+        {1, QStringLiteral("The exam is tomorrow. You should be mentally preparing yourself, not studying at this stage!")},
+        {0, QStringLiteral("Stop your last minute fussing and just go to the exam!")},
+        {-2, QStringLiteral("You're on the home stretch now. Just stay motivated for a little longer!")},
+    };
+    Clock::SetRandomSeed(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        SetExamIn(c.days);
+        // 10:00 on the fixture's day: no line for the hour.
+        const QStringList lines = AlwaysOnOffer + QStringList{
+            QStringLiteral("You're supposed to be studying Cell physiology today. Stop procrastinating and get back to work!"), c.daysLine};
+        speech->spoken.clear();
+        for (int click = 0; click < 200; ++click)
+            EXPECT_EQ(StudyReminders::PlayRandomPhrase(), Diversion::StudyMessage);
+        ASSERT_EQ(speech->spoken.size(), 200);
+        std::set<QString> heard;
+        for (const QString& text : speech->spoken) {
+            QString said;
+            for (const QString& line : lines)
+                if (text == line || text.endsWith(QStringLiteral(", ") + line))
+                    said = line;
+            ASSERT_FALSE(said.isEmpty()) << text.toStdString();
+            heard.insert(said);
+        }
+        EXPECT_EQ(heard.size(), 5u);
+    }
+    EXPECT_FALSE(speech->spoken.filter(QStringLiteral(" Sam, ")).isEmpty());
+    EXPECT_TRUE(sounds->opened.isEmpty());
+}
+
+TEST_F(StudyTopicTest, FromFourWeeksOnAClickSpeaksCracksTheWhipOrAsksForTheAnimation)
+{
+    SetExamIn(28);
+    Clock::SetRandomSeed(9);
+    std::map<Diversion, int> outcomes;
+    int spokenBefore = 0;
+    for (int click = 0; click < 600; ++click) {
+        const int cracksBefore = std::max(WhipCracks(), 0);
+        const Diversion diversion = StudyReminders::PlayRandomPhrase();
+        ++outcomes[diversion];
+        const int spoken = speech->spoken.size() - spokenBefore;
+        spokenBefore = speech->spoken.size();
+        EXPECT_EQ(spoken, diversion == Diversion::StudyMessage || diversion == Diversion::EerieLine ? 1 : 0);
+        EXPECT_EQ(std::max(WhipCracks(), 0) - cracksBefore, diversion == Diversion::WhipCrack ? 1 : 0);
+        // Eerie lines are spoken as they stand, without a greeting.
+        if (diversion == Diversion::EerieLine) {
+            EXPECT_TRUE(StudyReminders::EerieLines().contains(speech->spoken.last())) << speech->spoken.last().toStdString();
+        }
+    }
+    EXPECT_EQ(outcomes.count(Diversion::Nothing), 0u);
+    for (Diversion diversion : {Diversion::Animation, Diversion::WhipCrack, Diversion::EerieLine, Diversion::StudyMessage})
+        EXPECT_GT(outcomes[diversion], 0);
+    // 9, 7 and 13 in 30.
+    EXPECT_NEAR(outcomes[Diversion::WhipCrack], 180, 45);
+    EXPECT_NEAR(outcomes[Diversion::EerieLine], 140, 40);
+    EXPECT_NEAR(outcomes[Diversion::StudyMessage], 260, 50);
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+#include "dashboard/Module_Tasks.h"
+
+#include "app/Module_ErrorHandling.h"
+#include "platform/Errors.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "sync/Module_Synchronisation.h"
+
+#include <QStringList>
+
+namespace Module_Tasks {
+
+namespace {
+
+Sqlite::Connection& Main() { return *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase"); }
+
+// A change the log could not take is noted for diagnosis; the local change stands.
+void LogStatement(const QString& type, const QString& statement)
+{
+    if (!Module_Synchronisation::LogSyncChange(type, TasksTable, statement))
+        Module_ErrorHandling::LogDebugError(statement + QStringLiteral(" - sync log failed"));
+}
+
+QString DeleteStatement(const QString& uuid)
+{
+    // UUIDs are the program's own (NewUUID); the quote is doubled all the same.
+    return QStringLiteral("DELETE FROM ud.UserDataTasks WHERE UUID = '") + Module_Database::SQLify(uuid) + QStringLiteral("'");
+}
+
+} // namespace
+
+std::optional<NewTask> AddTask(qint64 dueDayKey)
+{
+    NewTask task;
+    task.uuid = Module_Synchronisation::NewUUID();
+    task.dueDayKey = dueDayKey;
+    if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (?, ?)"),
+                                                 QVariantList{dueDayKey, task.uuid}))
+        return std::nullopt;
+    task.taskId = Main().LastInsertRowID();
+    LogStatement(QStringLiteral("insert"), QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (")
+                                              + QString::number(dueDayKey) + QStringLiteral(", '")
+                                              + Module_Database::SQLify(task.uuid) + QStringLiteral("')"));
+    return task;
+}
+
+bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVariant& value)
+{
+    QString name;
+    bool written = false;
+    switch (column) {
+    case TaskColumn::Completed:
+    case TaskColumn::DueDate_ID:
+        name = column == TaskColumn::Completed ? QStringLiteral("Completed") : QStringLiteral("DueDate_ID");
+        written = Module_Database::UpdateMainDatabasePrepared(TasksTable, name, QStringLiteral("Task_ID"), value.toLongLong(), taskId);
+        break;
+    case TaskColumn::TaskName:
+        name = QStringLiteral("TaskName");
+        written = Module_Database::UpdateMainDatabasePrepared(TasksTable, name, QStringLiteral("Task_ID"), value.toString(), taskId);
+        break;
+    }
+    if (!written)
+        return false;
+    const QVariant logged = column == TaskColumn::TaskName ? QVariant(value.toString()) : QVariant(value.toLongLong());
+    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), TasksTable, name, logged, QStringLiteral("UUID"), uuid))
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Update ud.UserDataTasks ") + name + QStringLiteral(", UUID '") + uuid
+                                            + QStringLiteral("' - sync log failed"));
+    return true;
+}
+
+bool DeleteTask(qint64 taskId, const QString& uuid)
+{
+    if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE Task_ID = ?"), QVariantList{taskId}))
+        return false;
+    LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
+    return true;
+}
+
+bool DeleteTasks(TaskDelete kind)
+{
+    const QString condition = kind == TaskDelete::All ? QStringLiteral("TRUE") : QStringLiteral("Completed = 1");
+    QStringList uuids;
+    try {
+        // The tasks recorded are exactly the ones deleted.
+        Sqlite::Transaction transaction(Main());
+        auto going = Main().Select(QStringLiteral("SELECT UUID FROM ud.UserDataTasks WHERE ") + condition + QStringLiteral(" ORDER BY Task_ID"));
+        for (const QVariantList& row : going->Rows())
+            if (!row.at(0).toString().isEmpty())   // a task without a UUID was never shared
+                uuids.append(row.at(0).toString());
+        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE ") + condition);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+        return false;
+    }
+    for (const QString& uuid : uuids)
+        LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
+    return true;
+}
+
+} // namespace Module_Tasks
