@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace Module_Global {
 
@@ -30,23 +31,50 @@ QString TwoDigits(qint64 value)
 
 QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
 {
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // "&" first, so the entities written below are not escaped again.
-    s.replace(QStringLiteral("&"), QStringLiteral("&amp;"), Qt::CaseInsensitive);
-    s.replace(QStringLiteral("\""), QStringLiteral("&quot;"), Qt::CaseInsensitive);
-    if (curlyApostrophe) {
-        s.replace(QStringLiteral("'"), QStringLiteral("&rsquo;"), Qt::CaseInsensitive);
-        s.replace(QStringLiteral("\u2019"), QStringLiteral("&rsquo;"), Qt::CaseInsensitive);
-    } else {
-        s.replace(QStringLiteral("'"), QStringLiteral("&apos;"), Qt::CaseInsensitive);
+    // One pass does what a chain of replaces would: every line end becomes "\n" and each
+    // special character its entity ("&" among them, so no entity is escaped twice). Long
+    // pages escape thousands of texts, most of them with little or nothing to escape, so
+    // plain runs are copied whole.
+    const QLatin1String lineBreak = makeLists ? QLatin1String("\n") : QLatin1String("<br>\n");
+    QString s;
+    const QChar* const begin = text.constBegin();
+    const QChar* const end = text.constEnd();
+    const QChar* run = begin;
+    for (const QChar* at = begin; at != end; ++at) {
+        QLatin1String entity;
+        const QChar* next = at + 1;
+        switch (at->unicode()) {
+        case '\r':
+            if (next != end && *next == QLatin1Char('\n'))
+                ++next;
+            entity = lineBreak;
+            break;
+        case '\n': entity = lineBreak; break;
+        case '&': entity = QLatin1String("&amp;"); break;
+        case '"': entity = QLatin1String("&quot;"); break;
+        case '\'': entity = curlyApostrophe ? QLatin1String("&rsquo;") : QLatin1String("&apos;"); break;
+        case 0x2019:
+            if (!curlyApostrophe)
+                continue;
+            entity = QLatin1String("&rsquo;");
+            break;
+        case '<': entity = QLatin1String("&lt;"); break;
+        case '>': entity = QLatin1String("&gt;"); break;
+        default: continue;
+        }
+        if (s.isEmpty())
+            s.reserve(text.size() + text.size() / 8 + 16);
+        s.append(run, at - run);
+        s += entity;
+        run = next;
+        at = next - 1;
     }
-    s.replace(QStringLiteral("<"), QStringLiteral("&lt;"), Qt::CaseInsensitive);
-    s.replace(QStringLiteral(">"), QStringLiteral("&gt;"), Qt::CaseInsensitive);
+    if (run == begin)
+        s = text;
+    else
+        s.append(run, end - run);
     if (makeLists)
-        s = Listify(s);
-    s.replace(QStringLiteral("\n"), QStringLiteral("<br>\n"));
+        s = Listify(s).replace(QLatin1Char('\n'), QStringLiteral("<br>\n"));
     return s;
 }
 
@@ -85,13 +113,20 @@ QString Listify(const QString& text)
         {QLatin1Char('(') + closers + QStringLiteral(")\\s+"), QStringLiteral("\\1")},
     };
 
-    QRegularExpression re;
-    re.setPatternOptions(QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    // Compiled once: list pages listify every objective and comment they show.
+    static const std::vector<std::pair<QRegularExpression, QString>> compiled = [] {
+        std::vector<std::pair<QRegularExpression, QString>> list;
+        for (const auto& [pattern, replacement] : steps) {
+            QRegularExpression re(pattern, QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+            // Compiled here, inside the guarded initialisation, so threads only ever read it.
+            re.optimize();
+            list.emplace_back(std::move(re), replacement);
+        }
+        return list;
+    }();
     QString s = text;
-    for (const auto& [pattern, replacement] : steps) {
-        re.setPattern(pattern);
+    for (const auto& [re, replacement] : compiled)
         s.replace(re, replacement);
-    }
     return s;
 }
 

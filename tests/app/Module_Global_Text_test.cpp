@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cctype>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace Module_Global;
@@ -71,6 +72,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, HtmlifyTest, testing::ValuesIn(kHtmlifyCases),
                                      ch = '_';
                              return name;
                          });
+
+// The plain chain of replaces the one-pass escape must match.
+QString HtmlifyByReplaces(const QString& text, bool makeLists, bool curly)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QStringLiteral("&"), QStringLiteral("&amp;"));
+    s.replace(QStringLiteral("\""), QStringLiteral("&quot;"));
+    if (curly) {
+        s.replace(QStringLiteral("'"), QStringLiteral("&rsquo;"));
+        s.replace(QStringLiteral("\u2019"), QStringLiteral("&rsquo;"));
+    } else {
+        s.replace(QStringLiteral("'"), QStringLiteral("&apos;"));
+    }
+    s.replace(QStringLiteral("<"), QStringLiteral("&lt;"));
+    s.replace(QStringLiteral(">"), QStringLiteral("&gt;"));
+    if (makeLists)
+        s = Listify(s);
+    s.replace(QStringLiteral("\n"), QStringLiteral("<br>\n"));
+    return s;
+}
+
+TEST(HtmlifyOracleTest, LikeTheChainOfReplacesWhateverTheText)
+{
+    // Every character the escape or the lists treat specially, among plain ones.
+    const QString alphabet = QStringLiteral("ab &\"'<>\r\n\u2019\u2022\u25B9(1.)\u00E9");
+    std::mt19937 random(2026);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        for (const bool makeLists : {false, true})
+            for (const bool curly : {false, true})
+                ASSERT_EQ(HTMLify(text, makeLists, curly), HtmlifyByReplaces(text, makeLists, curly))
+                    << text.toStdString() << " lists " << makeLists << " curly " << curly;
+    }
+}
 
 TEST(ListifyTest, EmptyTextStaysEmpty)
 {
