@@ -89,6 +89,9 @@ struct BankBench {
         const QString copy = home.path() + QStringLiteral("/bank.db");
         QFile::copy(path, copy);
         bank = Sqlite::Connection::Open(copy, Module_Database::EncryptKey(), false, false);
+        // The page cache the program's opening gives the bank, so repeated reads measure what
+        // the program does rather than decrypting the file again each time.
+        bank->Execute(QStringLiteral("PRAGMA cache_size = 20000"));
         bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
         Module_Database::MainDatabase = bank;
     }

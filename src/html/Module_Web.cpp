@@ -31,6 +31,17 @@ void ReplaceFirst(QString& text, const QString& placeholder, const QString& repl
 
 namespace {
 
+// Whether the text holds "<!--[", the start of every page placeholder. Found through its
+// "[", which is rare in page text and found fast.
+bool HasPlaceholderText(const QString& text)
+{
+    const QLatin1String start("<!--");
+    for (qsizetype at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at + 1))
+        if (at >= start.size() && QStringView(text).sliced(at - start.size(), start.size()) == start)
+            return true;
+    return false;
+}
+
 QString StyleSheetLink(const QString& cssFile)
 {
     return QStringLiteral("<link rel='stylesheet' type='text/css' href='CSS/") + cssFile + QStringLiteral("'>");
@@ -113,13 +124,32 @@ QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, con
     ReplaceFirst(page, QStringLiteral("/*[css]*/"), css);
     ReplaceFirst(page, QStringLiteral("<!--[listlayoutscript]-->"),
                  QStringLiteral("<script src='Javascript/ListLayout.js'> </script>"));
-    ReplaceFirst(page, QStringLiteral("<!--[body]-->"), body);
-    ReplaceFirst(page, QStringLiteral("<!--[ModalBox]-->"), modalBox);
-    if (!cssFile.isEmpty())
-        ReplaceFirst(page, QStringLiteral("<!--[link]-->"), StyleSheetLink(cssFile));
-    if (!scriptFile.isEmpty())
-        ReplaceFirst(page, QStringLiteral("<!--[script]-->"), ScriptElement(scriptFile));
-    return page;
+    const QString bodyPlaceholder = QStringLiteral("<!--[body]-->");
+    const auto fillTheRest = [&] {
+        ReplaceFirst(page, QStringLiteral("<!--[ModalBox]-->"), modalBox);
+        if (!cssFile.isEmpty())
+            ReplaceFirst(page, QStringLiteral("<!--[link]-->"), StyleSheetLink(cssFile));
+        if (!scriptFile.isEmpty())
+            ReplaceFirst(page, QStringLiteral("<!--[script]-->"), ScriptElement(scriptFile));
+    };
+    // A body without placeholder text cannot take the later placeholders' first matches, so
+    // they are filled while the page is small and the body (megabytes for a long list) is
+    // copied once, last.
+    if (HasPlaceholderText(body)) {
+        ReplaceFirst(page, bodyPlaceholder, body);
+        fillTheRest();
+        return page;
+    }
+    fillTheRest();
+    const qsizetype at = page.indexOf(bodyPlaceholder, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return page;
+    QString filled;
+    filled.reserve(page.size() - bodyPlaceholder.size() + body.size());
+    filled.append(QStringView(page).left(at));
+    filled.append(body);
+    filled.append(QStringView(page).mid(at + bodyPlaceholder.size()));
+    return filled;
 }
 
 QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile)

@@ -143,20 +143,27 @@ void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
         return;
     }
     const int size = sqlite3_value_bytes(arguments[0]);
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = text[i] < 0x80;
-    QByteArray folded;
-    if (ascii) {
-        folded.resize(size);
-        for (int i = 0; i < size; ++i) {
-            const unsigned char c = text[i];
-            folded[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        }
-    } else {
-        folded = QString::fromUtf8(reinterpret_cast<const char*>(text), size).toLower().toUtf8();
+    // Folded straight into a buffer SQLite then owns: a search calls this for every searched
+    // column of every row.
+    auto* folded = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+    if (!folded) {
+        sqlite3_result_error_nomem(context);
+        return;
     }
-    sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,
+    unsigned char high = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        high |= c;
+        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+    }
+    if (high < 0x80) {
+        sqlite3_result_text64(context, reinterpret_cast<const char*>(folded), static_cast<sqlite3_uint64>(size), sqlite3_free,
+                              SQLITE_UTF8);
+        return;
+    }
+    sqlite3_free(folded);
+    const QByteArray unicode = QString::fromUtf8(reinterpret_cast<const char*>(text), size).toLower().toUtf8();
+    sqlite3_result_text64(context, unicode.constData(), static_cast<sqlite3_uint64>(unicode.size()), SQLITE_TRANSIENT,
                           SQLITE_UTF8);
 }
 

@@ -168,18 +168,31 @@ Clause KindStatement(int kind, const QString& text)
     return clause;
 }
 
-QString KindSection(int kind, Sqlite::RecordSet& rows)
+namespace {
+
+void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
 {
     if (rows.RecordCount() == 0)
-        return {};
-    QString section = Module_Web::GlobalSearchHeader(KindWord(kind));
-    section += QStringLiteral("<div class='div-table'>") + kEnd;
+        return;
+    page += Module_Web::GlobalSearchHeader(KindWord(kind));
+    // Appended one piece at a time: a concatenation appended to a long text resizes it to fit
+    // exactly, losing the room it grows into.
+    page += QStringLiteral("<div class='div-table'>");
+    page += kEnd;
     int number = 0;
     for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext())
-        section += Row(kind, rows, number++);
-    section += QStringLiteral("</div>");
-    section += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
-    section += QStringLiteral("</div>");
+        page += Row(kind, rows, number++);
+    page += QStringLiteral("</div>");
+    page += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
+    page += QStringLiteral("</div>");
+}
+
+} // namespace
+
+QString KindSection(int kind, Sqlite::RecordSet& rows)
+{
+    QString section;
+    AppendKindSection(kind, rows, section);
     return section;
 }
 
@@ -192,7 +205,9 @@ QString RunSearch(const QString& text, QStringList& captions)
         std::unique_ptr<Sqlite::RecordSet> rows = Module_Database::SelectRecordset(statement.sql, statement.values);
         if (rows) {
             captions << CountCaption(kind, rows->RecordCount());
-            body += KindSection(kind, *rows);
+            // Straight into the one page text: a hit list of thousands of rows is megabytes,
+            // and every extra copy of it costs more than building it.
+            AppendKindSection(kind, *rows, body);
         } else {
             // The failure has been reported; an old search's hits must not stand in for it.
             captions << KindLabel(kind);

@@ -88,6 +88,22 @@ TEST_F(TemplatesTest, ListLayoutPageFillsEachPlaceholderOnce)
               "<script src='Javascript/ListLayout.js'> </script>|<script src='Javascript/Extra.js'></script>|<!--[body]-->");
 }
 
+TEST_F(TemplatesTest, PlaceholderTextInsideTheBodyTakesTheLaterPlaceholdersFirstMatches)
+{
+    const QString head = QStringLiteral("<style>body { background-color: #ffffff; }</style><!--[link]-->|");
+    const QString tail = QStringLiteral("|<script src='Javascript/ListLayout.js'> </script>|");
+    const QString extra = QStringLiteral("<script src='Javascript/Extra.js'></script>");
+    // The body is filled in first, so a placeholder written in it is the first match.
+    EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("x<!--[ModalBox]--><!--[SCRIPT]-->y"), false, QStringLiteral("BOX"),
+                                         QString(), QStringLiteral("Extra.js")),
+              head + QStringLiteral("xBOX") + extra + QStringLiteral("y|<!--[ModalBox]-->") + tail +
+                  QStringLiteral("<!--[script]-->|<!--[body]-->"));
+    // Brackets and comments that are no placeholder leave the template's own to be filled.
+    EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("[a[1]<!-- c -->[<!--"), false, QStringLiteral("BOX"), QString(),
+                                         QStringLiteral("Extra.js")),
+              head + QStringLiteral("[a[1]<!-- c -->[<!--|BOX") + tail + extra + QStringLiteral("|<!--[body]-->"));
+}
+
 TEST_F(TemplatesTest, ListLayoutPageTakesTheThemeBodyColour)
 {
     EXPECT_THROW(HTMLListLayoutFromTemplate(QString(), true, QString(), QString(), QString()), NilObjectError);
