@@ -6,6 +6,9 @@
 #include "mainwindow/Module_Navigation.h"
 #include "pages/saq/cc_ShortAnswerQuestions.h"
 #include "pages/saq/cc_Vivas.h"
+#include "pages/topics/SegmentedButton.h"
+#include "papers/cc_ExamPaper.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -83,6 +86,18 @@ QString FirstTopic(Sqlite::RecordSet& rows)
 {
     rows.MoveFirst();
     return rows.EndOfFile() ? QString() : rows.Text(QStringLiteral("Topic"));
+}
+
+// Separates the parts of the SAQ and viva paper exports.
+QString SeparatorLine() { return QString(63, QLatin1Char('-')) + LineEnd; }
+
+// One key of a viva record as text; a record without the key ends the export.
+QString RecordText(const Module_ListRecords::Record& record, const char* key)
+{
+    const auto found = record.constFind(QString::fromLatin1(key));
+    if (found == record.constEnd())
+        throw KeyNotFoundError(QStringLiteral("Key not found: ") + QString::fromLatin1(key));
+    return found->toString();
 }
 
 } // namespace
@@ -229,6 +244,84 @@ PageText GlobalSearchText()
     return page;
 }
 
+QString PaperPassRate(double passRate)
+{
+    if (passRate == -1)
+        return QStringLiteral("(pass rate not published)");
+    return QLatin1Char('(') + Module_Global::PercentText(passRate, true) + QLatin1Char(')');
+}
+
+std::optional<PageText> SAQPaperText(Sqlite::RecordSet* rows)
+{
+    if (!rows || rows->RecordCount() == 0)
+        return std::nullopt;
+    const auto heading = [](const char* title) {
+        return SeparatorLine() + QString::fromLatin1(title) + LineEnd + SeparatorLine() + LineEnd;
+    };
+    QString questions = heading("QUESTIONS");
+    QString reports = heading("EXAMINERS REPORTS");
+    QString number;
+    for (rows->MoveFirst(); !rows->EndOfFile(); rows->MoveNext()) {
+        number = rows->Text(QStringLiteral("PaperQuestionNo"));
+        const QString question = number + QLatin1Char(' ') + rows->Text(QStringLiteral("Question"));
+        const double passRate = rows->Real(QStringLiteral("PassRate"));
+        const QString comment = rows->Text(QStringLiteral("Comment"));
+        questions += question + LineEnd;
+        reports += question + QLatin1Char(' ') + PaperPassRate(passRate) + LineEnd + LineEnd + QStringLiteral("Examiners Comments") +
+                   LineEnd + comment + LineEnd + SeparatorLine() + LineEnd + LineEnd;
+    }
+    return PageText{questions + LineEnd + LineEnd + reports, QStringLiteral("SAQ Paper - ") + number.left(5)};
+}
+
+std::optional<PageText> MCQPaperText(Sqlite::RecordSet* rows)
+{
+    if (!rows || rows->RecordCount() == 0)
+        return std::nullopt;
+    rows->MoveFirst();
+    PageText page;
+    page.name = QStringLiteral("MCQ Paper - ") + rows->Text(QStringLiteral("Paper_fID"));
+    const bool newOnly = PoolHidesCompleted("MCQQuestionPool", "NewQuestions");
+    for (; !rows->EndOfFile(); rows->MoveNext()) {
+        if (newOnly && rows->Field(QStringLiteral("Completed")).toBool())
+            continue;
+        AppendMCQBlock(page.text, *rows);
+    }
+    return page;
+}
+
+std::optional<PageText> VivaPaperText(const Module_ListRecords::RecordList& records)
+{
+    if (records.empty())
+        return std::nullopt;
+    PageText page;
+    std::optional<QString> category;
+    std::optional<QString> topic;
+    for (const Module_ListRecords::Record& record : records) {
+        const QString categoryName = RecordText(record, "CategoryName");
+        if (!category || !SameText(categoryName, *category)) {
+            if (category)
+                page.text += LineEnd + LineEnd;
+            page.text += SeparatorLine() + categoryName.toUpper() + LineEnd + SeparatorLine();
+            category = categoryName;
+        }
+        // Topics are compared across categories: a new category alone starts no topic heading.
+        const QString topicName = RecordText(record, "TopicName");
+        if (!topic || !SameText(topicName, *topic)) {
+            page.text += LineEnd + topicName.toUpper() + LineEnd;
+            topic = topicName;
+        }
+        const QString paper = RecordText(record, "Paper_fID");
+        const QString vivaTopic = RecordText(record, "DUZORVivaTopic");
+        const QString opening = RecordText(record, "OpeningQuestion");
+        const QString comment = RecordText(record, "Comment");
+        page.text += (opening.isEmpty() ? vivaTopic : opening) + LineEnd;
+        if (!comment.isEmpty())
+            page.text += comment + LineEnd;
+        page.name = QStringLiteral("Vivas - ") + paper;
+    }
+    return page;
+}
+
 std::optional<PageText> PageExportText()
 {
     using namespace Module_Navigation;
@@ -253,6 +346,21 @@ std::optional<PageText> PageExportText()
         return SAQsByPassRateText(rows.get());
     }
     case PageEnum::GlobalSearch: return GlobalSearchText();
+    case PageEnum::ExamPaper: {
+        const cc_ExamPaper& paper = *RequireObject(qobject_cast<cc_ExamPaper*>(mSelectedPrimaryLayout.data()), "cc_ExamPaper");
+        Sqlite::RecordSet* rows = paper.PaperRowSet();
+        std::optional<PageText> text;
+        switch (paper.sb_Section()->SelectedSegment()) {
+        case 0: text = SAQPaperText(rows); break;
+        case 1: text = MCQPaperText(rows); break;
+        case 2: text = VivaPaperText(paper.VivaRecords()); break;
+        default: break;
+        }
+        // The one export that ends with a message rather than an empty file.
+        if (!text)
+            Platform::TheDialogs().MessageBox(QStringLiteral("There is no data to export"));
+        return text;
+    }
     default: return std::nullopt;
     }
 }

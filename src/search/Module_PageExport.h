@@ -37,8 +37,17 @@ PageText VivasText(const Module_ListRecords::RecordList& rows);
 PageText SAQsByPassRateText(Sqlite::RecordSet* rows);
 // Page 13: the hits of the open search (objectives, SAQs, MCQs, vivas; not concepts).
 PageText GlobalSearchText();
+// Page 18: the exam paper's section as the page holds it; none when it holds no rows (a null
+// record set included). The record sets are read from their first row and left past their
+// last, as the page leaves them.
+std::optional<PageText> SAQPaperText(Sqlite::RecordSet* rows);
+std::optional<PageText> MCQPaperText(Sqlite::RecordSet* rows);
+std::optional<PageText> VivaPaperText(const Module_ListRecords::RecordList& records);
+// An SAQ pass rate as the paper export writes it: "(##0.0%)", or "(pass rate not published)".
+QString PaperPassRate(double passRate);
 
-// The export of the page on show; none for a page without one.
+// The export of the page on show; none for a page without one, and for an exam paper without
+// rows once the user has been told there is nothing to export.
 std::optional<PageText> PageExportText();
 // Builds the page's export and offers it in a save dialog; the saved file is then opened.
 void ExportLayoutToText();

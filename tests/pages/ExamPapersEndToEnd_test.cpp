@@ -112,7 +112,10 @@ TEST_F(ExamPapersEndToEndTest, FromTheSAQPageToAPaperItsSectionsTheGridAndTheSta
     EXPECT_EQ(page.pum_Paper()->currentIndex(), 0);
     EXPECT_EQ(page.pum_Paper()->count(), Scalar(QStringLiteral("SELECT COUNT(*) FROM ExamPapers")));
     EXPECT_EQ(page.ExamPaperHeaderCanvas()->Title, newest + QStringLiteral(" Short Answer Questions"));
-    const qint64 saqCount = Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions WHERE substr(PaperQuestionNo, 1, 5) = ?"), {newest});
+    const auto saqCountOf = [](const QString& paper) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM ShortAnswerQuestions WHERE substr(PaperQuestionNo, 1, 5) = ?"), {paper});
+    };
+    const qint64 saqCount = saqCountOf(newest);
     ASSERT_GT(saqCount, 0);
     EXPECT_EQ(Rows(QStringLiteral("[id^='SAQRecord']")), saqCount);
     ASSERT_TRUE(page.PaperRowSet());
@@ -136,6 +139,18 @@ TEST_F(ExamPapersEndToEndTest, FromTheSAQPageToAPaperItsSectionsTheGridAndTheSta
     ASSERT_TRUE(PaperShown("TempSAQPaper.html"));
     Shoot(page, page.hv_ExamPaper(), QStringLiteral("saq-view"));
 
+    // Export Page writes the section on show: here every SAQ of the paper, then its reports.
+    const auto exported = [&](const char* name) {
+        const QString file = TempRoot() + QLatin1Char('/') + QString::fromLatin1(name);
+        dialogs->fileAnswers.push_back(file);
+        window.ExportLayoutToText();
+        return QString::fromUtf8(ReadFile(file));
+    };
+    const QString saqText = exported("saq.txt");
+    EXPECT_EQ(dialogs->fileDialogSuggestions.last(), QStringLiteral("SAQ Paper - ") + shared + QStringLiteral(".txt"));
+    EXPECT_TRUE(saqText.startsWith(QString(63, QLatin1Char('-')) + QStringLiteral("\nQUESTIONS\n")));
+    EXPECT_EQ(saqText.count(QStringLiteral("Examiners Comments\n")), saqCountOf(shared));
+
     // MCQs of the same paper; the SAQ records stay for the export until MCQs replace them.
     PressSegment(*page.sb_Section(), 1);
     ASSERT_TRUE(PaperShown("TempMCQPaper.html"));
@@ -147,6 +162,9 @@ TEST_F(ExamPapersEndToEndTest, FromTheSAQPageToAPaperItsSectionsTheGridAndTheSta
     EXPECT_EQ(Rows(QStringLiteral("input[data-id^='MCQ-']")), mcqCount);
     EXPECT_EQ(page.PaperRowSet()->RecordCount(), mcqCount);
     EXPECT_EQ(page.ExamPaperHeaderCanvas()->Title, shared + QStringLiteral(" Multiple Choice Questions"));
+    const QString mcqText = exported("mcq.txt");
+    EXPECT_EQ(dialogs->fileDialogSuggestions.last(), QStringLiteral("MCQ Paper - ") + shared + QStringLiteral(".txt"));
+    EXPECT_EQ(mcqText.count(QStringLiteral("\nReason: ")), mcqCount);
 
     // Vivas: the paper's vivas, or the message when it has none.
     PressSegment(*page.sb_Section(), 2);
@@ -156,6 +174,17 @@ TEST_F(ExamPapersEndToEndTest, FromTheSAQPageToAPaperItsSectionsTheGridAndTheSta
     EXPECT_TRUE(page.ExamPaperHeaderCanvas()->Title.endsWith(QStringLiteral(" Vivas")));
     EXPECT_EQ(static_cast<qint64>(page.VivaRecords().size()), vivaCount);
     Shoot(page, page.hv_ExamPaper(), QStringLiteral("viva-view"));
+    // A paper without vivas has nothing to export: the user is told and no file is offered.
+    const qsizetype offered = dialogs->fileDialogs.size();
+    const QString vivaText = exported("viva.txt");
+    if (vivaCount > 0) {
+        EXPECT_TRUE(dialogs->fileDialogSuggestions.last().startsWith(QStringLiteral("Vivas - ")));
+        EXPECT_FALSE(vivaText.isEmpty());
+    } else {
+        EXPECT_EQ(dialogs->fileDialogs.size(), offered);
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("There is no data to export")});
+        dialogs->fileAnswers.clear();
+    }
 
     // Exit returns to the SAQ page.
     page.btn_Exit()->click();

@@ -251,4 +251,116 @@ TEST_F(PageExportTest, ExportPageOffersTheNamedFileThenWritesAndOpensIt)
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
 }
 
+// ---- Exam papers ----
+
+TEST_F(PageExportTest, AnSAQPaperListsItsQuestionsThenTheirReportsWithPassRates)
+{
+    Sqlite::RecordSet rows({"PaperQuestionNo", "Question", "PassRate", "Comment"},
+                           {{"2013A01", "Define <b>clearance</b>\nbriefly", 0.452, "Most <i>missed</i> it"},
+                            {"2013A02", "Outline", -1.0, ""},
+                            {"2013A03", "Compare", QVariant(), QVariant()},
+                            {"2013A04", "List", 0.3, "Fine"},
+                            {"2013A05", "State", 0.05, ""},
+                            {"2013A06", "Name", 1.0, ""},
+                            {"2013A07", "Draw", 0.0, ""}});
+    // The page leaves its rows past the last one.
+    for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext()) {
+    }
+    const QString rule = QString(63, QLatin1Char('-')) + "\n";
+    const auto report = [&](const char* line, const char* comment) {
+        return QString::fromUtf8(line) + "\n\nExaminers Comments\n" + QString::fromUtf8(comment) + "\n" + rule + "\n\n";
+    };
+    const QString expected =
+        rule + "QUESTIONS\n" + rule + "\n" +
+        "2013A01 Define <b>clearance</b>\nbriefly\n2013A02 Outline\n2013A03 Compare\n2013A04 List\n2013A05 State\n2013A06 Name\n"
+        "2013A07 Draw\n\n\n" +
+        rule + "EXAMINERS REPORTS\n" + rule + "\n" +
+        report("2013A01 Define <b>clearance</b>\nbriefly (45.2%)", "Most <i>missed</i> it") +
+        report("2013A02 Outline (pass rate not published)", "") + report("2013A03 Compare (0.0%)", "") +
+        report("2013A04 List (30.0%)", "Fine") + report("2013A05 State (5.0%)", "") + report("2013A06 Name (100.0%)", "") +
+        report("2013A07 Draw (0.0%)", "");
+    const std::optional<PageText> page = SAQPaperText(&rows);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->text, expected);
+    EXPECT_EQ(page->name, QStringLiteral("SAQ Paper - 2013A"));
+    // The rows are left where the page had them, so a second export gives the same file.
+    EXPECT_TRUE(rows.EndOfFile());
+    EXPECT_EQ(SAQPaperText(&rows)->text, expected);
+}
+
+TEST_F(PageExportTest, AnMCQPaperWritesItsBlocksUnderItsPool)
+{
+    Sqlite::RecordSet rows({"Paper_fID", "Question", "A_Option", "B_Option", "C_Option", "D_Option", "E_Option", "Answer", "Reason",
+                            "Completed"},
+                           {{"2014B", "Done", "", "", "", "", "", "A", "because", 1},
+                            {"2014B", "No <b>user</b> row", "", "", "", "", "", "", "", QVariant()},
+                            {"2014B", "Not done", "", "", "", "", "", "C", "why\nnot", 0}});
+    const QString done = MCQBlock("Done", "A", "because");
+    const QString others = MCQBlock("No <b>user</b> row", "", "") + MCQBlock("Not done", "C", "why\nnot");
+    const std::pair<const char*, QString> cases[] = {
+        {"AllQuestions", done + others}, {"NewQuestions", others}, {"nEWqUESTIONS", others}, {"Anything", done + others}};
+    for (const auto& [pool, text] : cases) {
+        SetPreference(QStringLiteral("MCQQuestionPool"), QString::fromLatin1(pool));
+        const std::optional<PageText> page = MCQPaperText(&rows);
+        ASSERT_TRUE(page) << pool;
+        EXPECT_EQ(page->text, text) << pool;
+        EXPECT_EQ(page->name, QStringLiteral("MCQ Paper - 2014B"));
+        EXPECT_TRUE(rows.EndOfFile());
+    }
+    // Every question done and hidden: an empty file is saved all the same.
+    Sqlite::RecordSet allDone({"Paper_fID", "Question", "A_Option", "B_Option", "C_Option", "D_Option", "E_Option", "Answer",
+                               "Reason", "Completed"},
+                              {{"2015A", "Done", "", "", "", "", "", "A", "", 1}});
+    SetPreference(QStringLiteral("MCQQuestionPool"), QStringLiteral("NewQuestions"));
+    const std::optional<PageText> empty = MCQPaperText(&allDone);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text, QString());
+    EXPECT_EQ(empty->name, QStringLiteral("MCQ Paper - 2015A"));
+}
+
+TEST_F(PageExportTest, AVivaPaperHeadsEachCategoryAndTopicOnceIgnoringCase)
+{
+    const auto viva = [](const char* category, const char* topic, const char* paper, const char* vivaTopic, const char* opening,
+                         QVariant comment) {
+        return Row({{"CategoryName", category}, {"TopicName", topic}, {"Paper_fID", paper}, {"DUZORVivaTopic", vivaTopic},
+                    {"OpeningQuestion", opening}, {"Comment", comment}});
+    };
+    const RecordList vivas = {
+        viva("Physiology", "Cardiovascular", "2016A", "Preload", "", ""),
+        viva("PHYSIOLOGY", "cardiovascular", "2016A", "Ignored", "Describe <b>afterload</b>", "Use a\ndiagram"),
+        viva("Physiology", "Respiratory", "2016A", "Compliance", "", QVariant()),
+        // The first topic of the next category has the last one's name: no topic heading.
+        viva("Pharmacology", "respiratory", "2016A", "Bronchodilators", "", "Few knew"),
+        viva("Pharmacology", "Kinetics", "2016B", "", "", ""),
+    };
+    const QString rule = QString(63, QLatin1Char('-')) + "\n";
+    const std::optional<PageText> page = VivaPaperText(vivas);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->text, rule + "PHYSIOLOGY\n" + rule + "\nCARDIOVASCULAR\nPreload\nDescribe <b>afterload</b>\nUse a\ndiagram\n" +
+                              "\nRESPIRATORY\nCompliance\n\n\n" + rule + "PHARMACOLOGY\n" + rule + "Bronchodilators\nFew knew\n" +
+                              "\nKINETICS\n\n");
+    EXPECT_EQ(page->name, QStringLiteral("Vivas - 2016B"));
+}
+
+TEST_F(PageExportTest, APaperWithoutRowsHasNothingToExportAndAMissingFieldEndsTheExport)
+{
+    const QStringList columns{"PaperQuestionNo", "Question", "PassRate", "Comment", "Paper_fID"};
+    Sqlite::RecordSet none(columns, {});
+    EXPECT_FALSE(SAQPaperText(nullptr));
+    EXPECT_FALSE(SAQPaperText(&none));
+    EXPECT_FALSE(MCQPaperText(nullptr));
+    EXPECT_FALSE(MCQPaperText(&none));
+    EXPECT_FALSE(VivaPaperText({}));
+
+    Sqlite::RecordSet noComment({"PaperQuestionNo", "Question", "PassRate"}, {{"2013A01", "Define", 0.5}});
+    EXPECT_THROW(SAQPaperText(&noComment), KeyNotFoundError);
+    Sqlite::RecordSet noReason({"Paper_fID", "Question", "A_Option", "B_Option", "C_Option", "D_Option", "E_Option", "Answer",
+                                "Completed"},
+                               {{"2014B", "Q", "", "", "", "", "", "A", 0}});
+    EXPECT_THROW(MCQPaperText(&noReason), KeyNotFoundError);
+    EXPECT_THROW(VivaPaperText({Row({{"CategoryName", "Physiology"}, {"TopicName", "Cardiovascular"}, {"Paper_fID", "2016A"},
+                                     {"OpeningQuestion", "Describe"}, {"Comment", ""}})}),
+                 KeyNotFoundError);
+}
+
 } // namespace
