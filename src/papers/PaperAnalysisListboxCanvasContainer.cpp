@@ -255,34 +255,49 @@ const QImage& PaperAnalysisListboxCanvasContainer::ScrollPicture()
         ++mDataVersion;
     }
     return mRowsPicture.Get(QSize(mScrollingCanvas->width(), RowHeight * mCell.Rows()), mScrollingCanvas->devicePixelRatioF(), mDataVersion,
-                            [this](const QSize& size, qreal ratio) { return RenderRows(size.width(), ratio); });
+                            [this](QImage& picture, const QSize& size, qreal ratio) { PaintRows(picture, size.width(), ratio); });
 }
 
 QImage PaperAnalysisListboxCanvasContainer::RenderRows(int width, qreal pixelRatio) const
 {
+    QImage picture;
+    PaintRows(picture, width, pixelRatio);
+    return picture;
+}
+
+void PaperAnalysisListboxCanvasContainer::PaintRows(QImage& picture, int width, qreal pixelRatio) const
+{
     const int columns = static_cast<int>(mHeader.size());
     const int rows = mCell.Rows();
-    if (columns < 1 || rows < 1 || width < 1)
-        return {};
+    if (columns < 1 || rows < 1 || width < 1) {
+        picture = QImage();
+        return;
+    }
     const int height = RowHeight * rows;
-    QImage picture(static_cast<int>(std::ceil(width * pixelRatio)), static_cast<int>(std::ceil(height * pixelRatio)),
-                   QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(static_cast<int>(std::ceil(width * pixelRatio)), static_cast<int>(std::ceil(height * pixelRatio)));
+    if (picture.size() != pixels || picture.format() != QImage::Format_RGB32)
+        picture = QImage(pixels, QImage::Format_RGB32);
     picture.setDevicePixelRatio(pixelRatio);
-    picture.fill(Qt::white);
     QPainter g(&picture);
+    // Every pixel is painted, so nothing of a previous picture stays: the rows' backgrounds
+    // (one point wider and a strip lower for a fractional ratio's last pixels), the column
+    // lines the height of the rows, then the bars over them.
+    for (int row = 1; row <= rows; ++row)
+        g.fillRect(QRect(0, RowHeight * (row - 1), width + 1, RowHeight), row % 2 == 1 ? kOddRow : QColor(Qt::white));
+    g.fillRect(QRect(0, height, width + 1, 1), Qt::white);
     const double columnWidth = (width - LeftMargin - RightMargin) / static_cast<double>(columns);
     const double full = FullColumnCount();
     const DBGroupsClass* colours = Module_Global::DBGroups.get();
     const QPen separator(kSeparator, 1);
+    g.setPen(separator);
+    for (int column = 0; column < columns; ++column) {
+        const double left = std::floor(LeftMargin + column * columnWidth);
+        g.drawLine(QPointF(left, 0), QPointF(left, height - 1));
+    }
     for (int row = 1; row <= rows; ++row) {
         const int top = RowHeight * (row - 1);
-        if (row % 2 == 1)
-            g.fillRect(QRect(0, top, width, RowHeight), kOddRow);
         for (int column = 0; column < columns; ++column) {
             const double left = LeftMargin + column * columnWidth;
-            g.setRenderHint(QPainter::Antialiasing, false);
-            g.setPen(separator);
-            g.drawLine(QPointF(std::floor(left), top), QPointF(std::floor(left), top + RowHeight - 1));
             const qint64 count = mCell.At(column, row);
             if (count <= 0)
                 continue;
@@ -304,19 +319,24 @@ QImage PaperAnalysisListboxCanvasContainer::RenderRows(int width, qreal pixelRat
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(separator);
     g.drawLine(QPointF(0, height - 1), QPointF(width - 1, height - 1));
-    return picture;
 }
 
 void PaperAnalysisListboxCanvasContainer::ScrollingCanvas_Paint(QPainter& g, const QRect& dirty)
 {
     const QSize size = mScrollingCanvas->size();
-    g.fillRect(dirty, Qt::white);
     const QImage& picture = ScrollPicture();
+    // White where the rows do not reach; the rows cover the rest.
+    const int rowsEnd = picture.isNull() ? 0 : RowHeight * mCell.Rows() - mYScrollLast;
+    if (dirty.bottom() >= rowsEnd)
+        g.fillRect(QRect(dirty.left(), std::max(dirty.top(), rowsEnd), dirty.width(), dirty.bottom() + 1 - std::max(dirty.top(), rowsEnd)),
+                   Qt::white);
     if (!picture.isNull()) {
         // One picture point on one canvas point: a copy without scaling.
         const qreal ratio = picture.devicePixelRatio();
-        const QRectF source(dirty.x() * ratio, (dirty.y() + mYScrollLast) * ratio, dirty.width() * ratio, dirty.height() * ratio);
-        g.drawImage(QRectF(dirty), picture, source);
+        const QRect shown = dirty.intersected(QRect(0, 0, size.width(), rowsEnd));
+        const QRectF source(shown.x() * ratio, (shown.y() + mYScrollLast) * ratio, shown.width() * ratio, shown.height() * ratio);
+        if (!shown.isEmpty())
+            g.drawImage(QRectF(shown), picture, source);
     } else if (!mHeader.empty()) {
         g.save();
         g.translate(0, RowHeight);
@@ -338,12 +358,12 @@ void PaperAnalysisListboxCanvasContainer::PaperAnalysisHeaderCanvas_Paint(QPaint
     const QColor end = theme ? theme->GetHeaderColor(QStringLiteral("end")) : QColor(Qt::white);
     // The theme's colours are part of the key: a theme change makes a new gradient.
     const quint64 version = (static_cast<quint64>(start.rgb()) << 32) | end.rgb();
-    const QImage& gradient = mHeaderGradient.Get(size, mHeaderCanvas->devicePixelRatioF(), version, [start, end](const QSize& points, qreal ratio) {
-        QImage picture = Module_Global::CreateGradient(static_cast<qint64>(std::ceil(points.width() * ratio)),
-                                                       static_cast<qint64>(std::ceil(points.height() * ratio)), start, end);
-        picture.setDevicePixelRatio(ratio);
-        return picture;
-    });
+    const QImage& gradient =
+        mHeaderGradient.Get(size, mHeaderCanvas->devicePixelRatioF(), version, [start, end](QImage& picture, const QSize& points, qreal ratio) {
+            picture = Module_Global::CreateGradient(static_cast<qint64>(std::ceil(points.width() * ratio)),
+                                                    static_cast<qint64>(std::ceil(points.height() * ratio)), start, end);
+            picture.setDevicePixelRatio(ratio);
+        });
     g.drawImage(QPointF(0, 0), gradient);
     const int columns = static_cast<int>(mHeader.size());
     if (columns < 1)

@@ -76,6 +76,9 @@ public:
     const QImage& ScrollPicture();
     // The rows drawn at a width (points) and pixel ratio.
     QImage RenderRows(int width, qreal pixelRatio) const;
+    // The same drawn into `picture`, over its pixels when their size fits (opaque, so the
+    // canvas copies them without blending).
+    void PaintRows(QImage& picture, int width, qreal pixelRatio) const;
     int ScrollPosition() const { return mYScrollLast; }
 
     PaperCanvas* ScrollingCanvas() const { return mScrollingCanvas; }

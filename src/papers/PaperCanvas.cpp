@@ -20,10 +20,10 @@ void PaperCanvas::mouseMoveEvent(QMouseEvent* event)
 }
 
 const QImage& PictureCache::Get(const QSize& size, qreal pixelRatio, quint64 version,
-                                const std::function<QImage(const QSize&, qreal)>& make)
+                                const std::function<void(QImage& picture, const QSize&, qreal)>& paint)
 {
     if (!mValid || size != mSize || pixelRatio != mPixelRatio || version != mVersion) {
-        mPicture = make(size, pixelRatio);
+        paint(mPicture, size, pixelRatio);
         mSize = size;
         mPixelRatio = pixelRatio;
         mVersion = version;

@@ -19,13 +19,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-// A copy of `source` at the size (points) and pixel ratio asked for; the same picture for the
-// same request. Pictures of a canvas are made for its pixel ratio, so drawing them copies
-// pixels without scaling.
+// A picture at the size (points) and pixel ratio asked for; the same picture for the same
+// request. Pictures of a canvas are made for its pixel ratio, so drawing them copies pixels
+// without scaling.
 class PictureCache {
 public:
-    // The picture for the key, made by `make` when the key changed since the last call.
-    const QImage& Get(const QSize& size, qreal pixelRatio, quint64 version, const std::function<QImage(const QSize&, qreal)>& make);
+    // The picture for the key, drawn by `paint` when the key changed since the last call.
+    // `paint` gets the previous picture, to draw over in place when its pixels still fit
+    // (a grid picture is megabytes at ratio 2) or to replace.
+    const QImage& Get(const QSize& size, qreal pixelRatio, quint64 version,
+                      const std::function<void(QImage& picture, const QSize&, qreal)>& paint);
     void Clear();
 
 private:

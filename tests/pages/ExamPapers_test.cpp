@@ -480,8 +480,12 @@ TEST_F(GridTest, ThePictureIsMadeOncePerSizeRatioAndData)
     EXPECT_EQ(grid.ScrollPicture().width(), grid.ScrollingCanvas()->width());
     CountTable cell = grid.Cell();
     cell.Set(0, 1, 1);
+    cell.Set(1, 1, 0);
     grid.SetCell(cell);
     EXPECT_NE(grid.ScrollPicture().cacheKey(), wider);
+    // New data of the same size is drawn over the old picture: a bar gone or shortened leaves
+    // nothing behind.
+    EXPECT_EQ(grid.ScrollPicture(), grid.RenderRows(grid.ScrollingCanvas()->width(), grid.ScrollingCanvas()->devicePixelRatioF()));
     const qint64 afterData = grid.ScrollPicture().cacheKey();
     Module_Global::LoadTopicColours();
     EXPECT_NE(grid.ScrollPicture().cacheKey(), afterData);
