@@ -14,8 +14,11 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -74,7 +77,8 @@ BENCHMARK(BM_SwitchBetweenTwoListPages)->Unit(benchmark::kMicrosecond);
 
 // A script in every page of the program's profile: two animation frames after the document
 // is ready (the second begins only once the first was drawn) the page says so through its
-// channel, as its own scripts would.
+// channel, as its own scripts would, with its own clock's start (milliseconds since the
+// epoch) and when, on that clock, it was parsed and first painted.
 class PaintedProbe {
 public:
     static constexpr const char* Type = "benchPainted";
@@ -87,8 +91,12 @@ public:
         script.setRunsOnSubFrames(false);
         script.setSourceCode(QStringLiteral(
             "requestAnimationFrame(function () { requestAnimationFrame(function () {"
-            " if (typeof executeInZumra === 'function')"
-            "  executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname})); }); });"));
+            " if (typeof executeInZumra !== 'function') return;"
+            " var nav = performance.getEntriesByType('navigation')[0] || {};"
+            " var paint = {}; performance.getEntriesByType('paint').forEach(function (e) { paint[e.name] = e.startTime; });"
+            " executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname,"
+            "  origin: performance.timeOrigin, domReady: nav.domContentLoadedEventEnd, firstPaint: paint['first-paint']}));"
+            " }); });"));
         mScript = script;
         AutoFocusHTMLViewer::Profile()->scripts()->insert(mScript);
     }
@@ -100,7 +108,8 @@ private:
 
 // Waits until the viewer has loaded a page whose address ends with `file` and that page has
 // reported a frame drawn; false after 20 s. `clock` gives the moment the load finished.
-bool WaitUntilPainted(AutoFocusHTMLViewer* viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs)
+bool WaitUntilPainted(AutoFocusHTMLViewer* viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs,
+                      QJsonObject& report)
 {
     if (!viewer)
         return false;
@@ -116,8 +125,10 @@ bool WaitUntilPainted(AutoFocusHTMLViewer* viewer, const QString& file, const QE
         check();
     });
     QObject::connect(viewer, &AutoFocusHTMLViewer::PageMessage, &loop, [&](const QString& type, const QString& json) {
-        if (type == QLatin1String(PaintedProbe::Type) && json.contains(file))
+        if (type == QLatin1String(PaintedProbe::Type) && json.contains(file)) {
             painted = true;
+            report = QJsonDocument::fromJson(json.toUtf8()).object();
+        }
         check();
     });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -147,37 +158,51 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     };
     UserPause(1000);
     std::vector<double> times, loadTimes, fillTimes;
+    // Moments inside the page, from the click: its navigation began, its document was parsed,
+    // and its first paint.
+    std::vector<double> navigationStarts, documentsReady, firstPaints;
     int sparesTaken = 0;
     bool mcqs = false;
     for (auto _ : state) {
         mcqs = !mcqs;
         const AutoFocusHTMLViewer* spare = SpareViewer::Ready() ? SpareViewer::Current() : nullptr;
         QElapsedTimer clock;
+        const qint64 clickedAt = QDateTime::currentMSecsSinceEpoch();
         clock.start();
         open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
         sparesTaken += spare && viewer() == spare;
         fillTimes.push_back(clock.nsecsElapsed() / 1e6);
         double loadedMs = 0;
-        if (!WaitUntilPainted(viewer(), file, clock, loadedMs)) {
+        QJsonObject report;
+        if (!WaitUntilPainted(viewer(), file, clock, loadedMs, report)) {
             state.SkipWithError("the page was not drawn");
             break;
         }
         times.push_back(clock.nsecsElapsed() / 1e6);
         loadTimes.push_back(loadedMs);
+        const double origin = report.value(QStringLiteral("origin")).toDouble() - static_cast<double>(clickedAt);
+        navigationStarts.push_back(origin);
+        documentsReady.push_back(origin + report.value(QStringLiteral("domReady")).toDouble());
+        firstPaints.push_back(origin + report.value(QStringLiteral("firstPaint")).toDouble());
         state.PauseTiming();
         UserPause(1000);
         state.ResumeTiming();
     }
     if (times.empty())
         return;
-    std::sort(times.begin(), times.end());
-    std::sort(loadTimes.begin(), loadTimes.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["max_ms"] = times.back();
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["median_ms"] = median(times);
+    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
     // When the load finished, for telling loading from drawing.
-    state.counters["loaded_median_ms"] = loadTimes[loadTimes.size() / 2];
-    std::sort(fillTimes.begin(), fillTimes.end());
-    state.counters["filled_median_ms"] = fillTimes[fillTimes.size() / 2];
+    state.counters["loaded_median_ms"] = median(loadTimes);
+    state.counters["filled_median_ms"] = median(fillTimes);
+    // Where, between the click and the frame, the page's own time goes.
+    state.counters["navigated_median_ms"] = median(navigationStarts);
+    state.counters["domready_median_ms"] = median(documentsReady);
+    state.counters["firstpaint_median_ms"] = median(firstPaints);
     // Switches whose page found a viewer made ahead of time.
     state.counters["spares_taken"] = sparesTaken;
 }
