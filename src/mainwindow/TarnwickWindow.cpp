@@ -257,11 +257,12 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
 
 void TarnwickWindow::PrepareSpareViewer()
 {
-    // Its load would compete with the page's own.
+    // Its load would compete with the page's own, and its start with the page's first frames:
+    // the delay counts again from the end of the page's load.
     if (QWidget* shown = mLayoutPanel->currentWidget())
-        for (const AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
+        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
             if (viewer->Loading()) {
-                mSpareTimer->start();
+                connect(viewer, &QWebEngineView::loadFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
                 return;
             }
     SpareViewer::Prepare(this);
