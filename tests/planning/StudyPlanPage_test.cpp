@@ -14,12 +14,15 @@
 #include "controls/UpDownArrows.h"
 #include "studyplan/Module_StudyPlan.h"
 #include "studyplan/cc_StudyPlan.h"
+#include "sync/Module_Synchronisation.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -452,6 +455,191 @@ TEST_F(StudyPlanPageTest, OtherEventsAreAddedEditedAndNeverOverlap)
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataEvent2 WHERE Event2_ID = 1")).toInt(), 0);
     EXPECT_TRUE(calendar.Week(8).days[2].event.isEmpty());
+}
+
+// ---- The change log ----
+
+// Every change the page makes reaches the change log once it has committed, in an order the
+// other computer can replay: a copy of the user data that only replays the log ends up equal
+// to this one.
+class StudyPlanChangeLogTest : public StudyPlanPageTest {
+protected:
+    void SetUp() override
+    {
+        replica = Sqlite::Connection::OpenMemory();
+        replica->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
+        replica->Execute(QString::fromUtf8(PlanningTest::kTemplate));
+        replica->Execute(QString::fromUtf8(PlanningTest::kUserData));
+        changeLog.onChange = [this](const Module_Synchronisation::SyncChange& change) {
+            EXPECT_NE(sqlite3_get_autocommit(Bank().Handle()), 0) << "logged inside a transaction: " << Describe(change).toStdString();
+        };
+        StudyPlanPageTest::SetUp();
+    }
+    void Replay()
+    {
+        for (; replayed < changeLog.changes.size(); ++replayed) {
+            const Module_Synchronisation::SyncChange& change = changeLog.changes[replayed];
+            if (change.form == Module_Synchronisation::SyncChange::Form::Statement)
+                replica->Execute(change.sqlStatement);
+            else
+                replica->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(change.table, change.column, change.keyColumn),
+                                 {change.value, change.keyValue});
+        }
+    }
+    // Replays what is new in the log and compares the two user data stores table by table.
+    void ExpectReplicaEqual(const char* after)
+    {
+        Replay();
+        for (const char* table : {"ud.UserDataGlobal", "ud.UserDataEvent1", "ud.UserDataEvent2"}) {
+            const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table));
+            EXPECT_EQ(Bank().Select(sql)->Rows(), replica->Select(sql)->Rows()) << table << " after " << after;
+        }
+    }
+    static QString Describe(const Module_Synchronisation::SyncChange& change)
+    {
+        if (change.form == Module_Synchronisation::SyncChange::Form::Statement)
+            return change.statementType + QStringLiteral(" ") + change.sqlStatement;
+        return change.statementType + QStringLiteral(" ") + change.table + QStringLiteral(".") + change.column
+               + QStringLiteral(" = ") + change.value.toString() + QStringLiteral(" where ") + change.keyColumn
+               + QStringLiteral(" = ") + change.keyValue.toString();
+    }
+    QStringList LoggedSince(size_t first) const
+    {
+        QStringList logged;
+        for (size_t index = first; index < changeLog.changes.size(); ++index)
+            logged << Describe(changeLog.changes[index]);
+        return logged;
+    }
+
+    WatchedChangeLog changeLog;
+    std::shared_ptr<Sqlite::Connection> replica;
+    size_t replayed = 0;
+};
+
+TEST_F(StudyPlanChangeLogTest, TopicAndEventEditsReplayOnTheOtherComputer)
+{
+    SetPlan();
+    ExpectReplicaEqual("setting the plan");
+
+    // A new topic: its insert comes before the start day that names it.
+    ReorderEditableListBox& topics = *page->StudyPlanListBox();
+    size_t first = changeLog.changes.size();
+    page->btn_AddEvent1()->click();
+    const QString topicUuid = topics.RowTag(4).toString();
+    const QStringList added = LoggedSince(first);
+    ASSERT_EQ(added.size(), 2) << added.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(added[0].startsWith(QStringLiteral("insert INSERT INTO ud.UserDataEvent1")) && added[0].contains(topicUuid)) << added[0].toStdString();
+    EXPECT_EQ(added[1], QStringLiteral("update ud.UserDataEvent1.StartDate_ID = %1 where UUID = %2").arg(Key(2024, 12, 22)).arg(topicUuid));
+    ExpectReplicaEqual("adding a topic");
+
+    TypeIntoCell(topics, 4, 0, QStringLiteral("Past papers"));
+    ExpectReplicaEqual("renaming a topic");
+    topics.selectRow(1);
+    page->StudyPlanSelectedEventDurationWeeksUpDownArrows()->UpButton()->click();
+    page->StudyPlanSelectedEventStartDateDaysUpDownArrows()->UpButton()->click();
+    ExpectReplicaEqual("stepping a topic");
+    topics.selectRow(4);
+    ASSERT_TRUE(topics.DragReorderRows(0, -1));
+    ExpectReplicaEqual("reordering the topics");
+    page->StudyPlanListBox_ButtonCellClicked(2, 3);
+    ExpectReplicaEqual("deleting a topic");
+
+    // A new event: its insert comes before its edits, which are keyed by its UUID.
+    EditableListBox& events = *page->Event2Listbox();
+    first = changeLog.changes.size();
+    page->Event2AddPushButton()->click();
+    TypeIntoCell(events, 0, 0, QStringLiteral("Refresher course"));
+    TypeIntoCell(events, 0, 1, QStringLiteral("6/5/2024"));
+    TypeIntoCell(events, 0, 2, QStringLiteral("5"));
+    const QString eventUuid = events.CellTag(0, 0).toString();
+    EXPECT_EQ(LoggedSince(first),
+              (QStringList{QStringLiteral("insert INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '%1')").arg(eventUuid),
+                           QStringLiteral("update ud.UserDataEvent2.Event2Name = Refresher course where UUID = %1").arg(eventUuid),
+                           QStringLiteral("update ud.UserDataEvent2.StartDate_ID = %1 where UUID = %2").arg(Key(2024, 5, 6)).arg(eventUuid),
+                           QStringLiteral("update ud.UserDataEvent2.Duration = 5 where UUID = %1").arg(eventUuid)}));
+    // A refused overlap stores and logs nothing.
+    page->Event2AddPushButton()->click();
+    TypeIntoCell(events, 1, 0, QStringLiteral("Mock exam"));
+    first = changeLog.changes.size();
+    TypeIntoCell(events, 1, 1, QStringLiteral("8/5/2024"));
+    EXPECT_EQ(LoggedSince(first), QStringList());
+    ExpectReplicaEqual("adding and editing events");
+    page->Event2Listbox_ButtonCellClicked(0, 3);
+    ExpectReplicaEqual("deleting an event");
+}
+
+TEST_F(StudyPlanChangeLogTest, AResetReplaysInTheOrderItRan)
+{
+    SetPlan();
+    page->btn_AddEvent1()->click();
+    page->Event2AddPushButton()->click();
+    ExpectReplicaEqual("setting the plan");
+
+    const size_t first = changeLog.changes.size();
+    page->ResetStudyPlan();
+    const QStringList logged = LoggedSince(first);
+    ASSERT_GE(logged.size(), 8) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logged[0], QStringLiteral("executeSQL DELETE FROM ud.UserDataEvent1 WHERE TRUE"));
+    EXPECT_TRUE(logged[1].startsWith(QStringLiteral("executeSQL INSERT INTO ud.UserDataEvent1"))) << logged[1].toStdString();
+    const QVariantList uuids = Column(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID"));
+    ASSERT_EQ(uuids.size(), 4);
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ(logged[1 + id], QStringLiteral("update ud.UserDataEvent1.UUID = %1 where Event1_ID = %2").arg(uuids[id - 1].toString()).arg(id));
+    EXPECT_EQ(logged[6], QStringLiteral("executeSQL DELETE FROM ud.UserDataEvent2 WHERE TRUE"));
+    // Then the settings, each written and logged once.
+    const QStringList settings = logged.mid(7);
+    EXPECT_EQ(settings.filter(QStringLiteral("UserDataGlobal.StudyPlanSet")).size(), 1) << settings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(settings.filter(QStringLiteral("UserDataGlobal.StudyPlanStartSQLDate")).size(), 1);
+    ExpectReplicaEqual("the reset");
+}
+
+TEST_F(StudyPlanChangeLogTest, AFailedWriteLogsNothingAndUnchangedValuesAreNotLogged)
+{
+    SetPlan();
+    page->Event2AddPushButton()->click();
+    ExpectReplicaEqual("setting the plan");
+    EditableListBox& events = *page->Event2Listbox();
+    ReorderEditableListBox& topics = *page->StudyPlanListBox();
+
+    struct Case { const char* what; const char* refusal; std::function<void()> edit; };
+    const Case cases[] = {
+        {"reset", "BEFORE DELETE ON ud.UserDataEvent2", [&] { page->ResetStudyPlan(); }},
+        {"new topic", "BEFORE INSERT ON ud.UserDataEvent1", [&] { page->btn_AddEvent1()->click(); }},
+        {"renamed topic", "BEFORE UPDATE ON ud.UserDataEvent1", [&] { TypeIntoCell(topics, 0, 0, QStringLiteral("Heart")); }},
+        {"stepped topic", "BEFORE UPDATE ON ud.UserDataEvent1",
+         [&] { topics.selectRow(0); page->StudyPlanSelectedEventDurationChange(7); }},
+        {"reordered topics", "BEFORE UPDATE ON ud.UserDataEvent1", [&] { topics.selectRow(3); topics.DragReorderRows(0, -1); }},
+        {"deleted topic", "BEFORE DELETE ON ud.UserDataEvent1", [&] { page->StudyPlanListBox_ButtonCellClicked(0, 3); }},
+        {"new event", "BEFORE INSERT ON ud.UserDataEvent2", [&] { page->Event2AddPushButton()->click(); }},
+        {"renamed event", "BEFORE UPDATE ON ud.UserDataEvent2", [&] { TypeIntoCell(events, 0, 0, QStringLiteral("Course")); }},
+        {"dated event", "BEFORE UPDATE ON ud.UserDataEvent2", [&] { TypeIntoCell(events, 0, 1, QStringLiteral("6/5/2024")); }},
+        {"deleted event", "BEFORE DELETE ON ud.UserDataEvent2", [&] { page->Event2Listbox_ButtonCellClicked(0, 3); }},
+        {"setting", "BEFORE UPDATE ON ud.UserDataGlobal", [&] { SetStudyPlanTotalHours(700); }},
+    };
+    for (const Case& c : cases) {
+        Run(QStringLiteral("CREATE TEMP TRIGGER Refuse %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(QLatin1String(c.refusal)));
+        const size_t first = changeLog.changes.size();
+        c.edit();
+        EXPECT_EQ(LoggedSince(first), QStringList()) << c.what;
+        Run(QStringLiteral("DROP TRIGGER Refuse"));
+        ExpectReplicaEqual(c.what);
+    }
+    EXPECT_EQ(topics.rowCount(), 4);
+    EXPECT_EQ(events.rowCount(), 1);
+
+    // Values already stored are neither written nor logged again.
+    const size_t first = changeLog.changes.size();
+    SetStudyPlanTotalHours(StudyPlanTotalHours());
+    SetStudyPlanStartDate(StudyPlanStartDate());
+    page->RefreshStudyPlanListbox(true);
+    EXPECT_EQ(LoggedSince(first), QStringList());
+
+    // A log that cannot record the change keeps the write and says nothing to the user.
+    changeLog.answer = false;
+    const int messages = dialogs->messageBoxes.size();
+    TypeIntoCell(topics, 0, 0, QStringLiteral("Cardiology"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = 'UUID-1'")), QStringLiteral("Cardiology"));
+    EXPECT_EQ(dialogs->messageBoxes.size(), messages);
 }
 
 } // namespace

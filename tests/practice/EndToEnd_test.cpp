@@ -19,6 +19,7 @@
 #include "controls/GraphCanvas.h"
 #include "practice/run/cc_Test.h"
 #include "practice/run/cc_TestStatistics.h"
+#include "menus/MainMenuBar.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
@@ -292,6 +293,11 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
     AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
     ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading && review.CurrentPage("TempTestStats.html"); }));
     ASSERT_TRUE(WaitFor([&] { return RunScript(review, "document.body.classList.contains('test-ended')").toBool(); }));
+    // The Font Size menu rescales the review in place.
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
+    EXPECT_EQ(RunScript(review, "document.body.style.fontSize").toString(), "1.2em");
+    EXPECT_TRUE(review.CurrentPage("TempTestStats.html"));
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
 
     // The paper's score typed in, then the test reviewed, exported and deleted.
     list.item(2, 3)->setText("60%");

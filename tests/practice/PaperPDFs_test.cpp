@@ -2,6 +2,7 @@
 // where the key elements stand, and what happens when a paper cannot be saved.
 
 #include "PracticeTestSupport.h"
+#include "LoggedChanges.h"
 
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
@@ -288,6 +289,7 @@ TEST_F(PaperPDFsTest, APaperThatCannotBeSavedIsNeitherOpenedNorRecorded)
         f.fail();
         auto window = Window(TestEnum::SAQ);
         window->TestSetupSelectAllCheckBox()->click();
+        const LoggedChanges logged;
         const auto generate = [&] { window->bb_GeneratePaper_MenuSelected(QStringLiteral("Use all filters")); };
         if (QString(f.name) == "full disk")
             WithFileSizeLimit(2000, generate);
@@ -300,6 +302,7 @@ TEST_F(PaperPDFsTest, APaperThatCannotBeSavedIsNeitherOpenedNorRecorded)
         EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
         EXPECT_EQ(Value("SELECT Completed FROM ud.UserDataSAQ WHERE SAQ_ID = 1").toInt(), 0);
         EXPECT_FALSE(QFileInfo(QDir(folder).filePath("SAQ Paper 20240305235959.pdf")).isFile());
+        EXPECT_EQ(logged.Lines(), QStringList());
     }
 }
 

@@ -3,6 +3,7 @@
 // and opened and leaves the window as it was.
 
 #include "PracticeTestSupport.h"
+#include "LoggedChanges.h"
 
 #include "app/Module_FileManagement.h"
 #include "controls/ProgramPopupMenu.h"
@@ -50,6 +51,7 @@ TEST_F(PapersTest, AFilteredPaperIsWrittenOpenedAndRecorded)
         auto window = Window(c.kind);
         window->TestSetupQuestionPoolPopupMenu()->setCurrentIndex(1);
         window->TestSetupSelectAllCheckBox()->click();
+        const LoggedChanges logged;
         window->bb_GeneratePaper_MenuSelected(QStringLiteral("use ALL filters"));
 
         const QString file = QDir(Module_FileManagement::DocAppResourcesSubfolder({"Mock Papers"})).filePath(c.file);
@@ -64,6 +66,14 @@ TEST_F(PapersTest, AFilteredPaperIsWrittenOpenedAndRecorded)
         questions.sort();
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(Value("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {paper}).toInt(), c.questions.size());
+        // An SAQ paper's questions count as done on the other computer too, in the paper's order.
+        QStringList flags;
+        auto ordered = Module_Database::MainDatabase->Select(
+            QStringLiteral("SELECT QuestionID FROM ud.UserDataTestRecords WHERE Test_fID = ? ORDER BY TestRecord_ID"), {paper});
+        if (c.kind == TestEnum::SAQ)
+            for (const QString& id : Column(*ordered, QStringLiteral("QuestionID")))
+                flags << QStringLiteral("update ud.UserDataSAQ.Completed = 1 where SAQ_ID = ") + id;
+        EXPECT_EQ(logged.Lines(), flags);
         EXPECT_EQ(window->result(), QDialog::Rejected);
         EXPECT_EQ(Module_Test::mTestType, TestEnum::None);
         EXPECT_EQ(Module_Test::mTestID, 0);
@@ -96,15 +106,23 @@ TEST_F(PapersTest, RandomPapersTakeTheSizeOfThePastPapers)
 
 TEST_F(PapersTest, ThePaperThatCannotBeRecordedKeepsTheWindowOpen)
 {
-    auto window = Window(TestEnum::MCQ);
-    window->TestSetupSelectAllCheckBox()->click();
     Module_Database::MainDatabase->Execute(QStringLiteral("DROP TABLE ud.UserDataTestRecords"));
-    window->bb_GeneratePaper_MenuSelected(QStringLiteral("Use all filters"));
-    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
-    EXPECT_TRUE(dialogs->messageBoxes[0].startsWith("There was an error generating the paper. "));
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
-    EXPECT_EQ(window->result(), -1);
-    EXPECT_EQ(Module_Test::mTestType, TestEnum::MCQ);
+    for (TestEnum kind : {TestEnum::MCQ, TestEnum::SAQ}) {
+        SCOPED_TRACE(Module_Test::TestTypeText(kind).toStdString());
+        dialogs->messageBoxes.clear();
+        const LoggedChanges logged;
+        auto window = Window(kind);
+        window->TestSetupSelectAllCheckBox()->click();
+        window->bb_GeneratePaper_MenuSelected(QStringLiteral("Use all filters"));
+        ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+        EXPECT_TRUE(dialogs->messageBoxes[0].startsWith("There was an error generating the paper. "));
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
+        EXPECT_EQ(window->result(), -1);
+        EXPECT_EQ(Module_Test::mTestType, kind);
+        // The SAQs' flags rolled back with the paper, and nothing was logged.
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataSAQ WHERE Completed = 1").toInt(), 2);
+        EXPECT_EQ(logged.Lines(), QStringList());
+    }
 }
 
 TEST_F(PapersTest, TheAnswerBookletIsWrittenAndOpened)

@@ -3,6 +3,7 @@
 // draws, and what a test start writes.
 
 #include "PracticeTestSupport.h"
+#include "LoggedChanges.h"
 
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Clock.h"
@@ -365,6 +366,7 @@ TEST_F(TestSetupTest, StartRecordsTheTestItsQuestionsAndTheClock)
         window->TestSetupSelectAllCheckBox()->click();
         Module_Test::mTestTimeCounter = 99;
         Clock::SetRandomSeed(3);
+        const LoggedChanges logged;
         window->StartTestPushButton()->click();
 
         EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
@@ -392,16 +394,22 @@ TEST_F(TestSetupTest, StartRecordsTheTestItsQuestionsAndTheClock)
                                     window->QuestionNumber()};
         auto redrawn = TestDraws::DrawTest(again);
         EXPECT_EQ(Column(*records, QStringLiteral("QuestionID")), Column(*redrawn, c.key));
-        for (const QString& id : Column(*records, QStringLiteral("QuestionID")))
+        // The other computer hears of each flag, in the same order, once the test is recorded.
+        QStringList flags;
+        for (const QString& id : Column(*records, QStringLiteral("QuestionID"))) {
             EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ") + c.table + QStringLiteral(" WHERE ") + c.key + " = ?",
                             {id.toLongLong()}).toInt(),
                       c.completedAfter);
+            flags << QStringLiteral("update %1.Completed = %2 where %3 = %4").arg(c.table).arg(c.completedAfter).arg(c.key, id);
+        }
+        EXPECT_EQ(logged.Lines(), flags);
         Module_Test::TestReset();
     }
 }
 
 TEST_F(TestSetupTest, AStartThatCannotRunLeavesEverythingAsItWas)
 {
+    const LoggedChanges logged;
     auto window = Window(TestEnum::MCQ);
     // Nothing ticked: nothing matches.
     window->StartTestPushButton()->click();
@@ -426,6 +434,7 @@ TEST_F(TestSetupTest, AStartThatCannotRunLeavesEverythingAsItWas)
     EXPECT_EQ(Value("SELECT Completed FROM ud.UserDataMCQ WHERE MCQ_ID = 1").toInt(), 1);
     EXPECT_EQ(Module_Test::mTestID, 0);
     EXPECT_EQ(window->result(), -1);
+    EXPECT_EQ(logged.Lines(), QStringList());
 }
 
 } // namespace
