@@ -1,7 +1,11 @@
 #include "dashboard/Module_Dashboard.h"
 
 #include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
+#include "dashboard/cc_Dashboard.h"
+#include "mainwindow/Module_Navigation.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
@@ -36,6 +40,20 @@ void SetWrittenExamDate(const QDateTime& date)
     if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
                                                QStringLiteral("WrittenExamSQLDate"), text, QStringLiteral("rowid"), 1))
         Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+    if (auto* page = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data()))
+        page->UpdateWrittenExamDate(date.isValid() ? Module_Calendar::DateOnly(date) : QDateTime());
+}
+
+QString ProgressChartType() { return Module_Preferences::Store().Text(QStringLiteral("ProgressChartType")); }
+void SetProgressChartType(const QString& type) { Module_Preferences::Store().Set(QStringLiteral("ProgressChartType"), type); }
+QString TopicChartType() { return Module_Preferences::Store().Text(QStringLiteral("TopicChartType")); }
+void SetTopicChartType(const QString& type) { Module_Preferences::Store().Set(QStringLiteral("TopicChartType"), type); }
+
+QString CountdownText(qint64 days)
+{
+    if (days <= 0)
+        return QStringLiteral("SHOWTIME!!!");
+    return Module_Global::WeekAndDayFormat(days, false) + QStringLiteral(" to exam");
 }
 
 } // namespace Module_Dashboard

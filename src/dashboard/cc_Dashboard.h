@@ -1,13 +1,145 @@
 #pragma once
-// Page container; its own work comes later. For now it shows its title.
+// The home page. Left: the written exam date with its countdown, the open tasks, the topic
+// chart and the time-to-exam chart; middle: the progress chart and the study calendar; right:
+// ten tiles into the program's sections; a title strip above and a quote strip below.
 
-#include <QString>
+#include <QDateTime>
+#include <QStringList>
 #include <QWidget>
+#include <array>
+#include <functional>
+
+class BarChartCanvas;
+class BarChartHTMLViewer;
+class CalendarContainerControl;
+class CalendarNavButton;
+class CanvasButton;
+class EdgeLocks;
+class EditableListBox;
+class IconCaptionNavButton;
+class IconNavButton;
+class AddNavButton;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class SegmentedButton;
+class TitleNavButton;
 
 class cc_Dashboard : public QWidget {
     Q_OBJECT
 public:
     explicit cc_Dashboard(QWidget* parent = nullptr);
-    // Reloads the charts, the calendar week and the tasks.
+    ~cc_Dashboard() override;
+
+    static constexpr int DesignWidth = 1180;
+    static constexpr int DesignHeight = 660;
+    static constexpr int TileCount = 10;
+
+    // ---- Controls ----
+    CalendarContainerControl* DashboardCalendarContainerControl() const { return mCalendar; }
+    QLabel* DashboardExamDateLabel() const { return mExamDateLabel; }
+    QLabel* DashboardTasksLabel() const { return mTasksLabel; }
+    QLabel* DaysToExamLabel() const { return mDaysToExam; }
+    CalendarNavButton* ExamDateCalendarNavButton() const { return mExamDateButton; }
+    BarChartCanvas* ProgressChartCanvas() const { return mProgressChart; }
+    AddNavButton* TaskAddNavButton() const { return mTaskAdd; }
+    IconNavButton* TaskExpandNavButton() const { return mTaskExpand; }
+    QTimer* TaskListboxTimer() const { return mTaskTimer; }
+    EditableListBox* TasksListbox() const { return mTasks; }
+    QFrame* TimeToExamRoundRectangle() const { return mTimeToExamFrame; }
+    BarChartHTMLViewer* TimeToExamChartHTMLViewer() const { return mTimeToExam; }
+    BarChartCanvas* TopicChartCanvas() const { return mTopicChart; }
+    QLineEdit* WrittenExamDateTextField() const { return mExamDateField; }
+    IconCaptionNavButton* DashboardIconCaptionCanvasButton(int index) const;
+    QWidget* QuotesCanvas() const { return mQuotes; }
+    QWidget* TitleCanvas() const { return mTitle; }
+    TitleNavButton* TitleLogoButton() const { return mLogo; }
+    SegmentedButton* TopicChartSegmentedButton() const { return mTopicSelector; }
+    SegmentedButton* ProgressChartSegmentedButton() const { return mProgressSelector; }
+
+    // The page each tile leads to, by tile index; -1 outside 0 to 9.
+    static int TilePage(int index);
+
+    // ---- The page ----
+    // Segments from the categories, saved chart choices selected, the exam date shown.
+    void Event_Opening();
+    // Charts, calendar (scrolled to this week), quote and tasks, in that order.
     void InitializeDashboard();
+    // Shares the middle between the progress chart and the calendar, and the right column's
+    // height between the tiles.
+    void ResizeDashboard();
+    void DashboardIconCaptionCanvasButton_PostClick(CanvasButton* tile);
+
+    // ---- Exam date ----
+    void ExamDateCalendarNavButton_PostClick();
+    void ExamDateCalendarNavButton_ReceivedDate(const QDateTime& date);
+    void UpdateWrittenExamDate(const QDateTime& date);
+
+    // ---- Charts, quote ----
+    void ReloadProgressChart();
+    void ReloadTopicChart();
+    void ReloadTimeToExamChart();
+    void ProgressChartSegmentedButton_Pressed(int segment);
+    void TopicChartSegmentedButton_Pressed(int segment);
+    void LoadInspirationalQuotes();
+    QStringList InspirationalQuotes;
+    QString SelectedQuote;
+
+    // ---- Tasks ----
+    void RefreshTasksListbox();
+    void TaskAddNavButton_PostClick();
+    void TasksListbox_CellAction(int row, int column);
+    void TasksListbox_ButtonCellClicked(int row, int column);
+    void TaskListboxTimer_Action();
+    void TaskExpandNavButton_PostClick();
+    void TitleLogoButton_PostClick();
+    // The row fading out after its tick, -1 for none; its name's grey level.
+    int FadingTaskRow() const { return mTaskListboxCellRow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void BindHandlers();
+    void PaintTitle(QPainter& g);
+    void PaintQuote(QPainter& g);
+    // Runs a read of the bank; its failure is reported for the first time on this page only.
+    void ReportOnce(const std::function<void()>& read);
+    // Ends a fade: the ticked row goes from the list when asked, and the slot is free.
+    void EndFade(bool removeRow);
+    // The title logo's spoken reminder or diversion; nothing yet.
+    void PlayRandomPhrase();
+    // The window of every task, completed ones too; nothing yet.
+    void OpenTasksWindow();
+
+    EdgeLocks* mLocks = nullptr;
+    QWidget* mTitle = nullptr;
+    TitleNavButton* mLogo = nullptr;
+    QLabel* mExamDateLabel = nullptr;
+    QLineEdit* mExamDateField = nullptr;
+    CalendarNavButton* mExamDateButton = nullptr;
+    QLabel* mDaysToExam = nullptr;
+    QLabel* mTasksLabel = nullptr;
+    AddNavButton* mTaskAdd = nullptr;
+    IconNavButton* mTaskExpand = nullptr;
+    EditableListBox* mTasks = nullptr;
+    QTimer* mTaskTimer = nullptr;
+    SegmentedButton* mTopicSelector = nullptr;
+    BarChartCanvas* mTopicChart = nullptr;
+    QFrame* mTimeToExamFrame = nullptr;
+    BarChartHTMLViewer* mTimeToExam = nullptr;
+    SegmentedButton* mProgressSelector = nullptr;
+    BarChartCanvas* mProgressChart = nullptr;
+    CalendarContainerControl* mCalendar = nullptr;
+    std::array<IconCaptionNavButton*, TileCount> mTiles{};
+    QWidget* mQuotes = nullptr;
+
+    bool mOpened = false;
+    bool mReadFailureReported = false;
+    int mTaskListboxCellRow = -1;
+    int mTaskListboxCounter = 0;
+    QColor mTaskListboxColor = QColor(0, 0, 0);
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The dashboard's time-to-exam chart: a small program page of four bars, fed by script calls
+// after each load. The view holds the user's completion counts read at the last reload; the
+// web view itself is made after the page has been shown, so the dashboard appears at once.
+
+#include <QWidget>
+#include <functional>
+
+class AutoFocusHTMLViewer;
+class DatabaseError;
+
+class BarChartHTMLViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarChartHTMLViewer(QWidget* parent = nullptr);
+
+    int LOCompleted = 0, LOTotal = 0;
+    int SAQCompleted = 0, SAQTotal = 0;
+    int MCQCompleted = 0, MCQTotal = 0;
+
+    // Reads the three pairs of counts; a pair whose query fails keeps its values and its
+    // error goes to `failed`.
+    void ReadCounts(const std::function<void(const DatabaseError&)>& failed = {});
+    // Loads the chart page again (making the web view first, once the event loop runs).
+    void Reload();
+    // The four script calls a completed load makes, in order, for the counts held now.
+    QStringList BarScripts() const;
+    // The share of the last 365 days before the exam that has passed, in whole per cent;
+    // 0 without an exam date, below 0 for an exam more than a year away.
+    static int TimeShare(bool hasExamDate, qint64 daysToExam);
+
+    AutoFocusHTMLViewer* View() const { return mView; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void MakeView();
+
+    AutoFocusHTMLViewer* mView = nullptr;
+    bool mViewAsked = false;
+};

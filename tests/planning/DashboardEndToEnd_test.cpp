@@ -1,0 +1,121 @@
+// The home page in the real main window on the shipped bank: the program opens on a filled
+// dashboard, every tile reaches its page, an exam date and tasks set here are still there
+// when the dashboard is built again. The same window renders the pictures
+// tools/screenshots/dashboard.sh asks for.
+
+#include "mainwindow/MainWindowTestSupport.h"
+#include "planning/PlanningTestSupport.h"
+
+#include "calendar/CalendarContainerControl.h"
+#include "controls/EditableListBox.h"
+#include "controls/GraphCanvas.h"
+#include "controls/IconCaptionNavButton.h"
+#include "dashboard/cc_Dashboard.h"
+#include "platform/Clock.h"
+#include "themes/Module_Themes.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using Module_Navigation::PageEnum;
+
+class DashboardEndToEndTest : public MainWindowTest::Fixture {
+protected:
+    void TearDown() override
+    {
+        Clock::SetNow({});
+        MainWindowTest::Fixture::TearDown();
+    }
+    // The program open on its first page, on Wednesday 8 January 2025.
+    cc_Dashboard& OpenDashboard()
+    {
+        Clock::SetNow([] { return QDateTime(QDate(2025, 1, 8), QTime(9, 30)); });
+        OpenProgram();
+        TarnwickWindow& window = Window();
+        window.resize(1180, 700 + window.height() - window.LayoutPanel()->height());
+        window.show();
+        return GoHome();
+    }
+    cc_Dashboard& GoHome()
+    {
+        Window().GoToPage(PageEnum::Dashboard, true);
+        MainWindowTest::DeleteLaterNow();
+        auto* page = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    // Runs the queued page switch a click asked for.
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        MainWindowTest::DeleteLaterNow();
+    }
+};
+
+TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEveryPage)
+{
+    cc_Dashboard* page = &OpenDashboard();
+    EXPECT_FALSE(page->ProgressChartCanvas()->Topics.isEmpty());
+    EXPECT_FALSE(page->TopicChartCanvas()->Topics.isEmpty());
+    EXPECT_GT(page->DashboardCalendarContainerControl()->CalendarListbox()->RowCount(), 100);
+    EXPECT_FALSE(page->SelectedQuote.isEmpty());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList());
+
+    for (int tile = 0; tile < cc_Dashboard::TileCount; ++tile) {
+        PlanningTest::Click(page->DashboardIconCaptionCanvasButton(tile), QPoint(20, 10));
+        Settle();
+        EXPECT_EQ(static_cast<int>(Module_Navigation::SelectedPage), cc_Dashboard::TilePage(tile)) << tile;
+        EXPECT_NE(Module_Navigation::mSelectedPrimaryLayout.data(), nullptr) << tile;
+        page = &GoHome();
+    }
+
+    // An exam date picked, a task added and named, another added and ticked.
+    page->ExamDateCalendarNavButton_ReceivedDate(QDateTime(QDate(2025, 3, 5), QTime(12, 0)));
+    EXPECT_EQ(page->DaysToExamLabel()->text(), QStringLiteral("8 weeks to exam"));
+    page->TaskAddNavButton_PostClick();
+    PlanningTest::TypeIntoCell(*page->TasksListbox(), 0, 1, QStringLiteral("Renal past papers"));
+    page->TaskAddNavButton_PostClick();
+    PlanningTest::TypeIntoCell(*page->TasksListbox(), 1, 1, QStringLiteral("Buy a calculator"));
+    page->TasksListbox()->item(1, 0)->setCheckState(Qt::Checked);
+
+    // Built again, the page shows them.
+    page = &GoHome();
+    EXPECT_EQ(page->WrittenExamDateTextField()->text(), QStringLiteral("Wed 5 Mar 2025"));
+    ASSERT_EQ(page->TasksListbox()->rowCount(), 1);
+    EXPECT_EQ(page->TasksListbox()->item(0, 1)->text(), QStringLiteral("Renal past papers"));
+    const WeekRowList& weeks = *page->DashboardCalendarContainerControl()->CalendarListbox();
+    EXPECT_EQ(weeks.Week(8).days[2].event, QStringLiteral("Written"));
+}
+
+TEST_F(DashboardEndToEndTest, ScreenshotsInThreeThemesAtTwoSizes)
+{
+    const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TARNWICK_SCREENSHOTS to a folder to render the dashboard";
+    QDir().mkpath(folder);
+    cc_Dashboard* page = &OpenDashboard();
+    page->ExamDateCalendarNavButton_ReceivedDate(QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    for (const char* name : {"Revise renal clearance", "Book the exam hall hotel", "Past paper 2019"}) {
+        page->TaskAddNavButton_PostClick();
+        PlanningTest::TypeIntoCell(*page->TasksListbox(), page->TasksListbox()->rowCount() - 1, 1, QLatin1String(name));
+    }
+    page = &GoHome();
+    const int chrome = Window().height() - Window().LayoutPanel()->height();
+    for (const QSize size : {QSize(1180, 700), QSize(1440, 860)}) {
+        Window().resize(size.width(), size.height() + chrome);
+        for (const char* theme : {"Classic", "Cinnamon", "Daydream"}) {
+            Module_Themes::CurrentTheme = Module_Themes::ThemeByName(QString::fromLatin1(theme));
+            Window().update();
+            // The time-to-exam chart loads its page after the dashboard shows.
+            QCoreApplication::processEvents();
+            const QString path = folder + QStringLiteral("/dashboard-%1-%2.png").arg(size.width()).arg(QString::fromLatin1(theme).toLower());
+            EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
+        }
+    }
+}
+
+} // namespace
