@@ -5,7 +5,6 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
 #include "calendar/Module_Calendar.h"
-#include "dashboard/Module_Dashboard.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -62,8 +61,7 @@ int BarChartHTMLViewer::TimeShare(bool hasExamDate, qint64 daysToExam)
 
 QStringList BarChartHTMLViewer::BarScripts() const
 {
-    const QDateTime exam = Module_Dashboard::WrittenExamDate();
-    const int time = TimeShare(exam.isValid(), exam.isValid() ? Module_Calendar::DaysFromToday(exam) : 0);
+    const int time = TimeShare(ExamDate.isValid(), ExamDate.isValid() ? Module_Calendar::DaysFromToday(ExamDate) : 0);
     const auto call = [](const char* bar, int value) {
         return QStringLiteral("showBar('%1', '%2');").arg(QLatin1String(bar)).arg(value);
     };
@@ -92,6 +90,7 @@ void BarChartHTMLViewer::MakeView()
         RunGuardedCall([this] {
             for (const QString& script : BarScripts())
                 mView->ExecuteJavaScript(script);
+            emit BarsShown();
         });
     });
     mView->show();

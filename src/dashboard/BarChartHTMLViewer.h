@@ -3,6 +3,7 @@
 // after each load. The view holds the user's completion counts read at the last reload; the
 // web view itself is made after the page has been shown, so the dashboard appears at once.
 
+#include <QDateTime>
 #include <QWidget>
 #include <functional>
 
@@ -17,6 +18,8 @@ public:
     int LOCompleted = 0, LOTotal = 0;
     int SAQCompleted = 0, SAQTotal = 0;
     int MCQCompleted = 0, MCQTotal = 0;
+    // The written exam date shown on the page (none: a null date), for the time bar.
+    QDateTime ExamDate;
 
     // Reads the three pairs of counts; a pair whose query fails keeps its values and its
     // error goes to `failed`.
@@ -30,6 +33,10 @@ public:
     static int TimeShare(bool hasExamDate, qint64 daysToExam);
 
     AutoFocusHTMLViewer* View() const { return mView; }
+
+signals:
+    // A load of the chart page has completed and its four bars were sent.
+    void BarsShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -107,6 +107,23 @@ QStringList CategoryColumn(const QString& column)
 
 } // namespace
 
+std::initializer_list<const char*> KindTables(const QString& kind)
+{
+    static const std::initializer_list<const char*> los = {"Categories", "Topics", "Subtopics", "tblJoinSubtopicLO",
+                                                              "LearningObjectives", "ud.UserDataLO"};
+    static const std::initializer_list<const char*> saqs = {"Categories", "Topics", "Subtopics", "tblJoinSubtopicSAQ",
+                                                               "ShortAnswerQuestions", "ud.UserDataSAQ"};
+    static const std::initializer_list<const char*> mcqs = {"Categories", "Topics", "Subtopics", "MultipleChoiceQuestions",
+                                                               "ud.UserDataMCQ"};
+    if (kind == QLatin1String("0"))
+        return los;
+    if (kind == QLatin1String("1"))
+        return saqs;
+    if (kind == QLatin1String("2"))
+        return mcqs;
+    return {};
+}
+
 QString KindTitle(const QString& kind)
 {
     const Kind* found = FindKind(kind);

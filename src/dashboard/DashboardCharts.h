@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace DashboardCharts {
 
 // The chart title of a stored kind ("0" LOs, "1" SAQs, "2" MCQs); empty for any other text.
 QString KindTitle(const QString& kind);
+// The tables the charts of a stored kind read; none for an unknown kind.
+std::initializer_list<const char*> KindTables(const QString& kind);
 // The grouped count of one kind per topic, of all categories in their order or of one
 // category; empty for an unknown kind.
 QString KindQuery(const QString& kind, std::optional<qint64> categoryId = std::nullopt);

@@ -339,7 +339,7 @@ void cc_Dashboard::Event_Opening()
 {
     mOpened = true;
     QStringList shortNames;
-    ReportOnce([&] {
+    ReportOnce({"Categories"}, [&] {
         const auto rows = RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
                               ->Select(QStringLiteral("SELECT CategoryShortName FROM Categories WHERE TRUE ORDER BY CategoryOrder"));
         for (const QVariantList& row : rows->Rows())
@@ -356,7 +356,7 @@ void cc_Dashboard::Event_Opening()
     centreOver(mProgressSelector, mProgressChart);
     mTopicSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::TopicChartType()));
     mProgressSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::ProgressChartType()));
-    UpdateWrittenExamDate(Module_Dashboard::WrittenExamDate());
+    UpdateWrittenExamDate(Holds({"ud.UserDataGlobal"}) ? Module_Dashboard::WrittenExamDate() : QDateTime());
 }
 
 void cc_Dashboard::InitializeDashboard()
@@ -366,7 +366,7 @@ void cc_Dashboard::InitializeDashboard()
     ReloadProgressChart();
     ReloadTimeToExamChart();
     ReloadTopicChart();
-    mCalendar->PopulateCalendar();
+    RefillCalendar();
     LoadInspirationalQuotes();
     const QDate monday = Module_Calendar::FirstDayOfWeek(Module_Calendar::TodaysDate().date());
     WeekRowList* weeks = mCalendar->CalendarListbox();
@@ -426,7 +426,7 @@ void cc_Dashboard::ExamDateCalendarNavButton_ReceivedDate(const QDateTime& date)
     if (seconds == 1)
         return;
     Module_Dashboard::SetWrittenExamDate(seconds == 0 ? QDateTime() : Module_Calendar::DateOnly(date));
-    mCalendar->PopulateCalendar();
+    RefillCalendar();
 }
 
 void cc_Dashboard::UpdateWrittenExamDate(const QDateTime& date)
@@ -446,38 +446,75 @@ void cc_Dashboard::UpdateWrittenExamDate(const QDateTime& date)
         mDaysToExam->setPalette(palette);
         mDaysToExam->setText(Module_Dashboard::CountdownText(days));
     }
+    mTimeToExam->ExamDate = date;
     mTimeToExam->Reload();
 }
 
 // ---- Charts, quote ----
 
-void cc_Dashboard::ReportOnce(const std::function<void()>& read)
+bool cc_Dashboard::Holds(std::initializer_list<const char*> tables)
 {
+    if (!mTablesRead) {
+        mTablesRead = true;
+        // One look at both stores' table lists serves the whole page.
+        if (Module_Database::MainDatabase) {
+            try {
+                const auto rows = Module_Database::MainDatabase->Select(
+                    QStringLiteral("SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view') UNION ALL "
+                                   "SELECT 'ud.' || name FROM ud.sqlite_master WHERE type IN ('table', 'view')"));
+                for (const QVariantList& row : rows->Rows())
+                    mTables.insert(row.at(0).toString().toLower());
+            } catch (const DatabaseError& error) {
+                Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard: no user data attached\n") + error.Message());
+            }
+        }
+    }
+    for (const char* table : tables)
+        if (!mTables.contains(QString::fromLatin1(table).toLower()))
+            return false;
+    return true;
+}
+
+void cc_Dashboard::ReportOnce(std::initializer_list<const char*> tables, const std::function<void()>& read)
+{
+    // A store without the block's tables (a bank without that content) leaves it empty.
+    if (!Holds(tables))
+        return;
     try {
         read();
     } catch (const DatabaseError& error) {
-        // A bank without what the charts read leaves them empty, with one report per page.
+        // A failed read leaves its block as it was, with one report per page.
         if (!mReadFailureReported)
             Module_ErrorHandling::LogReport(error);
+        else
+            Module_ErrorHandling::LogDebugError(error.Message());
         mReadFailureReported = true;
     }
 }
 
+void cc_Dashboard::RefillCalendar()
+{
+    if (Holds({"Calendar", "ud.UserDataGlobal", "ud.UserDataEvent1", "ud.UserDataEvent2"}))
+        mCalendar->PopulateCalendar();
+}
+
 void cc_Dashboard::ReloadProgressChart()
 {
-    ReportOnce([this] { DashboardCharts::ReloadProgress(*mProgressChart, Module_Dashboard::ProgressChartType()); });
+    const QString kind = Module_Dashboard::ProgressChartType();
+    ReportOnce(DashboardCharts::KindTables(kind), [&] { DashboardCharts::ReloadProgress(*mProgressChart, kind); });
 }
 
 void cc_Dashboard::ReloadTopicChart()
 {
-    ReportOnce([this] {
-        DashboardCharts::ReloadTopic(*mTopicChart, Module_Dashboard::ProgressChartType(), Module_Dashboard::TopicChartType());
-    });
+    const QString kind = Module_Dashboard::ProgressChartType();
+    ReportOnce(DashboardCharts::KindTables(kind),
+               [&] { DashboardCharts::ReloadTopic(*mTopicChart, kind, Module_Dashboard::TopicChartType()); });
 }
 
 void cc_Dashboard::ReloadTimeToExamChart()
 {
-    mTimeToExam->ReadCounts([this](const DatabaseError& error) { ReportOnce([&] { throw error; }); });
+    ReportOnce({"ud.UserDataLO", "ud.UserDataSAQ", "ud.UserDataMCQ"},
+               [this] { mTimeToExam->ReadCounts([this](const DatabaseError& error) { ReportOnce({}, [&] { throw error; }); }); });
     mTimeToExam->Reload();
 }
 
@@ -496,7 +533,7 @@ void cc_Dashboard::TopicChartSegmentedButton_Pressed(int segment)
 
 void cc_Dashboard::LoadInspirationalQuotes()
 {
-    ReportOnce([this] {
+    ReportOnce({"InspirationalQuotes"}, [this] {
         const auto rows = RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
                               ->Select(QStringLiteral("SELECT Quote FROM InspirationalQuotes ORDER BY Quote_ID"));
         for (const QVariantList& row : rows->Rows())
@@ -530,9 +567,13 @@ void cc_Dashboard::PaintQuote(QPainter& g)
 
 void cc_Dashboard::RefreshTasksListbox()
 {
-    const auto rows = Module_Database::SelectRecordset(QStringLiteral("SELECT Task_ID, TaskName, ") + QStringLiteral("DueDate_ID, UUID ")
-                                                       + QStringLiteral("FROM ud.UserDataTasks WHERE IFNULL(Completed, 0) < 1 ")
-                                                       + QStringLiteral("ORDER BY Task_ID"));
+    std::unique_ptr<Sqlite::RecordSet> rows;
+    ReportOnce({"ud.UserDataTasks"}, [&] {
+        rows = RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
+                   ->Select(QStringLiteral("SELECT Task_ID, TaskName, ") + QStringLiteral("DueDate_ID, UUID ")
+                            + QStringLiteral("FROM ud.UserDataTasks WHERE IFNULL(Completed, 0) < 1 ") + QStringLiteral("ORDER BY Task_ID"));
+    });
+    // A failed read keeps the rows shown.
     if (!rows)
         return;
     // A reload ends any fade: its row index would name another task now.

@@ -4,10 +4,12 @@
 // ten tiles into the program's sections; a title strip above and a quote strip below.
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 class BarChartCanvas;
 class BarChartHTMLViewer;
@@ -106,8 +108,12 @@ private:
     void BindHandlers();
     void PaintTitle(QPainter& g);
     void PaintQuote(QPainter& g);
-    // Runs a read of the bank; its failure is reported for the first time on this page only.
-    void ReportOnce(const std::function<void()>& read);
+    // Whether the stores hold all these tables ("ud." for the user data); read once a page.
+    bool Holds(std::initializer_list<const char*> tables);
+    // Runs a read of the stores when they hold its tables; a failed read is reported for the
+    // first time on this page only.
+    void ReportOnce(std::initializer_list<const char*> tables, const std::function<void()>& read);
+    void RefillCalendar();
     // Ends a fade: the ticked row goes from the list when asked, and the slot is free.
     void EndFade(bool removeRow);
     // The title logo's spoken reminder or diversion; nothing yet.
@@ -139,6 +145,8 @@ private:
 
     bool mOpened = false;
     bool mReadFailureReported = false;
+    bool mTablesRead = false;
+    QSet<QString> mTables;
     int mTaskListboxCellRow = -1;
     int mTaskListboxCounter = 0;
     QColor mTaskListboxColor = QColor(0, 0, 0);

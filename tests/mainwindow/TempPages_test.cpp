@@ -140,7 +140,8 @@ TEST_F(TempPagesTest, ShadowDarkensThePagePanelUntilClosed)
     EXPECT_EQ(first->geometry(), Panel().rect());
     EXPECT_EQ(first->BackgroundShadowCanvas()->geometry(), Panel().rect());
     const QImage after = Panel().grab().toImage();
-    const QPoint middle(before.width() / 2, before.height() - 20);
+    // A light part of the page: the middle of the dashboard's white progress chart.
+    const QPoint middle(before.width() / 2, before.height() / 2);
     EXPECT_LT(after.pixelColor(middle).lightness(), before.pixelColor(middle).lightness() - 60);
 
     window.resize(1400, 800);

@@ -1,0 +1,125 @@
+// The dashboard at start-up: a later start until the main window is on screen, next to the
+// same start until the dashboard is filled (its time-to-exam chart page loaded and its bars
+// sent); and building and filling the dashboard again in an open window.
+
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "dashboard/BarChartHTMLViewer.h"
+#include "dashboard/cc_Dashboard.h"
+#include "mainwindow/Module_Navigation.h"
+#include "mainwindow/TarnwickWindow.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using Module_Navigation::PageEnum;
+
+cc_Dashboard* ShownDashboard() { return qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
+
+// Runs the event loop until the dashboard's chart has sent its bars; false after 20 s.
+bool WaitForBars(cc_Dashboard* page)
+{
+    if (!page)
+        return false;
+    QEventLoop loop;
+    bool shown = false;
+    QObject::connect(page->TimeToExamChartHTMLViewer(), &BarChartHTMLViewer::BarsShown, &loop, [&] {
+        shown = true;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return shown;
+}
+
+void WaitForWindow(TarnwickWindow* window)
+{
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void Stop(App& app)
+{
+    app.MainWindow()->close();
+    app.Event_Closing();
+    ResetProgramState();
+}
+
+// Later starts (resources copied by a first one); `filled` waits for the dashboard's bars as
+// well. Counters: the mean time to the window on screen and to the filled dashboard.
+void TimeStarts(benchmark::State& state, bool filled)
+{
+    ScratchHome home;
+    App& app = *App::Instance();
+    ResetProgramState();
+    if (!app.OpenGuarded())
+        return state.SkipWithError("start-up failed");
+    app.MakeDefaultView();
+    WaitForWindow(app.MainWindow());
+    Stop(app);
+    double windowMs = 0, filledMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ResetProgramState();
+        if (!app.OpenGuarded())
+            return state.SkipWithError("start-up failed");
+        app.MakeDefaultView();
+        // The chart's page may finish loading while the window is being exposed.
+        cc_Dashboard* page = ShownDashboard();
+        bool bars = false;
+        QMetaObject::Connection watch;
+        if (page)
+            watch = QObject::connect(page->TimeToExamChartHTMLViewer(), &BarChartHTMLViewer::BarsShown, [&] { bars = true; });
+        WaitForWindow(app.MainWindow());
+        windowMs += clock.nsecsElapsed() / 1e6;
+        if (filled && !bars && !WaitForBars(page))
+            return state.SkipWithError("the dashboard's chart never showed its bars");
+        QObject::disconnect(watch);
+        filledMs += clock.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        Stop(app);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / n;
+    if (filled)
+        state.counters["filled_ms"] = filledMs / n;
+}
+
+void BM_LaterStartToWindow(benchmark::State& state) { TimeStarts(state, false); }
+BENCHMARK(BM_LaterStartToWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_LaterStartToFilledDashboard(benchmark::State& state) { TimeStarts(state, true); }
+BENCHMARK(BM_LaterStartToFilledDashboard)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Going home in an open window: the dashboard made, embedded and filled (its chart page
+// loads later, from the event loop).
+void BM_DashboardBuildAndFill(benchmark::State& state)
+{
+    ScratchHome home;
+    App& app = *App::Instance();
+    ResetProgramState();
+    if (!app.OpenGuarded())
+        return state.SkipWithError("start-up failed");
+    app.MakeDefaultView();
+    TarnwickWindow* window = app.MainWindow();
+    WaitForWindow(window);
+    for (auto _ : state) {
+        window->GoToPage(PageEnum::Dashboard, true);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    Stop(app);
+}
+BENCHMARK(BM_DashboardBuildAndFill)->Unit(benchmark::kMillisecond);
+
+} // namespace
