@@ -30,6 +30,26 @@ QRect EdgeLocks::Place(const QRect& designBox, int edges, QSize designSize, QSiz
     return box;
 }
 
+void EdgeLocks::Keep(QWidget* control)
+{
+    const int grownWidth = mParent.width() - mDesignSize.width();
+    const int grownHeight = mParent.height() - mDesignSize.height();
+    for (Locked& locked : mControls) {
+        if (locked.control != control)
+            continue;
+        QRect box = control->geometry();
+        if ((locked.edges & Left) && (locked.edges & Right))
+            box.setWidth(box.width() - grownWidth);
+        else if (locked.edges & Right)
+            box.moveLeft(box.left() - grownWidth);
+        if ((locked.edges & Top) && (locked.edges & Bottom))
+            box.setHeight(box.height() - grownHeight);
+        else if (locked.edges & Bottom)
+            box.moveTop(box.top() - grownHeight);
+        locked.designBox = box;
+    }
+}
+
 void EdgeLocks::Apply()
 {
     for (const Locked& locked : mControls)

@@ -20,6 +20,9 @@ public:
 
     // Places the control at its design box and keeps the given edges (an Edge mask) locked.
     void Lock(QWidget* control, const QRect& designBox, int edges);
+    // Takes a locked control's present box, as the host has set it, for its design box, so
+    // that later resizes keep it where the host put it.
+    void Keep(QWidget* control);
     // Lays every locked control out for the parent's current size.
     void Apply();
     // Where a control of that design box and those edges lies in a parent of `size`.

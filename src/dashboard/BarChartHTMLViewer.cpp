@@ -71,6 +71,7 @@ QStringList BarChartHTMLViewer::BarScripts() const
 
 void BarChartHTMLViewer::Reload()
 {
+    mBarsSent = false;
     if (mView) {
         mView->ExecuteJavaScript(QStringLiteral("location.reload();"));
         return;
@@ -90,6 +91,7 @@ void BarChartHTMLViewer::MakeView()
         RunGuardedCall([this] {
             for (const QString& script : BarScripts())
                 mView->ExecuteJavaScript(script);
+            mBarsSent = true;
             emit BarsShown();
         });
     });

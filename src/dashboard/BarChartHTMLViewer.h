@@ -33,6 +33,8 @@ public:
     static int TimeShare(bool hasExamDate, qint64 daysToExam);
 
     AutoFocusHTMLViewer* View() const { return mView; }
+    // Whether the bars were sent since the last reload was asked for.
+    bool BarsSent() const { return mBarsSent; }
 
 signals:
     // A load of the chart page has completed and its four bars were sent.
@@ -46,4 +48,5 @@ private:
 
     AutoFocusHTMLViewer* mView = nullptr;
     bool mViewAsked = false;
+    bool mBarsSent = false;
 };

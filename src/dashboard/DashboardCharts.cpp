@@ -49,15 +49,18 @@ QColor CategoryColour(int position)
     return position >= 0 && position < 4 ? colours[position] : QColor(0, 0, 0);
 }
 
-// Texts stand on their baseline, with their left end, centre or right end at x.
-void Text(QPainter& g, const QString& text, double x, double baseline, int size, bool bold, Qt::Alignment align)
+// Texts stand on their baseline, with their left end, centre or right end at x; a text wider
+// than `room` (when given) is cut short with an ellipsis.
+void Text(QPainter& g, const QString& whole, double x, double baseline, int size, bool bold, Qt::Alignment align, double room = 0)
 {
     QFont font(QStringLiteral("Helvetica"));
     font.setPointSize(size);
     font.setBold(bold);
     g.setFont(font);
     g.setPen(QColor(0, 0, 0));
-    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    const QFontMetricsF metrics(font);
+    const QString text = room > 0 ? metrics.elidedText(whole, Qt::ElideRight, room) : whole;
+    const double width = metrics.horizontalAdvance(text);
     if (align & Qt::AlignRight)
         x -= width;
     else if (align & Qt::AlignHCenter)
@@ -226,7 +229,7 @@ void PaintProgress(QPainter& g, const BarChartCanvas& chart, double W, double H)
         };
         for (int i = 0; i < chart.CategoryCount; ++i) {
             const size_t c = static_cast<size_t>(i);
-            Text(g, chart.Categories.value(i), 75, y - 2, 9, true, Qt::AlignRight);
+            Text(g, chart.Categories.value(i), 75, y - 2, 9, true, Qt::AlignRight, 72);
             if (c < chart.CategoryCompleted.size() && chart.CategoryCompleted[c] > 0 && chart.CategoryTotal[c] > 0)
                 bar(static_cast<double>(chart.CategoryCompleted[c]) / chart.CategoryTotal[c], QColor(0xCC, 0xCC, 0xCC));
             const int first = c < chart.CategoryIndex.size() ? chart.CategoryIndex[c] : 0;
@@ -234,7 +237,7 @@ void PaintProgress(QPainter& g, const BarChartCanvas& chart, double W, double H)
             for (int t = first; t < first + count && t < N; ++t) {
                 y += D;
                 const size_t k = static_cast<size_t>(t);
-                Text(g, chart.Topics[t], 75, y - 2, 9, false, Qt::AlignRight);
+                Text(g, chart.Topics[t], 75, y - 2, 9, false, Qt::AlignRight, 72);
                 if (k < chart.Competed.size() && chart.Competed[k] > 0 && chart.Total[k] > 0)
                     bar(static_cast<double>(chart.Competed[k]) / chart.Total[k], CategoryColour(i));
             }
@@ -288,7 +291,8 @@ void PaintTopic(QPainter& g, const BarChartCanvas& chart, double W, double H)
     const double Q = n > 1 ? (R - 75.0) / (n - 1) : 0;
     for (int k = 0; k < n; ++k) {
         const double x = 57 + k * Q;
-        Text(g, chart.Topics[k], x, k % 2 == 0 ? B + 15 : B + 30, 9, false, Qt::AlignHCenter);
+        // Names alternate between two lines, so each has two pitches of room.
+        Text(g, chart.Topics[k], x, k % 2 == 0 ? B + 15 : B + 30, 9, false, Qt::AlignHCenter, n > 1 ? std::max(2 * Q - 4, 20.0) : R - 40.0);
         if (M <= 0)
             continue;
         const auto bar = [&](int value, const QColor& colour) {

@@ -145,6 +145,13 @@ cc_Dashboard::cc_Dashboard(QWidget* parent) : QWidget(parent)
 
 cc_Dashboard::~cc_Dashboard() = default;
 
+cc_Dashboard::TaskStyle cc_Dashboard::TaskNameStyle(qint64 due, qint64 today)
+{
+    if (due < today)
+        return {true, QColor(0xFF, 0x00, 0x00)};
+    return {due == today, QColor(0x00, 0x00, 0x00)};
+}
+
 int cc_Dashboard::TilePage(int index) { return index >= 0 && index < TileCount ? kTiles[index].page : -1; }
 
 IconCaptionNavButton* cc_Dashboard::DashboardIconCaptionCanvasButton(int index) const
@@ -283,25 +290,27 @@ void cc_Dashboard::BindHandlers()
         if (QLineEdit* editor = mTasks->CellEditor(row, column); editor && column == 1)
             editor->setPlaceholderText(QStringLiteral("New Task"));
     });
-    mTasks->PreCellTextPaint = [this](QPainter& g, const QRect& cell, int row, int column, int x, int y) {
-        if (row < 0 || row >= mTasks->rowCount())
+    // The name shows how the task stands against its due day; the check box and the trash
+    // button are the list's own.
+    mTasks->PreCellTextPaint = [this](QPainter& g, const QRect& cell, int row, int column, int x, int) {
+        if (row < 0 || row >= mTasks->rowCount() || column != 1)
             return false;
         const QString text = mTasks->item(row, column) ? mTasks->item(row, column)->text() : QString();
         QFont font = mTasks->font();
-        QColor colour(0, 0, 0);
-        if (row == mTaskListboxCellRow && column == 1) {
+        QColor colour;
+        if (row == mTaskListboxCellRow) {
             colour = mTaskListboxColor;
         } else {
-            const qint64 due = mTasks->CellTag(row, 1).toLongLong(), today = TodayKey();
-            font.setBold(due <= today);
-            if (due < today)
-                colour = QColor(0xFF, 0, 0);
+            const TaskStyle style = TaskNameStyle(mTasks->CellTag(row, 1).toLongLong(), TodayKey());
+            font.setBold(style.bold);
+            colour = style.colour;
         }
         g.save();
         g.setFont(font);
         g.setPen(colour);
+        const QRect room(x, 0, cell.width() - x - 2, cell.height());
         g.setClipRect(cell);
-        g.drawText(QPointF(x, y), text);
+        g.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width()));
         g.restore();
         return true;
     };
@@ -327,6 +336,14 @@ bool cc_Dashboard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void cc_Dashboard::showEvent(QShowEvent* event)
+{
+    // The opening step runs once the main window has embedded the page.
+    if (!mOpened)
+        RunGuardedCall([this] { Event_Opening(); });
+    QWidget::showEvent(event);
+}
+
 void cc_Dashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -349,11 +366,17 @@ void cc_Dashboard::Event_Opening()
     for (int i = 0; i < std::max<int>(mTopicSelector->SegmentCount(), shortNames.size()); ++i)
         captions.append(i < shortNames.size() ? shortNames[i] : mTopicSelector->SegmentCaption(i));
     mTopicSelector->SetSegments(captions, 63);
+    // Long category names widen their segments, as far as the chart is wide.
+    mTopicSelector->FitSegmentsToCaptions();
+    if (!captions.isEmpty() && mTopicSelector->width() > mTopicChart->width())
+        mTopicSelector->SetSegmentWidth(mTopicChart->width() / static_cast<int>(captions.size()));
     const auto centreOver = [](SegmentedButton* selector, QWidget* chart) {
         selector->move(static_cast<int>((chart->width() - selector->width()) / 2.0) + chart->x(), chart->y() - selector->height() - 10);
     };
     centreOver(mTopicSelector, mTopicChart);
     centreOver(mProgressSelector, mProgressChart);
+    // From here on the topic selector follows its anchors from where it now stands.
+    mLocks->Keep(mTopicSelector);
     mTopicSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::TopicChartType()));
     mProgressSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::ProgressChartType()));
     UpdateWrittenExamDate(Holds({"ud.UserDataGlobal"}) ? Module_Dashboard::WrittenExamDate() : QDateTime());

@@ -3,6 +3,7 @@
 // chart and the time-to-exam chart; middle: the progress chart and the study calendar; right:
 // ten tiles into the program's sections; a title strip above and a quote strip below.
 
+#include <QColor>
 #include <QDateTime>
 #include <QSet>
 #include <QStringList>
@@ -60,6 +61,13 @@ public:
     SegmentedButton* TopicChartSegmentedButton() const { return mTopicSelector; }
     SegmentedButton* ProgressChartSegmentedButton() const { return mProgressSelector; }
 
+    // How a task's name is drawn for its due day key: bold on the day, bold red after it.
+    struct TaskStyle {
+        bool bold;
+        QColor colour;
+    };
+    static TaskStyle TaskNameStyle(qint64 due, qint64 today);
+
     // The page each tile leads to, by tile index; -1 outside 0 to 9.
     static int TilePage(int index);
 
@@ -101,6 +109,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

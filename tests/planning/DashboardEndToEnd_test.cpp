@@ -7,7 +7,10 @@
 #include "planning/PlanningTestSupport.h"
 
 #include "calendar/CalendarContainerControl.h"
+#include "bridge/AutoFocusHTMLViewer.h"
 #include "controls/EditableListBox.h"
+#include "dashboard/BarChartHTMLViewer.h"
+#include "support/PageTestSupport.h"
 #include "controls/GraphCanvas.h"
 #include "controls/IconCaptionNavButton.h"
 #include "dashboard/cc_Dashboard.h"
@@ -47,6 +50,17 @@ protected:
         EXPECT_NE(page, nullptr);
         return *page;
     }
+    // Waits until the time-to-exam chart has loaded and been sent its bars; the bar's shown
+    // value, read from the page.
+    static QString ShownBar(cc_Dashboard& page, const char* bar)
+    {
+        BarChartHTMLViewer& chart = *page.TimeToExamChartHTMLViewer();
+        if (!WaitFor([&] { return chart.BarsSent(); }))
+            return QStringLiteral("no bars");
+        return RunScript(*chart.View(), QStringLiteral("document.querySelector('%1 .value').textContent")
+                                                     .arg(QLatin1String(bar)))
+            .toString();
+    }
     // Runs the queued page switch a click asked for.
     static void Settle()
     {
@@ -64,6 +78,9 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     EXPECT_GT(page->DashboardCalendarContainerControl()->CalendarListbox()->RowCount(), 100);
     EXPECT_FALSE(page->SelectedQuote.isEmpty());
     EXPECT_EQ(dialogs->messageBoxes, QStringList());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    // The chart's bars stand for the fresh user data: nothing ticked yet.
+    EXPECT_EQ(ShownBar(*page, "#lo"), QStringLiteral("0%"));
 
     for (int tile = 0; tile < cc_Dashboard::TileCount; ++tile) {
         PlanningTest::Click(page->DashboardIconCaptionCanvasButton(tile), QPoint(20, 10));
@@ -76,6 +93,8 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     // An exam date picked, a task added and named, another added and ticked.
     page->ExamDateCalendarNavButton_ReceivedDate(QDateTime(QDate(2025, 3, 5), QTime(12, 0)));
     EXPECT_EQ(page->DaysToExamLabel()->text(), QStringLiteral("8 weeks to exam"));
+    // 56 days to go: (365 - 56) / 365 of the year before the exam is used.
+    EXPECT_EQ(ShownBar(*page, "#time"), QStringLiteral("84%"));
     page->TaskAddNavButton_PostClick();
     PlanningTest::TypeIntoCell(*page->TasksListbox(), 0, 1, QStringLiteral("Renal past papers"));
     page->TaskAddNavButton_PostClick();
@@ -110,8 +129,12 @@ TEST_F(DashboardEndToEndTest, ScreenshotsInThreeThemesAtTwoSizes)
         for (const char* theme : {"Classic", "Cinnamon", "Daydream"}) {
             Module_Themes::CurrentTheme = Module_Themes::ThemeByName(QString::fromLatin1(theme));
             Window().update();
-            // The time-to-exam chart loads its page after the dashboard shows.
-            QCoreApplication::processEvents();
+            // The time-to-exam chart loads its page after the dashboard shows; its bars grow
+            // into place.
+            ShownBar(*page, "#lo");
+            AutoFocusHTMLViewer& chart = *page->TimeToExamChartHTMLViewer()->View();
+            EXPECT_TRUE(WaitForScript(chart, QStringLiteral("document.getAnimations().length === 0")));
+            EXPECT_TRUE(WaitUntilPainted(chart.page()));
             const QString path = folder + QStringLiteral("/dashboard-%1-%2.png").arg(size.width()).arg(QString::fromLatin1(theme).toLower());
             EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
         }

@@ -110,7 +110,18 @@ TEST_F(DashboardTest, TheLayoutSharesTheMiddleAndTheRightColumn)
         }
         EXPECT_EQ(page->DashboardIconCaptionCanvasButton(9)->height(), c.lastHeight) << c.height;
         EXPECT_EQ(page->DashboardIconCaptionCanvasButton(9)->geometry().bottom() + 1, c.height - 45);
+        // The topic selector, fitted to the bank's categories when the page opened, stays
+        // centred over its chart.
+        const QRect chart = page->TopicChartCanvas()->geometry(), selector = page->TopicChartSegmentedButton()->geometry();
+        EXPECT_EQ(selector.left(), (chart.width() - selector.width()) / 2 + chart.left()) << c.width;
+        EXPECT_EQ(selector.bottom() + 1, chart.top() - 10) << c.height;
     }
+    // One segment per category; a design segment beyond them keeps its caption.
+    const SegmentedButton& topics = *page->TopicChartSegmentedButton();
+    ASSERT_EQ(topics.SegmentCount(), 3);
+    EXPECT_EQ(topics.SegmentCaption(0), QStringLiteral("Phys"));
+    EXPECT_EQ(topics.SegmentCaption(1), QStringLiteral("Pharm"));
+    EXPECT_EQ(topics.SegmentCaption(2), QStringLiteral("Cat3"));
 }
 
 TEST_F(DashboardTest, TheExamDateAndItsCountdown)
@@ -229,6 +240,17 @@ TEST_F(DashboardTest, TasksAreAddedRenamedTickedAndDeleted)
                   page->DashboardCalendarContainerControl()->CalendarListbox()->ScrollPosition()).days[0].date,
               QDate(2024, 3, 4));
     EXPECT_EQ(page->SelectedQuote, QStringLiteral("Keep going."));
+
+    // The name tells how the task stands: bold on its day, bold red after it (a task without
+    // a due day counts as overdue), plain before it.
+    struct Style { qint64 due; bool bold; QColor colour; };
+    const qint64 today = Key(2024, 3, 6);
+    for (const Style& s : {Style{today, true, QColor(0, 0, 0)}, Style{today - 1, true, QColor(0xFF, 0, 0)},
+                           Style{0, true, QColor(0xFF, 0, 0)}, Style{today + 1, false, QColor(0, 0, 0)}}) {
+        const cc_Dashboard::TaskStyle style = cc_Dashboard::TaskNameStyle(s.due, today);
+        EXPECT_EQ(style.bold, s.bold) << s.due;
+        EXPECT_EQ(style.colour, s.colour) << s.due;
+    }
 
     // A new task is due in a week, has its UUID and opens its name for typing.
     page->TaskAddNavButton_PostClick();
