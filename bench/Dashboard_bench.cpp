@@ -51,17 +51,25 @@ void Stop(App& app)
     ResetProgramState();
 }
 
+// Starts the program with its window on screen; false after a failed start.
+bool Start(App& app)
+{
+    ResetProgramState();
+    if (!app.OpenGuarded())
+        return false;
+    app.MakeDefaultView();
+    WaitForWindow(app.MainWindow());
+    return true;
+}
+
 // Later starts (resources copied by a first one); `filled` waits for the dashboard's bars as
 // well. Counters: the mean time to the window on screen and to the filled dashboard.
 void TimeStarts(benchmark::State& state, bool filled)
 {
     ScratchHome home;
     App& app = *App::Instance();
-    ResetProgramState();
-    if (!app.OpenGuarded())
+    if (!Start(app))
         return state.SkipWithError("start-up failed");
-    app.MakeDefaultView();
-    WaitForWindow(app.MainWindow());
     Stop(app);
     double windowMs = 0, filledMs = 0;
     for (auto _ : state) {
@@ -105,12 +113,9 @@ void BM_DashboardBuildAndFill(benchmark::State& state)
 {
     ScratchHome home;
     App& app = *App::Instance();
-    ResetProgramState();
-    if (!app.OpenGuarded())
+    if (!Start(app))
         return state.SkipWithError("start-up failed");
-    app.MakeDefaultView();
     TarnwickWindow* window = app.MainWindow();
-    WaitForWindow(window);
     for (auto _ : state) {
         window->GoToPage(PageEnum::Dashboard, true);
         state.PauseTiming();
