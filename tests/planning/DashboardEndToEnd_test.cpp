@@ -61,6 +61,16 @@ protected:
                                                      .arg(QLatin1String(bar)))
             .toString();
     }
+    // Closes the program and opens it again in the same home, on the same day.
+    cc_Dashboard& Restart()
+    {
+        Window().close();
+        delete app().MainWindow();
+        MainWindowTest::DeleteLaterNow();
+        app().Event_Closing();
+        ResetProgramState();
+        return OpenDashboard();
+    }
     // Runs the queued page switch a click asked for.
     static void Settle()
     {
@@ -101,8 +111,8 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     PlanningTest::TypeIntoCell(*page->TasksListbox(), 1, 1, QStringLiteral("Buy a calculator"));
     page->TasksListbox()->item(1, 0)->setCheckState(Qt::Checked);
 
-    // Built again, the page shows them.
-    page = &GoHome();
+    // After a restart the page shows them.
+    page = &Restart();
     EXPECT_EQ(page->WrittenExamDateTextField()->text(), QStringLiteral("Wed 5 Mar 2025"));
     ASSERT_EQ(page->TasksListbox()->rowCount(), 1);
     EXPECT_EQ(page->TasksListbox()->item(0, 1)->text(), QStringLiteral("Renal past papers"));

@@ -12,6 +12,8 @@
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/cc_Dashboard.h"
 #include "pages/topics/SegmentedButton.h"
+#include "support/Fakes.h"
+#include "sync/Module_Synchronisation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +291,104 @@ TEST_F(DashboardTest, TasksAreAddedRenamedTickedAndDeleted)
     page->TaskAddNavButton_PostClick();
     page->TasksListbox_ButtonCellClicked(0, 1);
     EXPECT_EQ(list.rowCount(), 1);
+}
+
+// One line per change offered to the log: its form's fields joined.
+QStringList Lines(const WatchedChangeLog& log)
+{
+    QStringList lines;
+    for (const Module_Synchronisation::SyncChange& change : log.changes) {
+        if (change.form == Module_Synchronisation::SyncChange::Form::Statement)
+            lines.append(change.statementType + QLatin1Char(' ') + change.table + QStringLiteral(": ") + change.sqlStatement);
+        else
+            lines.append(QStringLiteral("%1 %2.%3 = %4 where %5 = %6")
+                             .arg(change.statementType, change.table, change.column, change.value.toString(), change.keyColumn,
+                                  change.keyValue.toString()));
+    }
+    return lines;
+}
+
+TEST_F(DashboardTest, EveryStoredChangeIsLoggedAfterItsWriteAndAFailedWriteIsNot)
+{
+    WatchedChangeLog log;
+    page->resize(cc_Dashboard::DesignWidth, cc_Dashboard::DesignHeight);
+    page->show();
+    page->InitializeDashboard();
+    EditableListBox& list = *page->TasksListbox();
+
+    page->TaskAddNavButton_PostClick();
+    const QString uuid = list.CellTag(0, 0).toString();
+    PlanningTest::TypeIntoCell(list, 0, 1, QStringLiteral("Anatomy"));
+    list.item(0, 0)->setCheckState(Qt::Checked);
+    // Unticked before the fade ends: stored open again, the row still fades.
+    list.item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(page->FadingTaskRow(), 0);
+    page->TasksListbox_ButtonCellClicked(0, 2);
+    page->ExamDateCalendarNavButton_ReceivedDate(QDateTime(QDate(2024, 9, 2), QTime(0, 0)));
+    const QString due = QString::number(Key(2024, 3, 13));
+    EXPECT_EQ(Lines(log), (QStringList{
+                              QStringLiteral("insert ud.UserDataTasks: INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (") + due
+                                  + QStringLiteral(", '") + uuid + QStringLiteral("')"),
+                              QStringLiteral("update ud.UserDataTasks.TaskName = Anatomy where UUID = ") + uuid,
+                              QStringLiteral("update ud.UserDataTasks.Completed = 1 where UUID = ") + uuid,
+                              QStringLiteral("update ud.UserDataTasks.Completed = 0 where UUID = ") + uuid,
+                              QStringLiteral("delete ud.UserDataTasks: DELETE FROM ud.UserDataTasks WHERE UUID = '") + uuid + QStringLiteral("'"),
+                              QStringLiteral("update ud.UserDataGlobal.WrittenExamSQLDate = 2024-09-02 where rowid = 1"),
+                          }));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTasks")).toInt(), 0);
+
+    // A log that fails is never shown; a write that fails is shown and not logged.
+    log.changes.clear();
+    log.answer = false;
+    page->TaskAddNavButton_PostClick();
+    EXPECT_EQ(log.changes.size(), 1u);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    log.changes.clear();
+    Run(QStringLiteral("CREATE TRIGGER ud.refuse BEFORE UPDATE ON UserDataTasks BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    PlanningTest::TypeIntoCell(list, 0, 1, QStringLiteral("Lost"));
+    list.item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(log.changes.empty());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList(2, QStringLiteral("Unable to update ud.UserDataTasks\ncc_Dashboard.TasksListbox.CellAction")));
+    // The tick still fades the row out.
+    EXPECT_EQ(page->FadingTaskRow(), 0);
+}
+
+TEST_F(DashboardTest, OddStoresStillDrawASensibleDashboard)
+{
+    // No quotes, no categories, 500 tasks without names or due days, an exam date gone by.
+    Run(QStringLiteral("DELETE FROM InspirationalQuotes"));
+    Run(QStringLiteral("DELETE FROM Categories"));
+    Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                       "INSERT INTO ud.UserDataTasks (UUID) SELECT 'T-' || i FROM n"));
+    Run(QStringLiteral("UPDATE ud.UserDataGlobal SET WrittenExamSQLDate = '2023-11-30'"));
+    page->resize(cc_Dashboard::DesignWidth, cc_Dashboard::DesignHeight);
+    page->show();
+    page->InitializeDashboard();
+    EXPECT_TRUE(page->SelectedQuote.isEmpty());
+    EXPECT_TRUE(page->ProgressChartCanvas()->Categories.isEmpty());
+    EXPECT_TRUE(page->ProgressChartCanvas()->Topics.isEmpty());
+    EXPECT_EQ(page->TasksListbox()->rowCount(), 500);
+    EXPECT_EQ(page->TasksListbox()->CellTag(499, 0).toString(), QStringLiteral("T-500"));
+    EXPECT_EQ(page->DaysToExamLabel()->text(), QStringLiteral("SHOWTIME!!!"));
+    EXPECT_FALSE(page->grab().isNull());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(DashboardTest, AFailedChartReadIsReportedOnceAndLeavesTheOtherBlocksFilled)
+{
+    Run(QStringLiteral("ALTER TABLE Topics RENAME COLUMN TopicShortName TO ShortName"));
+    page->resize(cc_Dashboard::DesignWidth, cc_Dashboard::DesignHeight);
+    page->show();
+    page->InitializeDashboard();
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_TRUE(page->ProgressChartCanvas()->Topics.isEmpty());
+    EXPECT_TRUE(page->TopicChartCanvas()->Topics.isEmpty());
+    EXPECT_EQ(page->SelectedQuote, QStringLiteral("Keep going."));
+    EXPECT_EQ(page->TimeToExamChartHTMLViewer()->LOTotal, 3);
+    // A later press reads again; its failure is not shown a second time.
+    page->ProgressChartSegmentedButton_Pressed(1);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(Module_Dashboard::ProgressChartType(), QStringLiteral("1"));
 }
 
 } // namespace
