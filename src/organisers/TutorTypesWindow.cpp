@@ -81,19 +81,30 @@ TutorTypesWindow::TutorTypesWindow(const Kind& kind, QWidget* parent)
 
 void TutorTypesWindow::RefreshTypesListbox()
 {
-    auto records = Module_Database::SelectRecordset(QStringLiteral("SELECT ") + mKind.idColumn + QStringLiteral(", ")
-                                                    + mKind.nameColumn + QStringLiteral(" FROM ") + mKind.table
-                                                    + QStringLiteral(" WHERE TRUE ORDER BY ") + mKind.idColumn);
-    if (!records)
+    const auto types = StoredTypes(mKind);
+    if (!types)
         return;
     mList->EmptyAllRows();
-    for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext()) {
+    for (const StoredType& type : *types) {
         const int row = mList->rowCount();
         mList->insertRow(row);
         // The name first: the row's key rides on its first cell.
-        mList->setItem(row, mKind.nameColumnIndex, new QTableWidgetItem(records->Text(mKind.nameColumn)));
-        mList->SetRowTag(row, records->Integer(mKind.idColumn));
+        mList->setItem(row, mKind.nameColumnIndex, new QTableWidgetItem(type.name));
+        mList->SetRowTag(row, type.id);
     }
+}
+
+std::optional<std::vector<TutorTypesWindow::StoredType>> TutorTypesWindow::StoredTypes(const Kind& kind)
+{
+    auto records = Module_Database::SelectRecordset(QStringLiteral("SELECT ") + kind.idColumn + QStringLiteral(", ")
+                                                    + kind.nameColumn + QStringLiteral(" FROM ") + kind.table
+                                                    + QStringLiteral(" WHERE TRUE ORDER BY ") + kind.idColumn);
+    if (!records)
+        return std::nullopt;
+    std::vector<StoredType> types;
+    for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext())
+        types.push_back({records->Integer(kind.idColumn), records->Text(kind.nameColumn)});
+    return types;
 }
 
 void TutorTypesWindow::TypesListbox_CellAction(int row, int column)
@@ -203,11 +214,9 @@ void TutorTypesWindow::ClosePushButton_Pressed()
 
 void TutorTypesWindow::reject() { ClosePushButton_Pressed(); }
 
-namespace {
-
-TutorTypesWindow::Kind RecordTypesKind()
+TutorTypesWindow::Kind TutorTypesWindow::RecordTypes()
 {
-    TutorTypesWindow::Kind kind;
+    Kind kind;
     kind.table = QStringLiteral("ud.UserDataTutorRecordTypes");
     kind.idColumn = QStringLiteral("TutorRecordType_ID");
     kind.nameColumn = QStringLiteral("TutorRecordTypeName");
@@ -229,9 +238,9 @@ TutorTypesWindow::Kind RecordTypesKind()
     return kind;
 }
 
-TutorTypesWindow::Kind CollectionTypesKind()
+TutorTypesWindow::Kind TutorTypesWindow::CollectionTypes()
 {
-    TutorTypesWindow::Kind kind;
+    Kind kind;
     kind.table = QStringLiteral("ud.UserDataTutorCollectionTypes");
     kind.idColumn = QStringLiteral("TutorCollectionType_ID");
     kind.nameColumn = QStringLiteral("TutorCollectionTypeName");
@@ -254,14 +263,12 @@ TutorTypesWindow::Kind CollectionTypesKind()
     return kind;
 }
 
-} // namespace
-
-TutorRecordTypesWindow::TutorRecordTypesWindow(QWidget* parent) : TutorTypesWindow(RecordTypesKind(), parent)
+TutorRecordTypesWindow::TutorRecordTypesWindow(QWidget* parent) : TutorTypesWindow(RecordTypes(), parent)
 {
     setObjectName(QStringLiteral("TutorRecordTypesWindow"));
 }
 
-TutorCollectionTypesWindow::TutorCollectionTypesWindow(QWidget* parent) : TutorTypesWindow(CollectionTypesKind(), parent)
+TutorCollectionTypesWindow::TutorCollectionTypesWindow(QWidget* parent) : TutorTypesWindow(CollectionTypes(), parent)
 {
     setObjectName(QStringLiteral("TutorCollectionTypesWindow"));
     setWindowTitle(QStringLiteral("Edit Collection Types"));

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <optional>
+#include <vector>
 
 class EditableListBox;
 class QPainter;
@@ -28,6 +30,18 @@ public:
         QString deleteExplanation;
         std::array<QString, 3> deleteStatements;
     };
+
+    // The two lists.
+    static Kind RecordTypes();
+    static Kind CollectionTypes();
+
+    struct StoredType {
+        qint64 id = 0;
+        QString name;
+    };
+    // A list's types as stored, in id order: the editor's rows and the page's menus. Nothing
+    // when the table cannot be read (already reported).
+    static std::optional<std::vector<StoredType>> StoredTypes(const Kind& kind);
 
     TutorTypesWindow(const Kind& kind, QWidget* parent);
 

@@ -138,6 +138,28 @@ void DrawBlackText(QPainter& g, const QString& text, int x, int y)
     g.drawText(QPoint(x, y + QFontMetrics(g.font()).ascent() / 2 - 1), text);
 }
 
+// Fills a page menu with a type list: "All" first when asked, the stored types, then a
+// separator and "Edit". Gives the number of types. Filling makes the first row current
+// unseen, so nothing is left current: the caller's selection afterwards must be seen.
+int FillTypeMenu(ProgramPopupMenu& menu, const TutorTypesWindow::Kind& kind, bool withAll)
+{
+    const auto types = TutorTypesWindow::StoredTypes(kind);
+    menu.SetListIndexOnly(-1);
+    {
+        const QSignalBlocker quiet(&menu);
+        menu.clear();
+        if (withAll)
+            menu.addItem(QStringLiteral("All"), QStringLiteral("all"));
+        if (types)
+            for (const TutorTypesWindow::StoredType& type : *types)
+                menu.addItem(type.name, type.id);
+        menu.insertSeparator(menu.count());
+        menu.addItem(QStringLiteral("Edit"), QStringLiteral("edit"));
+    }
+    menu.SetListIndexOnly(-1);
+    return types ? static_cast<int>(types->size()) : 0;
+}
+
 } // namespace
 
 // ---- Topic buttons ----
@@ -456,43 +478,15 @@ void cc_TutorsCorner::PopulateTutorsCorner()
 {
     if (Module_Navigation::mNavigatingToNewTopic) {
         // Sections.
-        auto sections = Module_Database::SelectRecordset(
-            QStringLiteral("SELECT TutorRecordType_ID, TutorRecordTypeName FROM ud.UserDataTutorRecordTypes ORDER BY TutorRecordType_ID"));
-        mRecordTypeMenu->SetListIndexOnly(-1);
-        {
-            const QSignalBlocker quiet(mRecordTypeMenu);
-            mRecordTypeMenu->clear();
-            if (sections)
-                for (sections->MoveFirst(); !sections->EndOfFile(); sections->MoveNext())
-                    mRecordTypeMenu->addItem(sections->Text(QStringLiteral("TutorRecordTypeName")),
-                                             sections->Integer(QStringLiteral("TutorRecordType_ID")));
-            mRecordTypeMenu->insertSeparator(mRecordTypeMenu->count());
-            mRecordTypeMenu->addItem(QStringLiteral("Edit"), QStringLiteral("edit"));
-        }
-        // Filling made the first row current unseen; the restore below must be seen.
-        mRecordTypeMenu->SetListIndexOnly(-1);
+        const int sectionCount = FillTypeMenu(*mRecordTypeMenu, TutorTypesWindow::RecordTypes(), false);
         int sectionRow = mRecordTypeMenu->findData(SelectedTutorsCornerRecordType);
-        if (sectionRow < 0 && sections && sections->RecordCount() > 0)
+        if (sectionRow < 0 && sectionCount > 0)
             sectionRow = 0;
         if (sectionRow >= 0)
             mRecordTypeMenu->setCurrentIndex(sectionRow);
 
         // Collection types.
-        auto types = Module_Database::SelectRecordset(QStringLiteral(
-            "SELECT TutorCollectionType_ID, TutorCollectionTypeName FROM ud.UserDataTutorCollectionTypes ORDER BY TutorCollectionType_ID"));
-        mCollectionTypeMenu->SetListIndexOnly(-1);
-        {
-            const QSignalBlocker quiet(mCollectionTypeMenu);
-            mCollectionTypeMenu->clear();
-            mCollectionTypeMenu->addItem(QStringLiteral("All"), QStringLiteral("all"));
-            if (types)
-                for (types->MoveFirst(); !types->EndOfFile(); types->MoveNext())
-                    mCollectionTypeMenu->addItem(types->Text(QStringLiteral("TutorCollectionTypeName")),
-                                                 types->Integer(QStringLiteral("TutorCollectionType_ID")));
-            mCollectionTypeMenu->insertSeparator(mCollectionTypeMenu->count());
-            mCollectionTypeMenu->addItem(QStringLiteral("Edit"), QStringLiteral("edit"));
-        }
-        mCollectionTypeMenu->SetListIndexOnly(-1);
+        FillTypeMenu(*mCollectionTypeMenu, TutorTypesWindow::CollectionTypes(), true);
         const QString stored = Module_Preferences::Store().Text(kCollectionTypePreference);
         int typeRow = 0;
         for (int row = 0; row < mCollectionTypeMenu->count(); ++row)
@@ -997,16 +991,14 @@ void cc_TutorsCorner::TutorsCornerCollectionsEditableListBox_ButtonCellClicked(i
     SelectRow(mCollections, row);
     const qint64 collectionId = mCollections->RowTag(row).toLongLong();
     if (column == TypeColumn) {
-        auto types = Module_Database::SelectRecordset(QStringLiteral(
-            "SELECT TutorCollectionType_ID, TutorCollectionTypeName FROM ud.UserDataTutorCollectionTypes WHERE TRUE ORDER BY TutorCollectionType_ID"));
         QMenu menu(this);
         const qint64 current = CellTag(mCollections, row, TypeColumn).toLongLong();
-        if (types)
-            for (types->MoveFirst(); !types->EndOfFile(); types->MoveNext()) {
-                QAction* item = menu.addAction(types->Text(QStringLiteral("TutorCollectionTypeName")));
-                item->setData(types->Integer(QStringLiteral("TutorCollectionType_ID")));
+        if (const auto types = TutorTypesWindow::StoredTypes(TutorTypesWindow::CollectionTypes()))
+            for (const TutorTypesWindow::StoredType& type : *types) {
+                QAction* item = menu.addAction(type.name);
+                item->setData(type.id);
                 item->setCheckable(true);
-                item->setChecked(item->data().toLongLong() == current);
+                item->setChecked(type.id == current);
             }
         const QPoint at = mCollections->viewport()->mapToGlobal(mCollections->CellPosition(row, TypeColumn)
                                                                 - QPoint(0, mCollections->horizontalHeader()->height()));
