@@ -8,7 +8,9 @@
 #include "controls/HelpTagContainerControl.h"
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
+#include "controls/EditableListBox.h"
 #include "organisers/Module_TutorsCorner.h"
+#include "organisers/TutorTypesWindow.h"
 #include "organisers/cc_TutorsCorner.h"
 
 #include <QAction>
@@ -303,20 +305,56 @@ TEST_F(TutorsCornerTest, CollectionsCountTheirRecordsAndKeepTheStoredType)
 
 TEST_F(TutorsCornerTest, EditInAMenuOpensItsEditorAndPutsTheMenuBack)
 {
+    const auto entries = [](const ProgramPopupMenu& menu) {
+        QStringList texts;
+        for (int row = 0; row < menu.count(); ++row)
+            texts.append(menu.itemText(row));
+        return texts;
+    };
+    // Each editor is worked in while it is open, then closed with Done.
+    const auto renameFirstThenDone = [](const QString& name) {
+        return [name](QDialog& dialog) {
+            auto* editor = qobject_cast<TutorTypesWindow*>(&dialog);
+            ASSERT_NE(editor, nullptr);
+            EditableListBox& list = *editor->TypesListbox();
+            const int column = list.columnCount() == 2 ? 0 : 1;
+            list.item(0, column)->setText(name);
+            emit list.CellAction(0, column);
+            editor->ClosePushButton()->click();
+        };
+    };
+
     ProgramPopupMenu& sections = *page->TutorsCornerRecordTypePopupMenu();
     sections.setCurrentIndex(1);
     ASSERT_EQ(SelectedTutorsCornerRecordType, 2);
+    const QStringList sectionsBefore = entries(sections);
+    dialogs->modalResponders.push_back(renameFirstThenDone(QStringLiteral("Oral exams")));
     sections.setCurrentIndex(sections.count() - 1);
     EXPECT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("TutorRecordTypesWindow")});
+    // The menu is filled again from what the editor stored, and keeps the section shown.
+    QStringList sectionsAfter = sectionsBefore;
+    sectionsAfter[0] = QStringLiteral("Oral exams");
+    EXPECT_EQ(entries(sections), sectionsAfter);
     EXPECT_EQ(sections.currentText(), QStringLiteral("SAQs"));
     EXPECT_EQ(SelectedTutorsCornerRecordType, 2);
 
     ProgramPopupMenu& types = *page->TutorsCornerCollectionTypePopupMenu();
     types.setCurrentIndex(2);
+    const QStringList typesBefore = entries(types);
+    dialogs->modalResponders.push_back(renameFirstThenDone(QStringLiteral("Anything")));
     types.setCurrentIndex(types.count() - 1);
     EXPECT_EQ(dialogs->modalWindows.last(), QStringLiteral("TutorCollectionTypesWindow"));
+    QStringList typesAfter = typesBefore;
+    typesAfter[1] = QStringLiteral("Anything");
+    EXPECT_EQ(entries(types), typesAfter);
     EXPECT_EQ(types.currentText(), QStringLiteral("Trial Vivas"));
     EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("selectedTutorsCornerCollectionType")), QStringLiteral("2"));
+
+    // An editor closed with nothing done in it leaves the menu as it was.
+    types.setCurrentIndex(types.count() - 1);
+    EXPECT_EQ(dialogs->modalWindows.size(), 3);
+    EXPECT_EQ(entries(types), typesAfter);
+    EXPECT_EQ(types.currentText(), QStringLiteral("Trial Vivas"));
 }
 
 TEST_F(TutorsCornerTest, TheHelpDocumentOpensFromItsCopy)
