@@ -13,13 +13,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace PagesTest {
 
-inline const char* const kBank = R"SQL(
+// The tables every page bank has.
+inline const char* const kCategoriesAndTopics = R"SQL(
 CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT, CategoryOrder INTEGER);
 CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, TopicShortName TEXT, TopicOrder INTEGER, Category_fID INTEGER);
+)SQL";
+
+inline const char* const kBank = R"SQL(
 CREATE TABLE Subtopics (Subtopic_ID INTEGER PRIMARY KEY, SubtopicName TEXT, SubtopicOrder INTEGER, Topic_fID INTEGER);
 CREATE TABLE LearningObjectives (LO_ID INTEGER PRIMARY KEY, Code TEXT, LearningObjective TEXT, LinkResource1 TEXT DEFAULT '',
   LinkResource2 TEXT DEFAULT '', LinkResource3 TEXT DEFAULT '');
@@ -79,6 +85,18 @@ INSERT INTO ud.UserDataSAQ VALUES (200, 1), (201, NULL);
 INSERT INTO ud.UserDataMCQ VALUES (300, 1, 'B');
 )SQL";
 
+// A bank in memory with an empty user data attached as "ud": the categories and topics
+// tables, then each script in turn.
+inline std::shared_ptr<Sqlite::Connection> OpenBank(std::initializer_list<const char*> scripts)
+{
+    auto bank = Sqlite::Connection::OpenMemory();
+    bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
+    bank->Execute(QString::fromUtf8(kCategoriesAndTopics));
+    for (const char* script : scripts)
+        bank->Execute(QString::fromUtf8(script));
+    return bank;
+}
+
 inline std::vector<qint64> Ids(const Module_ListRecords::RecordList& records, const QString& key)
 {
     std::vector<qint64> ids;
@@ -102,18 +120,17 @@ protected:
     {
         TarnwickTest::SetUp();
         StartThemedProgramState();
-        auto bank = Sqlite::Connection::OpenMemory();
-        bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
-        bank->Execute(QString::fromUtf8(kBank));
-        bank->Execute(QString::fromUtf8(kUserData));
-        Module_Database::MainDatabase = bank;
+        Module_Database::MainDatabase = MakeBank();
     }
     void TearDown() override
     {
         Module_Database::MainDatabase.reset();
         TarnwickTest::TearDown();
     }
-    static void SetPreference(const QString& key, const QString& value) { Module_Preferences::Store().Set(key, value); }
+    // The main connection of each test: the list pages' bank unless a page needs its own.
+    virtual std::shared_ptr<Sqlite::Connection> MakeBank() { return OpenBank({kBank, kUserData}); }
+    static void SetPreference(const QString& key, const QJsonValue& value) { Module_Preferences::Store().Set(key, value); }
+    static QString Preference(const QString& key) { return Module_Preferences::Store().Text(key); }
     static Sqlite::Connection& Bank() { return *Module_Database::MainDatabase; }
 };
 

@@ -4,10 +4,7 @@
 // not decode, a link into the other topic, a definition of the other topic mentioned here, and cryptic clues of every kind, one of them for a
 // concept the bank does not hold.
 
-#include "support/TarnwickTest.h"
-
-#include "platform/Sqlite.h"
-#include "store/Module_Database.h"
+#include "pages/PagesTestSupport.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -16,8 +13,6 @@
 namespace StudyNotesTest {
 
 inline const char* const kSchema = R"SQL(
-CREATE TABLE Categories (Category_ID INTEGER PRIMARY KEY, CategoryName TEXT, CategoryShortName TEXT, CategoryOrder INTEGER);
-CREATE TABLE Topics (Topic_ID INTEGER PRIMARY KEY, TopicName TEXT, TopicShortName TEXT, TopicOrder INTEGER, Category_fID INTEGER);
 CREATE TABLE ConceptGroups (ConceptGroup_ID INTEGER PRIMARY KEY, ConceptGroupTitle TEXT, Topic_fID INTEGER, SortIndex INTEGER);
 CREATE TABLE Concepts (Concept_ID INTEGER PRIMARY KEY, ConceptTitle TEXT, ConceptGroup_fID INTEGER, SortIndex INTEGER,
   TypeFlag TEXT DEFAULT '', ConceptContent1 TEXT DEFAULT '', ConceptContent2 TEXT DEFAULT '', ConceptContent3 TEXT DEFAULT '',
@@ -55,9 +50,7 @@ inline QString LongText(const QString& word)
 
 inline std::shared_ptr<Sqlite::Connection> OpenBank()
 {
-    auto bank = Sqlite::Connection::OpenMemory();
-    bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
-    bank->Execute(QString::fromUtf8(kSchema));
+    auto bank = PagesTest::OpenBank({kSchema});
     const QString insert = QStringLiteral(
         "INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, SortIndex, ConceptContent1, Diagram1Name, Diagram1Base64) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");

@@ -42,14 +42,12 @@ namespace {
 
 using namespace StudyNotesTest;
 
-class StudyNotesTest : public TarnwickTest {
+class StudyNotesTest : public PagesTest::PagesTest {
 protected:
     void SetUp() override
     {
-        TarnwickTest::SetUp();
-        StartThemedProgramState();
+        PagesTest::PagesTest::SetUp();
         PreparePageResources();
-        Module_Database::MainDatabase = OpenBank();
         // The copy the definition lookups are built from, as the main window's opening makes it.
         Module_Database::CloneInMemory(*Module_Database::MainDatabase);
     }
@@ -61,12 +59,9 @@ protected:
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<PopOverWindow*>(widget))
                 delete widget;
-        Module_Database::MainDatabase.reset();
-        TarnwickTest::TearDown();
+        PagesTest::PagesTest::TearDown();
     }
-    static Sqlite::Connection& Bank() { return *Module_Database::MainDatabase; }
-    static QString Preference(const char* key) { return Module_Preferences::Store().Text(QString::fromLatin1(key)); }
-    static void SetPreference(const char* key, const QJsonValue& value) { Module_Preferences::Store().Set(QString::fromLatin1(key), value); }
+    std::shared_ptr<Sqlite::Connection> MakeBank() override { return OpenBank(); }
     // Lets everything queued so far run: a call queued now runs after it.
     static bool QueuedCallsRan()
     {
