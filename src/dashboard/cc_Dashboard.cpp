@@ -19,6 +19,8 @@
 #include "controls/TitleNavButton.h"
 #include "dashboard/DashboardCharts.h"
 #include "dashboard/Module_Dashboard.h"
+#include "dashboard/StudyReminders.h"
+#include "dashboard/TasksWindow.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PageNavigation.h"
 #include "pages/topics/SegmentedButton.h"
@@ -736,10 +738,43 @@ void cc_Dashboard::EndFade(bool removeRow)
 
 void cc_Dashboard::TaskExpandNavButton_PostClick() { OpenTasksWindow(); }
 
-void cc_Dashboard::OpenTasksWindow() {}
+namespace {
+// The one tasks window; it outlives the page that opened it, as a window of the program.
+QPointer<TasksWindow> gTasksWindow;
+}
+
+void cc_Dashboard::OpenTasksWindow()
+{
+    if (gTasksWindow)
+        gTasksWindow->close();
+    QWidget* mainWindow = PageNavigation::MainWindowWidget();
+    auto* window = new TasksWindow(mainWindow);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (mainWindow) {
+        const QRect frame = mainWindow->geometry();
+        window->move(frame.left() + (frame.width() - window->width()) / 2, frame.top() + (frame.height() - window->height()) / 2);
+    }
+    // The page's open tasks show the window's changes; a page not on show loads them when shown.
+    connect(window, &TasksWindow::Closing, this, [this] {
+        if (Module_Navigation::mSelectedPrimaryLayout == this)
+            RunGuardedCall([this] { RefreshTasksListbox(); });
+    });
+    gTasksWindow = window;
+    window->show();
+}
 
 // ---- Title logo ----
 
 void cc_Dashboard::TitleLogoButton_PostClick() { PlayRandomPhrase(); }
 
-void cc_Dashboard::PlayRandomPhrase() {}
+void cc_Dashboard::PlayRandomPhrase()
+{
+    if (StudyReminders::PlayRandomPhrase() == StudyReminders::Diversion::Animation)
+        LoadMatrix();
+}
+
+void cc_Dashboard::LoadMatrix()
+{
+    // The switch replaces this page, so it goes through the queued navigation.
+    QTimer::singleShot(1000, this, [] { PageNavigation::GoToPage(Module_Navigation::PageEnum::Animation, true); });
+}

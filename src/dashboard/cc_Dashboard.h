@@ -125,9 +125,11 @@ private:
     void RefillCalendar();
     // Ends a fade: the ticked row goes from the list when asked, and the slot is free.
     void EndFade(bool removeRow);
-    // The title logo's spoken reminder or diversion; nothing yet.
+    // The title logo's spoken reminder or diversion.
     void PlayRandomPhrase();
-    // The window of every task, completed ones too; nothing yet.
+    // The hidden animation page, a second after the click.
+    void LoadMatrix();
+    // The window of every task, completed ones too: one at a time, over the main window.
     void OpenTasksWindow();
 
     EdgeLocks* mLocks = nullptr;
