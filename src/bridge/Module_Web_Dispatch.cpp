@@ -53,8 +53,8 @@ Sqlite::Connection& Main()
 void LogChange(const QString& sql, const QString& table, const QString& column, const QVariant& value,
                const QString& keyColumn, const QVariant& key)
 {
-    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), table, column, value, keyColumn, key))
-        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), table, column, value, keyColumn, key),
+                                      sql);
 }
 
 // ---- Record ids ----

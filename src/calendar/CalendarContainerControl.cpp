@@ -2,6 +2,7 @@
 
 #include "app/Module_Global.h"
 #include "calendar/Module_Calendar.h"
+#include "controls/BlackOnWhite.h"
 #include "controls/EdgeLocks.h"
 #include "dashboard/Module_Dashboard.h"
 #include "platform/Sqlite.h"
@@ -338,15 +339,11 @@ protected:
 
 QLabel* TitleLabel(QWidget* parent, const QString& text, Qt::Alignment alignment)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = BlackOnWhite::Label(parent, "", text, alignment);
     QFont font = label->font();
     font.setPointSize(20);
     font.setBold(true);
     label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
     return label;
 }
 } // namespace

@@ -66,9 +66,9 @@ bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
     }
     // Logged only once the order is committed.
     for (int j = 0; j < keys.size(); ++j)
-        if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName, SourceSortColumnName, j,
-                                                   SourcePrimaryKeyColumnName, keys[j]))
-            Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName, SourceSortColumnName,
+                                                                                j, SourcePrimaryKeyColumnName, keys[j]),
+                                          sql);
     emit PostDragReorderRows(newPosition);
     return true;
 }

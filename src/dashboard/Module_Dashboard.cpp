@@ -37,9 +37,10 @@ void SetWrittenExamDate(const QDateTime& date)
         Module_ErrorHandling::LogDebugError(error.Message());
         return;
     }
-    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
-                                               QStringLiteral("WrittenExamSQLDate"), text, QStringLiteral("rowid"), 1))
-        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
+                                                                            QStringLiteral("WrittenExamSQLDate"), text,
+                                                                            QStringLiteral("rowid"), 1),
+                                      sql);
     if (auto* page = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data()))
         page->UpdateWrittenExamDate(date.isValid() ? Module_Calendar::DateOnly(date) : QDateTime());
 }

@@ -14,11 +14,9 @@ namespace {
 
 Sqlite::Connection& Main() { return *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase"); }
 
-// A change the log could not take is noted for diagnosis; the local change stands.
 void LogStatement(const QString& type, const QString& statement)
 {
-    if (!Module_Synchronisation::LogSyncChange(type, TasksTable, statement))
-        Module_ErrorHandling::LogDebugError(statement + QStringLiteral(" - sync log failed"));
+    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(type, TasksTable, statement), statement);
 }
 
 QString DeleteStatement(const QString& uuid)
@@ -62,9 +60,9 @@ bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVa
     if (!written)
         return false;
     const QVariant logged = column == TaskColumn::TaskName ? QVariant(value.toString()) : QVariant(value.toLongLong());
-    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), TasksTable, name, logged, QStringLiteral("UUID"), uuid))
-        Module_ErrorHandling::LogDebugError(QStringLiteral("Update ud.UserDataTasks ") + name + QStringLiteral(", UUID '") + uuid
-                                            + QStringLiteral("' - sync log failed"));
+    Module_Synchronisation::LogOrNote(
+        Module_Synchronisation::LogSyncChange(QStringLiteral("update"), TasksTable, name, logged, QStringLiteral("UUID"), uuid),
+        QStringLiteral("Update ud.UserDataTasks ") + name + QStringLiteral(", UUID '") + uuid + QStringLiteral("'"));
     return true;
 }
 

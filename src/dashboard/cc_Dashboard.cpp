@@ -11,6 +11,7 @@
 #include "calendar/CalendarNavButton.h"
 #include "calendar/Module_Calendar.h"
 #include "controls/AddNavButton.h"
+#include "controls/BlackOnWhite.h"
 #include "controls/EdgeLocks.h"
 #include "controls/EditableListBox.h"
 #include "controls/GraphCanvas.h"
@@ -64,29 +65,8 @@ const Tile kTiles[cc_Dashboard::TileCount] = {
     {"Account Settings", &iconaccountsettings, 15},
 };
 
-void LogOrNote(bool logged, const QString& what)
-{
-    if (!logged)
-        Module_ErrorHandling::LogDebugError(what + QStringLiteral(" - sync log failed"));
-}
-
-void BlackText(QWidget* control)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    control->setPalette(palette);
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    BlackText(label);
-    return label;
-}
+using BlackOnWhite::Label;
+using Module_Synchronisation::LogOrNote;
 
 // A canvas the page paints itself.
 class PaintedCanvas : public QWidget {
@@ -181,7 +161,7 @@ void cc_Dashboard::CreateControls()
     mExamDateField->setAlignment(Qt::AlignCenter);
     mExamDateField->setPlaceholderText(QStringLiteral("Not Set"));
     mExamDateField->setFocusPolicy(Qt::NoFocus);
-    BlackText(mExamDateField);
+    BlackOnWhite::Apply(mExamDateField);
     mLocks->Lock(mExamDateField, QRect(98, 85, 154, 22), LT);
     mExamDateButton = new CalendarNavButton(this);
     mExamDateButton->setObjectName(QStringLiteral("ExamDateCalendarNavButton"));

@@ -40,8 +40,8 @@ bool StoreSetting(const QString& column, const QVariant& value)
     const QString sql = QStringLiteral("UPDATE ") + kGlobalTable + QStringLiteral(" SET ") + column + QStringLiteral(" = ?");
     if (!Module_Database::MainDatabaseExecuteSQL(sql, {value}))
         return false;
-    if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kGlobalTable, column, value, QStringLiteral("rowid"), 1))
-        Module_ErrorHandling::LogDebugError(sql + QStringLiteral(" - sync log failed"));
+    Module_Synchronisation::LogOrNote(
+        Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kGlobalTable, column, value, QStringLiteral("rowid"), 1), sql);
     return true;
 }
 
@@ -62,10 +62,9 @@ bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, c
         return true;
     if (!Module_Database::UpdateMainDatabasePrepared(kTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
         return false;
-    if (!Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kTopicTable, column, changedValues,
-                                                    QStringLiteral("UUID"), changedKeys))
-        Module_ErrorHandling::LogDebugError(QStringLiteral("Update ud.UserDataEvent1 ") + column
-                                            + QStringLiteral(" - sync log failed"));
+    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kTopicTable, column, changedValues,
+                                                                                 QStringLiteral("UUID"), changedKeys),
+                                      QStringLiteral("Update ud.UserDataEvent1 ") + column);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "calendar/CalendarContainerControl.h"
 #include "calendar/CalendarNavButton.h"
 #include "calendar/Module_Calendar.h"
+#include "controls/BlackOnWhite.h"
 #include "controls/EdgeLocks.h"
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/HomeNavButton.h"
@@ -47,29 +48,8 @@ qint64 WholeNumber(const QString& text)
     return std::fabs(number) < 1e15 ? static_cast<qint64>(number) : 0;
 }
 
-void LogOrNote(bool logged, const QString& what)
-{
-    if (!logged)
-        Module_ErrorHandling::LogDebugError(what + QStringLiteral(" - sync log failed"));
-}
-
-void BlackOnWhite(QWidget* control)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    control->setPalette(palette);
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    BlackOnWhite(label);
-    return label;
-}
+using BlackOnWhite::Label;
+using Module_Synchronisation::LogOrNote;
 
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name, Qt::Alignment alignment)
 {
@@ -79,7 +59,7 @@ QLineEdit* ReadOnlyField(QWidget* parent, const char* name, Qt::Alignment alignm
     // Shown values: a click may select them for copying, but Tab passes them by.
     field->setFocusPolicy(Qt::ClickFocus);
     field->setAlignment(alignment);
-    BlackOnWhite(field);
+    BlackOnWhite::Apply(field);
     return field;
 }
 
@@ -88,7 +68,7 @@ RollbackTextField* NumberField(QWidget* parent, const char* name, int digits)
     auto* field = new RollbackTextField(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setAlignment(Qt::AlignRight);
-    BlackOnWhite(field);
+    BlackOnWhite::Apply(field);
     // At most that many digits; no letters.
     if (digits > 0)
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), field));

@@ -30,6 +30,12 @@ bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : W
 
 } // namespace
 
+void LogOrNote(bool logged, const QString& what)
+{
+    if (!logged)
+        Module_ErrorHandling::LogDebugError(what + QStringLiteral(" - sync log failed"));
+}
+
 bool LogSyncChange(const QString& statementType, const QString& table, const QString& sqlStatement)
 {
     SyncChange change;

@@ -19,11 +19,15 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
 
 // ---- The change log ----
 // Each writer calls one of these right after its own write to the user data has committed,
-// with the table as the main connection names it ("ud.UserDataLO"). False means the change
-// was not recorded: the writer passes its statement and " - sync log failed" to the
-// diagnostic hook and carries on. While the preference "Sync_Activated" is off nothing is
-// recorded and the answer is true; while it is on and this computer has no change log, the
-// answer is false.
+// with the table as the main connection names it ("ud.UserDataLO"), and hands the answer to
+// LogOrNote. False means the change was not recorded. While the preference "Sync_Activated"
+// is off nothing is recorded and the answer is true; while it is on and this computer has no
+// change log, the answer is false.
+
+// On a false answer, `what` (the writer's statement, or the table, column and key it
+// changed) and " - sync log failed" go to the diagnostic hook; nothing is shown and the
+// local change stands.
+void LogOrNote(bool logged, const QString& what);
 
 // A whole statement that the other computer runs as it stands ("insert", "delete",
 // "executeSQL"); only ids, UUIDs, day keys and constants may be written into it.

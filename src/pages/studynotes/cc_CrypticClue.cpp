@@ -1,6 +1,7 @@
 #include "pages/studynotes/cc_CrypticClue.h"
 
 #include "app/GuardedCall.h"
+#include "controls/BlackOnWhite.h"
 #include "pages/studynotes/Base64Canvas.h"
 #include "pages/studynotes/Module_StudyNotes.h"
 #include "platform/Sqlite.h"
@@ -50,15 +51,10 @@ cc_CrypticClue::cc_CrypticClue(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("cc_CrypticClue"));
     setFocusPolicy(Qt::NoFocus);
     resize(DesignWidth, DesignHeight);
-    QPalette black = palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-
-    mTitle = new QLabel(QStringLiteral("Cryptic Clue"), this);
-    mTitle->setObjectName(QStringLiteral("lbl_Title"));
+    mTitle = BlackOnWhite::Label(this, "lbl_Title", QStringLiteral("Cryptic Clue"));
     QFont bold = mTitle->font();
     bold.setBold(true);
     mTitle->setFont(bold);
-    mTitle->setPalette(black);
     mTitle->setGeometry(kMargin, 20, 200, 20);
 
     mAnswerButton = Button(this, "bb_Answer", "Answer");
@@ -82,16 +78,13 @@ cc_CrypticClue::cc_CrypticClue(QWidget* parent) : QWidget(parent)
         text->setObjectName(QStringLiteral("lbl_Explanation"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setPalette(black);
+        BlackOnWhite::Apply(text);
         layout->addWidget(text);
         mExplanations << text;
         mTabs->addTab(page, QString::fromLatin1(kTabs[i]));
     }
 
-    mCounter = new QLabel(QStringLiteral("Clue x of y"), this);
-    mCounter->setObjectName(QStringLiteral("lbl_Counter"));
-    mCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mCounter->setPalette(black);
+    mCounter = BlackOnWhite::Label(this, "lbl_Counter", QStringLiteral("Clue x of y"), Qt::AlignRight);
 
     connect(mHint, &QPushButton::clicked, this, Guarded([this] { bb_Hint_Pressed(); }));
     connect(mAnswerButton, &QPushButton::clicked, this, Guarded([this] { bb_Answer_Pressed(); }));
@@ -154,9 +147,7 @@ void cc_CrypticClue::Load(const QString& clueType, const QString& prompt, const 
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QPalette black = label->palette();
-        black.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(black);
+        BlackOnWhite::Apply(label);
         mPrompt = label;
     }
     mPrompt->setGeometry(promptLeft, kTitleBottom, promptWidth, promptHeight);

@@ -274,9 +274,10 @@ qint64 RecordPaper(Module_Test::TestEnum kind, const QList<QVariantMap>& records
     Module_Test::mTestQuestionCount = records.size();
     if (saq)
         for (const QVariantMap& record : records)
-            if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataSAQ"), QStringLiteral("Completed"),
-                                                       1, QStringLiteral("SAQ_ID"), record.value(keyColumn).toLongLong()))
-                Module_ErrorHandling::LogDebugError(update + QStringLiteral(" - sync log failed"));
+            Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataSAQ"),
+                                                                                    QStringLiteral("Completed"), 1, QStringLiteral("SAQ_ID"),
+                                                                                    record.value(keyColumn).toLongLong()),
+                                              update);
     return testId;
 }
 

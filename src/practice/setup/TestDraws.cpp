@@ -322,9 +322,9 @@ qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when)
     }
     rows.MoveFirst();
     for (qint64 key : keys)
-        if (!Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kindTable.table, QStringLiteral("Completed"), completed,
-                                                   kindTable.keyColumn, key))
-            Module_ErrorHandling::LogDebugError(update + QStringLiteral(" - sync log failed"));
+        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kindTable.table,
+                                                                                QStringLiteral("Completed"), completed, kindTable.keyColumn, key),
+                                          update);
     return testId;
 }
 
