@@ -55,7 +55,7 @@ case "${1:-start}" in
     cmake --build build --target tarnwick_qbank_scaled
     args=("${@:2}")
     # The tick benchmark's flush-at-every-commit comparison takes ten seconds; run it by name.
-    [[ " ${args[*]} " == *" --benchmark_filter="* ]] || args+=("--benchmark_filter=-BM_Dispatch10kTicks/1\$")
+    [[ " ${args[*]} " == *" --benchmark_filter="* ]] || args+=("--benchmark_filter=-BM_Dispatch10kTicks/1/")
     QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}" \
       ./build/bin/tarnwick_bench "${args[@]}"
     ;;
