@@ -19,6 +19,20 @@ void LogStatement(const QString& type, const QString& statement)
     Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(type, TasksTable, statement), statement);
 }
 
+bool Execute(const QString& sql, const QVariantList& values, const QString& quietCaller)
+{
+    try {
+        Main().Execute(sql, values);
+        return true;
+    } catch (const DatabaseError& error) {
+        if (quietCaller.isEmpty())
+            Module_ErrorHandling::LogReport(error);
+        else
+            Module_ErrorHandling::LogDebugError(quietCaller + QLatin1Char('\n') + error.Message());
+    }
+    return false;
+}
+
 QString DeleteStatement(const QString& uuid)
 {
     // UUIDs are the program's own (NewUUID); the quote is doubled all the same.
@@ -27,13 +41,12 @@ QString DeleteStatement(const QString& uuid)
 
 } // namespace
 
-std::optional<NewTask> AddTask(qint64 dueDayKey)
+std::optional<NewTask> AddTask(qint64 dueDayKey, const QString& quietCaller)
 {
     NewTask task;
     task.uuid = Module_Synchronisation::NewUUID();
     task.dueDayKey = dueDayKey;
-    if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (?, ?)"),
-                                                 QVariantList{dueDayKey, task.uuid}))
+    if (!Execute(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (?, ?)"), {dueDayKey, task.uuid}, quietCaller))
         return std::nullopt;
     task.taskId = Main().LastInsertRowID();
     LogStatement(QStringLiteral("insert"), QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (")
@@ -66,9 +79,9 @@ bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVa
     return true;
 }
 
-bool DeleteTask(qint64 taskId, const QString& uuid)
+bool DeleteTask(qint64 taskId, const QString& uuid, const QString& quietCaller)
 {
-    if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE Task_ID = ?"), QVariantList{taskId}))
+    if (!Execute(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE Task_ID = ?"), {taskId}, quietCaller))
         return false;
     LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
     return true;

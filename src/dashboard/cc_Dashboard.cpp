@@ -20,6 +20,7 @@
 #include "controls/TitleNavButton.h"
 #include "dashboard/DashboardCharts.h"
 #include "dashboard/Module_Dashboard.h"
+#include "dashboard/Module_Tasks.h"
 #include "dashboard/StudyReminders.h"
 #include "dashboard/TasksWindow.h"
 #include "mainwindow/Module_Navigation.h"
@@ -30,7 +31,6 @@
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
-#include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
 #include "themes/ThemeClass.h"
 
@@ -50,8 +50,6 @@ namespace {
 using E = EdgeLocks::Edge;
 using Module_Navigation::PageEnum;
 
-const QString kTasksTable = QStringLiteral("ud.UserDataTasks");
-
 struct Tile {
     const char* caption;
     const QImage* (*icon)();
@@ -66,7 +64,6 @@ const Tile kTiles[cc_Dashboard::TileCount] = {
 };
 
 using BlackOnWhite::Label;
-using Module_Synchronisation::LogOrNote;
 
 // A canvas the page paints itself.
 class PaintedCanvas : public QWidget {
@@ -587,50 +584,34 @@ void cc_Dashboard::RefreshTasksListbox()
     mTasks->EmptyAllRows();
     mTasks->setRowCount(rows->RecordCount());
     int row = 0;
-    for (const QVariantList& record : rows->Rows()) {
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        check->setCheckState(Qt::Unchecked);
-        mTasks->setItem(row, 0, check);
-        mTasks->SetRowTag(row, record.at(0).toLongLong());
-        mTasks->SetCellTag(row, 0, record.at(3).toString());
-        mTasks->setItem(row, 1, new QTableWidgetItem(record.at(1).toString()));
-        mTasks->SetCellTag(row, 1, record.at(2).toLongLong());
-        mTasks->setItem(row, 2, new QTableWidgetItem);
-        ++row;
-    }
+    for (const QVariantList& record : rows->Rows())
+        SetTaskRow(row++, record.at(0).toLongLong(), record.at(3).toString(), record.at(1).toString(), record.at(2).toLongLong());
+}
+
+void cc_Dashboard::SetTaskRow(int row, qint64 taskId, const QString& uuid, const QString& name, qint64 dueDayKey)
+{
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    check->setCheckState(Qt::Unchecked);
+    mTasks->setItem(row, 0, check);
+    mTasks->SetRowTag(row, taskId);
+    mTasks->SetCellTag(row, 0, uuid);
+    mTasks->setItem(row, 1, new QTableWidgetItem(name));
+    mTasks->SetCellTag(row, 1, dueDayKey);
+    mTasks->setItem(row, 2, new QTableWidgetItem);
 }
 
 void cc_Dashboard::TaskAddNavButton_PostClick()
 {
-    const qint64 due = TodayKey() + 7;
-    const QString key = Module_Synchronisation::NewUUID();
-    qint64 id = 0;
-    try {
-        Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
-        main.Execute(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (?, ?)"), {due, key});
-        id = main.LastInsertRowID();
-    } catch (const DatabaseError& error) {
-        Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard.TaskAddNavButton.PostClick\n") + error.Message());
+    const auto task = Module_Tasks::AddTask(TodayKey() + 7, QStringLiteral("cc_Dashboard.TaskAddNavButton.PostClick"));
+    if (!task)
         return;
-    }
-    const QString statement = QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (") + QString::number(due)
-                              + QStringLiteral(", '") + key + QStringLiteral("')");
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("insert"), kTasksTable, statement), statement);
     EndFade(true);
     const int row = mTasks->rowCount();
     {
         const QSignalBlocker quiet(mTasks);
         mTasks->setRowCount(row + 1);
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        check->setCheckState(Qt::Unchecked);
-        mTasks->setItem(row, 0, check);
-        mTasks->SetRowTag(row, id);
-        mTasks->SetCellTag(row, 0, key);
-        mTasks->setItem(row, 1, new QTableWidgetItem);
-        mTasks->SetCellTag(row, 1, due);
-        mTasks->setItem(row, 2, new QTableWidgetItem);
+        SetTaskRow(row, task->taskId, task->uuid, QString(), task->dueDayKey);
     }
     mTasks->setCurrentCell(row, 1);
     mTasks->editItem(mTasks->item(row, 1));
@@ -642,48 +623,30 @@ void cc_Dashboard::TasksListbox_CellAction(int row, int column)
         return;
     const qint64 id = mTasks->RowTag(row).toLongLong();
     const QString key = mTasks->CellTag(row, 0).toString();
-    QString storedColumn;
-    QVariant value;
+    bool written = false;
     if (column == 1) {
-        storedColumn = QStringLiteral("TaskName");
-        value = mTasks->item(row, 1) ? mTasks->item(row, 1)->text() : QString();
+        const QString name = mTasks->item(row, 1) ? mTasks->item(row, 1)->text() : QString();
+        written = Module_Tasks::UpdateTask(id, key, Module_Tasks::TaskColumn::TaskName, name);
     } else {
         const bool done = mTasks->item(row, 0) && mTasks->item(row, 0)->checkState() == Qt::Checked;
-        storedColumn = QStringLiteral("Completed");
-        value = done ? 1 : 0;
         if (done) {
             mTaskListboxCellRow = row;
             mTaskTimer->start();
         }
+        written = Module_Tasks::UpdateTask(id, key, Module_Tasks::TaskColumn::Completed, done ? 1 : 0);
     }
-    const bool written = value.typeId() == QMetaType::QString
-                             ? Module_Database::UpdateMainDatabasePrepared(kTasksTable, storedColumn, QStringLiteral("Task_ID"), value.toString(), id)
-                             : Module_Database::UpdateMainDatabasePrepared(kTasksTable, storedColumn, QStringLiteral("Task_ID"),
-                                                                           value.toLongLong(), id);
-    if (!written) {
-        // Not stored, so nothing goes to the other computer either.
+    // Not stored, so nothing went to the other computer either.
+    if (!written)
         Platform::TheDialogs().MessageBox(QStringLiteral("Unable to update ud.UserDataTasks\ncc_Dashboard.TasksListbox.CellAction"));
-        return;
-    }
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kTasksTable, storedColumn, value, QStringLiteral("UUID"), key),
-              QStringLiteral("Update ud.UserDataTasks ") + storedColumn + QStringLiteral(", UUID '") + key + QStringLiteral("'"));
 }
 
 void cc_Dashboard::TasksListbox_ButtonCellClicked(int row, int column)
 {
     if (column != 2 || row < 0 || row >= mTasks->rowCount())
         return;
-    const qint64 id = mTasks->RowTag(row).toLongLong();
-    const QString key = mTasks->CellTag(row, 0).toString();
-    try {
-        RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
-            ->Execute(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE Task_ID = ?"), {id});
-    } catch (const DatabaseError& error) {
-        Module_ErrorHandling::LogDebugError(QStringLiteral("cc_Dashboard.TasksListbox.MouseUp\n") + error.Message());
+    if (!Module_Tasks::DeleteTask(mTasks->RowTag(row).toLongLong(), mTasks->CellTag(row, 0).toString(),
+                                  QStringLiteral("cc_Dashboard.TasksListbox.MouseUp")))
         return;
-    }
-    const QString statement = QStringLiteral("DELETE FROM ud.UserDataTasks WHERE UUID = '") + key + QStringLiteral("'");
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), kTasksTable, statement), statement);
     // A fade ends with any change of the list, so its row index never names another task.
     if (row == mTaskListboxCellRow) {
         EndFade(false);

@@ -125,6 +125,8 @@ private:
     void RefillCalendar();
     // Ends a fade: the ticked row goes from the list when asked, and the slot is free.
     void EndFade(bool removeRow);
+    // One row of the list: the task's id and UUID as tags, its name, its due day as a tag.
+    void SetTaskRow(int row, qint64 taskId, const QString& uuid, const QString& name, qint64 dueDayKey);
     // The title logo's spoken reminder or diversion.
     void PlayRandomPhrase();
     // The hidden animation page, a second after the click.

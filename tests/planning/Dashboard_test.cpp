@@ -351,6 +351,20 @@ TEST_F(DashboardTest, EveryStoredChangeIsLoggedAfterItsWriteAndAFailedWriteIsNot
     EXPECT_EQ(dialogs->messageBoxes, QStringList(2, QStringLiteral("Unable to update ud.UserDataTasks\ncc_Dashboard.TasksListbox.CellAction")));
     // The tick still fades the row out.
     EXPECT_EQ(page->FadingTaskRow(), 0);
+
+    // A refused add or delete is only noted for diagnosis: no prompt, no message, the list as
+    // it was and nothing recorded.
+    Run(QStringLiteral("CREATE TRIGGER ud.refuseInsert BEFORE INSERT ON UserDataTasks BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Run(QStringLiteral("CREATE TRIGGER ud.refuseDelete BEFORE DELETE ON UserDataTasks BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dialogs->messageBoxes.clear();
+    page->TaskAddNavButton_PostClick();
+    page->TasksListbox_ButtonCellClicked(0, 2);
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.CellTag(0, 0).toString(), Value(QStringLiteral("SELECT UUID FROM ud.UserDataTasks")).toString());
+    EXPECT_EQ(page->FadingTaskRow(), 0);
+    EXPECT_TRUE(log.changes.empty());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
 TEST_F(DashboardTest, OddStoresStillDrawASensibleDashboard)
