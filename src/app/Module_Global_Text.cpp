@@ -411,16 +411,16 @@ QColor GenericButtonColor(int part, int state)
 QImage CreateGradient(qint64 width, qint64 height, const QColor& startColor, const QColor& endColor)
 {
     QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    for (qint64 y = 0; y <= height; ++y) {
+    // Row by row in memory: drawing a line per row cost tens of milliseconds for a header band,
+    // paid at every repaint of the page switched to.
+    for (int y = 0; y < picture.height(); ++y) {
         const double t = static_cast<double>(y) / static_cast<double>(height);
         // Truncation, not rounding: the halfway row of black to white is 0x7F.
         auto channel = [t](int start, int end) { return static_cast<int>(start * (1 - t) + end * t); };
-        painter.setPen(QColor(channel(startColor.red(), endColor.red()),
-                              channel(startColor.green(), endColor.green()),
-                              channel(startColor.blue(), endColor.blue())));
-        painter.drawLine(QPointF(-1, y), QPointF(width + 1, y));
+        const QRgb colour = qRgb(channel(startColor.red(), endColor.red()), channel(startColor.green(), endColor.green()),
+                                 channel(startColor.blue(), endColor.blue()));
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(row, row + picture.width(), colour);
     }
     return picture;
 }
