@@ -11,6 +11,8 @@
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Sqlite.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -298,6 +300,22 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
     EXPECT_EQ(RunScript(review, "document.body.style.fontSize").toString(), "1.2em");
     EXPECT_TRUE(review.CurrentPage("TempTestStats.html"));
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
+    // The Edit menu acts on the review once it has the focus: Select All takes the whole
+    // review, Copy puts its text on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(GiveFocus(review));
+    TheMainMenuBar()->Entry(QStringLiteral("EditSelectAll"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return review.hasSelection(); }));
+    // From the first question to the last.
+    EXPECT_TRUE(RunScript(review, "var rows = document.querySelectorAll('#data-area .div-tablerow'); rows.length > 1 && "
+                                  "document.getSelection().containsNode(rows[0], true) && "
+                                  "document.getSelection().containsNode(rows[rows.length - 1], true)").toBool());
+    TheMainMenuBar()->Entry(QStringLiteral("EditCopy"))->trigger();
+    ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    // The clipboard's plain text has plain spaces for the page's non-breaking ones.
+    const QString selected = RunScript(review, "document.getSelection().toString()").toString().replace(QChar(0xA0), QLatin1Char(' '));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+    RunScript(review, "document.getSelection().removeAllRanges(); true");
 
     // The paper's score typed in, then the test reviewed, exported and deleted.
     list.item(2, 3)->setText("60%");

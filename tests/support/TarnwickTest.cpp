@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/App.h"
 #include "app/AppClass.h"
@@ -229,6 +230,12 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds)
 bool GiveFocus(QWidget& widget)
 {
     QApplication::setActiveWindow(widget.window());
+    // A web view's engine widget takes the focus only inside the platform's focus window,
+    // which follows a closed dialog or another window only once the platform says so.
+    if (QWindow* window = widget.window()->windowHandle()) {
+        widget.window()->activateWindow();
+        WaitFor([window] { return QGuiApplication::focusWindow() == window; }, 5000);
+    }
     widget.setFocus(Qt::OtherFocusReason);
     // A web view hands its focus on to the engine's widget inside it.
     QWidget* focused = QApplication::focusWidget();

@@ -66,8 +66,8 @@ void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 // time only bounds a wait for something that never comes, so it allows for a loaded machine.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000);
 
-// Makes the widget's window the active one and gives the widget the keyboard focus, at once
-// rather than when the platform gets round to it; true when the focus is in the widget.
+// Makes the widget's window the active one and, once the platform has made it its focus
+// window, gives the widget the keyboard focus; true when the focus is in the widget.
 bool GiveFocus(QWidget& widget);
 
 // A left click in the middle of the widget, pressed and released as the mouse does it.

@@ -13,6 +13,7 @@
 #include "html/Module_Web.h"
 #include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
+#include "menus/MenuHandlers.h"
 #include "pages/topics/ListPageFrame.h"
 #include "pages/topics/SegmentedButton.h"
 #include "platform/Dialogs.h"
@@ -88,6 +89,8 @@ cc_TestStatistics::cc_TestStatistics(QWidget* parent) : QWidget(parent)
     mViewer->AllowWebpageDisplay = false;
     mViewer->AutoFocusOn = false;
     connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { TestStatsAutoFocusHTMLViewer_PostDocComplete(); }));
+    // The Edit menu acts on the review while it has the focus, as on the list pages.
+    MenuHandlers::BindEditActions(mViewer);
 
     mSegments = new SegmentedButton(this);
     mSegments->setObjectName(QStringLiteral("TestStatisticsSegmentedButton"));
