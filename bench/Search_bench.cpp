@@ -9,13 +9,12 @@
 
 namespace {
 
-void BM_GlobalSearchToResultsHTML(benchmark::State& state)
+const QString kTerm = QStringLiteral("pressure");
+
+// Every item has its progress row, as after a while of use, so every text is searched.
+void AddProgressRows(Sqlite::Connection& bank)
 {
-    BankBench bench(state);
-    if (!bench.bank)
-        return;
-    // Every item has its progress row, as after a while of use, so every text is searched.
-    bench.bank->Execute(QStringLiteral(
+    bank.Execute(QStringLiteral(
         "CREATE TABLE ud.UserDataLO (LO_ID INTEGER PRIMARY KEY, Completed INTEGER);"
         "CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER);"
         "CREATE TABLE ud.UserDataMCQ (MCQ_ID INTEGER PRIMARY KEY, Completed INTEGER, SelectedAnswer TEXT);"
@@ -24,13 +23,19 @@ void BM_GlobalSearchToResultsHTML(benchmark::State& state)
         "INSERT INTO ud.UserDataSAQ SELECT SAQ_ID, SAQ_ID % 3 = 0 FROM ShortAnswerQuestions;"
         "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, MCQ_ID % 2, 'A' FROM MultipleChoiceQuestions;"
         "INSERT INTO ud.UserDataConcept SELECT Concept_ID, 0 FROM Concepts;"));
+}
 
-    const QString term = QStringLiteral("pressure");
+void BM_GlobalSearchToResultsHTML(benchmark::State& state)
+{
+    BankBench bench(state);
+    if (!bench.bank)
+        return;
+    AddProgressRows(*bench.bank);
     int hits = 0;
     qsizetype bytes = 0;
     for (auto _ : state) {
         QStringList captions;
-        const QString html = Module_GlobalSearch::ResultsPageHTML(Module_GlobalSearch::RunSearch(term, captions));
+        const QString html = Module_GlobalSearch::ResultsPageHTML(Module_GlobalSearch::RunSearch(kTerm, captions));
         bytes = html.size();
         hits = 0;
         for (const auto& slot : Module_Database::mGlobalSearchRecordSet)
@@ -44,5 +49,26 @@ void BM_GlobalSearchToResultsHTML(benchmark::State& state)
         slot.reset();
 }
 BENCHMARK(BM_GlobalSearchToResultsHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+
+// The five queries alone, to tell their share of the search from building the page; the
+// second argument 1 narrows them through the bank's search index, 0 scans as an older bank.
+void BM_GlobalSearchQueries(benchmark::State& state)
+{
+    BankBench bench(state);
+    if (!bench.bank)
+        return;
+    AddProgressRows(*bench.bank);
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (int kind = 0; kind < Module_GlobalSearch::KindCount; ++kind) {
+            const auto statement = Module_GlobalSearch::KindStatement(kind, kTerm, state.range(1) != 0);
+            hits += bench.bank->Select(statement.sql, statement.values)->RecordCount();
+        }
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_GlobalSearchQueries)->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -169,14 +169,18 @@ void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
 
 void RegisterFunctions(Connection& connection)
 {
-    const int code = sqlite3_create_function_v2(connection.Handle(), "lower", 1,
-                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                                UnicodeLower, nullptr, nullptr, nullptr);
+    const int code = RegisterUnicodeLower(connection.Handle());
     if (code != SQLITE_OK)
         connection.Fail(code, QStringLiteral("lower"));
 }
 
 } // namespace
+
+int RegisterUnicodeLower(sqlite3* handle)
+{
+    return sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      UnicodeLower, nullptr, nullptr, nullptr);
+}
 
 Connection::Connection(sqlite3* handle, QString path) : mHandle(handle), mPath(std::move(path)) {}
 

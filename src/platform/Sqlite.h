@@ -81,6 +81,10 @@ struct ColumnInfo {
     int primaryKeyPosition = 0;   // 1-based position within the key, 0 when not part of it
 };
 
+// The Unicode lower() of every connection, for a bare handle such as the bank builder's, so
+// text folded there is folded exactly as the program folds it; gives SQLite's result code.
+int RegisterUnicodeLower(sqlite3* handle);
+
 // Every connection's lower() folds the whole of Unicode, not only ASCII.
 class Connection {
 public:

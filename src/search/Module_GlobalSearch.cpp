@@ -7,6 +7,11 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+
 namespace Module_GlobalSearch {
 
 namespace {
@@ -17,15 +22,21 @@ struct KindInfo {
     const char* word;
     const char* label;
     const char* columns;
+    const char* table;
+    const char* key;
+    // The key as the kind's statement names it.
+    const char* keyInStatement;
 };
 
 // Kind order is the page's section order and the record-set slots.
 const KindInfo kKinds[KindCount] = {
-    {"LO", "LOs", "Code,LearningObjective"},
-    {"SAQ", "SAQs", "PaperQuestionNo,Question"},
-    {"MCQ", "MCQs", "Question,A_Option,B_Option,C_Option,D_Option,E_Option"},
-    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion"},
-    {"Concept", "Concepts", "ConceptTitle,ConceptQuestion,ConceptContent1,ConceptContent2,ConceptContent3"},
+    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID"},
+    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID"},
+    {"MCQ", "MCQs", "Question,A_Option,B_Option,C_Option,D_Option,E_Option", "MultipleChoiceQuestions", "MCQ_ID",
+     "mcq.MCQ_ID"},
+    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID"},
+    {"Concept", "Concepts", "ConceptTitle,ConceptQuestion,ConceptContent1,ConceptContent2,ConceptContent3", "Concepts",
+     "Concept_ID", "c.Concept_ID"},
 };
 
 const KindInfo& Info(int kind)
@@ -45,24 +56,21 @@ const char* const kSelect[KindCount] = {
     "AS CodeInteger, "
     "CAST(substr(lo.Code, instr(lo.Code, '.') + 1) AS INTEGER) AS CodeDecimal, "
     "udlo.Completed AS Completed, "
-    "JoinCount AS ConceptCount "
+    // Counted for the hits alone, not grouped over the whole table first; NULL where there is
+    // none, as a join to the grouped counts gives.
+    "NULLIF((SELECT COUNT(Join_ID) FROM tblJoinLOConcept WHERE LO_fID = lo.LO_ID), 0) AS ConceptCount "
     "FROM LearningObjectives AS lo "
-    "INNER JOIN ud.UserDataLO AS udlo ON lo.LO_ID = udlo.LO_ID "
-    "LEFT JOIN (SELECT COUNT(Join_ID) AS JoinCount, LO_fID FROM tblJoinLOConcept GROUP BY LO_fID) "
-    "AS ConceptJoin ON lo.LO_ID = ConceptJoin.LO_fID ",
+    "INNER JOIN ud.UserDataLO AS udlo ON lo.LO_ID = udlo.LO_ID ",
 
     "SELECT saq.SAQ_ID, saq.PaperQuestionNo, "
     "saq.Question, saq.PassRate, saq.Comment, QuestionImage, "
     "saq.LinkModelAnswer1 AS LinkMA1, saq.LinkModelAnswer2 AS LinkMA2, saq.LinkModelAnswer3 AS LinkMA3, "
     "saq.LinkModelAnswer4 AS LinkMA4, "
     "QuestionSupplement, udsaq.Completed, "
-    "USCount, USLinkCount "
+    "NULLIF((SELECT COUNT(US_ID) FROM USModelAnswers WHERE SAQ_fID = saq.SAQ_ID), 0) AS USCount, "
+    "NULLIF((SELECT COUNT(USLink_ID) FROM USModelAnswerLinks WHERE SAQ_fID = saq.SAQ_ID), 0) AS USLinkCount "
     "FROM ShortAnswerQuestions AS saq "
-    "INNER JOIN ud.UserDataSAQ AS udsaq ON saq.SAQ_ID = udsaq.SAQ_ID "
-    "LEFT JOIN (SELECT COUNT(US_ID) AS USCount, SAQ_fID FROM USModelAnswers GROUP BY SAQ_fID) "
-    "AS us ON saq.SAQ_ID = us.SAQ_fID "
-    "LEFT JOIN (SELECT COUNT(USLink_ID) AS USLinkCount, SAQ_fID FROM USModelAnswerLinks GROUP BY SAQ_fID) "
-    "AS mal ON saq.SAQ_ID = mal.SAQ_fID ",
+    "INNER JOIN ud.UserDataSAQ AS udsaq ON saq.SAQ_ID = udsaq.SAQ_ID ",
 
     "SELECT mcq.MCQ_ID, Paper_fID, Question, A_Option, B_Option, C_Option, D_Option, E_Option, "
     "ImageBase64, "
@@ -134,18 +142,67 @@ QString Row(int kind, const Sqlite::RecordSet& rows, int number)
     }
 }
 
-} // namespace
+QString IndexTable(int kind) { return QStringLiteral("SearchIndex") + QString::fromLatin1(Info(kind).word); }
 
-QString KindWord(int kind) { return QString::fromLatin1(Info(kind).word); }
+// The runs of three or more characters between the wildcards of a search text, as a query of
+// the trigram index: some trigrams of each run, every one required, which any row that the
+// LIKE check accepts holds. Empty when no run is long enough to narrow anything.
+QString IndexQuery(const QString& text)
+{
+    // Enough to narrow any real term; a pasted page of text needs no more.
+    constexpr qsizetype kMostTrigrams = 16;
+    QStringList trigrams;
+    const QList<uint> characters = text.toUcs4();
+    qsizetype runStart = 0;
+    for (qsizetype at = 0; at <= characters.size() && trigrams.size() < kMostTrigrams; ++at) {
+        // An unpaired surrogate comes back as the replacement character: whatever SQLite makes
+        // of it in the pattern, the index must not be asked for it.
+        const bool runEnds = at == characters.size() || characters[at] == '%' || characters[at] == '_' ||
+                             characters[at] == 0 || characters[at] == QChar::ReplacementCharacter;
+        if (!runEnds)
+            continue;
+        const qsizetype length = at - runStart;
+        // Trigrams end to end, and the last one, cover the run.
+        for (qsizetype start = 0; length >= 3 && trigrams.size() < kMostTrigrams; start += 3) {
+            const qsizetype first = std::min(start, length - 3);
+            const QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + runStart + first), 3);
+            QString quoted = QLatin1Char('"') + QString(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            if (!trigrams.contains(quoted))
+                trigrams << quoted;
+            if (first == length - 3)
+                break;
+        }
+        runStart = at + 1;
+    }
+    return trigrams.join(QStringLiteral(" AND "));
+}
 
-QString KindLabel(int kind) { return QString::fromLatin1(Info(kind).label); }
+// The kinds whose index the open bank holds: an older bank, or a test's small one, has none.
+// A pattern longer than SQLite's LIKE accepts fails the plain search; the index, finding no
+// candidate, would hide that, so such a text is searched plainly too.
+std::array<bool, KindCount> IndexedKinds(const QString& text)
+{
+    std::array<bool, KindCount> indexed{};
+    Sqlite::Connection* bank = Module_Database::MainDatabase.get();
+    if (!bank)
+        return indexed;
+    const qsizetype pattern = text.toUtf8().size() + 2;
+    if (pattern > sqlite3_limit(bank->Handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+        return indexed;
+    try {
+        const QStringList tables = bank->TableNames();
+        for (int kind = 0; kind < KindCount; ++kind)
+            indexed[kind] = tables.contains(IndexTable(kind));
+    } catch (const DatabaseError&) {
+        // The kinds' own queries meet and report whatever broke.
+    }
+    return indexed;
+}
 
-QString CountCaption(int kind, int count) { return KindLabel(kind) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }
-
-Clause GlobalSearchStringify(const QString& columns, const QString& text)
+Clause Stringify(const QString& columns, const QString& text, const QString& narrowing)
 {
     Clause clause;
-    clause.sql = QStringLiteral("WHERE (");
+    clause.sql = QStringLiteral("WHERE ") + narrowing + QStringLiteral("(");
     const QStringList names = columns.split(QLatin1Char(','));
     for (qsizetype index = 0; index < names.size(); ++index) {
         // Names come only from the fixed kind table, never from outside.
@@ -161,11 +218,75 @@ Clause GlobalSearchStringify(const QString& columns, const QString& text)
     return clause;
 }
 
-Clause KindStatement(int kind, const QString& text)
+} // namespace
+
+QString KindWord(int kind) { return QString::fromLatin1(Info(kind).word); }
+
+QString KindLabel(int kind) { return QString::fromLatin1(Info(kind).label); }
+
+QString CountCaption(int kind, int count) { return KindLabel(kind) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'); }
+
+Clause GlobalSearchStringify(const QString& columns, const QString& text) { return Stringify(columns, text, QString()); }
+
+Clause KindStatement(int kind, const QString& text, bool indexed)
 {
-    Clause clause = GlobalSearchStringify(QString::fromLatin1(Info(kind).columns), text);
+    const KindInfo& info = Info(kind);
+    const QString query = indexed ? IndexQuery(text) : QString();
+    QString narrowing;
+    if (!query.isEmpty()) {
+        const QString index = IndexTable(kind);
+        // Tested first, it spares the LIKE check on all other rows. The "+" keeps the key out of
+        // the plan, so the rows are read in the plain search's order, ties in the ORDER BY too.
+        narrowing = QStringLiteral("+") + QLatin1String(info.keyInStatement) + QStringLiteral(" IN (SELECT rowid FROM ") + index +
+                    QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?2) AND ");
+    }
+    Clause clause = Stringify(QString::fromLatin1(info.columns), text, narrowing);
+    if (!query.isEmpty())
+        clause.values << query;
     clause.sql = QString::fromLatin1(kSelect[kind]) + clause.sql + QString::fromLatin1(kOrder[kind]);
     return clause;
+}
+
+QString SearchIndexScript()
+{
+    QString script;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const KindInfo& info = Info(kind);
+        const QString index = IndexTable(kind);
+        const QString table = QLatin1String(info.table);
+        const QString key = QLatin1String(info.key);
+        const QStringList columns = QString::fromLatin1(info.columns).split(QLatin1Char(','));
+        const auto folded = [&columns](const QString& row) {
+            QStringList values;
+            for (const QString& column : columns)
+                values << QStringLiteral("lower(") + row + column + QLatin1Char(')');
+            return values.join(QStringLiteral(", "));
+        };
+        const QString names = columns.join(QStringLiteral(", "));
+        const QString insertNew = QStringLiteral("INSERT INTO ") + index + QStringLiteral(" (rowid, ") + names +
+                                  QStringLiteral(") VALUES (new.") + key + QStringLiteral(", ") + folded(QStringLiteral("new.")) +
+                                  QStringLiteral(");");
+        // An index without its own copy of the text forgets a row only when given what it was
+        // given for it, hence lower() of the old values again.
+        const QString deleteOld = QStringLiteral("INSERT INTO ") + index + QStringLiteral(" (") + index +
+                                  QStringLiteral(", rowid, ") + names + QStringLiteral(") VALUES ('delete', old.") + key +
+                                  QStringLiteral(", ") + folded(QStringLiteral("old.")) + QStringLiteral(");");
+        // The text the LIKE check folds, so every row it accepts holds the trigrams asked for;
+        // trigrams alone, without positions, keep the index small.
+        script += QStringLiteral("CREATE VIRTUAL TABLE ") + index + QStringLiteral(" USING fts5(") + names +
+                  QStringLiteral(", content='', detail=none, tokenize='trigram');\n");
+        script += QStringLiteral("INSERT INTO ") + index + QStringLiteral(" (rowid, ") + names + QStringLiteral(") SELECT ") + key +
+                  QStringLiteral(", ") + folded(QString()) + QStringLiteral(" FROM ") + table + QStringLiteral(";\n");
+        // Whoever writes the rows later keeps the index in step.
+        script += QStringLiteral("CREATE TRIGGER ") + index + QStringLiteral("_Insert AFTER INSERT ON ") + table +
+                  QStringLiteral(" BEGIN ") + insertNew + QStringLiteral(" END;\n");
+        script += QStringLiteral("CREATE TRIGGER ") + index + QStringLiteral("_Delete AFTER DELETE ON ") + table +
+                  QStringLiteral(" BEGIN ") + deleteOld + QStringLiteral(" END;\n");
+        script += QStringLiteral("CREATE TRIGGER ") + index + QStringLiteral("_Update AFTER UPDATE OF ") + key + QStringLiteral(", ") +
+                  names + QStringLiteral(" ON ") + table + QStringLiteral(" BEGIN ") + deleteOld + QLatin1Char(' ') + insertNew +
+                  QStringLiteral(" END;\n");
+    }
+    return script;
 }
 
 namespace {
@@ -200,8 +321,9 @@ QString RunSearch(const QString& text, QStringList& captions)
 {
     captions.clear();
     QString body = QStringLiteral("<div id = 'data-area' class='globalsearch'>") + kEnd;
+    const std::array<bool, KindCount> indexed = IndexedKinds(text);
     for (int kind = 0; kind < KindCount; ++kind) {
-        const Clause statement = KindStatement(kind, text);
+        const Clause statement = KindStatement(kind, text, indexed[kind]);
         std::unique_ptr<Sqlite::RecordSet> rows = Module_Database::SelectRecordset(statement.sql, statement.values);
         if (rows) {
             captions << CountCaption(kind, rows->RecordCount());

@@ -32,8 +32,15 @@ struct Clause {
 // The WHERE clause over comma-separated column names for a text already trimmed and lower
 // case. The text is bound, never pasted; "%" and "_" in it stay LIKE's wildcards.
 Clause GlobalSearchStringify(const QString& columns, const QString& text);
-// The whole statement of one kind, with its clause.
-Clause KindStatement(int kind, const QString& text);
+// The whole statement of one kind, with its clause. With `indexed`, the bank's search index
+// first narrows the rows to those holding every run of three or more characters of the text;
+// the clause still decides, so the hits and their order are the plain scan's. A text without
+// such a run is scanned plainly.
+Clause KindStatement(int kind, const QString& text, bool indexed = false);
+
+// The SQL that writes the search index into a bank whose rows are complete, and the triggers
+// that keep it in step with later writes. It needs the program's lower() on the connection.
+QString SearchIndexScript();
 
 // The section of one kind's hits (header, one row per hit, spacer), read from the first row to
 // the last; empty for no rows. Leaves the record set after its last row.

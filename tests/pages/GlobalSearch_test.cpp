@@ -9,6 +9,7 @@
 #include "html/Module_Web.h"
 #include "search/Module_GlobalSearch.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -36,6 +37,25 @@ TEST_F(GlobalSearchTest, TheClauseBindsOnePatternForEveryColumn)
     EXPECT_EQ(clause.values[0].toString(), QStringLiteral("%o'brien%%"));
     // Column names come from the program alone.
     EXPECT_THROW(GlobalSearchStringify(QStringLiteral("Code; DROP TABLE x"), QStringLiteral("a")), UnsupportedFormatError);
+}
+
+TEST_F(GlobalSearchTest, TheIndexNarrowsOnlyATextWithARunOfThreeCharacters)
+{
+    const struct {
+        const char* text;
+        bool narrowed;
+    } cases[] = {
+        {"pressure", true}, {"pre", true}, {"pr", false}, {"p%re_ss", false}, {"ab%cde", true}, {"%", false}, {"", false},
+        // Three characters, one of them outside the Basic Multilingual Plane.
+        {"a🫀b", true},
+    };
+    for (const auto& c : cases) {
+        const Clause clause = KindStatement(MCQ, QString::fromUtf8(c.text), true);
+        EXPECT_EQ(clause.values.size(), c.narrowed ? 2 : 1) << c.text;
+        EXPECT_EQ(clause.sql.contains(QStringLiteral("MATCH ?2")), c.narrowed) << c.text;
+        EXPECT_EQ(clause.values[0].toString(), QStringLiteral("%") + QString::fromUtf8(c.text) + QStringLiteral("%"));
+    }
+    EXPECT_EQ(KindStatement(MCQ, QStringLiteral("pressure")).values.size(), 1);
 }
 
 TEST_F(GlobalSearchTest, EachKindFindsItsHitsInItsOwnOrder)
@@ -156,6 +176,128 @@ TEST_F(GlobalSearchTest, NoInputBreaksTheSearchOrItsHighlighting)
     QStringList captions;
     RunSearch(QStringLiteral("%"), captions);
     EXPECT_EQ(captions[Viva], QStringLiteral("Vivas (6)"));
+}
+
+// Texts that fold in unusual ways: a dotted capital I that lowers to two characters, Greek
+// sigmas, a capital sharp s, the Kelvin sign, ligatures, titlecase letters, characters outside
+// the Basic Multilingual Plane, quotes and wildcard characters; and ties in the MCQs' order.
+const char* const kFoldingRows = R"SQL(
+INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, B_Option, Answer, Reason, Subtopic_fID) VALUES
+  (310, '2014A', 'İSTANBUL and DİYARBAKIR preload', 'ΣΊΣΥΦΟΣ rolls', 'STRAẞE', 'A', '', 10),
+  (311, '2014A', 'Cooled to 4 K', '❤️ heart 🫀 beats', NULL, 'B', '', 10),
+  (312, '2014A', 'He said "preload" twice', '50% of 100_000', 'a__b%%c', 'C', '', 10),
+  (313, '2012A', 'Échographie ÉCHO', 'ǅemal ǈubica', 'ﬁbre ﬂow', 'D', '', 10);
+INSERT INTO ud.UserDataMCQ VALUES (310, 0, NULL), (311, 0, NULL), (312, 0, NULL), (313, 0, NULL);
+)SQL";
+
+class GlobalSearchIndexTest : public GlobalSearchTest {
+protected:
+    void SetUp() override
+    {
+        GlobalSearchTest::SetUp();
+        Bank().Execute(QString::fromUtf8(kFoldingRows));
+        Bank().Execute(SearchIndexScript());
+    }
+    // The ids of one kind's statement, in order.
+    static std::vector<qint64> StatementIds(int kind, const QString& text, bool indexed)
+    {
+        const Clause clause = KindStatement(kind, text, indexed);
+        auto rows = Bank().Select(clause.sql, clause.values);
+        return ::PagesTest::Ids(*rows, rows->Columns().first());
+    }
+    // Every kind finds through the index exactly what the scan finds, in the same order.
+    static void ExpectIndexedAsScanned(const QStringList& texts)
+    {
+        for (const QString& text : texts)
+            for (int kind = 0; kind < KindCount; ++kind)
+                EXPECT_EQ(StatementIds(kind, text, true), StatementIds(kind, text, false))
+                    << KindWord(kind).toStdString() << " " << text.toStdString();
+    }
+    // Every searched text of the bank.
+    static QStringList SearchedTexts()
+    {
+        QStringList texts;
+        const char* const columns[] = {
+            "SELECT Code || ' ' || LearningObjective FROM LearningObjectives",
+            "SELECT PaperQuestionNo || ' ' || Question FROM ShortAnswerQuestions",
+            "SELECT Question || ' ' || A_Option || ' ' || IFNULL(B_Option, '') FROM MultipleChoiceQuestions",
+            "SELECT DUZORVivaTopic || ' ' || OpeningQuestion FROM Vivas",
+            "SELECT ConceptTitle || ' ' || ConceptQuestion || ' ' || ConceptContent1 FROM Concepts",
+        };
+        for (const char* sql : columns) {
+            auto rows = Bank().Select(QString::fromUtf8(sql));
+            for (const QVariantList& row : rows->Rows())
+                texts << row.at(0).toString();
+        }
+        return texts;
+    }
+};
+
+TEST_F(GlobalSearchIndexTest, FindsWhatTheScanFindsInTheSameOrder)
+{
+    QStringList texts;
+    for (const char* text : {"preload", "PRELOAD", "pre_oad", "cardiac%preload", "é", "échographie", "ÉCHO", "istanbul", "i̇stanbul",
+                             "diyar", "σίσυφος", "σίσυφοσ", "straße", "to 4 k", "heart 🫀 beats", "\"preload\"", "50%", "100_000",
+                             "a__b", "ǆemal", "ﬁbre", "fibre", "starling's", "%%%", "", "zzzz", "ab"})
+        texts << QString::fromUtf8(text);
+    texts << QString(10000, QLatin1Char('a'));
+    // Random pieces of the bank's own texts, cased at random, with wildcards in random places.
+    QRandomGenerator random(20261217);
+    const QStringList sources = SearchedTexts();
+    for (int i = 0; i < 300; ++i) {
+        const QString source = sources[random.bounded(static_cast<int>(sources.size()))];
+        const int start = random.bounded(static_cast<int>(source.size()));
+        QString text = source.mid(start, 1 + random.bounded(12));
+        for (QChar& character : text) {
+            const int roll = random.bounded(20);
+            if (roll == 0)
+                character = QLatin1Char('%');
+            else if (roll == 1)
+                character = QLatin1Char('_');
+            else if (roll < 5)
+                character = character.toUpper();
+        }
+        texts << text;
+    }
+    int narrowed = 0;
+    for (const QString& text : texts)
+        narrowed += KindStatement(MCQ, text, true).values.size() == 2 ? 1 : 0;
+    EXPECT_GT(narrowed, 150);
+    ExpectIndexedAsScanned(texts);
+
+    // The search goes through the index when the bank has it: an emptied index hides the
+    // MCQs, but not for a text too short to narrow.
+    EXPECT_EQ(Hits(MCQ, QStringLiteral("preload")), (std::vector<qint64>{302, 310, 312, 300}));
+    Bank().Execute(QStringLiteral("INSERT INTO SearchIndexMCQ (SearchIndexMCQ) VALUES ('delete-all')"));
+    EXPECT_EQ(Hits(MCQ, QStringLiteral("preload")), std::vector<qint64>{});
+    EXPECT_EQ(Hits(MCQ, QStringLiteral("pr")).size(), 4u);
+}
+
+TEST_F(GlobalSearchIndexTest, KeepsInStepWithEveryLaterWriteOfTheBank)
+{
+    const QStringList texts = {QStringLiteral("preload"), QStringLiteral("afterload"), QStringLiteral("stroke work"),
+                               QStringLiteral("pressure"), QStringLiteral("cardiac output"), QStringLiteral("new item"),
+                               QStringLiteral("ar 1.1"), QStringLiteral("starling")};
+    const char* const writes[] = {
+        "INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, E_Option, Subtopic_fID) "
+        "VALUES (320, '2014A', 'New item', 'Stroke work and preload', 10); INSERT INTO ud.UserDataMCQ VALUES (320, 0, NULL)",
+        "UPDATE MultipleChoiceQuestions SET Question = 'Stroke work' WHERE MCQ_ID = 300",
+        // Columns the search leaves out change nothing.
+        "UPDATE MultipleChoiceQuestions SET Reason = 'afterload' WHERE MCQ_ID = 303",
+        "UPDATE Vivas SET Viva_ID = 420 WHERE Viva_ID = 400",
+        "DELETE FROM ShortAnswerQuestions WHERE SAQ_ID = 203",
+        "UPDATE LearningObjectives SET Code = 'AR 1.11', LearningObjective = 'New item' WHERE LO_ID = 101",
+        "INSERT INTO LearningObjectives (LO_ID, Code, LearningObjective) VALUES (108, 'AR 1.12', 'Afterload');"
+        "INSERT INTO ud.UserDataLO VALUES (108, 0)",
+        "UPDATE Concepts SET ConceptContent2 = 'Afterload and stroke work' WHERE Concept_ID = 503",
+        "DELETE FROM Concepts WHERE Concept_ID = 500",
+    };
+    for (const char* write : writes) {
+        SCOPED_TRACE(write);
+        Bank().Execute(QString::fromUtf8(write));
+        ExpectIndexedAsScanned(texts);
+    }
+    EXPECT_EQ(StatementIds(MCQ, QStringLiteral("stroke work"), true), (std::vector<qint64>{320, 300}));
 }
 
 TEST_F(GlobalSearchTest, ResetForgetsTheTermAndEverySlot)

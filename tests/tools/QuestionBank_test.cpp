@@ -2,6 +2,8 @@
 // builder's refusal of bad data.
 
 #include "platform/EncryptedVFS.h"
+#include "platform/Sqlite.h"
+#include "search/Module_GlobalSearch.h"
 #include "support/TarnwickTest.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -337,10 +340,14 @@ TEST_F(QuestionBank, GlobalsIsOneRowThatEveryProgramAcceptsAsOlder)
 // Every table names its own key as its one PRIMARY KEY column, first in the table: the content
 // update finds keys by that flag. Columns named like keys (..._ID) are that key, except the
 // listed day-key columns, which point at days rather than naming their own row.
+// The bank's own tables: not the search index's virtual table and the tables SQLite keeps
+// for it.
+const char* const kOwnTables = "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND name NOT LIKE 'sqlite%'";
+
 TEST_F(QuestionBank, EveryOwnKeyIsTheDeclaredPrimaryKey)
 {
     const QStringList dayKeys = {QStringLiteral("Calendar.FirstDayOfWeek_ID"), QStringLiteral("Event1.StartDate_ID")};
-    const auto tables = bank->Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    const auto tables = bank->Rows(QString::fromUtf8(kOwnTables));
     ASSERT_GE(tables.size(), 25);
     for (const QVariantList& table : tables) {
         const QString name = table[0].toString();
@@ -579,6 +586,55 @@ TEST_F(QuestionBank, OpensOnlyWithTheEditionKey)
     EXPECT_EQ(right.Open(copy, key), SQLITE_OK);
 }
 
+// The global search through the bank's index finds what a scan of every row finds, in the
+// same order, ties in the kinds' orders included; every item has its progress row.
+TEST_F(QuestionBank, TheSearchIndexNarrowsEverySearchToTheHitsOfAScan)
+{
+    const QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("copy.db"));
+    ASSERT_TRUE(QFile::copy(kBankFile, copy));
+    auto searched = Sqlite::Connection::Open(copy, EditionKey());
+    searched->Execute(QStringLiteral(
+        "ATTACH DATABASE ':memory:' AS ud;"
+        "CREATE TABLE ud.UserDataLO (LO_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "CREATE TABLE ud.UserDataMCQ (MCQ_ID INTEGER PRIMARY KEY, Completed INTEGER, SelectedAnswer TEXT);"
+        "CREATE TABLE ud.UserDataConcept (Concept_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+        "INSERT INTO ud.UserDataLO SELECT LO_ID, 0 FROM LearningObjectives;"
+        "INSERT INTO ud.UserDataSAQ SELECT SAQ_ID, 0 FROM ShortAnswerQuestions;"
+        "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, 0, NULL FROM MultipleChoiceQuestions;"
+        "INSERT INTO ud.UserDataConcept SELECT Concept_ID, 0 FROM Concepts;"));
+    const QStringList tables = searched->TableNames();
+    for (const char* index : {"SearchIndexLO", "SearchIndexSAQ", "SearchIndexMCQ", "SearchIndexViva", "SearchIndexConcept"})
+        EXPECT_TRUE(tables.contains(QLatin1String(index))) << index;
+
+    QStringList texts = {QStringLiteral("pressure"), QStringLiteral("cardiac output"), QStringLiteral("the"),
+                         QStringLiteral("ation%of"), QStringLiteral("p_essure"), QStringLiteral("2019"), QStringLiteral("ar 1.1")};
+    // Words of the bank's own questions, so every kind has hits.
+    QRandomGenerator random(20261217);
+    for (const QVariantList& row : bank->Rows(QStringLiteral(
+             "SELECT Question FROM MultipleChoiceQuestions UNION ALL SELECT OpeningQuestion FROM Vivas "
+             "UNION ALL SELECT ConceptTitle FROM Concepts ORDER BY 1"))) {
+        const QString text = row[0].toString();
+        if (random.bounded(40) == 0 && text.size() > 8)
+            texts << text.mid(random.bounded(static_cast<int>(text.size()) - 6), 6).toLower();
+    }
+    ASSERT_GT(texts.size(), 30);
+    qint64 hits = 0;
+    for (const QString& text : texts) {
+        for (int kind = 0; kind < Module_GlobalSearch::KindCount; ++kind) {
+            std::vector<QVariantList> found[2];
+            for (const bool indexed : {false, true}) {
+                const Module_GlobalSearch::Clause clause = Module_GlobalSearch::KindStatement(kind, text, indexed);
+                found[indexed] = searched->Select(clause.sql, clause.values)->Rows();
+            }
+            EXPECT_EQ(found[true], found[false]) << kind << " " << text.toStdString();
+            hits += static_cast<qint64>(found[false].size());
+        }
+    }
+    EXPECT_GT(hits, 1000);
+}
+
 // ---- The builder ----
 
 class QbankBuilder : public ::testing::Test {
@@ -703,8 +759,11 @@ TEST_F(QbankBuilder, PlainBuildOfTheDataFolderMatchesTheShippedBank)
     ASSERT_EQ(shipped.Open(kBankFile, EditionKey()), SQLITE_OK);
     const QString tables = QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
     ASSERT_EQ(plain.Rows(tables), shipped.Rows(tables));
+    const auto ownTables = plain.Rows(QString::fromUtf8(kOwnTables));
     for (const QVariantList& table : plain.Rows(tables)) {
-        const QString all = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table[0].toString());
+        // The search index's tables without a rowid come in key order.
+        const QString all = QStringLiteral("SELECT * FROM \"%1\"").arg(table[0].toString()) +
+                            (ownTables.contains(table) ? QStringLiteral(" ORDER BY rowid") : QString());
         EXPECT_EQ(plain.Rows(all), shipped.Rows(all)) << table[0].toString().toStdString();
     }
 }
@@ -729,7 +788,7 @@ TEST_F(QbankBuilder, ScaledBankMultipliesTheItemsAndKeepsEveryLink)
         QStringLiteral("tblJoinSubtopicSAQ"), QStringLiteral("USModelAnswers"), QStringLiteral("USModelAnswerLinks"),
         QStringLiteral("MultipleChoiceQuestions"), QStringLiteral("Vivas"), QStringLiteral("Concepts"),
         QStringLiteral("tblJoinLOConcept"), QStringLiteral("CrypticClues")};
-    for (const QVariantList& table : one.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"))) {
+    for (const QVariantList& table : one.Rows(QString::fromUtf8(kOwnTables))) {
         const QString name = table[0].toString();
         const QString count = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name);
         EXPECT_EQ(two.Count(count), one.Count(count) * (multiplied.contains(name) ? 2 : 1)) << name.toStdString();

@@ -11,9 +11,12 @@
 // scratch database in a private folder beside the output. The result is checked (links, keys,
 // value forms), copied with the online backup into a new file (encrypted with the edition's
 // store key unless --plain), read back and compared, and only then renamed over the output, so
-// a failed build never leaves a half-written bank. The key is never printed.
+// a failed build never leaves a half-written bank. The key is never printed. The checked bank
+// also gets the global search's index (with the triggers that keep it in step).
 
 #include "platform/EncryptedVFS.h"
+#include "platform/Sqlite.h"
+#include "search/Module_GlobalSearch.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -568,6 +571,16 @@ void CheckAttributions(const Connection& db)
         throw BuildError(QStringLiteral("the attributions fail their checks:\n  ") + problems.join(QStringLiteral("\n  ")));
 }
 
+// The global search's index, from the checked rows, folded by the program's own lower().
+void WriteSearchIndex(Connection& db)
+{
+    if (Sqlite::RegisterUnicodeLower(db.get()) != SQLITE_OK)
+        throw BuildError(QStringLiteral("cannot add lower(): ") + db.Error());
+    db.Exec("BEGIN");
+    db.Exec(Module_GlobalSearch::SearchIndexScript().toUtf8().constData());
+    db.Exec("COMMIT");
+}
+
 int Build(const Options& options)
 {
     const std::optional<QByteArray> key = options.plain ? std::nullopt : std::optional(ReadKey(options.editionFile));
@@ -593,10 +606,12 @@ int Build(const Options& options)
     }
     ScaleBank(scratch, options.scale);
     scratch.Exec("COMMIT");
-    if (options.attributions)
+    if (options.attributions) {
         CheckAttributions(scratch);
-    else
+    } else {
         CheckBank(scratch);
+        WriteSearchIndex(scratch);
+    }
 
     const QString built = QFileInfo(work.filePath(QStringLiteral("bank.db"))).absoluteFilePath();
     WriteBank(scratch, built, key);
