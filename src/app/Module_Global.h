@@ -93,6 +93,9 @@ inline QColor DIstinctColor(DistinctColorEnum value) { return DIstinctColor(stat
 
 enum class GenericButtonEnum : int { Border = 0, Fill = 1, Text = 2, MouseOver = 3, Normal = 4 };
 QColor GenericButtonColor(int part, int state);
+// The contrast ratio of two colours as the web's accessibility guidelines define it, 1 (none)
+// to 21; 3 is the least that large text needs.
+double ContrastRatio(const QColor& a, const QColor& b);
 inline QColor GenericButtonColor(GenericButtonEnum part, GenericButtonEnum state)
 {
     return GenericButtonColor(static_cast<int>(part), static_cast<int>(state));

@@ -408,6 +408,18 @@ QColor GenericButtonColor(int part, int state)
     }
 }
 
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QImage CreateGradient(qint64 width, qint64 height, const QColor& startColor, const QColor& endColor)
 {
     QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);

@@ -71,7 +71,34 @@ void DrawBarLabel(QPainter& g, const QString& label, int runCode, double baselin
         g.drawText(QPointF(5 - w, baseline), label);
 }
 
+// The exam day's label, whole within its capped bar however narrow the cell.
+void DrawWholeLabel(QPainter& g, const QString& label, double baseline, int w)
+{
+    const double left = 5;
+    const WholeLabelFit fit = FitWholeLabel(label, w - 4 - left);
+    g.save();
+    g.setFont(fit.font);
+    g.translate(left, baseline);
+    g.scale(fit.squeeze, 1);
+    g.drawText(QPointF(0, 0), label);
+    g.restore();
+}
+
 } // namespace
+
+WholeLabelFit FitWholeLabel(const QString& label, double room)
+{
+    WholeLabelFit fit;
+    double width = 0;
+    for (int pixelSize = 10; pixelSize >= 8; --pixelSize) {
+        fit.font = CalendarFont(pixelSize, true);
+        width = QFontMetricsF(fit.font).horizontalAdvance(label);
+        if (width <= room)
+            return fit;
+    }
+    fit.squeeze = room > 0 && width > 0 ? room / width : 1.0;
+    return fit;
+}
 
 // ---- Weeks from the stored plan ----
 
@@ -277,7 +304,10 @@ void WeekRowList::PaintCell(QPainter& g, QSize cell, int row, int column) const
         DrawBar(g, day.eventRun, 2.0 * h / 3.0, w);
         g.setFont(CalendarFont(10, true));
         g.setPen(day.eventRun == Exam ? QColor(Qt::white) : QColor(Qt::black));
-        DrawBarLabel(g, day.event, day.eventRun, 2.0 * h / 3.0 + 10, w);
+        if (day.eventRun == Exam)
+            DrawWholeLabel(g, day.event, 2.0 * h / 3.0 + 10, w);
+        else
+            DrawBarLabel(g, day.event, day.eventRun, 2.0 * h / 3.0 + 10, w);
     }
 
     // The date text at the top: a day number at the right, a month or year centred in a tab.

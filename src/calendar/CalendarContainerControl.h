@@ -5,6 +5,7 @@
 // the stored plan at each fill, writes nothing and ignores clicks.
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QTableView>
@@ -57,6 +58,13 @@ std::vector<CalendarWeek> BuildCalendarWeeks(const std::vector<CalendarRecord>& 
 QString CalendarDayText(const QDate& date);
 // The bar colour of the topic at that position in the order of Event1_ID (black for -1).
 QColor CalendarTopicColour(int position);
+// How a bar label that must show whole (the exam day's) fits the room in its bar: the bold
+// calendar font stepped down from 10 to 8 pixels, then squeezed across if still too wide.
+struct WholeLabelFit {
+    QFont font;
+    double squeeze = 1.0;
+};
+WholeLabelFit FitWholeLabel(const QString& label, double room);
 
 // The calendar's list: seven equal columns of 45-point rows, no scroll bars (the wheel
 // scrolls it a week at a time), no selection.

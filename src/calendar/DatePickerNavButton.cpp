@@ -3,28 +3,12 @@
 #include "app/Module_Global.h"
 
 #include <QPainter>
-#include <cmath>
 
 using Module_Navigation::ButtonStates;
 
 namespace {
 // Corner arcs 3 points wide and high.
 constexpr double kCornerRadius = 1.5;
-
-double Luminance(const QColor& colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-// The contrast ratio of two colours, 1 (none) to 21.
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 }
 
 DatePickerNavButton::DatePickerNavButton(QWidget* parent) : NavButton(parent)
@@ -42,7 +26,7 @@ QColor DatePickerNavButton::GetActiveCaptionColor() const
 {
     const QColor themed = NavButton::GetActiveCaptionColor();
     // A blue theme caption on the blue cell would hide the day.
-    return Contrast(themed, GetActiveColor()) >= 3.0 ? themed : QColor(0xFF, 0xFF, 0xFF);
+    return Module_Global::ContrastRatio(themed, GetActiveColor()) >= 3.0 ? themed : QColor(0xFF, 0xFF, 0xFF);
 }
 
 void DatePickerNavButton::DrawCaption(QPainter& g, const QColor& colour, int)

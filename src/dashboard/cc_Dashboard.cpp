@@ -97,6 +97,13 @@ void StripBackground(QPainter& g, const QWidget& canvas)
     g.fillRect(canvas.rect(), theme ? theme->GetTitleHeaderColor() : QColor(0, 0, 0));
 }
 
+// The strips' text; picture themes' pictures are made for white text.
+QColor StripText()
+{
+    const auto theme = Module_Themes::CurrentTheme;
+    return theme && !theme->IsPictureTheme ? cc_Dashboard::StripTextColour(theme->GetTitleHeaderColor()) : QColor(0xFF, 0xFF, 0xFF);
+}
+
 SegmentedButton* Selector(QWidget* parent, const char* name, const QStringList& captions)
 {
     auto* selector = new SegmentedButton(parent);
@@ -346,9 +353,7 @@ void cc_Dashboard::Event_Opening()
         captions.append(i < shortNames.size() ? shortNames[i] : mTopicSelector->SegmentCaption(i));
     mTopicSelector->SetSegments(captions, 63);
     // Long category names widen their segments, as far as the chart is wide.
-    mTopicSelector->FitSegmentsToCaptions();
-    if (!captions.isEmpty() && mTopicSelector->width() > mTopicChart->width())
-        mTopicSelector->SetSegmentWidth(mTopicChart->width() / static_cast<int>(captions.size()));
+    mTopicSelector->FitSegmentsToCaptions(mTopicChart->width());
     const auto centreOver = [](SegmentedButton* selector, QWidget* chart) {
         selector->move(static_cast<int>((chart->width() - selector->width()) / 2.0) + chart->x(), chart->y() - selector->height() - 10);
     };
@@ -547,13 +552,19 @@ void cc_Dashboard::LoadInspirationalQuotes()
     mQuotes->update();
 }
 
+QColor cc_Dashboard::StripTextColour(const QColor& background)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    return Module_Global::ContrastRatio(white, background) >= 3.0 ? white : QColor(0x11, 0x11, 0x11);
+}
+
 void cc_Dashboard::PaintTitle(QPainter& g)
 {
     StripBackground(g, *mTitle);
     QFont font(QStringLiteral("Helvetica"));
     font.setPointSize(36);
     g.setFont(font);
-    g.setPen(QColor(0xFF, 0xFF, 0xFF));
+    g.setPen(StripText());
     const int ascent = static_cast<int>(QFontMetricsF(font).ascent());
     const QString name = Module_Global::ActiveApp ? Module_Global::ActiveApp->Name : QString();
     g.drawText(QPointF(75, (mTitle->height() + ascent) / 2.0), name);
@@ -562,7 +573,7 @@ void cc_Dashboard::PaintTitle(QPainter& g)
 void cc_Dashboard::PaintQuote(QPainter& g)
 {
     StripBackground(g, *mQuotes);
-    Module_Navigation::CentreWrapText(g, mQuotes->width(), mQuotes->height(), SelectedQuote, 12, QColor(0xFF, 0xFF, 0xFF), false, 5);
+    Module_Navigation::CentreWrapText(g, mQuotes->width(), mQuotes->height(), SelectedQuote, 12, StripText(), false, 5);
 }
 
 // ---- Tasks ----

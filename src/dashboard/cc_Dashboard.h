@@ -71,6 +71,10 @@ public:
     // The page each tile leads to, by tile index; -1 outside 0 to 9.
     static int TilePage(int index);
 
+    // The text colour of the title and quote strips on the theme's title colour: white
+    // where it reads, else the near-black that light themes give their captions.
+    static QColor StripTextColour(const QColor& background);
+
     // ---- The page ----
     // Segments from the categories, saved chart choices selected, the exam date shown.
     void Event_Opening();

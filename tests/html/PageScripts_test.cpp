@@ -1,6 +1,7 @@
 // The bundle's page scripts in the real engine: one view loads a built list page and serves
 // every check, because starting WebEngine is slow.
 
+#include "app/Module_Global.h"
 #include "html/Module_Web.h"
 
 #include "SamplePages.h"
@@ -28,17 +29,6 @@ QColor CssColour(const QString& text)
     if (parts.size() != 3)
         return {};
     return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt());
-}
-
-// The contrast ratio of two colours as the web's accessibility guidelines define it (1 to 21).
-double Contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
@@ -324,9 +314,9 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
         EXPECT_EQ(band, c.header) << shown[0].toStdString();
         EXPECT_EQ(body, c.page) << shown[3].toStdString();
         const QColor otherText = text == QColor(Qt::white) ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
-        EXPECT_GE(Contrast(text, band), Contrast(otherText, band)) << shown[1].toStdString();
-        EXPECT_GE(Contrast(text, band), c.textContrast) << shown[1].toStdString();
-        EXPECT_GE(Contrast(accent, body), 4.5) << shown[2].toStdString();
+        EXPECT_GE(Module_Global::ContrastRatio(text, band), Module_Global::ContrastRatio(otherText, band)) << shown[1].toStdString();
+        EXPECT_GE(Module_Global::ContrastRatio(text, band), c.textContrast) << shown[1].toStdString();
+        EXPECT_GE(Module_Global::ContrastRatio(accent, body), 4.5) << shown[2].toStdString();
         if (c.header.hslSaturationF() < 0.08) {
             EXPECT_LT(accent.hslSaturationF(), 0.05) << shown[2].toStdString();
         } else {

@@ -3,6 +3,7 @@
 
 #include "PlanningTestSupport.h"
 
+#include "app/Module_Global.h"
 #include "calendar/CalendarContainerControl.h"
 #include "controls/EditableListBox.h"
 #include "controls/GraphCanvas.h"
@@ -14,11 +15,14 @@
 #include "pages/topics/SegmentedButton.h"
 #include "support/Fakes.h"
 #include "sync/Module_Synchronisation.h"
+#include "themes/Module_Themes.h"
+#include "themes/ThemeClass.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -124,6 +128,35 @@ TEST_F(DashboardTest, TheLayoutSharesTheMiddleAndTheRightColumn)
     EXPECT_EQ(topics.SegmentCaption(0), QStringLiteral("Phys"));
     EXPECT_EQ(topics.SegmentCaption(1), QStringLiteral("Pharm"));
     EXPECT_EQ(topics.SegmentCaption(2), QStringLiteral("Cat3"));
+}
+
+TEST_F(DashboardTest, LongCategoryNamesStayWholeInTheTopicSelector)
+{
+    Run(QStringLiteral("UPDATE Categories SET CategoryShortName = CategoryName"));
+    Run(QStringLiteral("INSERT INTO Categories VALUES (3, 'Physics', 'Physics', 3), (4, 'Integrated', 'Integrated', 4)"));
+    page->resize(cc_Dashboard::DesignWidth, 700);
+    page->show();
+    const SegmentedButton& topics = *page->TopicChartSegmentedButton();
+    ASSERT_EQ(topics.SegmentCount(), 4);
+    EXPECT_LE(topics.width(), page->TopicChartCanvas()->width());
+    // Every caption keeps the room its button draws it in.
+    for (const QToolButton* segment : topics.findChildren<QToolButton*>())
+        EXPECT_GE(segment->width(), segment->sizeHint().width()) << segment->text().toStdString();
+}
+
+TEST_F(DashboardTest, TheTitleAndQuoteReadOnEveryThemesTitleColour)
+{
+    // White where it reads, as on the dark themes; the light ones get dark text.
+    struct Case { const char* theme; QColor text; };
+    const Case cases[] = {{"Classic", Qt::white}, {"Cinnamon", Qt::white}, {"Daydream", QColor(0x11, 0x11, 0x11)},
+                          {"Calm", QColor(0x11, 0x11, 0x11)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cc_Dashboard::StripTextColour(Module_Themes::ThemeDict.at(QLatin1String(c.theme))->GetTitleHeaderColor()), c.text)
+            << c.theme;
+    for (const auto& [name, theme] : Module_Themes::ThemeDict) {
+        const QColor title = theme->GetTitleHeaderColor();
+        EXPECT_GE(Module_Global::ContrastRatio(cc_Dashboard::StripTextColour(title), title), 3.0) << name.toStdString();
+    }
 }
 
 TEST_F(DashboardTest, TheExamDateAndItsCountdown)

@@ -8,6 +8,7 @@
 #include "calendar/Module_Calendar.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -152,6 +153,25 @@ TEST_F(WeekCalendarTest, CellsAreDrawnInTheirColours)
     EXPECT_EQ(PaintedCell(list, 0, 1).pixelColor(50, 1).name(), QStringLiteral("#ff0000"));
     SetToday(QDate(2024, 3, 6));
     EXPECT_NE(PaintedCell(list, 0, 1).pixelColor(50, 1).name(), QStringLiteral("#ff0000"));
+}
+
+TEST_F(WeekCalendarTest, TheExamLabelShowsWholeInANarrowCell)
+{
+    const QString label = QStringLiteral("Written");
+    // Rooms from a wide window's cell down to one far too narrow for any font.
+    for (const double room : {200.0, 45.0, 38.0, 33.0, 25.0, 12.0}) {
+        const WholeLabelFit fit = FitWholeLabel(label, room);
+        const double width = QFontMetricsF(fit.font).horizontalAdvance(label) * fit.squeeze;
+        EXPECT_LE(width, room + 0.01) << room;
+        EXPECT_TRUE(fit.font.bold()) << room;
+        EXPECT_GE(fit.font.pixelSize(), 8) << room;
+        EXPECT_LE(fit.font.pixelSize(), 10) << room;
+        // Squeezed only once the smallest size is not enough.
+        EXPECT_TRUE(fit.squeeze == 1.0 || fit.font.pixelSize() == 8) << room;
+    }
+    const WholeLabelFit wide = FitWholeLabel(label, 200);
+    EXPECT_EQ(wide.font.pixelSize(), 10);
+    EXPECT_EQ(wide.squeeze, 1.0);
 }
 
 TEST_F(WeekCalendarTest, TheFillStartsOnTheEarlierOfThisWeekAndThePlansWeek)

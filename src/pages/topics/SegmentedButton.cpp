@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <algorithm>
+#include <numeric>
 
 SegmentedButton::SegmentedButton(QWidget* parent) : QWidget(parent), mGroup(new QButtonGroup(this))
 {
@@ -60,17 +62,25 @@ void SegmentedButton::SetSegmentWidth(int width)
     resize(width * SegmentCount(), height());
 }
 
-void SegmentedButton::FitSegmentsToCaptions()
+void SegmentedButton::FitSegmentsToCaptions(int maxWidth)
 {
+    std::vector<int> widths;
     int total = 0;
     for (QToolButton* segment : mSegments) {
         segment->setMinimumWidth(0);
         segment->setMaximumWidth(QWIDGETSIZE_MAX);
-        const int width = segment->sizeHint().width() + 12;
-        segment->setFixedWidth(width);
-        total += width;
+        widths.push_back(segment->sizeHint().width() + 12);
+        total += widths.back();
     }
-    resize(total, height());
+    const int count = SegmentCount();
+    const int excess = total - std::max(maxWidth, count);
+    for (int i = 0; i < count; ++i) {
+        // The first segments give up one pixel more until the excess is spread.
+        if (excess > 0)
+            widths[i] = std::max(1, widths[i] - excess / count - (i < excess % count ? 1 : 0));
+        mSegments[i]->setFixedWidth(widths[i]);
+    }
+    resize(std::accumulate(widths.begin(), widths.end(), 0), height());
 }
 
 void SegmentedButton::SetSegmentCaption(int index, const QString& caption)

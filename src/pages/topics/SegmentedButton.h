@@ -23,8 +23,10 @@ public:
     void SetSelectedSegment(int index);
     // Every segment takes this width; the button's width follows.
     void SetSegmentWidth(int width);
-    // Each segment as wide as its caption needs; the button's width follows.
-    void FitSegmentsToCaptions();
+    // Each segment as wide as its caption needs; the button's width follows. Past maxWidth
+    // every segment gives up the same number of pixels, so the spare room round the captions
+    // goes first and no caption loses more than another.
+    void FitSegmentsToCaptions(int maxWidth = QWIDGETSIZE_MAX);
     void SetSegmentCaption(int index, const QString& caption);
     // Momentary segments act like buttons: a press is heard but nothing stays selected.
     void SetMomentary(bool momentary);
