@@ -78,7 +78,7 @@ BENCHMARK(BM_SwitchBetweenTwoListPages)->Unit(benchmark::kMicrosecond);
 // A script in every page of the program's profile: two animation frames after the document
 // is ready (the second begins only once the first was drawn) the page says so through its
 // channel, as its own scripts would, with its own clock's start (milliseconds since the
-// epoch) and when, on that clock, it was parsed and first painted.
+// epoch) and when, on that clock, its file had been read, it was parsed and first painted.
 class PaintedProbe {
 public:
     static constexpr const char* Type = "benchPainted";
@@ -95,7 +95,8 @@ public:
             " var nav = performance.getEntriesByType('navigation')[0] || {};"
             " var paint = {}; performance.getEntriesByType('paint').forEach(function (e) { paint[e.name] = e.startTime; });"
             " executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname,"
-            "  origin: performance.timeOrigin, domReady: nav.domContentLoadedEventEnd, firstPaint: paint['first-paint']}));"
+            "  origin: performance.timeOrigin, responded: nav.responseEnd, domReady: nav.domContentLoadedEventEnd,"
+            "  firstPaint: paint['first-paint']}));"
             " }); });"));
         mScript = script;
         AutoFocusHTMLViewer::Profile()->scripts()->insert(mScript);
@@ -158,9 +159,9 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     };
     UserPause(1000);
     std::vector<double> times, loadTimes, fillTimes;
-    // Moments inside the page, from the click: its navigation began, its document was parsed,
-    // and its first paint.
-    std::vector<double> navigationStarts, documentsReady, firstPaints;
+    // Moments inside the page, from the click: its navigation began, its file had been read,
+    // its document was parsed, and its first paint.
+    std::vector<double> navigationStarts, responsesEnded, documentsReady, firstPaints;
     int sparesTaken = 0;
     bool mcqs = false;
     for (auto _ : state) {
@@ -182,6 +183,7 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
         loadTimes.push_back(loadedMs);
         const double origin = report.value(QStringLiteral("origin")).toDouble() - static_cast<double>(clickedAt);
         navigationStarts.push_back(origin);
+        responsesEnded.push_back(origin + report.value(QStringLiteral("responded")).toDouble());
         documentsReady.push_back(origin + report.value(QStringLiteral("domReady")).toDouble());
         firstPaints.push_back(origin + report.value(QStringLiteral("firstPaint")).toDouble());
         state.PauseTiming();
@@ -201,6 +203,7 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     state.counters["filled_median_ms"] = median(fillTimes);
     // Where, between the click and the frame, the page's own time goes.
     state.counters["navigated_median_ms"] = median(navigationStarts);
+    state.counters["responded_median_ms"] = median(responsesEnded);
     state.counters["domready_median_ms"] = median(documentsReady);
     state.counters["firstpaint_median_ms"] = median(firstPaints);
     // Switches whose page found a viewer made ahead of time.

@@ -45,8 +45,26 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Every page the program shows is one of its own files, so one render process serves them
+// all: a page switched to finds the process running, with its fonts, glyphs and compiled
+// scripts warm, where each viewer would otherwise start a cold one. Read when the first web
+// view is made.
+void ShareOneRenderProcess()
+{
+    const char* name = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QByteArray flag("--process-per-site");
+    const QByteArray flags = qgetenv(name);
+    if (!flags.split(' ').contains(flag))
+        qputenv(name, flags.isEmpty() ? flag : flags + ' ' + flag);
+}
+
+} // namespace
+
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
+    ShareOneRenderProcess();
     setApplicationName(PackageInfo());
     setApplicationVersion(ShortVersion());
     setOrganizationName(QStringLiteral("Tarnwick"));

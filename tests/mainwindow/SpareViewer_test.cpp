@@ -86,6 +86,9 @@ TEST_F(SpareViewerTest, TheNextPageTakesTheWarmSpareUnderTheSameChannelRules)
     QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
     EXPECT_FALSE(spare->isVisible());
     EXPECT_TRUE(spare->url().path().endsWith(QLatin1String("HTML/SpareViewer.html")));
+    // It waits in the shown page's render process, so the page that takes it finds the
+    // process warm.
+    EXPECT_EQ(spare->page()->renderProcessPid(), ListViewer()->page()->renderProcessPid());
 
     window.GoToPage(PageEnum::SAQs, true);
     EXPECT_EQ(ListViewer(), spare.data());
