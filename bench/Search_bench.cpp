@@ -35,7 +35,7 @@ void BM_GlobalSearchToResultsHTML(benchmark::State& state)
     qsizetype bytes = 0;
     for (auto _ : state) {
         QStringList captions;
-        const QString html = Module_GlobalSearch::ResultsPageHTML(Module_GlobalSearch::RunSearch(kTerm, captions));
+        const QString html = Module_GlobalSearch::SearchResultsPage(kTerm, captions);
         bytes = html.size();
         hits = 0;
         for (const auto& slot : Module_Database::mGlobalSearchRecordSet)

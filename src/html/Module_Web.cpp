@@ -1,4 +1,5 @@
 #include "html/Module_Web.h"
+#include "html/Module_Web_Append.h"
 
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace Module_Web {
 
@@ -33,11 +36,11 @@ namespace {
 
 // Whether the text holds "<!--[", the start of every page placeholder. Found through its
 // "[", which is rare in page text and found fast.
-bool HasPlaceholderText(const QString& text)
+bool HasPlaceholderText(QStringView text)
 {
     const QLatin1String start("<!--");
     for (qsizetype at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at + 1))
-        if (at >= start.size() && QStringView(text).sliced(at - start.size(), start.size()) == start)
+        if (at >= start.size() && text.sliced(at - start.size(), start.size()) == start)
             return true;
     return false;
 }
@@ -110,8 +113,10 @@ void SetCSSFontSize(const QString& sizeName)
     ListLayoutCSS = AddBodyFontSize(sizeName, ListLayoutCSS, false);
 }
 
-QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
-                                   const QString& cssFile, const QString& scriptFile)
+namespace {
+
+// The list page template with its style sheet and list script, before its other placeholders.
+QString ListLayoutWithStyle(bool useThemeColour)
 {
     QString colour = QStringLiteral("#ffffff");
     if (useThemeColour)
@@ -124,32 +129,63 @@ QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, con
     ReplaceFirst(page, QStringLiteral("/*[css]*/"), css);
     ReplaceFirst(page, QStringLiteral("<!--[listlayoutscript]-->"),
                  QStringLiteral("<script src='Javascript/ListLayout.js'> </script>"));
-    const QString bodyPlaceholder = QStringLiteral("<!--[body]-->");
-    const auto fillTheRest = [&] {
-        ReplaceFirst(page, QStringLiteral("<!--[ModalBox]-->"), modalBox);
-        if (!cssFile.isEmpty())
-            ReplaceFirst(page, QStringLiteral("<!--[link]-->"), StyleSheetLink(cssFile));
-        if (!scriptFile.isEmpty())
-            ReplaceFirst(page, QStringLiteral("<!--[script]-->"), ScriptElement(scriptFile));
-    };
+    return page;
+}
+
+void FillAllButTheBody(QString& page, const QString& modalBox, const QString& cssFile, const QString& scriptFile)
+{
+    ReplaceFirst(page, QStringLiteral("<!--[ModalBox]-->"), modalBox);
+    if (!cssFile.isEmpty())
+        ReplaceFirst(page, QStringLiteral("<!--[link]-->"), StyleSheetLink(cssFile));
+    if (!scriptFile.isEmpty())
+        ReplaceFirst(page, QStringLiteral("<!--[script]-->"), ScriptElement(scriptFile));
+}
+
+const QString kBodyPlaceholder = QStringLiteral("<!--[body]-->");
+
+} // namespace
+
+QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
+                                   const QString& cssFile, const QString& scriptFile)
+{
+    QString page = ListLayoutWithStyle(useThemeColour);
     // A body without placeholder text cannot take the later placeholders' first matches, so
     // they are filled while the page is small and the body (megabytes for a long list) is
     // copied once, last.
     if (HasPlaceholderText(body)) {
-        ReplaceFirst(page, bodyPlaceholder, body);
-        fillTheRest();
+        ReplaceFirst(page, kBodyPlaceholder, body);
+        FillAllButTheBody(page, modalBox, cssFile, scriptFile);
         return page;
     }
-    fillTheRest();
-    const qsizetype at = page.indexOf(bodyPlaceholder, 0, Qt::CaseInsensitive);
+    FillAllButTheBody(page, modalBox, cssFile, scriptFile);
+    const qsizetype at = page.indexOf(kBodyPlaceholder, 0, Qt::CaseInsensitive);
     if (at < 0)
         return page;
     QString filled;
-    filled.reserve(page.size() - bodyPlaceholder.size() + body.size());
+    filled.reserve(page.size() - kBodyPlaceholder.size() + body.size());
     filled.append(QStringView(page).left(at));
     filled.append(body);
-    filled.append(QStringView(page).mid(at + bodyPlaceholder.size()));
+    filled.append(QStringView(page).mid(at + kBodyPlaceholder.size()));
     return filled;
+}
+
+QString HTMLListLayoutWritingBody(const std::function<void(QString&)>& writeBody, bool useThemeColour, const QString& modalBox,
+                                  const QString& cssFile, const QString& scriptFile)
+{
+    QString page = ListLayoutWithStyle(useThemeColour);
+    FillAllButTheBody(page, modalBox, cssFile, scriptFile);
+    const qsizetype at = page.indexOf(kBodyPlaceholder, 0, Qt::CaseInsensitive);
+    QString filled = QStringView(page).left(std::max<qsizetype>(at, 0)).toString();
+    const qsizetype bodyStart = filled.size();
+    writeBody(filled);
+    const QStringView body = QStringView(filled).mid(bodyStart);
+    if (at >= 0 && !HasPlaceholderText(body)) {
+        filled.append(QStringView(page).mid(at + kBodyPlaceholder.size()));
+        return filled;
+    }
+    // A template without the body's place, or a body that could take a later placeholder's
+    // first match: the body is placed as HTMLListLayoutFromTemplate places it.
+    return HTMLListLayoutFromTemplate(body.toString(), useThemeColour, modalBox, cssFile, scriptFile);
 }
 
 QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile)

@@ -2,6 +2,7 @@
 // with ListLayout.js and ListLayout.css: class names, ids, data-* attributes and blanks.
 
 #include "html/Module_Web.h"
+#include "html/Module_Web_Append.h"
 
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
@@ -309,6 +310,17 @@ QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& qu
                  const QString& selectedAnswer, const QString& subtopicId, bool testMode,
                  const QString& questionImage)
 {
+    QString entry;
+    AppendMCQBlock(entry, mcqId, paperId, question, optionA, optionB, optionC, optionD, optionE, answer, reason, completed,
+                   selectedAnswer, subtopicId, testMode, questionImage);
+    return entry;
+}
+
+void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId, const QString& question,
+                    const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
+                    const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
+                    const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage)
+{
     const ThemeClass* theme = RequireObject(Module_Themes::CurrentTheme.get(), "Module_Themes.CurrentTheme");
     const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
     QString happy;
@@ -327,7 +339,7 @@ QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& qu
     const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
     const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
 
-    QString entry = QStringLiteral("<div class='div-tablerow'>") + kEnd;
+    entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
     entry += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='MCQ-") +
              mcqId + QStringLiteral("' data-id='MCQ-") + mcqId + QStringLiteral("' data-subtopicid='") + subtopicId +
              QStringLiteral("' data-answer='") + answer + QLatin1Char('\'') +
@@ -391,7 +403,6 @@ QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& qu
     entry += QStringLiteral("<div class='reason' id='reason") + mcqId + QStringLiteral("'><p>") + Escaped(reason) +
              QStringLiteral("</p></div>") + kEnd;
     entry += QStringLiteral("<div class='div-table'>") + kEnd;
-    return entry;
 }
 
 // ---- Concepts and contributors ----

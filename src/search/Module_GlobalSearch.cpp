@@ -3,6 +3,7 @@
 #include "app/Module_Global.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "html/Module_Web.h"
+#include "html/Module_Web_Append.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace Module_GlobalSearch {
 
@@ -26,17 +29,20 @@ struct KindInfo {
     const char* key;
     // The key as the kind's statement names it.
     const char* keyInStatement;
+    // Whether the kind's order ends with its key, so no two rows tie and any plan reads them in
+    // the same order.
+    bool keyEndsOrder;
 };
 
 // Kind order is the page's section order and the record-set slots.
 const KindInfo kKinds[KindCount] = {
-    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID"},
-    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID"},
+    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID", true},
+    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID", false},
     {"MCQ", "MCQs", "Question,A_Option,B_Option,C_Option,D_Option,E_Option", "MultipleChoiceQuestions", "MCQ_ID",
-     "mcq.MCQ_ID"},
-    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID"},
+     "mcq.MCQ_ID", false},
+    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID", false},
     {"Concept", "Concepts", "ConceptTitle,ConceptQuestion,ConceptContent1,ConceptContent2,ConceptContent3", "Concepts",
-     "Concept_ID", "c.Concept_ID"},
+     "Concept_ID", "c.Concept_ID", true},
 };
 
 const KindInfo& Info(int kind)
@@ -109,36 +115,69 @@ const char* const kOrder[KindCount] = {
     "ORDER BY c.Concept_ID",
 };
 
-QString Row(int kind, const Sqlite::RecordSet& rows, int number)
+// Fields of the current row by column name, each name looked up in the record set once for all
+// the rows of a section: a search builds thousands of rows of a dozen fields each.
+class FieldReader {
+public:
+    explicit FieldReader(const Sqlite::RecordSet& rows) : mRows(rows) {}
+
+    QVariant Field(const char* column)
+    {
+        for (const auto& [name, index] : mIndexes)
+            if (std::strcmp(name, column) == 0)
+                return mRows.Field(index);
+        const QStringList& names = mRows.Columns();
+        for (int index = 0; index < names.size(); ++index) {
+            if (names[index].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
+                mIndexes.emplace_back(column, index);
+                return mRows.Field(index);
+            }
+        }
+        // An unknown column fails as the record set fails it.
+        return mRows.Field(QString::fromLatin1(column));
+    }
+
+private:
+    const Sqlite::RecordSet& mRows;
+    std::vector<std::pair<const char*, int>> mIndexes;
+};
+
+void AppendRow(int kind, FieldReader& fields, int number, QString& page)
 {
-    const auto text = [&rows](const char* column) { return rows.Text(QString::fromLatin1(column)); };
-    const auto integer = [&rows](const char* column) { return static_cast<int>(rows.Integer(QString::fromLatin1(column))); };
+    const auto text = [&fields](const char* column) { return fields.Field(column).toString(); };
+    const auto integer = [&fields](const char* column) { return static_cast<int>(fields.Field(column).toLongLong()); };
     // Every hit stands outside any subtopic.
     const QString subtopic = QStringLiteral("0");
     switch (kind) {
     case LO:
-        return Module_Web::LOBlock(number, text("LO_ID"), text("Code"), text("LearningObjective"), text("Completed"), subtopic,
-                                   integer("ConceptCount"), QString(), text("LinkResource1"), text("LinkResource2"),
-                                   text("LinkResource3"));
+        page += Module_Web::LOBlock(number, text("LO_ID"), text("Code"), text("LearningObjective"), text("Completed"), subtopic,
+                                    integer("ConceptCount"), QString(), text("LinkResource1"), text("LinkResource2"),
+                                    text("LinkResource3"));
+        break;
     case SAQ:
-        return Module_Web::SAQBlock(number, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
-                                    rows.Real(QStringLiteral("PassRate")), text("Comment"), text("LinkMA1"), text("LinkMA2"),
-                                    text("LinkMA3"), text("LinkMA4"), text("QuestionSupplement"),
-                                    integer("USCount") + integer("USLinkCount"), text("Completed"), subtopic, false, QString(),
-                                    false, QString(), 0, text("QuestionImage"));
+        page += Module_Web::SAQBlock(number, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
+                                     fields.Field("PassRate").toDouble(), text("Comment"), text("LinkMA1"), text("LinkMA2"),
+                                     text("LinkMA3"), text("LinkMA4"), text("QuestionSupplement"),
+                                     integer("USCount") + integer("USLinkCount"), text("Completed"), subtopic, false, QString(),
+                                     false, QString(), 0, text("QuestionImage"));
+        break;
     case MCQ:
-        return Module_Web::MCQBlock(text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"), text("B_Option"),
-                                    text("C_Option"), text("D_Option"), text("E_Option"), text("Answer"), text("Reason"),
-                                    text("Completed"), text("SelectedAnswer"), subtopic, false, text("ImageBase64"));
+        // Most hits are MCQs, and the largest rows.
+        Module_Web::AppendMCQBlock(page, text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"),
+                                   text("B_Option"), text("C_Option"), text("D_Option"), text("E_Option"), text("Answer"),
+                                   text("Reason"), text("Completed"), text("SelectedAnswer"), subtopic, false,
+                                   text("ImageBase64"));
+        break;
     case Viva:
-        return Module_Web::VivaBlock(text("Viva_ID"), text("Paper_fID"), text("DUZORVivaTopic"), text("OpeningQuestion"),
-                                     text("Comment"), text("RARAImageBase64"), QString(), QString(), 0, 0);
+        page += Module_Web::VivaBlock(text("Viva_ID"), text("Paper_fID"), text("DUZORVivaTopic"), text("OpeningQuestion"),
+                                      text("Comment"), text("RARAImageBase64"), QString(), QString(), 0, 0);
+        break;
     default:
-        return Module_Web::ConceptBlock(text("Concept_ID"), text("ConceptQuestion"), text("ConceptTitle"), text("Diagram1Name"),
-                                        text("ConceptContent1"), text("Diagram2Name"), text("ConceptContent2"),
-                                        text("Diagram3Name"), text("ConceptContent3"), text("Diagram1Base64"),
-                                        text("Diagram2Base64"), text("Diagram3Base64"), subtopic, text("udCompleted"), QString(),
-                                        false);
+        page += Module_Web::ConceptBlock(text("Concept_ID"), text("ConceptQuestion"), text("ConceptTitle"), text("Diagram1Name"),
+                                         text("ConceptContent1"), text("Diagram2Name"), text("ConceptContent2"),
+                                         text("Diagram3Name"), text("ConceptContent3"), text("Diagram1Base64"),
+                                         text("Diagram2Base64"), text("Diagram3Base64"), subtopic, text("udCompleted"), QString(),
+                                         false);
     }
 }
 
@@ -235,9 +274,10 @@ Clause KindStatement(int kind, const QString& text, bool indexed)
     QString narrowing;
     if (!query.isEmpty()) {
         const QString index = IndexTable(kind);
-        // Tested first, it spares the LIKE check on all other rows. The "+" keeps the key out of
-        // the plan, so the rows are read in the plain search's order, ties in the ORDER BY too.
-        narrowing = QStringLiteral("+") + QLatin1String(info.keyInStatement) + QStringLiteral(" IN (SELECT rowid FROM ") + index +
+        // Tested first, it spares the LIKE check on all other rows. Where rows can tie in the
+        // order, "+" keeps the key out of the plan, so they are read in the plain search's order.
+        narrowing = QLatin1String(info.keyEndsOrder ? "" : "+") + QLatin1String(info.keyInStatement) +
+                    QStringLiteral(" IN (SELECT rowid FROM ") + index +
                     QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?2) AND ");
     }
     Clause clause = Stringify(QString::fromLatin1(info.columns), text, narrowing);
@@ -301,8 +341,9 @@ void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
     page += QStringLiteral("<div class='div-table'>");
     page += kEnd;
     int number = 0;
+    FieldReader fields(rows);
     for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext())
-        page += Row(kind, rows, number++);
+        AppendRow(kind, fields, number++, page);
     page += QStringLiteral("</div>");
     page += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
     page += QStringLiteral("</div>");
@@ -317,10 +358,15 @@ QString KindSection(int kind, Sqlite::RecordSet& rows)
     return section;
 }
 
-QString RunSearch(const QString& text, QStringList& captions)
+namespace {
+
+const QString kStyleSheet = QStringLiteral("StudyNote.css");
+
+void AppendResults(const QString& text, QStringList& captions, QString& page)
 {
     captions.clear();
-    QString body = QStringLiteral("<div id = 'data-area' class='globalsearch'>") + kEnd;
+    page += QStringLiteral("<div id = 'data-area' class='globalsearch'>");
+    page += kEnd;
     const std::array<bool, KindCount> indexed = IndexedKinds(text);
     for (int kind = 0; kind < KindCount; ++kind) {
         const Clause statement = KindStatement(kind, text, indexed[kind]);
@@ -329,20 +375,34 @@ QString RunSearch(const QString& text, QStringList& captions)
             captions << CountCaption(kind, rows->RecordCount());
             // Straight into the one page text: a hit list of thousands of rows is megabytes,
             // and every extra copy of it costs more than building it.
-            AppendKindSection(kind, *rows, body);
+            AppendKindSection(kind, *rows, page);
         } else {
             // The failure has been reported; an old search's hits must not stand in for it.
             captions << KindLabel(kind);
         }
         Module_Database::mGlobalSearchRecordSet[kind] = std::move(rows);
     }
-    body += QStringLiteral("</div>");
+    page += QStringLiteral("</div>");
+}
+
+} // namespace
+
+QString RunSearch(const QString& text, QStringList& captions)
+{
+    QString body;
+    AppendResults(text, captions, body);
     return body;
 }
 
 QString ResultsPageHTML(const QString& body)
 {
-    return Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QStringLiteral("StudyNote.css"), QString());
+    return Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), kStyleSheet, QString());
+}
+
+QString SearchResultsPage(const QString& text, QStringList& captions)
+{
+    return Module_Web::HTMLListLayoutWritingBody([&](QString& page) { AppendResults(text, captions, page); }, true, QString(),
+                                                 kStyleSheet, QString());
 }
 
 QString HighlightScript(const QString& storedTerm)

@@ -53,6 +53,8 @@ QString KindSection(int kind, Sqlite::RecordSet& rows);
 QString RunSearch(const QString& text, QStringList& captions);
 // The hit list as a whole page.
 QString ResultsPageHTML(const QString& body);
+// RunSearch and ResultsPageHTML in one: the same page, with the hit list written in its place.
+QString SearchResultsPage(const QString& text, QStringList& captions);
 
 // The script that marks the stored (escaped) term in the loaded hit list.
 QString HighlightScript(const QString& storedTerm);

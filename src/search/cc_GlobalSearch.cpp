@@ -81,12 +81,12 @@ QPushButton* cc_GlobalSearch::GlobalSearchExitPushButton() const
 void cc_GlobalSearch::LoadSearchResults(const QString& text)
 {
     QStringList captions;
-    const QString body = Module_GlobalSearch::RunSearch(text, captions);
+    const QString page = Module_GlobalSearch::SearchResultsPage(text, captions);
     SegmentedButton* sections = GlobalSearchSegmentedButton();
     for (int kind = 0; kind < captions.size(); ++kind)
         sections->SetSegmentCaption(kind, captions[kind]);
     sections->FitSegmentsToCaptions();
-    Module_Web::LoadInAppData(*GlobalSearchAutoFocusHTMLViewer(), Module_GlobalSearch::ResultsPageHTML(body), kPageFile);
+    Module_Web::LoadInAppData(*GlobalSearchAutoFocusHTMLViewer(), page, kPageFile);
 }
 
 void cc_GlobalSearch::ResetGlobalSearch() { Module_GlobalSearch::ResetGlobalSearch(); }

@@ -1,6 +1,7 @@
 // Templates, font sizes, page files and the URL helpers.
 
 #include "html/Module_Web.h"
+#include "html/Module_Web_Append.h"
 
 #include "app/Module_Preferences.h"
 #include "app/Module_Utilities.h"
@@ -102,6 +103,26 @@ TEST_F(TemplatesTest, PlaceholderTextInsideTheBodyTakesTheLaterPlaceholdersFirst
     EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("[a[1]<!-- c -->[<!--"), false, QStringLiteral("BOX"), QString(),
                                          QStringLiteral("Extra.js")),
               head + QStringLiteral("[a[1]<!-- c -->[<!--|BOX") + tail + extra + QStringLiteral("|<!--[body]-->"));
+}
+
+TEST_F(TemplatesTest, ABodyWrittenInPlaceGivesThePageOfTheSameBodyPassedWhole)
+{
+    const char* const bodies[] = {"", "BODY", "x<!--[ModalBox]--><!--[SCRIPT]-->y", "[a[1]<!-- c -->[<!--", "<!--[body]-->",
+                                  "<!--[link]-->"};
+    const QString layouts[] = {ListLayoutHTML, QStringLiteral("<!--[BODY]-->|<!--[body]-->|<!--[script]-->"),
+                               QStringLiteral("no place for a body|<!--[ModalBox]-->")};
+    for (const QString& layout : layouts) {
+        ListLayoutHTML = layout;
+        for (const char* body : bodies) {
+            for (const QString& script : {QString(), QStringLiteral("Extra.js")}) {
+                const QString text = QString::fromUtf8(body);
+                EXPECT_EQ(HTMLListLayoutWritingBody([&text](QString& page) { page += text; }, false, QStringLiteral("BOX"),
+                                                    QStringLiteral("StudyNote.css"), script),
+                          HTMLListLayoutFromTemplate(text, false, QStringLiteral("BOX"), QStringLiteral("StudyNote.css"), script))
+                    << layout.toStdString() << " " << body << " " << script.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(TemplatesTest, ListLayoutPageTakesTheThemeBodyColour)

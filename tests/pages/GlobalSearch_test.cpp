@@ -134,6 +134,20 @@ TEST_F(GlobalSearchTest, TheHitListHasOneSectionPerKindWithHitsAndCountedCaption
     EXPECT_TRUE(page.contains(saqOnly));
 }
 
+TEST_F(GlobalSearchTest, TheResultsPageIsTheHitListPlacedInTheListPageTemplate)
+{
+    PreparePageResources();
+    // A picture is placed as it stands, so a hit can carry text that looks like a placeholder.
+    Bank().Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET ImageBase64 = '<!--[link]-->' WHERE MCQ_ID = 302"));
+    for (const char* text : {"preload", "explain", "zzzz", "%"}) {
+        QStringList captions;
+        QStringList pageCaptions;
+        const QString expected = ResultsPageHTML(RunSearch(QString::fromUtf8(text), captions));
+        EXPECT_EQ(SearchResultsPage(QString::fromUtf8(text), pageCaptions), expected) << text;
+        EXPECT_EQ(pageCaptions, captions) << text;
+    }
+}
+
 TEST_F(GlobalSearchTest, AFailedKindIsReportedOnceAndLeftOutWhileTheOthersShow)
 {
     QStringList captions;
