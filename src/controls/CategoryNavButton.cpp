@@ -1,6 +1,5 @@
 #include "controls/CategoryNavButton.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,15 +9,32 @@ void CategoryNavButton::SetSelectedID(const QString&) { Module_Navigation::Selec
 
 void CategoryNavButton::DrawBackground(QPainter& g, const QColor& colour) { DrawThemedBackground(g, colour, false); }
 
+namespace {
+constexpr int IconMargin = 10;
+constexpr int CaptionMargin = 2;
+} // namespace
+
+int CategoryNavButton::CaptionSideRoom() const
+{
+    // The caption stays centred; a caption too wide to leave the icon its room beside it
+    // wraps or shortens instead of pushing the icon off the button.
+    return CaptionMargin + (height() - 2 * IconMargin) + IconMargin;
+}
+
 QRect CategoryNavButton::IconRect() const
 {
-    QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    system.setPointSize(CaptionFontSize());
-    const double captionWidth = QFontMetricsF(system).horizontalAdvance(CaptionText);
-    const int margin = 10;
-    const int side = height() - 2 * margin;
-    const int x = static_cast<int>((width() - captionWidth) / 2.0 - side - margin);
-    return QRect(x, margin, side, side);
+    const QFontMetricsF drawn(Module_Navigation::CaptionFont(CaptionFontSize(), GetCaptionBold()));
+    double captionWidth = 0;
+    for (const QString& line : Module_Navigation::CentreWrapLines(CaptionText, width(), CaptionFontSize(), GetCaptionBold(), CaptionSideRoom()))
+        captionWidth = std::max(captionWidth, drawn.horizontalAdvance(line));
+    const int side = height() - 2 * IconMargin;
+    const int x = static_cast<int>((width() - captionWidth) / 2.0 - side - IconMargin);
+    return QRect(x, IconMargin, side, side);
+}
+
+void CategoryNavButton::DrawCaption(QPainter& g, const QColor& colour, int margin)
+{
+    NavButton::DrawCaption(g, colour, std::max(margin, CaptionSideRoom()));
 }
 
 void CategoryNavButton::DrawIcon(QPainter& g)

@@ -16,11 +16,14 @@ public:
     QImage IconPic;
 
     bool GetActiveState() const override;
-    // Where the icon goes for the caption width measured in the system font at 12.
+    // Where the icon goes: left of the widest caption line as drawn.
     QRect IconRect() const;
+    // Kept free at each side of the caption: the icon and its gap.
+    int CaptionSideRoom() const;
 
 protected:
     void DrawBackground(QPainter& g, const QColor& colour) override;
+    void DrawCaption(QPainter& g, const QColor& colour, int margin) override;
     void DrawIcon(QPainter& g) override;
     void SetSelectedID(const QString& id) override;
 };

@@ -200,28 +200,48 @@ QString CurrentSelectedTopicName(const QString& kind)
     return names.value(0);
 }
 
-void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
-                    bool bold, int margin)
+QFont CaptionFont(int fontSize, bool bold)
 {
-    // Measuring uses the context's font as it is, before the caption's font is set.
-    const QFontMetricsF measure(g.font());
-    const double lineHeight = 1.3 * measure.boundingRect(QRectF(0, 0, 100, 1000), Qt::TextWordWrap, QStringLiteral("testy")).height();
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSize(std::max(1, fontSize));
+    font.setBold(bold);
+    return font;
+}
+
+QStringList CentreWrapLines(const QString& text, int width, int fontSize, bool bold, int margin)
+{
+    // Measured in the font the lines are drawn in: a narrower measuring font lets lines run
+    // past the edges of a narrow button.
+    const QFontMetricsF drawn(CaptionFont(fontSize, bold));
     const double available = width - 2.0 * margin;
     const QStringList words = text.split(QLatin1Char(' '));
-    QString first = words.value(0), second;
+    // When not even the first word fits, the rest still gets the second line.
+    QString first = words.value(0), second = words.mid(1).join(QLatin1Char(' ')).trimmed();
     for (qsizetype last = words.size() - 1; last >= 0; --last) {
         const QString candidate = words.mid(0, last + 1).join(QLatin1Char(' ')).trimmed();
-        if (measure.horizontalAdvance(candidate) <= available) {
+        if (drawn.horizontalAdvance(candidate) <= available) {
             first = candidate;
             second = words.mid(last + 1).join(QLatin1Char(' ')).trimmed();
             break;
         }
     }
-    if (first.isEmpty() && second.isEmpty())
+    QStringList lines;
+    for (const QString& line : {first, second})
+        if (!line.isEmpty())
+            lines << drawn.elidedText(line, Qt::ElideRight, std::max(0.0, available));
+    return lines;
+}
+
+void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
+                    bool bold, int margin)
+{
+    const QStringList lines = CentreWrapLines(text, width, fontSize, bold, margin);
+    if (lines.isEmpty())
         return;
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPointSize(std::max(1, fontSize));
-    font.setBold(bold);
+    // The line height comes from the context's font as it is, before the caption's font is set.
+    const QFontMetricsF measure(g.font());
+    const double lineHeight = 1.3 * measure.boundingRect(QRectF(0, 0, 100, 1000), Qt::TextWordWrap, QStringLiteral("testy")).height();
+    const QFont font = CaptionFont(fontSize, bold);
     g.save();
     g.setFont(font);
     g.setPen(colour);
@@ -229,11 +249,11 @@ void CentreWrapText(QPainter& g, int width, int height, const QString& text, int
     auto drawLine = [&](const QString& line, double bottom) {
         g.drawText(QPointF(width / 2.0 - drawn.horizontalAdvance(line) / 2.0, bottom - drawn.descent()), line);
     };
-    if (second.isEmpty()) {
-        drawLine(first, (height + lineHeight) / 2.0 - 4);
+    if (lines.size() == 1) {
+        drawLine(lines[0], (height + lineHeight) / 2.0 - 4);
     } else {
-        drawLine(first, height / 2.0 - 2);
-        drawLine(second, height / 2.0 + drawn.height());
+        drawLine(lines[0], height / 2.0 - 2);
+        drawLine(lines[1], height / 2.0 + drawn.height());
     }
     g.restore();
 }

@@ -73,9 +73,14 @@ QStringList AllTopicArray(const QString& column);
 QString CurrentSelectedTopicName(const QString& kind);
 
 // Draws text centred in a width by height area, on one line or broken at a space onto two;
-// `margin` is kept free at each side when deciding whether a line fits.
+// `margin` is kept free at each side.
 void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
                     bool bold, int margin);
+// The font CentreWrapText draws in.
+QFont CaptionFont(int fontSize, bool bold);
+// The one or two lines CentreWrapText draws for text in that width: each fits the width less
+// the margins in the font drawn, a line that cannot fit ending in an ellipsis.
+QStringList CentreWrapLines(const QString& text, int width, int fontSize, bool bold, int margin);
 // A connected line through x1, y1, x2, y2, ... taken from element 1 on (element 0 is unused),
 // centred on the points for the pen's width.
 void DrawPolyLine(QPainter& g, const QVector<double>& points);

@@ -46,13 +46,21 @@ TEST_F(EditionTest, CategoryIconsFollowTheTheme)
     StartProgramState();
     Module_Themes::InitializeThemes();
     const AppClass& app = Module_Global::App_();
-    Module_Themes::SetTheme(QStringLiteral("Daydream"));
-    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat0), iconteddybear());
-    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat2), icondog());
-    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat3), nullptr);
-    Module_Themes::SetTheme(QStringLiteral("Focus"));
-    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat0), iconphysiology2());
-    EXPECT_EQ(app.Get(AppClass::CategoryIcon::Cat3), nullptr);
+    // Every category of the bank has an icon, in the theme's own set or the default one.
+    struct Case {
+        const char* theme;
+        const QImage* icons[4];
+    } cases[] = {
+        {"Daydream", {iconteddybear(), iconunicorn(), icondog(), iconkitten()}},
+        {"Focus", {iconphysiology2(), iconpharmacology(), iconother(), iconclinical()}},
+    };
+    for (const Case& c : cases) {
+        Module_Themes::SetTheme(QString::fromLatin1(c.theme));
+        for (int slot = 0; slot < 4; ++slot) {
+            ASSERT_NE(c.icons[slot], nullptr) << c.theme << slot;
+            EXPECT_EQ(app.Get(static_cast<AppClass::CategoryIcon>(slot)), c.icons[slot]) << c.theme << slot;
+        }
+    }
 }
 
 TEST_F(EditionTest, CurriculumFallsBackToTheCollegeName)

@@ -12,6 +12,7 @@
 #include "themes/Module_Themes.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -159,6 +160,54 @@ TEST_F(ButtonsTest, CategoryButtonIsActiveForItsCategoryAndDrawsItsIcon)
     EXPECT_EQ(icon.top(), 10);
     const QImage image = Render(button);
     EXPECT_EQ(image.pixelColor(icon.center()), Module_Themes::CurrentTheme->GetCaptionColor(QStringLiteral("active")));
+}
+
+TEST_F(ButtonsTest, CaptionLinesFitTheirButtonOrEndInAnEllipsis)
+{
+    // Widths come from the drawn font, so the cases hold whatever font stands in for Helvetica.
+    const QFontMetricsF drawn(Module_Navigation::CaptionFont(10, false));
+    const auto room = [&](const char* text, int margin) { return static_cast<int>(std::ceil(drawn.horizontalAdvance(QString::fromUtf8(text)))) + 2 * margin; };
+    const QString ellipsis(QChar(0x2026));
+    struct Line {
+        const char* start;
+        bool elided;
+    };
+    struct Case {
+        const char* text;
+        int width;
+        int margin;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"Renal Physiology", room("Renal Physiology", 2), 2, {{"Renal Physiology", false}}},
+        {"Nerve and Synapse", room("Nerve and", 2), 2, {{"Nerve and", false}, {"Synapse", false}}},
+        // The rest of the caption is too wide for the second line.
+        {"Central Nervous System and Pain", room("Central", 2), 2, {{"Central", false}, {"Ner", true}}},
+        // Not even the first word fits: it is shortened, and the rest still shows below it.
+        {"Gastrointestinal and Liver Physiology", room("Gastrointestinal", 2) - 12, 2, {{"Gas", true}, {"and", true}}},
+        // The margins count against the width.
+        {"Pharmacology", room("Pharmacology", 2), 10, {{"Pha", true}}},
+        {"", 100, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList lines = Module_Navigation::CentreWrapLines(QString::fromUtf8(c.text), c.width, 10, false, c.margin);
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.lines.size())) << lines.join(" | ").toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].startsWith(QString::fromUtf8(c.lines[i].start))) << lines[i].toStdString();
+            EXPECT_EQ(lines[i].endsWith(ellipsis), c.lines[i].elided) << lines[i].toStdString();
+            EXPECT_LE(drawn.horizontalAdvance(lines[i]), c.width - 2 * c.margin) << lines[i].toStdString();
+        }
+    }
+
+    // Drawn on a narrow topic button, no caption pixel reaches either edge.
+    TopicNavButton button;
+    button.resize(73, 29);
+    button.CaptionText = QStringLiteral("Gastrointestinal and Liver Physiology");
+    const QImage image = Render(button);
+    const QColor background = image.pixelColor(image.width() / 2, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x : {0, image.width() - 1})
+            EXPECT_EQ(image.pixelColor(x, y), background) << x << "," << y;
 }
 
 TEST_F(ButtonsTest, TopicButtonStoresTheTopicOfTheSelectedCategory)

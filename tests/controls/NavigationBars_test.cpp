@@ -1,12 +1,14 @@
 #include "support/TarnwickTest.h"
 
 #include "controls/BottomNavigationContainer.h"
+#include "app/Pictures.h"
 #include "controls/TopNavigationContainer.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "themes/Module_Themes.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 namespace {
@@ -71,6 +73,47 @@ TEST_F(NavigationBarsTest, TopBarBuildsAndLaysOutItsButtons)
             EXPECT_EQ(topics[j].left(), c.topicWidth * j) << c.width;
             EXPECT_EQ(topics[j].width(), j == 6 ? c.lastTopicWidth : c.topicWidth) << c.width;
             EXPECT_EQ(topics[j].top(), 46);
+        }
+    }
+}
+
+TEST_F(NavigationBarsTest, EveryCategoryShowsItsOwnIconWhollyBesideItsCaption)
+{
+    // The shipped bank's four categories, in a window of the default width.
+    Sqlite::Connection& bank = *Module_Database::MainDatabase;
+    bank.Execute(QStringLiteral("DELETE FROM Categories"));
+    const char* names[] = {"Physiology", "Pharmacology", "Physics, Measurement & Statistics", "Integrated Clinical Science"};
+    for (int i = 0; i < 4; ++i)
+        bank.Execute(QStringLiteral("INSERT INTO Categories VALUES (?, ?, '', ?)"), {i + 1, QString::fromLatin1(names[i]), i + 1});
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    TopNavigationContainer bar;
+    bar.resize(1180, 75);
+    bar.FitToWindow();
+    ASSERT_EQ(bar.CategoryCount(), 4);
+    struct Case {
+        Module_Themes::Themes theme;
+        const QImage* icons[4];
+    } cases[] = {
+        {Module_Themes::Themes::Classic, {iconphysiology2(), iconpharmacology(), iconother(), iconclinical()}},
+        {Module_Themes::Themes::Daydream, {iconteddybear(), iconunicorn(), icondog(), iconkitten()}},
+    };
+    for (const Case& c : cases) {
+        Module_Themes::SetTheme(c.theme);
+        bar.UpdateCategoryIcons();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(names[i]);
+            const CategoryNavButton& button = *bar.CategoryButton(i);
+            ASSERT_NE(c.icons[i], nullptr);
+            EXPECT_EQ(button.IconMask, c.icons[i]);
+            // On the button, and clear of the caption's every line.
+            const QRect icon = button.IconRect();
+            EXPECT_GE(icon.left(), 0);
+            const QFontMetricsF drawn(Module_Navigation::CaptionFont(button.CaptionFontSize(), button.GetCaptionBold()));
+            for (const QString& line : Module_Navigation::CentreWrapLines(button.CaptionText, button.width(), button.CaptionFontSize(),
+                                                                          button.GetCaptionBold(), button.CaptionSideRoom())) {
+                EXPECT_FALSE(line.endsWith(QChar(0x2026))) << line.toStdString();
+                EXPECT_LE(icon.right() + 10, (button.width() - drawn.horizontalAdvance(line)) / 2.0 + 1) << line.toStdString();
+            }
         }
     }
 }
