@@ -330,5 +330,36 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     EXPECT_EQ(RunScript(view, look).toString(), before);
 }
 
+// A first-open notice taller than the window opens at its start, with its button focused.
+TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    PreparePageResources();
+    QString lines;
+    for (int i = 0; i < 120; ++i)
+        lines += QStringLiteral("<p>Notice line %1</p>").arg(i);
+    QString box = Module_Web::ModalBoxHTML;
+    box.replace(QStringLiteral("<!--[ModalContent]-->"), lines);
+    const QString file = Module_Web::WritePageFile(
+        Module_Web::HTMLListLayoutFromTemplate(QStringLiteral("<div id='data-area' class='listlayout'></div>"), true, box,
+                                               QString(), QString()),
+        QStringLiteral("TempTallNotice.html"));
+    ASSERT_FALSE(file.isEmpty());
+    QWebEngineView view;
+    view.resize(800, 400);
+    view.show();
+    ASSERT_TRUE(LoadAndWait(view, file));
+    ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("document.activeElement && "
+                                                          "document.activeElement.classList.contains('tw-modal-ok')")));
+    const QVariant scrolled = RunScript(view, QStringLiteral("(function () { var b = document.querySelector('.tw-modal-box');"
+                                                             " return [b.scrollHeight > b.clientHeight, b.scrollTop]; })()"));
+    const QVariantList values = scrolled.toList();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_TRUE(values[0].toBool()) << "the notice should be taller than its box";
+    EXPECT_EQ(values[1].toDouble(), 0.0);
+}
+
 } // namespace
 
