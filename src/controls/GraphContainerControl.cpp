@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 GraphContainerControl::GraphContainerControl(QWidget* parent) : QWidget(parent)
 {
     setProperty("tarnwickContainer", true);
@@ -43,8 +45,10 @@ void GraphContainerControl::myGraphCanvas_Paint(QPainter& g)
     auto text = [&g](const QString& shown, QPointF at, const QString& family, int size, bool bold, Qt::Alignment align, double rotation = 0) {
         if (shown.isEmpty())
             return;
+        // The chart's geometry is laid out in pixels, and so are its font sizes: at a point size
+        // the axis title grew into the scale's numbers.
         QFont font(family);
-        font.setPointSize(size);
+        font.setPixelSize(size);
         font.setBold(bold);
         g.save();
         g.setFont(font);
@@ -64,14 +68,25 @@ void GraphContainerControl::myGraphCanvas_Paint(QPainter& g)
     const double plot = bottom - 50;
     const QString system = QFont().family();
     text(mCanvas->Title, {W / 2, 30}, QStringLiteral("Helvetica"), 12, true, Qt::AlignHCenter);
-    text(mCanvas->YAxisLabel, {30, (50 + bottom) / 2.0}, system, 12, true, Qt::AlignHCenter, 270);
+    const int scale = ScaleTop(mCanvas->YBar1);
+    // The title stands at x 30 unless this system's fonts would run it into the scale's widest
+    // number; then it moves left just enough to keep a gap.
+    QFont scaleFont(QStringLiteral("Helvetica")), titleFont(system);
+    scaleFont.setPixelSize(9);
+    titleFont.setPixelSize(12);
+    titleFont.setBold(true);
+    const QFontMetricsF scaleMetrics(scaleFont), titleMetrics(titleFont);
+    double widestNumber = 0;
+    for (int j = 0; j <= 4; ++j)
+        widestNumber = std::max(widestNumber, scaleMetrics.horizontalAdvance(QString::number(scale - scale * j / 4)));
+    const double titleX = std::min(30.0, 45 - widestNumber - 3 - titleMetrics.height() / 2);
+    text(mCanvas->YAxisLabel, {titleX, (50 + bottom) / 2.0}, system, 12, true, Qt::AlignHCenter, 270);
     g.setPen(QColor(0, 0, 0));
     g.drawLine(QPointF(50, 50), QPointF(50, bottom));
     g.drawLine(QPointF(50, bottom), QPointF(right, bottom));
     g.setPen(QColor(0xCC, 0xCC, 0xCC));
     for (int i = 0; i < 4; ++i)
         g.drawLine(QPointF(51, 50 + plot * i / 4), QPointF(right, 50 + plot * i / 4));
-    const int scale = ScaleTop(mCanvas->YBar1);
     for (int j = 0; j <= 4; ++j)
         text(QString::number(scale - scale * j / 4), {45, 52.0 + static_cast<int>(plot * j / 4)}, QStringLiteral("Helvetica"), 9, false, Qt::AlignRight);
     text(mCanvas->XAxisLabel, {(right + 50) / 2.0, bottom + 30.0}, system, 12, true, Qt::AlignHCenter);

@@ -58,6 +58,33 @@ TEST_F(CanvasesAndBarsTest, GraphScaleIsTheNextMultipleOfTwenty)
     EXPECT_NE(image.pixelColor(lastBarCentre, 222), QColor(0xFF, 0, 0));
 }
 
+// The y-axis title and the scale's numbers share the strip left of the axis: neither may
+// touch the other, whatever the screen's resolution.
+TEST_F(CanvasesAndBarsTest, GraphAxisTitleKeepsClearOfTheScale)
+{
+    const auto paint = [](const QString& yLabel) {
+        GraphContainerControl graph;
+        graph.myGraphCanvas()->InitializeGraph(QStringLiteral("SAQ pass rates"), yLabel, QStringLiteral("Pass Rate"),
+                                               {QStringLiteral("<10%"), QStringLiteral(">90%")}, {37, 20});
+        QImage image(600, 450, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        graph.myGraphCanvas_Paint(painter);
+        return image;
+    };
+    const QImage titled = paint(QStringLiteral("No of Questions")), bare = paint(QString());
+    int titleRight = -1, scaleLeft = 50;
+    for (int y = 45; y < 405; ++y)
+        for (int x = 1; x < 50; ++x) {
+            if (titled.pixel(x, y) != bare.pixel(x, y))
+                titleRight = std::max(titleRight, x);
+            else if (qGray(bare.pixel(x, y)) < 128)
+                scaleLeft = std::min(scaleLeft, x);
+        }
+    ASSERT_GE(titleRight, 0) << "no title drawn";
+    ASSERT_LT(scaleLeft, 50) << "no scale drawn";
+    EXPECT_LT(titleRight, scaleLeft);
+}
+
 TEST_F(CanvasesAndBarsTest, SearchBarSearchesTrimmedLowerCaseText)
 {
     TarnwickWindow window;
