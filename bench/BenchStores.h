@@ -58,6 +58,33 @@ struct StartedStores {
     StartedStores& operator=(const StartedStores&) = delete;
 };
 
+// The shipped bank (argument 0) or the ten-times bank (argument 1); empty, with the benchmark
+// skipped, when that bank has not been built.
+inline QString BenchBankOrSkip(benchmark::State& state)
+{
+    const QString path = state.range(0) ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
+                                        : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
+    if (QFileInfo::exists(path))
+        return path;
+    state.SkipWithError("bank not built");
+    return {};
+}
+
+// The program's folders in a scratch home, with its settings, preferences and Classic theme.
+inline void StartBenchProgram(const QTemporaryDir& home)
+{
+    for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+        QDir().mkpath(home.path() + QLatin1String(folder));
+    Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"), home.path() + QStringLiteral("/tmp"),
+                         home.path() + QStringLiteral("/Documents")});
+    ResetProgramState();
+    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+    App::Instance()->SetProgramSettings();
+    App::Instance()->InitializePreferences();
+    Module_Themes::InitializeThemes();
+    Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+}
+
 // The shipped bank (argument 0) or the ten-times bank (argument 1; the benchmark is skipped when
 // it has not been built) as the main connection, from a writable copy with an empty in-memory
 // user data attached, with the program's settings, preferences, Classic theme and list-page
@@ -68,22 +95,10 @@ struct BankBench {
 
     explicit BankBench(benchmark::State& state)
     {
-        const QString path = state.range(0) ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
-                                            : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
-        if (!QFileInfo::exists(path)) {
-            state.SkipWithError("bank not built");
+        const QString path = BenchBankOrSkip(state);
+        if (path.isEmpty())
             return;
-        }
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"), home.path() + QStringLiteral("/tmp"),
-                             home.path() + QStringLiteral("/Documents")});
-        ResetProgramState();
-        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
-        App::Instance()->SetProgramSettings();
-        App::Instance()->InitializePreferences();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        StartBenchProgram(home);
         Module_Web::ListLayoutHTML = Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
         Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
         const QString copy = home.path() + QStringLiteral("/bank.db");

@@ -2,6 +2,7 @@
 // skipped when it has not been built): copy plus index, each dictionary build, and a whole
 // run of the resource thread on one core.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "app/EditionSettings.h"
@@ -17,22 +18,14 @@ namespace {
 
 namespace Db = Module_Database;
 
-QString BankPath(int scaled)
-{
-    return scaled ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
-                  : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
-}
-
 // The bank opened read-only as the main connection, lookups empty; all dropped at the end.
 struct OpenBank {
     std::shared_ptr<Sqlite::Connection> bank;
     explicit OpenBank(benchmark::State& state)
     {
-        const QString path = BankPath(static_cast<int>(state.range(0)));
-        if (!QFileInfo::exists(path)) {
-            state.SkipWithError("bank not built");
+        const QString path = BenchBankOrSkip(state);
+        if (path.isEmpty())
             return;
-        }
         Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
         bank = Sqlite::Connection::Open(path, Db::EncryptKey(), false, true);
         Db::ResetLookups();

@@ -4,6 +4,7 @@
 // of the rows and draws header and rows, as after a refresh or a resize; the scrolled frame
 // moves one row and draws what is in view. Target: under 16 ms a frame on the scaled bank.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
@@ -36,22 +37,10 @@ struct GridBench {
 
     explicit GridBench(benchmark::State& state)
     {
-        const QString path = state.range(0) ? TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db")
-                                            : TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db");
-        if (!QFileInfo::exists(path)) {
-            state.SkipWithError("bank not built");
+        const QString path = BenchBankOrSkip(state);
+        if (path.isEmpty())
             return;
-        }
-        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
-            QDir().mkpath(home.path() + QLatin1String(folder));
-        Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"),
-                             home.path() + QStringLiteral("/tmp"), home.path() + QStringLiteral("/Documents")});
-        ResetProgramState();
-        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
-        App::Instance()->SetProgramSettings();
-        App::Instance()->InitializePreferences();
-        Module_Themes::InitializeThemes();
-        Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+        StartBenchProgram(home);
         bank = Sqlite::Connection::Open(path, Db::EncryptKey(), false, true);
         Db::MainDatabase = bank;
         Db::ResetLookups();
