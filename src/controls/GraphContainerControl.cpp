@@ -42,14 +42,19 @@ int GraphContainerControl::ScaleTop(const std::vector<double>& values)
 void GraphContainerControl::myGraphCanvas_Paint(QPainter& g)
 {
     const double W = mCanvas->width(), H = mCanvas->height();
-    auto text = [&g](const QString& shown, QPointF at, const QString& family, int size, bool bold, Qt::Alignment align, double rotation = 0) {
-        if (shown.isEmpty())
-            return;
-        // The chart's geometry is laid out in pixels, and so are its font sizes: at a point size
-        // the axis title grew into the scale's numbers.
+    // The chart's geometry is laid out in pixels, and so are its font sizes: at a point size
+    // the axis title grew into the scale's numbers.
+    const auto fontOf = [](const QString& family, int size, bool bold) {
         QFont font(family);
         font.setPixelSize(size);
         font.setBold(bold);
+        return font;
+    };
+    auto text = [&g, &fontOf](const QString& shown, QPointF at, const QString& family, int size, bool bold, Qt::Alignment align,
+                              double rotation = 0) {
+        if (shown.isEmpty())
+            return;
+        const QFont font = fontOf(family, size, bold);
         g.save();
         g.setFont(font);
         g.setPen(QColor(0, 0, 0));
@@ -71,11 +76,7 @@ void GraphContainerControl::myGraphCanvas_Paint(QPainter& g)
     const int scale = ScaleTop(mCanvas->YBar1);
     // The title stands at x 30 unless this system's fonts would run it into the scale's widest
     // number; then it moves left just enough to keep a gap.
-    QFont scaleFont(QStringLiteral("Helvetica")), titleFont(system);
-    scaleFont.setPixelSize(9);
-    titleFont.setPixelSize(12);
-    titleFont.setBold(true);
-    const QFontMetricsF scaleMetrics(scaleFont), titleMetrics(titleFont);
+    const QFontMetricsF scaleMetrics(fontOf(QStringLiteral("Helvetica"), 9, false)), titleMetrics(fontOf(system, 12, true));
     double widestNumber = 0;
     for (int j = 0; j <= 4; ++j)
         widestNumber = std::max(widestNumber, scaleMetrics.horizontalAdvance(QString::number(scale - scale * j / 4)));
