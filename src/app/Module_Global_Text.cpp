@@ -29,16 +29,17 @@ QString TwoDigits(qint64 value)
 
 } // namespace
 
-QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
+namespace {
+
+// Appends `text` with every line end as `lineBreak` and each special character as its entity
+// ("&" among them, so no entity is escaped twice), the plain runs between copied whole. Long
+// pages escape thousands of texts, most of them with little or nothing to escape. With
+// `appendPlain` false a text with nothing to escape is not appended; gives whether anything
+// was escaped.
+bool AppendEscaped(QString& out, QStringView text, QLatin1String lineBreak, bool curlyApostrophe, bool appendPlain)
 {
-    // One pass does what a chain of replaces would: every line end becomes "\n" and each
-    // special character its entity ("&" among them, so no entity is escaped twice). Long
-    // pages escape thousands of texts, most of them with little or nothing to escape, so
-    // plain runs are copied whole.
-    const QLatin1String lineBreak = makeLists ? QLatin1String("\n") : QLatin1String("<br>\n");
-    QString s;
-    const QChar* const begin = text.constBegin();
-    const QChar* const end = text.constEnd();
+    const QChar* const begin = text.begin();
+    const QChar* const end = text.end();
     const QChar* run = begin;
     for (const QChar* at = begin; at != end; ++at) {
         QLatin1String entity;
@@ -62,20 +63,37 @@ QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
         case '>': entity = QLatin1String("&gt;"); break;
         default: continue;
         }
-        if (s.isEmpty())
-            s.reserve(text.size() + text.size() / 8 + 16);
-        s.append(run, at - run);
-        s += entity;
+        // Reserved only for a text of its own: exact reserves on a growing page would undo
+        // its doubling.
+        if (run == begin && out.isEmpty())
+            out.reserve(text.size() + text.size() / 8 + 16);
+        out.append(run, at - run);
+        out += entity;
         run = next;
         at = next - 1;
     }
-    if (run == begin)
+    if (run == begin && !appendPlain)
+        return false;
+    out.append(run, end - run);
+    return run != begin;
+}
+
+} // namespace
+
+QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
+{
+    QString s;
+    // A text with nothing to escape is shared, not copied.
+    if (!AppendEscaped(s, text, makeLists ? QLatin1String("\n") : QLatin1String("<br>\n"), curlyApostrophe, false))
         s = text;
-    else
-        s.append(run, end - run);
     if (makeLists)
         s = Listify(s).replace(QLatin1Char('\n'), QStringLiteral("<br>\n"));
     return s;
+}
+
+void AppendHTMLify(QString& page, QStringView text, bool curlyApostrophe)
+{
+    AppendEscaped(page, text, QLatin1String("<br>\n"), curlyApostrophe, true);
 }
 
 QString deHTMLify(const QString& text, bool curlyApostrophe)

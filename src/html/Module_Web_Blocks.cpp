@@ -323,86 +323,85 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
 {
     const ThemeClass* theme = RequireObject(Module_Themes::CurrentTheme.get(), "Module_Themes.CurrentTheme");
     const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
-    QString happy;
-    QString sad;
+    QLatin1String happy;
+    QLatin1String sad;
     if (theme->ThemeEnum == Module_Themes::Themes::Daydream) {
-        happy = QStringLiteral("unicorn-happy.png");
-        sad = QStringLiteral("unicorn-sad.png");
+        happy = QLatin1String("unicorn-happy.png");
+        sad = QLatin1String("unicorn-sad.png");
     } else if (Same(emoji, "Happy-Angry")) {
-        happy = QStringLiteral("happy.png");
-        sad = QStringLiteral("angry.png");
+        happy = QLatin1String("happy.png");
+        sad = QLatin1String("angry.png");
     } else if (Same(emoji, "Correct-Incorrect")) {
-        happy = QStringLiteral("mcq-correct.png");
-        sad = QStringLiteral("mcq-incorrect.png");
+        happy = QLatin1String("mcq-correct.png");
+        sad = QLatin1String("mcq-incorrect.png");
     }
 
-    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
-    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+    // Written piece by piece into the page: a search writes thousands of these rows, and
+    // joining each line apart first would cost more than writing it.
+    const auto put = [&entry](const auto&... pieces) { (entry.append(pieces), ...); };
+    const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
+    const QLatin1String testBox = testMode ? QLatin1String(" testchkbox") : QLatin1String();
+    const QLatin1String checked(" checked");
+    const QLatin1String none;
 
-    entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='MCQ-") +
-             mcqId + QStringLiteral("' data-id='MCQ-") + mcqId + QStringLiteral("' data-subtopicid='") + subtopicId +
-             QStringLiteral("' data-answer='") + answer + QLatin1Char('\'') +
-             (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
+    put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden, testBox,
+        QLatin1String("'><input type='checkbox' id='MCQ-"), mcqId, QLatin1String("' data-id='MCQ-"), mcqId,
+        QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("' data-answer='"), answer, QLatin1String("'"),
+        completed == QLatin1String("1") ? checked : none, QLatin1String("></div>\n"));
     if (testMode)
-        entry += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell mcquestion'>") + Escaped(question) + QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell answer'>Answer: ") + (answer.isEmpty() ? QStringLiteral("none") : answer) +
-             QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell UEmcq") + hidden + QStringLiteral("'>") +
-             Tooltip(QStringLiteral("<button type='button' class='icononly uebutton' data-uetype='mcq' data-id='") + mcqId +
-                         QStringLiteral("'><i class='material-icons'>create</i></button>"),
-                     QStringLiteral("Edit MCQ answer or reason")) +
-             kEnd;
-    entry += QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell reasonbutton'>") +
-             (reason.isEmpty() ? QString()
-                               : QStringLiteral("<button type='button' class='stickybutton' onclick='showReason(this, \"reason") +
-                                     mcqId + QStringLiteral("\")'>Reason</button>")) +
-             QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell emoji'>") +
-             (happy.isEmpty() ? QStringLiteral("<span class='emojispan'></span>")
-                              : QStringLiteral("<img class='img-hi5' src='Images/") + happy + QStringLiteral("' alt='") + happy +
-                                    QStringLiteral("'><img class='img-idiot' src='Images/") + sad + QStringLiteral("' alt='") + sad +
-                                    QStringLiteral("'>")) +
-             QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("</div>") + kEnd;
-    if (!questionImage.isEmpty()) {
-        entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
-        entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
-        entry += QStringLiteral("<div class='div-tablecell'>") + questionImage + QStringLiteral("</div></div>") + kEnd;
-    }
-    entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
+        put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
+    put(QLatin1String("<div class='div-tablecell mcquestion'>"));
+    Module_Global::AppendHTMLify(entry, question);
+    put(QLatin1String("</div>\n<div class='div-tablecell answer'>Answer: "));
+    if (answer.isEmpty())
+        put(QLatin1String("none"));
+    else
+        put(answer);
+    put(QLatin1String("</div>\n<div class='div-tablecell UEmcq"), hidden,
+        QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton' data-uetype='mcq' data-id='"), mcqId,
+        QLatin1String("'><i class='material-icons'>create</i></button><span class='tooltiptext'>Edit MCQ answer or reason"
+                      "</span></div>\n</div>\n<div class='div-tablecell reasonbutton'>"));
+    if (!reason.isEmpty())
+        put(QLatin1String("<button type='button' class='stickybutton' onclick='showReason(this, \"reason"), mcqId,
+            QLatin1String("\")'>Reason</button>"));
+    put(QLatin1String("</div>\n<div class='div-tablecell emoji'>"));
+    if (happy.isEmpty())
+        put(QLatin1String("<span class='emojispan'></span>"));
+    else
+        put(QLatin1String("<img class='img-hi5' src='Images/"), happy, QLatin1String("' alt='"), happy,
+            QLatin1String("'><img class='img-idiot' src='Images/"), sad, QLatin1String("' alt='"), sad, QLatin1String("'>"));
+    put(QLatin1String("</div>\n</div>\n"));
+    if (!questionImage.isEmpty())
+        put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n<div class='div-tablecell'>"),
+            questionImage, QLatin1String("</div></div>\n"));
+    put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"));
     if (testMode)
-        entry += QStringLiteral("<div class='div-tablecell empty-test-counter'>&nbsp;</div>") + kEnd;
-    entry += QStringLiteral("<div class='div-tablecell mcqoptions'>") + kEnd;
+        put(QLatin1String("<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"));
+    put(QLatin1String("<div class='div-tablecell mcqoptions'>\n"));
 
     // Only the first letter that matches is preset, so at most one option is checked.
-    QString chosen;
+    const char* chosen = nullptr;
     for (const char* letter : {"A", "B", "C", "D", "E"}) {
         if (Same(selectedAnswer, letter)) {
-            chosen = QLatin1String(letter);
+            chosen = letter;
             break;
         }
     }
     const std::pair<const char*, const QString&> options[] = {
         {"A", optionA}, {"B", optionB}, {"C", optionC}, {"D", optionD}, {"E", optionE}};
     for (const auto& [letterText, option] : options) {
-        const QString letter = QLatin1String(letterText);
-        const QString radioId = letter + mcqId;
-        entry += QStringLiteral("<div class='div-tablerow'>") + kEnd;
-        entry += QStringLiteral("<div class='mcqrb'><input type='radio' name='selectedanswer") + mcqId + QStringLiteral("' value='") +
-                 letter + QStringLiteral("' data-mcqid='") + mcqId + QStringLiteral("' id='") + radioId + QLatin1Char('\'') +
-                 (letter == chosen ? QStringLiteral(" checked") : QString()) + QStringLiteral("><label for='") + radioId +
-                 QStringLiteral("'>") + letter + QStringLiteral(".</label></div><div class='mcqstem'><label for='") + radioId +
-                 QStringLiteral("'>") + Escaped(option) + QStringLiteral("</label></div></div>") + kEnd;
+        const QLatin1String letter(letterText);
+        put(QLatin1String("<div class='div-tablerow'>\n<div class='mcqrb'><input type='radio' name='selectedanswer"), mcqId,
+            QLatin1String("' value='"), letter, QLatin1String("' data-mcqid='"), mcqId, QLatin1String("' id='"), letter, mcqId,
+            QLatin1String("'"), chosen && *letterText == *chosen ? checked : none, QLatin1String("><label for='"), letter, mcqId,
+            QLatin1String("'>"), letter, QLatin1String(".</label></div><div class='mcqstem'><label for='"), letter, mcqId,
+            QLatin1String("'>"));
+        Module_Global::AppendHTMLify(entry, option);
+        put(QLatin1String("</label></div></div>\n"));
     }
-    entry += QStringLiteral("</div></div>") + kEnd;
-    entry += QStringLiteral("</div>") + kEnd;
-    entry += QStringLiteral("<div class='reason' id='reason") + mcqId + QStringLiteral("'><p>") + Escaped(reason) +
-             QStringLiteral("</p></div>") + kEnd;
-    entry += QStringLiteral("<div class='div-table'>") + kEnd;
+    put(QLatin1String("</div></div>\n</div>\n<div class='reason' id='reason"), mcqId, QLatin1String("'><p>"));
+    Module_Global::AppendHTMLify(entry, reason);
+    put(QLatin1String("</p></div>\n<div class='div-table'>\n"));
 }
 
 // ---- Concepts and contributors ----

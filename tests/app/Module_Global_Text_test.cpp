@@ -109,6 +109,14 @@ TEST(HtmlifyOracleTest, LikeTheChainOfReplacesWhateverTheText)
             for (const bool curly : {false, true})
                 ASSERT_EQ(HTMLify(text, makeLists, curly), HtmlifyByReplaces(text, makeLists, curly))
                     << text.toStdString() << " lists " << makeLists << " curly " << curly;
+        // Appended to a page being written, empty or not, the text reads the same.
+        for (const QString& page : {QString(), QStringLiteral("<p>")}) {
+            for (const bool curly : {false, true}) {
+                QString written = page;
+                AppendHTMLify(written, text, curly);
+                ASSERT_EQ(written, page + HtmlifyByReplaces(text, false, curly)) << text.toStdString() << " curly " << curly;
+            }
+        }
     }
 }
 

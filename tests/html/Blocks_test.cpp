@@ -2,6 +2,7 @@
 // (LO resources HP, BC, EM; model-answer sources PN, IM, VV and an empty fourth).
 
 #include "html/Module_Web.h"
+#include "html/Module_Web_Append.h"
 
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
@@ -12,6 +13,8 @@
 #include "themes/Module_Themes.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 using namespace Module_Web;
 
@@ -355,6 +358,109 @@ TEST_F(BlocksTest, MCQEntryInTestModeWithPicture)
     EXPECT_FALSE(entry.contains("checked"));
 }
 
+// The MCQ row as it was first written, line by line, each line joined apart: the row written
+// straight into the page must match it byte for byte.
+bool PlainSame(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+QString HTMLify(const QString& text) { return Module_Global::HTMLify(text, false, false); }
+
+QString PlainTooltip(const QString& inner, const QString& tip)
+{
+    return QStringLiteral("<div class='tooltip'>") + inner + QStringLiteral("<span class='tooltiptext'>") + tip +
+           QStringLiteral("</span></div>");
+}
+
+QString PlainMCQBlock(const QString& mcqId, const QString& question,
+                    const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
+                    const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
+                    const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage)
+{
+    QString entry;
+    const ThemeClass* theme = Module_Themes::CurrentTheme.get();
+    const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
+    QString happy;
+    QString sad;
+    if (theme->ThemeEnum == Module_Themes::Themes::Daydream) {
+        happy = QStringLiteral("unicorn-happy.png");
+        sad = QStringLiteral("unicorn-sad.png");
+    } else if (PlainSame(emoji, "Happy-Angry")) {
+        happy = QStringLiteral("happy.png");
+        sad = QStringLiteral("angry.png");
+    } else if (PlainSame(emoji, "Correct-Incorrect")) {
+        happy = QStringLiteral("mcq-correct.png");
+        sad = QStringLiteral("mcq-incorrect.png");
+    }
+
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+
+    entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='MCQ-") +
+             mcqId + QStringLiteral("' data-id='MCQ-") + mcqId + QStringLiteral("' data-subtopicid='") + subtopicId +
+             QStringLiteral("' data-answer='") + answer + QLatin1Char('\'') +
+             (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + QStringLiteral("\n");
+    if (testMode)
+        entry += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell mcquestion'>") + HTMLify(question) + QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell answer'>Answer: ") + (answer.isEmpty() ? QStringLiteral("none") : answer) +
+             QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell UEmcq") + hidden + QStringLiteral("'>") +
+             PlainTooltip(QStringLiteral("<button type='button' class='icononly uebutton' data-uetype='mcq' data-id='") + mcqId +
+                         QStringLiteral("'><i class='material-icons'>create</i></button>"),
+                     QStringLiteral("Edit MCQ answer or reason")) +
+             QStringLiteral("\n");
+    entry += QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell reasonbutton'>") +
+             (reason.isEmpty() ? QString()
+                               : QStringLiteral("<button type='button' class='stickybutton' onclick='showReason(this, \"reason") +
+                                     mcqId + QStringLiteral("\")'>Reason</button>")) +
+             QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell emoji'>") +
+             (happy.isEmpty() ? QStringLiteral("<span class='emojispan'></span>")
+                              : QStringLiteral("<img class='img-hi5' src='Images/") + happy + QStringLiteral("' alt='") + happy +
+                                    QStringLiteral("'><img class='img-idiot' src='Images/") + sad + QStringLiteral("' alt='") + sad +
+                                    QStringLiteral("'>")) +
+             QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("</div>") + QStringLiteral("\n");
+    if (!questionImage.isEmpty()) {
+        entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+        entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + QStringLiteral("\n");
+        entry += QStringLiteral("<div class='div-tablecell'>") + questionImage + QStringLiteral("</div></div>") + QStringLiteral("\n");
+    }
+    entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + QStringLiteral("\n");
+    if (testMode)
+        entry += QStringLiteral("<div class='div-tablecell empty-test-counter'>&nbsp;</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-tablecell mcqoptions'>") + QStringLiteral("\n");
+
+    // Only the first letter that matches is preset, so at most one option is checked.
+    QString chosen;
+    for (const char* letter : {"A", "B", "C", "D", "E"}) {
+        if (PlainSame(selectedAnswer, letter)) {
+            chosen = QLatin1String(letter);
+            break;
+        }
+    }
+    const std::pair<const char*, const QString&> options[] = {
+        {"A", optionA}, {"B", optionB}, {"C", optionC}, {"D", optionD}, {"E", optionE}};
+    for (const auto& [letterText, option] : options) {
+        const QString letter = QLatin1String(letterText);
+        const QString radioId = letter + mcqId;
+        entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+        entry += QStringLiteral("<div class='mcqrb'><input type='radio' name='selectedanswer") + mcqId + QStringLiteral("' value='") +
+                 letter + QStringLiteral("' data-mcqid='") + mcqId + QStringLiteral("' id='") + radioId + QLatin1Char('\'') +
+                 (letter == chosen ? QStringLiteral(" checked") : QString()) + QStringLiteral("><label for='") + radioId +
+                 QStringLiteral("'>") + letter + QStringLiteral(".</label></div><div class='mcqstem'><label for='") + radioId +
+                 QStringLiteral("'>") + HTMLify(option) + QStringLiteral("</label></div></div>") + QStringLiteral("\n");
+    }
+    entry += QStringLiteral("</div></div>") + QStringLiteral("\n");
+    entry += QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='reason' id='reason") + mcqId + QStringLiteral("'><p>") + HTMLify(reason) +
+             QStringLiteral("</p></div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='div-table'>") + QStringLiteral("\n");
+    return entry;
+}
+
 struct EmojiCase {
     const char* name;
     Module_Themes::Themes theme;
@@ -397,6 +503,46 @@ TEST_F(BlocksTest, MCQEntryNeedsACurrentTheme)
 {
     Module_Themes::CurrentTheme.reset();
     EXPECT_THROW(MCQBlock(QStringLiteral("1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}), NilObjectError);
+}
+
+TEST_F(BlocksTest, MCQEntryWrittenIntoThePageIsTheRowJoinedLineByLine)
+{
+    // Texts with every character the escape treats specially, and ids, answers and ticks as
+    // stored or as damaged.
+    const QString alphabet = QStringLiteral("ab &\"'<>\r\n\u2019\u00E9");
+    const QString answers[] = {"", "A", "c", "E", "AB", "x", "b "};
+    const QString ticks[] = {"1", "0", "", "01"};
+    std::mt19937 random(2027);
+    const auto pick = [&random](const auto& values) { return values[random() % std::size(values)]; };
+    const auto text = [&] {
+        QString written;
+        for (int length = static_cast<int>(random() % 12); length > 0; --length)
+            written += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        return written;
+    };
+    for (const EmojiCase& c : kEmojiCases) {
+        UseTheme(c.theme);
+        SetPreference("MCQEmoji", c.preference);
+        for (int round = 0; round < 200; ++round) {
+            const QString id = QString::number(random() % 100000);
+            const QString options[] = {text(), text(), text(), text(), text()};
+            const QString answer = pick(answers);
+            const QString reason = random() % 3 ? text() : QString();
+            const QString selected = pick(answers);
+            const QString completed = pick(ticks);
+            const QString subtopic = QString::number(random() % 50);
+            const bool testMode = random() % 2;
+            const QString image = random() % 4 ? QString() : QStringLiteral("<img src='data:image/png;base64,AAAA'>");
+            const QString question = text();
+            QString page = QStringLiteral("<div>");
+            AppendMCQBlock(page, id, QStringLiteral("2013A"), question, options[0], options[1], options[2], options[3], options[4],
+                           answer, reason, completed, selected, subtopic, testMode, image);
+            ASSERT_EQ(page, QStringLiteral("<div>") + PlainMCQBlock(id, question, options[0], options[1], options[2], options[3],
+                                                                    options[4], answer, reason, completed, selected, subtopic,
+                                                                    testMode, image))
+                << c.name << " round " << round;
+        }
+    }
 }
 
 // ---- Concepts and contributors ----
