@@ -38,8 +38,8 @@ AppClass& App_();
 
 // ---- Text and HTML ----
 QString HTMLify(const QString& text, bool makeLists = false, bool curlyApostrophe = false);
-// HTMLify without lists, appended to a page being written.
-void AppendHTMLify(QString& page, QStringView text, bool curlyApostrophe = false);
+// HTMLify appended to a page being written.
+void AppendHTMLify(QString& page, QStringView text, bool makeLists = false, bool curlyApostrophe = false);
 QString deHTMLify(const QString& text, bool curlyApostrophe = false);
 QString Listify(const QString& text);
 QString Labelify(const QString& text);

@@ -31,6 +31,44 @@ QString TwoDigits(qint64 value)
 
 namespace {
 
+// Whether any step of Listify could change the text. Each needs a "<" (the merges), a
+// bullet, a ")" or a number and "." at the start of a line, after blanks and "(" only: most
+// texts hold none, and are spared the regular expressions. Blanks, digits and line breaks are
+// taken as widely as the expressions could take them.
+bool MayHoldAList(QStringView text)
+{
+    const auto isLineBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
+               c == QChar(0x2029);
+    };
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        switch (text[at].unicode()) {
+        case u'<':
+        case u')':
+        case 0x2022:
+        case 0x25B9:
+        case 0x25E6: return true;
+        case u'.': {
+            qsizetype start = at;
+            while (start > 0 && text[start - 1].isDigit())
+                --start;
+            if (start == at)
+                break;
+            while (start > 0 && (text[start - 1].isSpace() || text[start - 1] == u'(')) {
+                --start;
+                if (isLineBreak(text[start]))
+                    return true;
+            }
+            if (start == 0)
+                return true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return false;
+}
+
 // Appends `text` with every line end as `lineBreak` and each special character as its entity
 // ("&" among them, so no entity is escaped twice), the plain runs between copied whole. Long
 // pages escape thousands of texts, most of them with little or nothing to escape. With
@@ -91,8 +129,14 @@ QString HTMLify(const QString& text, bool makeLists, bool curlyApostrophe)
     return s;
 }
 
-void AppendHTMLify(QString& page, QStringView text, bool curlyApostrophe)
+void AppendHTMLify(QString& page, QStringView text, bool makeLists, bool curlyApostrophe)
 {
+    // Escaping adds no bullet, number, "." or ")" and keeps every line break one, so a text
+    // without a list escapes to one; its line breaks then become "<br>\n" as HTMLify's do.
+    if (makeLists && MayHoldAList(text)) {
+        page += HTMLify(text.toString(), true, curlyApostrophe);
+        return;
+    }
     AppendEscaped(page, text, QLatin1String("<br>\n"), curlyApostrophe, true);
 }
 
@@ -142,6 +186,8 @@ QString Listify(const QString& text)
         }
         return list;
     }();
+    if (!MayHoldAList(text))
+        return text;
     QString s = text;
     for (const auto& [re, replacement] : compiled)
         s.replace(re, replacement);

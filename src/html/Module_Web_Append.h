@@ -19,4 +19,16 @@ void AppendMCQBlock(QString& page, const QString& mcqId, const QString& paperId,
                     const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
                     const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage);
 
+// LOBlock appended to `row`.
+void AppendLOBlock(QString& row, int rowNumber, const QString& loId, const QString& code, const QString& loText,
+                   const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
+                   const QString& link1, const QString& link2, const QString& link3);
+
+// ConceptBlock appended to `row`.
+void AppendConceptBlock(QString& row, const QString& conceptId, const QString& question, const QString& title,
+                        const QString& diagram1Name, const QString& content1, const QString& diagram2Name,
+                        const QString& content2, const QString& diagram3Name, const QString& content3,
+                        const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
+                        const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode);
+
 } // namespace Module_Web

@@ -118,22 +118,29 @@ QString LOBlock(int rowNumber, const QString& loId, const QString& code, const Q
                 const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
                 const QString& link1, const QString& link2, const QString& link3)
 {
+    QString row;
+    AppendLOBlock(row, rowNumber, loId, code, loText, completed, subtopicId, conceptCount, notRead, link1, link2, link3);
+    return row;
+}
+
+void AppendLOBlock(QString& row, int rowNumber, const QString& loId, const QString& code, const QString& loText,
+                   const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
+                   const QString& link1, const QString& link2, const QString& link3)
+{
     const AppClass& app = Module_Global::App_();
+    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
     const QString rowId = QStringLiteral("LORecord") + QString::number(rowNumber);
     const QString escapedCode = Escaped(code);
 
-    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell chkbox'><input type='checkbox' id='") + rowId +
-           QStringLiteral("' data-id='LO-") + loId + QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
-           (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell code'><label for='") + rowId + QStringLiteral("'>") + escapedCode +
-           QStringLiteral("</label></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell LO'><label for='") + rowId + QStringLiteral("'>") +
-           Module_Global::HTMLify(loText, true, false) + QStringLiteral("</label></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell quenta'>") +
-           QStringLiteral("<div class='tooltip'><button type='button' class='button button3 quentabutton' data-locode='") +
-           escapedCode + QStringLiteral("'>QU</button><span class='tooltiptext'>QUENTA</span></div>") + kEnd +
-           QStringLiteral("</div>") + kEnd;
+    put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'><input type='checkbox' id='"), rowId,
+        QLatin1String("' data-id='LO-"), loId, QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("'"),
+        completed == QLatin1String("1") ? QLatin1String(" checked") : QLatin1String(),
+        QLatin1String("></div>\n<div class='div-tablecell code'><label for='"), rowId, QLatin1String("'>"), escapedCode,
+        QLatin1String("</label></div>\n<div class='div-tablecell LO'><label for='"), rowId, QLatin1String("'>"));
+    Module_Global::AppendHTMLify(row, loText, true);
+    put(QLatin1String("</label></div>\n<div class='div-tablecell quenta'><div class='tooltip'><button type='button' "
+                      "class='button button3 quentabutton' data-locode='"),
+        escapedCode, QLatin1String("'>QU</button><span class='tooltiptext'>QUENTA</span></div>\n</div>\n"));
 
     struct Resource {
         const QString& name;
@@ -149,24 +156,23 @@ QString LOBlock(int rowNumber, const QString& loId, const QString& code, const Q
     for (const Resource& resource : resources) {
         if (resource.name.isEmpty())
             continue;
-        row += QStringLiteral("<div class='div-tablecell loresource'>");
+        put(QLatin1String("<div class='div-tablecell loresource'>"));
         // An empty cell keeps the columns aligned when this objective has no such link.
-        if (!resource.link.isEmpty())
-            row += Tooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(resource.buttonClass) +
-                               QStringLiteral(" outputbutton' data-type='showurl' data-data='") + Escaped(resource.link) +
-                               QStringLiteral("'>") + resource.shortName + QStringLiteral("</button>"),
-                           resource.name);
-        row += QStringLiteral("</div>") + kEnd;
+        if (!resource.link.isEmpty()) {
+            put(QLatin1String("<div class='tooltip'><button type='button' class='button "), QLatin1String(resource.buttonClass),
+                QLatin1String(" outputbutton' data-type='showurl' data-data='"));
+            Module_Global::AppendHTMLify(row, resource.link);
+            put(QLatin1String("'>"), resource.shortName, QLatin1String("</button><span class='tooltiptext'>"), resource.name,
+                QLatin1String("</span></div>"));
+        }
+        put(QLatin1String("</div>\n"));
     }
 
-    row += QStringLiteral("<div class='div-tablecell rc'>");
+    put(QLatin1String("<div class='div-tablecell rc'>"));
     if (conceptCount > 0)
-        row += Tooltip(QStringLiteral("<button type='button' class='button button1 rcbutton' data-loid='") + loId +
-                           QStringLiteral("'>RC</button>"),
-                       QStringLiteral("Related Concepts"));
-    row += QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("</div>");
-    return row;
+        put(QLatin1String("<div class='tooltip'><button type='button' class='button button1 rcbutton' data-loid='"), loId,
+            QLatin1String("'>RC</button><span class='tooltiptext'>Related Concepts</span></div>"));
+    put(QLatin1String("</div>\n</div>"));
 }
 
 // ---- Vivas ----
@@ -406,25 +412,41 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
 
 // ---- Concepts and contributors ----
 
+namespace {
+
+void AppendConceptPackage(QString& section, const QString& conceptId, const QString& title, const QString& diagram1Name,
+                          const QString& content1, const QString& diagram2Name, const QString& content2,
+                          const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
+                          const QString& diagram2Base64, const QString& diagram3Base64)
+{
+    const auto put = [&section](const auto&... pieces) { (section.append(pieces), ...); };
+    put(QLatin1String("<div id='C"), conceptId, QLatin1String("'><h2 id='H"), conceptId, QLatin1String("'>"), title,
+        QLatin1String("</h2>"));
+    const std::tuple<const QString&, const QString&, const QString&> parts[] = {
+        {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
+    char16_t n = u'0';
+    for (const auto& [name, content, base64] : parts) {
+        ++n;
+        if (!name.isEmpty())
+            put(QLatin1String("<img id='"), QChar(n), QLatin1String("D"), conceptId,
+                QLatin1String("' class='diagram-maxwidth600' alt='"), name, QLatin1String("' src='"), dataimageify(name), base64,
+                QLatin1String("'>"));
+        put(content);
+    }
+    put(QLatin1String("<br></div>"));
+}
+
+} // namespace
+
 QString ConceptPackage(const QString& conceptId, const QString& title, const QString& diagram1Name,
                        const QString& content1, const QString& diagram2Name, const QString& content2,
                        const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
                        const QString& diagram2Base64, const QString& diagram3Base64)
 {
-    QString section = QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") +
-                      title + QStringLiteral("</h2>");
-    const std::tuple<const QString&, const QString&, const QString&> parts[] = {
-        {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
-    int n = 0;
-    for (const auto& [name, content, base64] : parts) {
-        ++n;
-        if (!name.isEmpty())
-            section += QStringLiteral("<img id='") + QString::number(n) + QLatin1Char('D') + conceptId +
-                       QStringLiteral("' class='diagram-maxwidth600' alt='") + name + QStringLiteral("' src='") + dataimageify(name) +
-                       base64 + QStringLiteral("'>");
-        section += content;
-    }
-    return section + QStringLiteral("<br></div>");
+    QString section;
+    AppendConceptPackage(section, conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
+                         diagram1Base64, diagram2Base64, diagram3Base64);
+    return section;
 }
 
 QString ConceptBlock(const QString& conceptId, const QString& question, const QString& title,
@@ -433,37 +455,48 @@ QString ConceptBlock(const QString& conceptId, const QString& question, const QS
                      const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
                      const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode)
 {
-    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    QString row;
+    AppendConceptBlock(row, conceptId, question, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
+                       diagram1Base64, diagram2Base64, diagram3Base64, subtopicId, completed, testAnswer, testMode);
+    return row;
+}
+
+void AppendConceptBlock(QString& row, const QString& conceptId, const QString& question, const QString& title,
+                        const QString& diagram1Name, const QString& content1, const QString& diagram2Name,
+                        const QString& content2, const QString& diagram3Name, const QString& content3,
+                        const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
+                        const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode)
+{
+    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
+    const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
     const bool nailed = testMode && Same(testAnswer, "t");
     const bool bombed = testMode && Same(testAnswer, "f");
 
-    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + (testMode ? QStringLiteral(" testchkbox") : QString()) +
-           QStringLiteral("'><input type='checkbox' id='Concept-") + conceptId + QStringLiteral("' data-id='Concept-") + conceptId +
-           QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
-           (Same(completed, "1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + kEnd;
+    put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden,
+        testMode ? QLatin1String(" testchkbox") : QLatin1String(), QLatin1String("'><input type='checkbox' id='Concept-"), conceptId,
+        QLatin1String("' data-id='Concept-"), conceptId, QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("'"),
+        Same(completed, "1") ? QLatin1String(" checked") : QLatin1String(), QLatin1String("></div>\n"));
     if (testMode)
-        row += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell conceptquestion'>") + Escaped(question) + QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell showconceptbutton") + hidden +
-           QStringLiteral("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept") + conceptId +
-           QStringLiteral("\")'>Show Answer</button></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell bombed") + hidden + QStringLiteral("'><div class='tooltip'><button id='bombed") +
-           conceptId + QStringLiteral("' type='button' class='button button3 conceptscorebutton") +
-           (bombed ? QStringLiteral(" bombed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
-           QStringLiteral("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell nailed") + hidden + QStringLiteral("'><div class='tooltip'><button id='nailed") +
-           conceptId + QStringLiteral("' type='button' class='button button1 conceptscorebutton") +
-           (nailed ? QStringLiteral(" nailed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
-           QStringLiteral("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>") + kEnd;
-    row += QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='concept' id='concept") + conceptId + QStringLiteral("'>") +
-           ConceptPackage(conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
-                          diagram1Base64, diagram2Base64, diagram3Base64) +
-           QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-table'>") + kEnd;
-    return row;
+        put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
+    put(QLatin1String("<div class='div-tablecell conceptquestion'>"));
+    Module_Global::AppendHTMLify(row, question);
+    put(QLatin1String("</div>\n<div class='div-tablecell showconceptbutton"), hidden,
+        QLatin1String("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept"), conceptId,
+        QLatin1String("\")'>Show Answer</button></div>\n<div class='div-tablecell bombed"), hidden,
+        QLatin1String("'><div class='tooltip'><button id='bombed"), conceptId,
+        QLatin1String("' type='button' class='button button3 conceptscorebutton"),
+        bombed ? QLatin1String(" bombed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
+        QLatin1String("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>\n"
+                      "<div class='div-tablecell nailed"),
+        hidden, QLatin1String("'><div class='tooltip'><button id='nailed"), conceptId,
+        QLatin1String("' type='button' class='button button1 conceptscorebutton"),
+        nailed ? QLatin1String(" nailed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
+        QLatin1String("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>\n"
+                      "</div>\n</div>\n<div class='concept' id='concept"),
+        conceptId, QLatin1String("'>"));
+    AppendConceptPackage(row, conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
+                         diagram1Base64, diagram2Base64, diagram3Base64);
+    put(QLatin1String("</div>\n<div class='div-table'>\n"));
 }
 
 QString ConceptLinkPackage(const QString& conceptId, const QString& title, const QString& linkType,

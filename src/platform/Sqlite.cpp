@@ -120,9 +120,9 @@ int RecordSet::ColumnIndex(const QString& column) const
     throw KeyNotFoundError(QStringLiteral("No column %1 in the record set").arg(column));
 }
 
-QVariant RecordSet::Field(const QString& column) const { return Field(ColumnIndex(column)); }
+const QVariant& RecordSet::Field(const QString& column) const { return Field(ColumnIndex(column)); }
 
-QVariant RecordSet::Field(int index) const
+const QVariant& RecordSet::Field(int index) const
 {
     if (mCursor >= mRows.size() || index < 0 || index >= mColumns.size())
         throw OutOfBoundsError(QStringLiteral("No current record"));

@@ -57,8 +57,9 @@ public:
 
     // Fields of the current row, by column name (case-insensitive) or position; throws
     // OutOfBoundsError past the end and KeyNotFoundError for an unknown column.
-    QVariant Field(const QString& column) const;
-    QVariant Field(int index) const;
+    // A reference into the record set, valid while it lives: pages read thousands of fields.
+    const QVariant& Field(const QString& column) const;
+    const QVariant& Field(int index) const;
     QString Text(const QString& column) const { return Field(column).toString(); }
     qint64 Integer(const QString& column) const { return Field(column).toLongLong(); }
     double Real(const QString& column) const { return Field(column).toDouble(); }

@@ -121,7 +121,7 @@ class FieldReader {
 public:
     explicit FieldReader(const Sqlite::RecordSet& rows) : mRows(rows) {}
 
-    QVariant Field(const char* column)
+    const QVariant& Field(const char* column)
     {
         for (const auto& [name, index] : mIndexes)
             if (std::strcmp(name, column) == 0)
@@ -150,9 +150,9 @@ void AppendRow(int kind, FieldReader& fields, int number, QString& page)
     const QString subtopic = QStringLiteral("0");
     switch (kind) {
     case LO:
-        page += Module_Web::LOBlock(number, text("LO_ID"), text("Code"), text("LearningObjective"), text("Completed"), subtopic,
-                                    integer("ConceptCount"), QString(), text("LinkResource1"), text("LinkResource2"),
-                                    text("LinkResource3"));
+        Module_Web::AppendLOBlock(page, number, text("LO_ID"), text("Code"), text("LearningObjective"), text("Completed"), subtopic,
+                                  integer("ConceptCount"), QString(), text("LinkResource1"), text("LinkResource2"),
+                                  text("LinkResource3"));
         break;
     case SAQ:
         page += Module_Web::SAQBlock(number, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
@@ -162,7 +162,6 @@ void AppendRow(int kind, FieldReader& fields, int number, QString& page)
                                      false, QString(), 0, text("QuestionImage"));
         break;
     case MCQ:
-        // Most hits are MCQs, and the largest rows.
         Module_Web::AppendMCQBlock(page, text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"),
                                    text("B_Option"), text("C_Option"), text("D_Option"), text("E_Option"), text("Answer"),
                                    text("Reason"), text("Completed"), text("SelectedAnswer"), subtopic, false,
@@ -173,11 +172,11 @@ void AppendRow(int kind, FieldReader& fields, int number, QString& page)
                                       text("Comment"), text("RARAImageBase64"), QString(), QString(), 0, 0);
         break;
     default:
-        page += Module_Web::ConceptBlock(text("Concept_ID"), text("ConceptQuestion"), text("ConceptTitle"), text("Diagram1Name"),
-                                         text("ConceptContent1"), text("Diagram2Name"), text("ConceptContent2"),
-                                         text("Diagram3Name"), text("ConceptContent3"), text("Diagram1Base64"),
-                                         text("Diagram2Base64"), text("Diagram3Base64"), subtopic, text("udCompleted"), QString(),
-                                         false);
+        Module_Web::AppendConceptBlock(page, text("Concept_ID"), text("ConceptQuestion"), text("ConceptTitle"), text("Diagram1Name"),
+                                       text("ConceptContent1"), text("Diagram2Name"), text("ConceptContent2"),
+                                       text("Diagram3Name"), text("ConceptContent3"), text("Diagram1Base64"),
+                                       text("Diagram2Base64"), text("Diagram3Base64"), subtopic, text("udCompleted"), QString(),
+                                       false);
     }
 }
 

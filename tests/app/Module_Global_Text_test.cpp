@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cctype>
 #include <random>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Module_Global;
@@ -111,13 +112,69 @@ TEST(HtmlifyOracleTest, LikeTheChainOfReplacesWhateverTheText)
                     << text.toStdString() << " lists " << makeLists << " curly " << curly;
         // Appended to a page being written, empty or not, the text reads the same.
         for (const QString& page : {QString(), QStringLiteral("<p>")}) {
-            for (const bool curly : {false, true}) {
-                QString written = page;
-                AppendHTMLify(written, text, curly);
-                ASSERT_EQ(written, page + HtmlifyByReplaces(text, false, curly)) << text.toStdString() << " curly " << curly;
+            for (const bool makeLists : {false, true}) {
+                for (const bool curly : {false, true}) {
+                    QString written = page;
+                    AppendHTMLify(written, text, makeLists, curly);
+                    ASSERT_EQ(written, page + HtmlifyByReplaces(text, makeLists, curly))
+                        << text.toStdString() << " lists " << makeLists << " curly " << curly;
+                }
             }
         }
     }
+}
+
+// Every step of the lists run on any text, as Listify ran them before it learnt to skip texts
+// that hold no list.
+QString ListifyByEveryStep(const QString& text)
+{
+    const std::pair<const char16_t*, const char16_t*> steps[] = {
+        {u"^\\s*\u2022\\s*(.+)$", u"<ul><li>\\1</li></ul>"},
+        {u"</ul>\\s*<ul>", u""},
+        {u"^\\s*(\u25B9|\u25E6)\\s*(.+)$", u"<ul><ul><li>\\2</li></ul></ul>"},
+        {u"</ul></ul>\\s*<ul><ul>", u""},
+        {u"</ul>\\s*<ul>", u""},
+        {u"^\\s*\\(*\\d+(\\.|\\))\\s*(.+)$", u"<ol><li>\\2</li></ol>"},
+        {u"</ol>\\s*<ol>", u""},
+        {u"^\\s*\\(*[a-zA-Z]{1,4}\\s*\\)\\s*(.+)$", u"<ol type='a'><li>\\1</li></ol type='a'>"},
+        {u"</ol type='a'>\\s*<ol type='a'>", u""},
+        {u"(</ul>|</ol>|</ol type='a'>)\\s+", u"\\1"},
+    };
+    static const std::vector<std::pair<QRegularExpression, QString>> compiled = [&steps] {
+        std::vector<std::pair<QRegularExpression, QString>> list;
+        for (const auto& [pattern, replacement] : steps)
+            list.emplace_back(QRegularExpression(QString::fromUtf16(pattern), QRegularExpression::MultilineOption |
+                                                                                  QRegularExpression::CaseInsensitiveOption),
+                              QString::fromUtf16(replacement));
+        return list;
+    }();
+    QString s = text;
+    for (const auto& [re, replacement] : compiled)
+        s.replace(re, replacement);
+    return s;
+}
+
+TEST(ListifyOracleTest, SkipsOnlyTextsThatNoStepWouldChange)
+{
+    // Numbers, "." and "(" at and away from line starts, behind every kind of blank and line
+    // break, digits of other scripts, and now and then a closing bracket, tag or bullet.
+    const QString common = QStringLiteral("1 2.9.(( \t\n\r\u2028\u0085\u00A0\u2003\u0663ax");
+    const QString rare = QStringLiteral(")<\u2022\u25E6");
+    std::mt19937 random(2028);
+    int lists = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        const int length = static_cast<int>(random() % 16);
+        for (int i = 0; i < length; ++i) {
+            const QString& alphabet = random() % 40 ? common : rare;
+            text += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        }
+        const QString expected = ListifyByEveryStep(text);
+        lists += expected != text;
+        ASSERT_EQ(Listify(text), expected) << text.toStdString();
+    }
+    // The texts hold lists often enough to show both paths.
+    EXPECT_GT(lists, 100);
 }
 
 TEST(ListifyTest, EmptyTextStaysEmpty)

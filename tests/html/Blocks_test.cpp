@@ -461,6 +461,122 @@ QString PlainMCQBlock(const QString& mcqId, const QString& question,
     return entry;
 }
 
+// The objective and concept rows as they were first written, joined line by line.
+QString PlainLOBlock(int rowNumber, const QString& loId, const QString& code, const QString& loText,
+                const QString& completed, const QString& subtopicId, int conceptCount, const QString& notRead,
+                const QString& link1, const QString& link2, const QString& link3)
+{
+    const AppClass& app = Module_Global::App_();
+    const QString rowId = QStringLiteral("LORecord") + QString::number(rowNumber);
+    const QString escapedCode = HTMLify(code);
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell chkbox'><input type='checkbox' id='") + rowId +
+           QStringLiteral("' data-id='LO-") + loId + QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
+           (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell code'><label for='") + rowId + QStringLiteral("'>") + escapedCode +
+           QStringLiteral("</label></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell LO'><label for='") + rowId + QStringLiteral("'>") +
+           Module_Global::HTMLify(loText, true, false) + QStringLiteral("</label></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell quenta'>") +
+           QStringLiteral("<div class='tooltip'><button type='button' class='button button3 quentabutton' data-locode='") +
+           escapedCode + QStringLiteral("'>QU</button><span class='tooltiptext'>QUENTA</span></div>") + QStringLiteral("\n") +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+
+    struct Resource {
+        const QString& name;
+        const QString& shortName;
+        const QString& link;
+        const char* buttonClass;
+    };
+    const Resource resources[] = {
+        {app.LOResource1Name, app.LOResource1ShortName, link1, "button2"},
+        {app.LOResource2Name, app.LOResource2ShortName, link2, "button4"},
+        {app.LOResource3Name, app.LOResource3ShortName, link3, "button5"},
+    };
+    for (const Resource& resource : resources) {
+        if (resource.name.isEmpty())
+            continue;
+        row += QStringLiteral("<div class='div-tablecell loresource'>");
+        // An empty cell keeps the columns aligned when this objective has no such link.
+        if (!resource.link.isEmpty())
+            row += PlainTooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(resource.buttonClass) +
+                               QStringLiteral(" outputbutton' data-type='showurl' data-data='") + HTMLify(resource.link) +
+                               QStringLiteral("'>") + resource.shortName + QStringLiteral("</button>"),
+                           resource.name);
+        row += QStringLiteral("</div>") + QStringLiteral("\n");
+    }
+
+    row += QStringLiteral("<div class='div-tablecell rc'>");
+    if (conceptCount > 0)
+        row += PlainTooltip(QStringLiteral("<button type='button' class='button button1 rcbutton' data-loid='") + loId +
+                           QStringLiteral("'>RC</button>"),
+                       QStringLiteral("Related Concepts"));
+    row += QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div>");
+    return row;
+}
+
+QString PlainConceptPackage(const QString& conceptId, const QString& title, const QString& diagram1Name,
+                       const QString& content1, const QString& diagram2Name, const QString& content2,
+                       const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
+                       const QString& diagram2Base64, const QString& diagram3Base64)
+{
+    QString section = QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") +
+                      title + QStringLiteral("</h2>");
+    const std::tuple<const QString&, const QString&, const QString&> parts[] = {
+        {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
+    int n = 0;
+    for (const auto& [name, content, base64] : parts) {
+        ++n;
+        if (!name.isEmpty())
+            section += QStringLiteral("<img id='") + QString::number(n) + QLatin1Char('D') + conceptId +
+                       QStringLiteral("' class='diagram-maxwidth600' alt='") + name + QStringLiteral("' src='") + dataimageify(name) +
+                       base64 + QStringLiteral("'>");
+        section += content;
+    }
+    return section + QStringLiteral("<br></div>");
+}
+
+QString PlainConceptBlock(const QString& conceptId, const QString& question, const QString& title,
+                     const QString& diagram1Name, const QString& content1, const QString& diagram2Name,
+                     const QString& content2, const QString& diagram3Name, const QString& content3,
+                     const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
+                     const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode)
+{
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const bool nailed = testMode && PlainSame(testAnswer, "t");
+    const bool bombed = testMode && PlainSame(testAnswer, "f");
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + (testMode ? QStringLiteral(" testchkbox") : QString()) +
+           QStringLiteral("'><input type='checkbox' id='Concept-") + conceptId + QStringLiteral("' data-id='Concept-") + conceptId +
+           QStringLiteral("' data-subtopicid='") + subtopicId + QLatin1Char('\'') +
+           (PlainSame(completed, "1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + QStringLiteral("\n");
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell conceptquestion'>") + HTMLify(question) + QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell showconceptbutton") + hidden +
+           QStringLiteral("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept") + conceptId +
+           QStringLiteral("\")'>Show Answer</button></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell bombed") + hidden + QStringLiteral("'><div class='tooltip'><button id='bombed") +
+           conceptId + QStringLiteral("' type='button' class='button button3 conceptscorebutton") +
+           (bombed ? QStringLiteral(" bombed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
+           QStringLiteral("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell nailed") + hidden + QStringLiteral("'><div class='tooltip'><button id='nailed") +
+           conceptId + QStringLiteral("' type='button' class='button button1 conceptscorebutton") +
+           (nailed ? QStringLiteral(" nailed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
+           QStringLiteral("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='concept' id='concept") + conceptId + QStringLiteral("'>") +
+           PlainConceptPackage(conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
+                          diagram1Base64, diagram2Base64, diagram3Base64) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-table'>") + QStringLiteral("\n");
+    return row;
+}
+
 struct EmojiCase {
     const char* name;
     Module_Themes::Themes theme;
@@ -505,21 +621,37 @@ TEST_F(BlocksTest, MCQEntryNeedsACurrentTheme)
     EXPECT_THROW(MCQBlock(QStringLiteral("1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}), NilObjectError);
 }
 
+// Draws of rows for the builders written straight into the page: texts of up to `longest`
+// characters from an alphabet, and one of a few stored values.
+struct RowDraws {
+    std::mt19937 random;
+    QString alphabet;
+    int longest;
+
+    QString Text()
+    {
+        QString written;
+        for (int length = static_cast<int>(random() % (longest + 1)); length > 0; --length)
+            written += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        return written;
+    }
+    template <typename Values>
+    auto Pick(const Values& values)
+    {
+        return values[random() % std::size(values)];
+    }
+};
+
 TEST_F(BlocksTest, MCQEntryWrittenIntoThePageIsTheRowJoinedLineByLine)
 {
     // Texts with every character the escape treats specially, and ids, answers and ticks as
     // stored or as damaged.
-    const QString alphabet = QStringLiteral("ab &\"'<>\r\n\u2019\u00E9");
+    RowDraws draws{std::mt19937(2027), QStringLiteral("ab &\"'<>\r\n\u2019\u00E9"), 11};
     const QString answers[] = {"", "A", "c", "E", "AB", "x", "b "};
     const QString ticks[] = {"1", "0", "", "01"};
-    std::mt19937 random(2027);
-    const auto pick = [&random](const auto& values) { return values[random() % std::size(values)]; };
-    const auto text = [&] {
-        QString written;
-        for (int length = static_cast<int>(random() % 12); length > 0; --length)
-            written += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
-        return written;
-    };
+    auto& random = draws.random;
+    const auto pick = [&draws](const auto& values) { return draws.Pick(values); };
+    const auto text = [&draws] { return draws.Text(); };
     for (const EmojiCase& c : kEmojiCases) {
         UseTheme(c.theme);
         SetPreference("MCQEmoji", c.preference);
@@ -597,6 +729,52 @@ TEST_F(BlocksTest, ConceptRowInTestMode)
                                  "<div class='div-tablecell conceptquestion'>Q</div>\n"
                                  "<div class='div-tablecell showconceptbutton test-hidden'>"));
         EXPECT_EQ(row.count("test-hidden"), 4);
+    }
+}
+
+TEST_F(BlocksTest, ObjectiveAndConceptRowsWrittenIntoThePageAreTheRowsJoinedLineByLine)
+{
+    // Texts with escapes, lists and line breaks; links, counts, ticks and answers as stored or
+    // as damaged.
+    RowDraws draws{std::mt19937(2029), QStringLiteral("ab &\"'<>\n\r\u2022\u25E61.) ("), 13};
+    const QString ticks[] = {"1", "0", "", "01"};
+    const QString answers[] = {"t", "F", "", "x"};
+    auto& random = draws.random;
+    const auto pick = [&draws](const auto& values) { return draws.Pick(values); };
+    const auto text = [&draws] { return draws.Text(); };
+    const auto maybe = [&](const QString& value) { return random() % 2 ? value : QString(); };
+    for (int round = 0; round < 600; ++round) {
+        const QString id = QString::number(random() % 100000);
+        const QString subtopic = QString::number(random() % 50);
+        const QString before = QStringLiteral("<div>");
+
+        const int number = static_cast<int>(random() % 3000);
+        const QString code = text();
+        const QString objective = text();
+        const QString completed = pick(ticks);
+        const int concepts = static_cast<int>(random() % 3);
+        const QString links[] = {maybe(text()), maybe(text()), maybe(text())};
+        QString page = before;
+        AppendLOBlock(page, number, id, code, objective, completed, subtopic, concepts, QString(), links[0], links[1], links[2]);
+        ASSERT_EQ(page, before + PlainLOBlock(number, id, code, objective, completed, subtopic, concepts, QString(), links[0],
+                                              links[1], links[2]))
+            << "objective round " << round;
+
+        const QString question = text();
+        const QString title = text();
+        const QString names[] = {maybe(QStringLiteral("d.png")), maybe(QStringLiteral("e.jpg")), maybe(QStringLiteral("f.svg"))};
+        const QString contents[] = {text(), text(), text()};
+        const QString pictures[] = {maybe(QStringLiteral("iVBOR")), maybe(QStringLiteral("/9j/")), QString()};
+        const QString ticked = pick(ticks);
+        const QString answer = pick(answers);
+        const bool testMode = random() % 2;
+        page = before;
+        AppendConceptBlock(page, id, question, title, names[0], contents[0], names[1], contents[1], names[2], contents[2],
+                           pictures[0], pictures[1], pictures[2], subtopic, ticked, answer, testMode);
+        ASSERT_EQ(page, before + PlainConceptBlock(id, question, title, names[0], contents[0], names[1], contents[1], names[2],
+                                                   contents[2], pictures[0], pictures[1], pictures[2], subtopic, ticked, answer,
+                                                   testMode))
+            << "concept round " << round;
     }
 }
 
