@@ -31,10 +31,10 @@ QString TwoDigits(qint64 value)
 
 namespace {
 
-// Whether any step of Listify could change the text. Each needs a "<" (the merges), a
-// bullet, a ")" or a number and "." at the start of a line, after blanks and "(" only: most
-// texts hold none, and are spared the regular expressions. Blanks, digits and line breaks are
-// taken as widely as the expressions could take them.
+// Whether any step of Listify could change the text. Each needs a "<" (the merges), a bullet,
+// or at the start of a line, after blanks and "(" only, a number and "." or ")", or up to four
+// letters, blanks and ")": most texts hold none, and are spared the regular expressions.
+// Blanks, letters, digits and line breaks are taken as widely as the expressions could take them.
 bool MayHoldAList(QStringView text)
 {
     const auto isLineBreak = [](QChar c) {
@@ -42,29 +42,28 @@ bool MayHoldAList(QStringView text)
                c == QChar(0x2029);
     };
     for (qsizetype at = 0; at < text.size(); ++at) {
-        switch (text[at].unicode()) {
-        case u'<':
-        case u')':
-        case 0x2022:
-        case 0x25B9:
-        case 0x25E6: return true;
-        case u'.': {
-            qsizetype start = at;
-            while (start > 0 && text[start - 1].isDigit())
+        const char16_t c = text[at].unicode();
+        if (c == u'<' || c == 0x2022 || c == 0x25B9 || c == 0x25E6)
+            return true;
+        if (c != u'.' && c != u')')
+            continue;
+        qsizetype start = at;
+        // A crossed line break is no line start of its own here: a number or letters must follow it.
+        if (c == u')')
+            while (start > 0 && text[start - 1].isSpace())
                 --start;
-            if (start == at)
-                break;
-            while (start > 0 && (text[start - 1].isSpace() || text[start - 1] == u'(')) {
-                --start;
-                if (isLineBreak(text[start]))
-                    return true;
-            }
-            if (start == 0)
+        const qsizetype end = start;
+        while (start > 0 && (c == u'.' ? text[start - 1].isDigit() : text[start - 1].isLetterOrNumber()))
+            --start;
+        if (start == end)
+            continue;
+        while (start > 0 && (text[start - 1].isSpace() || text[start - 1] == u'(')) {
+            --start;
+            if (isLineBreak(text[start]))
                 return true;
-            break;
         }
-        default: break;
-        }
+        if (start == 0)
+            return true;
     }
     return false;
 }

@@ -116,20 +116,27 @@ const char* const kOrder[KindCount] = {
 };
 
 // Fields of the current row by column name, each name looked up in the record set once for all
-// the rows of a section: a search builds thousands of rows of a dozen fields each.
+// the rows of a section: a search builds thousands of rows of a dozen fields each. A row's
+// builder asks for the same names in the same order every row, so the next name is tried first.
 class FieldReader {
 public:
     explicit FieldReader(const Sqlite::RecordSet& rows) : mRows(rows) {}
 
     const QVariant& Field(const char* column)
     {
-        for (const auto& [name, index] : mIndexes)
-            if (std::strcmp(name, column) == 0)
-                return mRows.Field(index);
+        if (mNext < mIndexes.size() && mIndexes[mNext].first == column)
+            return mRows.Field(mIndexes[mNext++].second);
+        for (size_t known = 0; known < mIndexes.size(); ++known) {
+            if (std::strcmp(mIndexes[known].first, column) == 0) {
+                mNext = known + 1;
+                return mRows.Field(mIndexes[known].second);
+            }
+        }
         const QStringList& names = mRows.Columns();
         for (int index = 0; index < names.size(); ++index) {
             if (names[index].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
                 mIndexes.emplace_back(column, index);
+                mNext = mIndexes.size();
                 return mRows.Field(index);
             }
         }
@@ -140,6 +147,7 @@ public:
 private:
     const Sqlite::RecordSet& mRows;
     std::vector<std::pair<const char*, int>> mIndexes;
+    size_t mNext = 0;
 };
 
 void AppendRow(int kind, FieldReader& fields, int number, QString& page)

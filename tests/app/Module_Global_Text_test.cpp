@@ -156,10 +156,11 @@ QString ListifyByEveryStep(const QString& text)
 
 TEST(ListifyOracleTest, SkipsOnlyTextsThatNoStepWouldChange)
 {
-    // Numbers, "." and "(" at and away from line starts, behind every kind of blank and line
-    // break, digits of other scripts, and now and then a closing bracket, tag or bullet.
-    const QString common = QStringLiteral("1 2.9.(( \t\n\r\u2028\u0085\u00A0\u2003\u0663ax");
-    const QString rare = QStringLiteral(")<\u2022\u25E6");
+    // Numbers and letters, "." and brackets at and away from line starts, behind every kind of
+    // blank and line break, digits of other scripts, letters that fold to ASCII ones (the Kelvin
+    // sign, the long s), and now and then a tag or bullet.
+    const QString common = QStringLiteral("1 2.9.(() \t\n\r\u2028\u0085\u00A0\u2003\u0663axyz\u212A\u017F");
+    const QString rare = QStringLiteral("<\u2022\u25E6");
     std::mt19937 random(2028);
     int lists = 0;
     for (int round = 0; round < 4000; ++round) {
