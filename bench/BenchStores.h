@@ -99,7 +99,7 @@ struct BankBench {
         if (path.isEmpty())
             return;
         StartBenchProgram(home);
-        Module_Web::ListLayoutHTML = Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
+        Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
         Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
         const QString copy = home.path() + QStringLiteral("/bank.db");
         QFile::copy(path, copy);

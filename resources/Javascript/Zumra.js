@@ -1,5 +1,5 @@
 /* Page-to-program channel of every page the program builds, and the helpers
-   all its page scripts share. Loaded after qrc:///qtwebchannel/qwebchannel.js;
+   all its page scripts share. The program gives it Qt's channel library;
    messages sent before the channel is ready are queued and delivered in order
    once it is. */
 (function () {

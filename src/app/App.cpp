@@ -217,11 +217,11 @@ bool App::Event_Opening()
     using Module_Utilities::LoadStringFromResources;
     Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
     Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
-    Module_Web::ListLayoutHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
-    Module_Web::StudyNoteHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("StudyNoteTemplate.html"));
+    Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
+    Module_Web::StudyNoteHTML = Module_Web::LoadPageTemplate(QStringLiteral("StudyNoteTemplate.html"));
     Module_Web::ModalBoxHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ModalBox.html"));
     Module_Web::TimeToExamChartHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("TimeToExamChart.html"));
-    Module_Web::MessageTemplateHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("MessageTemplate.html"));
+    Module_Web::MessageTemplateHTML = Module_Web::LoadPageTemplate(QStringLiteral("MessageTemplate.html"));
 
     const QString fontSize = Module_Preferences::Store().Text(QStringLiteral("CSSFontSize"));
     Module_Web::StudyNoteCSS = Module_Web::AddBodyFontSize(fontSize, Module_Web::StudyNoteCSS, false);

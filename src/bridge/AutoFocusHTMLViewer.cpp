@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,28 @@ QWebEngineScript ChannelGuardScript()
                        " try { path = decodeURIComponent(location.pathname); } catch (e) { path = \"\"; }"
                        " own = path.indexOf(\"/../\") < 0 && roots.some(function (r) { return path.indexOf(r) === 0; }); }"
                        " if (!own && window.qt) { try { delete window.qt; } catch (e) {} if (window.qt) { window.qt = undefined; } } }());"));
+    return script;
+}
+
+// Qt's channel library, given to every local document that has the channel's transport before
+// any of its scripts runs. Pages used to fetch it from Qt's resource scheme, whose requests are
+// answered on this program's event-loop thread: a page switch, which keeps that thread busy,
+// held the page's parser waiting for it.
+QWebEngineScript ChannelLibraryScript()
+{
+    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QWebEngineScript script;
+    if (!library.open(QIODevice::ReadOnly)) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Qt's web channel library is missing"));
+        return script;
+    }
+    script.setName(QStringLiteral("tarnwick-channel-library"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral("(function () { if (location.protocol !== \"file:\" || !window.qt || !window.qt.webChannelTransport) return;\n") +
+                         QString::fromUtf8(library.readAll()) +
+                         QStringLiteral("\nwindow.QWebChannel = QWebChannel; }());"));
     return script;
 }
 
@@ -172,6 +195,9 @@ QWebEngineProfile* AutoFocusHTMLViewer::Profile()
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     static const bool guarded = [profile] {
         profile->setUrlRequestInterceptor(new FrameGuard(profile));
+        const QWebEngineScript library = ChannelLibraryScript();
+        if (!library.sourceCode().isEmpty())
+            profile->scripts()->insert(library);
         return true;
     }();
     Q_UNUSED(guarded);

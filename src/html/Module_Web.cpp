@@ -5,6 +5,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "themes/Module_Themes.h"
@@ -55,7 +56,44 @@ QString ScriptElement(const QString& scriptFile)
     return QStringLiteral("<script src='Javascript/") + scriptFile + QStringLiteral("'></script>");
 }
 
+// The files every page links, and the element that takes each one's text instead.
+struct SharedFile {
+    const char* folder;
+    const char* name;
+    const char* link;
+    const char* element;
+};
+constexpr SharedFile kSharedFiles[] = {
+    {"fonts", "fonts.css", R"(<link rel="stylesheet" type="text/css" href="fonts/fonts.css">)", "style"},
+    {"Javascript", "Zumra.js", R"(<script src="Javascript/Zumra.js"></script>)", "script"},
+};
+
 } // namespace
+
+QString WithSharedFilesInline(QString page)
+{
+    // A page that fetches these holds its parser until the engine's browser side answers, and
+    // that side runs on this program's event-loop thread, busiest during a page switch.
+    for (const SharedFile& shared : kSharedFiles) {
+        const QString link = QLatin1String(shared.link);
+        if (!page.contains(link))
+            continue;
+        const QString text =
+            Module_Utilities::LoadStringFromResources(QLatin1String(shared.folder), QLatin1String(shared.name));
+        if (text.isEmpty() || text.contains(QLatin1String("</")) || text.contains(QLatin1String("/*[")) ||
+            HasPlaceholderText(text))
+            continue;
+        const QString element = QLatin1String(shared.element);
+        page.replace(link, QLatin1Char('<') + element + QStringLiteral(">\n") + text + QStringLiteral("</") + element +
+                               QLatin1Char('>'));
+    }
+    return page;
+}
+
+QString LoadPageTemplate(const QString& fileName)
+{
+    return WithSharedFilesInline(Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), fileName));
+}
 
 QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint)
 {

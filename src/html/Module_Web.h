@@ -22,6 +22,14 @@ extern QString ModalBoxHTML;
 extern QString TimeToExamChartHTML;
 extern QString MessageTemplateHTML;
 
+// A page template read from the bundle's "HTML" folder, with the shared font-stack sheet and
+// channel script it links placed inside it; empty when the file could not be read.
+QString LoadPageTemplate(const QString& fileName);
+// The page with its link to "fonts/fonts.css" and its script "Javascript/Zumra.js" replaced by
+// the files' text. A file that cannot be read, or whose text could end its element or be
+// taken for a placeholder, stays linked.
+QString WithSharedFilesInline(QString page);
+
 // The style sheet with the line of its body font-size comment rewritten for the size name
 // ("Small", "Default", "Large", "Larger", "Largest"; any other name is the default).
 QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint);

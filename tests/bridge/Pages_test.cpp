@@ -186,11 +186,15 @@ TEST_F(PagesTest, APageFromElsewhereNeverGetsTheChannel)
     AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
     ASSERT_TRUE(Load(web, listFile));
     EXPECT_TRUE(RunScript(web, QStringLiteral("!!(window.qt && qt.webChannelTransport)")).toBool());
+    // The channel's library comes with the channel, not from a script the page fetches.
+    EXPECT_TRUE(RunScript(web, QStringLiteral("typeof QWebChannel === 'function' && !document.querySelector('script[src*=\"qwebchannel\"]')"))
+                    .toBool());
     bool remoteLoaded = false;
     QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
     web.setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
     ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
     EXPECT_TRUE(RunScript(web, QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
+    EXPECT_EQ(RunScript(web, QStringLiteral("typeof QWebChannel")).toString(), "undefined");
     EXPECT_FALSE(web.ChannelOffered());
     web.findChild<ZumraBridge*>()->receive(QStringLiteral("checkbox"), QStringLiteral(R"({"type":"checkbox","id":"LO-13","completed":"f"})"));
     EXPECT_EQ(Completed("UserDataLO", "LO_ID", 13).toInt(), 1);

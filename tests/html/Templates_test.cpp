@@ -6,9 +6,11 @@
 #include "app/Module_Preferences.h"
 #include "app/Module_Utilities.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -158,6 +160,48 @@ TEST_F(TemplatesTest, RemoveCSSElementTakesTheFirstRuleOnly)
     EXPECT_EQ(RemoveCSSElement(css, QStringLiteral(".panel")), "a { x: 1; }\n\nb { y: 2; }\n.panel { again: 1; }\n");
     EXPECT_EQ(RemoveCSSElement(css, QStringLiteral(".missing")), css);
     EXPECT_THROW(RemoveCSSElement(css, QStringLiteral("(")), UnsupportedFormatError);
+}
+
+// The font-stack sheet and the channel script go inside the page, in the place of their links,
+// unless their text could end the element early or be taken for a placeholder.
+TEST_F(TemplatesTest, SharedFilesGoInsideThePageWhenTheirTextCanStandThere)
+{
+    const QString bundle = HomePath() + QStringLiteral("/bundle");
+    Paths::SetOverrides({bundle, AppDataRoot(), TempRoot(), DocumentsRoot()});
+    const QString page = QStringLiteral("<head>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"fonts/fonts.css\">\n"
+                                        "<style>/*[css]*/</style>\n<script src=\"Javascript/Zumra.js\"></script>\n</head>");
+    const QString linkedSheet = QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"fonts/fonts.css\">");
+    const QString linkedScript = QStringLiteral("<script src=\"Javascript/Zumra.js\"></script>");
+    struct Case {
+        const char* name;
+        const char* sheet;  // null: no such file
+        const char* script;
+        bool sheetInside;
+        bool scriptInside;
+    };
+    const Case cases[] = {
+        {"both plain", ":root { --a: 1; }\n", "var a = 1 < 2;\n", true, true},
+        {"script that would close its element", ":root { --a: 1; }\n", "var s = '</script><b>';\n", true, false},
+        {"sheet that would close its element", "a::after { content: '</style>'; }\n", "var a = 1;\n", false, true},
+        {"text taken for a placeholder", "/*[css]*/\n", "// <!--[body]-->\n", false, false},
+        {"missing and empty files", nullptr, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bundle).removeRecursively();
+        if (c.sheet)
+            WriteFile(bundle + QStringLiteral("/fonts/fonts.css"), c.sheet);
+        WriteFile(bundle + QStringLiteral("/Javascript/Zumra.js"), c.script);
+        const QString result = WithSharedFilesInline(page);
+        EXPECT_EQ(result.contains(linkedSheet), !c.sheetInside);
+        EXPECT_EQ(result.contains(QStringLiteral("<style>\n") + QString::fromUtf8(c.sheet ? c.sheet : "") + QStringLiteral("</style>")),
+                  c.sheetInside);
+        EXPECT_EQ(result.contains(linkedScript), !c.scriptInside);
+        EXPECT_EQ(result.contains(QStringLiteral("<script>\n") + QString::fromUtf8(c.script) + QStringLiteral("</script>")),
+                  c.scriptInside);
+    }
+    // A page that links neither comes back as it was.
+    EXPECT_EQ(WithSharedFilesInline(QStringLiteral("<p>x</p>")), "<p>x</p>");
 }
 
 struct FakeViewer {

@@ -20,6 +20,8 @@
 
 void PageMessages::Attach(QWebEnginePage* page)
 {
+    // The program's profile gives its pages Qt's channel library.
+    AutoFocusHTMLViewer::Profile();
     if (!mChannel) {
         mChannel = new QWebChannel(this);
         mChannel->registerObject(QStringLiteral("zumra"), this);
@@ -136,9 +138,9 @@ void PreparePageResources()
     for (const char* folder : {"CSS", "Javascript", "Images", "fonts"})
         ASSERT_TRUE(Module_Utilities::CopyResourceToAppData(QString(), QLatin1String(folder), true));
     using Module_Utilities::LoadStringFromResources;
-    Module_Web::ListLayoutHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ListLayoutTemplate.html"));
+    Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
     Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
-    Module_Web::StudyNoteHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("StudyNoteTemplate.html"));
+    Module_Web::StudyNoteHTML = Module_Web::LoadPageTemplate(QStringLiteral("StudyNoteTemplate.html"));
     Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
     Module_Web::ModalBoxHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ModalBox.html"));
 }
