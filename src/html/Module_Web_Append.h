@@ -13,6 +13,14 @@ namespace Module_Web {
 QString HTMLListLayoutWritingBody(const std::function<void(QString&)>& writeBody, bool useThemeColour, const QString& modalBox,
                                   const QString& cssFile, const QString& scriptFile);
 
+// SAQBlock appended to `row`.
+void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,
+                    double passRate, const QString& comment, const QString& modelAnswer1, const QString& modelAnswer2,
+                    const QString& modelAnswer3, const QString& modelAnswer4, const QString& supplement,
+                    int userSubmittedCount, const QString& completed, const QString& subtopicId, bool testMode,
+                    const QString& groupClass, bool groupHead, const QString& groupId, int groupSize,
+                    const QString& questionImage);
+
 // MCQBlock appended to `page`.
 void AppendMCQBlock(QString& page, const QString& mcqId, const QString& paperId, const QString& question,
                     const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,

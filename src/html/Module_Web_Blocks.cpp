@@ -238,48 +238,66 @@ QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestio
                  const QString& subtopicId, bool testMode, const QString& groupClass, bool groupHead,
                  const QString& groupId, int groupSize, const QString& questionImage)
 {
+    QString row;
+    AppendSAQBlock(row, recordNo, saqId, paperQuestionNo, question, passRate, comment, modelAnswer1, modelAnswer2, modelAnswer3,
+                   modelAnswer4, supplement, userSubmittedCount, completed, subtopicId, testMode, groupClass, groupHead, groupId,
+                   groupSize, questionImage);
+    return row;
+}
+
+void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,
+                    double passRate, const QString& comment, const QString& modelAnswer1, const QString& modelAnswer2,
+                    const QString& modelAnswer3, const QString& modelAnswer4, const QString& supplement,
+                    int userSubmittedCount, const QString& completed, const QString& subtopicId, bool testMode,
+                    const QString& groupClass, bool groupHead, const QString& groupId, int groupSize,
+                    const QString& questionImage)
+{
     const AppClass& app = Module_Global::App_();
+    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
     const QString rowId = QStringLiteral("SAQRecord") + QString::number(recordNo);
-    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
-    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+    const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
+    const QLatin1String testBox = testMode ? QLatin1String(" testchkbox") : QLatin1String();
+    const QLatin1String none;
+    const auto tooltip = [&put](const QString& tip) {
+        put(QLatin1String("<span class='tooltiptext'>"), tip, QLatin1String("</span></div>"));
+    };
 
-    QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='") +
-           rowId + QStringLiteral("' data-id='SAQ-") + saqId + QStringLiteral("' ") +
-           (groupHead ? QStringLiteral("class='qgroupchkbox' ") : QString()) + QStringLiteral("data-subtopicid='") + subtopicId +
-           QLatin1Char('\'') + (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) +
-           QStringLiteral("></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell paperq") + hidden + QStringLiteral("'><label for='") + rowId +
-           QStringLiteral("'>") + Escaped(paperQuestionNo) + QStringLiteral("</label></div>") + kEnd;
+    put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden, testBox,
+        QLatin1String("'><input type='checkbox' id='"), rowId, QLatin1String("' data-id='SAQ-"), saqId, QLatin1String("' "),
+        groupHead ? QLatin1String("class='qgroupchkbox' ") : none, QLatin1String("data-subtopicid='"), subtopicId,
+        QLatin1String("'"), completed == QLatin1String("1") ? QLatin1String(" checked") : none,
+        QLatin1String("></div>\n<div class='div-tablecell paperq"), hidden, QLatin1String("'><label for='"), rowId,
+        QLatin1String("'>"));
+    Module_Global::AppendHTMLify(row, paperQuestionNo);
+    put(QLatin1String("</label></div>\n"));
     if (testMode)
-        row += QStringLiteral("<div class='div-tablecell test-counter'><label for='") + rowId +
-               QStringLiteral("'>&nbsp;</label></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell SAQ") + groupClass + QStringLiteral("'>") +
-           (groupHead ? GroupButton(GroupButtonClass(groupClass), groupSize, QStringLiteral("Qgroup-") + rowId) : QString()) +
-           QStringLiteral("<label for='") + rowId + QStringLiteral("'>") + Escaped(question) + questionImage +
-           QStringLiteral("</label></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell passrate") + hidden + QStringLiteral("'>") + PassRateText(passRate) +
-           QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell UEsaq") + hidden + QStringLiteral("'>") +
-           Tooltip(QStringLiteral("<button type='button' class='icononly uebutton btn btn-default btn-sm' data-uetype='saq' data-id='") +
-                       saqId + QStringLiteral("'><span class='glyphicon glyphicon-pencil'></span></button>"),
-                   QStringLiteral("Add a Resource")) +
-           QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell QS") + hidden + QStringLiteral("'>") +
-           (supplement.isEmpty() ? QString()
-                                 : Tooltip(QStringLiteral("<button type='button' class='button button6 qsbutton' data-saqid='") +
-                                               saqId + QStringLiteral("'>QS</button>"),
-                                           QStringLiteral("Question Supplement"))) +
-           QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell US") + hidden + QStringLiteral("'>") +
-           (userSubmittedCount > 0
-                ? Tooltip(QStringLiteral("<button type='button' class='button button5 mabutton' data-matype='us' data-link='") +
-                              saqId + QStringLiteral("'>US</button>"),
-                          QStringLiteral("User Submitted"))
-                : QString()) +
-           QStringLiteral("</div>") + kEnd;
+        put(QLatin1String("<div class='div-tablecell test-counter'><label for='"), rowId, QLatin1String("'>&nbsp;</label></div>\n"));
+    put(QLatin1String("<div class='div-tablecell SAQ"), groupClass, QLatin1String("'>"));
+    if (groupHead)
+        put(GroupButton(GroupButtonClass(groupClass), groupSize, QStringLiteral("Qgroup-") + rowId));
+    put(QLatin1String("<label for='"), rowId, QLatin1String("'>"));
+    Module_Global::AppendHTMLify(row, question);
+    put(questionImage, QLatin1String("</label></div>\n<div class='div-tablecell passrate"), hidden, QLatin1String("'>"),
+        PassRateText(passRate), QLatin1String("</div>\n<div class='div-tablecell UEsaq"), hidden,
+        QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton btn btn-default btn-sm' "
+                      "data-uetype='saq' data-id='"),
+        saqId, QLatin1String("'><span class='glyphicon glyphicon-pencil'></span></button>"));
+    tooltip(QStringLiteral("Add a Resource"));
+    put(QLatin1String("</div>\n<div class='div-tablecell QS"), hidden, QLatin1String("'>"));
+    if (!supplement.isEmpty()) {
+        put(QLatin1String("<div class='tooltip'><button type='button' class='button button6 qsbutton' data-saqid='"), saqId,
+            QLatin1String("'>QS</button>"));
+        tooltip(QStringLiteral("Question Supplement"));
+    }
+    put(QLatin1String("</div>\n<div class='div-tablecell US"), hidden, QLatin1String("'>"));
+    if (userSubmittedCount > 0) {
+        put(QLatin1String("<div class='tooltip'><button type='button' class='button button5 mabutton' data-matype='us' data-link='"),
+            saqId, QLatin1String("'>US</button>"));
+        tooltip(QStringLiteral("User Submitted"));
+    }
+    put(QLatin1String("</div>\n"));
 
-    const QString links[] = {modelAnswer1, modelAnswer2, modelAnswer3, modelAnswer4};
+    const QString* links[] = {&modelAnswer1, &modelAnswer2, &modelAnswer3, &modelAnswer4};
     const char* buttonClasses[] = {"button2", "button3", "button4", "button6"};
     for (int k = 1; k <= 4; ++k) {
         const QString number = QString::number(k);
@@ -287,25 +305,25 @@ QString SAQBlock(int recordNo, const QString& saqId, const QString& paperQuestio
         if (name.isEmpty())
             continue;
         const QString shortName = Setting(app.ModelAnswers, QStringLiteral("ModelAnswer") + number + QStringLiteral("ShortName"));
-        const QString& link = links[k - 1];
-        row += QStringLiteral("<div class='div-tablecell MA") + number + hidden + QStringLiteral("'>");
-        if (!link.isEmpty())
-            row += Tooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(buttonClasses[k - 1]) +
-                               QStringLiteral(" mabutton' data-matype='ma") + number + QStringLiteral("' data-link='") +
-                               Escaped(link) + QStringLiteral("'>") + shortName + QStringLiteral("</button>"),
-                           name);
-        row += QStringLiteral("</div>") + kEnd;
+        const QString& link = *links[k - 1];
+        put(QLatin1String("<div class='div-tablecell MA"), number, hidden, QLatin1String("'>"));
+        if (!link.isEmpty()) {
+            put(QLatin1String("<div class='tooltip'><button type='button' class='button "), QLatin1String(buttonClasses[k - 1]),
+                QLatin1String(" mabutton' data-matype='ma"), number, QLatin1String("' data-link='"));
+            Module_Global::AppendHTMLify(row, link);
+            put(QLatin1String("'>"), shortName, QLatin1String("</button>"));
+            tooltip(name);
+        }
+        put(QLatin1String("</div>\n"));
     }
 
-    row += QStringLiteral("<div class='div-tablecell ER") + hidden + QStringLiteral("'>") +
-           Tooltip(QStringLiteral("<button type='button' class='button button1 mabutton' data-matype='er' data-link='") + saqId +
-                       QStringLiteral("'>ER</button>"),
-                   QStringLiteral("Examiner's Report")) +
-           QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("</div>") + kEnd;
+    put(QLatin1String("<div class='div-tablecell ER"), hidden,
+        QLatin1String("'><div class='tooltip'><button type='button' class='button button1 mabutton' data-matype='er' data-link='"),
+        saqId, QLatin1String("'>ER</button>"));
+    tooltip(QStringLiteral("Examiner's Report"));
+    put(QLatin1String("</div>\n</div>\n"));
     if (testMode)
-        row += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
-    return row;
+        put(QLatin1String("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>"));
 }
 
 // ---- MCQs ----

@@ -163,11 +163,11 @@ void AppendRow(int kind, FieldReader& fields, int number, QString& page)
                                   text("LinkResource3"));
         break;
     case SAQ:
-        page += Module_Web::SAQBlock(number, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
-                                     fields.Field("PassRate").toDouble(), text("Comment"), text("LinkMA1"), text("LinkMA2"),
-                                     text("LinkMA3"), text("LinkMA4"), text("QuestionSupplement"),
-                                     integer("USCount") + integer("USLinkCount"), text("Completed"), subtopic, false, QString(),
-                                     false, QString(), 0, text("QuestionImage"));
+        Module_Web::AppendSAQBlock(page, number, text("SAQ_ID"), text("PaperQuestionNo"), text("Question"),
+                                   fields.Field("PassRate").toDouble(), text("Comment"), text("LinkMA1"), text("LinkMA2"),
+                                   text("LinkMA3"), text("LinkMA4"), text("QuestionSupplement"),
+                                   integer("USCount") + integer("USLinkCount"), text("Completed"), subtopic, false, QString(),
+                                   false, QString(), 0, text("QuestionImage"));
         break;
     case MCQ:
         Module_Web::AppendMCQBlock(page, text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"),
@@ -372,6 +372,10 @@ const QString kStyleSheet = QStringLiteral("StudyNote.css");
 void AppendResults(const QString& text, QStringList& captions, QString& page)
 {
     captions.clear();
+    // A search replaces every kind's rows; the last search's go first, so the new ones reuse
+    // their memory rather than claim more.
+    for (auto& slot : Module_Database::mGlobalSearchRecordSet)
+        slot.reset();
     page += QStringLiteral("<div id = 'data-area' class='globalsearch'>");
     page += kEnd;
     const std::array<bool, KindCount> indexed = IndexedKinds(text);

@@ -577,6 +577,93 @@ QString PlainConceptBlock(const QString& conceptId, const QString& question, con
     return row;
 }
 
+// The SAQ row as it was first written, joined line by line.
+QString PlainGroupButton(const QString& groupClass, int groupSize, const QString& target)
+{
+    const QString buttonClass = QStringLiteral("qgb") + groupClass.right(1);
+    const QString size = QString::number(groupSize);
+    return QStringLiteral("<button type='button' class='qgroupbutton ") + buttonClass + QLatin1Char(' ') + buttonClass +
+           QStringLiteral("-active' data-caption='") + size + QStringLiteral("' data-qgroupid='") + target +
+           QStringLiteral("' onclick='expandQuestionGroup(this)' >") + size + QStringLiteral("</button>");
+}
+
+QString PlainSAQBlock(int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,
+                 double passRate, const QString& comment, const QString& modelAnswer1,
+                 const QString& modelAnswer2, const QString& modelAnswer3, const QString& modelAnswer4,
+                 const QString& supplement, int userSubmittedCount, const QString& completed,
+                 const QString& subtopicId, bool testMode, const QString& groupClass, bool groupHead,
+                 const QString& groupId, int groupSize, const QString& questionImage)
+{
+    const AppClass& app = Module_Global::App_();
+    const QString rowId = QStringLiteral("SAQRecord") + QString::number(recordNo);
+    const QString hidden = testMode ? QStringLiteral(" test-hidden") : QString();
+    const QString testBox = testMode ? QStringLiteral(" testchkbox") : QString();
+
+    QString row = QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell chkbox") + hidden + testBox + QStringLiteral("'><input type='checkbox' id='") +
+           rowId + QStringLiteral("' data-id='SAQ-") + saqId + QStringLiteral("' ") +
+           (groupHead ? QStringLiteral("class='qgroupchkbox' ") : QString()) + QStringLiteral("data-subtopicid='") + subtopicId +
+           QLatin1Char('\'') + (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) +
+           QStringLiteral("></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell paperq") + hidden + QStringLiteral("'><label for='") + rowId +
+           QStringLiteral("'>") + HTMLify(paperQuestionNo) + QStringLiteral("</label></div>") + QStringLiteral("\n");
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablecell test-counter'><label for='") + rowId +
+               QStringLiteral("'>&nbsp;</label></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell SAQ") + groupClass + QStringLiteral("'>") +
+           (groupHead ? PlainGroupButton(groupClass, groupSize, QStringLiteral("Qgroup-") + rowId) : QString()) +
+           QStringLiteral("<label for='") + rowId + QStringLiteral("'>") + HTMLify(question) + questionImage +
+           QStringLiteral("</label></div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell passrate") + hidden + QStringLiteral("'>") + PassRateText(passRate) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell UEsaq") + hidden + QStringLiteral("'>") +
+           PlainTooltip(QStringLiteral("<button type='button' class='icononly uebutton btn btn-default btn-sm' data-uetype='saq' data-id='") +
+                       saqId + QStringLiteral("'><span class='glyphicon glyphicon-pencil'></span></button>"),
+                   QStringLiteral("Add a Resource")) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell QS") + hidden + QStringLiteral("'>") +
+           (supplement.isEmpty() ? QString()
+                                 : PlainTooltip(QStringLiteral("<button type='button' class='button button6 qsbutton' data-saqid='") +
+                                               saqId + QStringLiteral("'>QS</button>"),
+                                           QStringLiteral("Question Supplement"))) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='div-tablecell US") + hidden + QStringLiteral("'>") +
+           (userSubmittedCount > 0
+                ? PlainTooltip(QStringLiteral("<button type='button' class='button button5 mabutton' data-matype='us' data-link='") +
+                              saqId + QStringLiteral("'>US</button>"),
+                          QStringLiteral("User Submitted"))
+                : QString()) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+
+    const QString links[] = {modelAnswer1, modelAnswer2, modelAnswer3, modelAnswer4};
+    const char* buttonClasses[] = {"button2", "button3", "button4", "button6"};
+    for (int k = 1; k <= 4; ++k) {
+        const QString number = QString::number(k);
+        const QString name = app.ModelAnswers.at(QStringLiteral("ModelAnswer") + number + QStringLiteral("Name"));
+        if (name.isEmpty())
+            continue;
+        const QString shortName = app.ModelAnswers.at(QStringLiteral("ModelAnswer") + number + QStringLiteral("ShortName"));
+        const QString& link = links[k - 1];
+        row += QStringLiteral("<div class='div-tablecell MA") + number + hidden + QStringLiteral("'>");
+        if (!link.isEmpty())
+            row += PlainTooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(buttonClasses[k - 1]) +
+                               QStringLiteral(" mabutton' data-matype='ma") + number + QStringLiteral("' data-link='") +
+                               HTMLify(link) + QStringLiteral("'>") + shortName + QStringLiteral("</button>"),
+                           name);
+        row += QStringLiteral("</div>") + QStringLiteral("\n");
+    }
+
+    row += QStringLiteral("<div class='div-tablecell ER") + hidden + QStringLiteral("'>") +
+           PlainTooltip(QStringLiteral("<button type='button' class='button button1 mabutton' data-matype='er' data-link='") + saqId +
+                       QStringLiteral("'>ER</button>"),
+                   QStringLiteral("Examiner's Report")) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div>") + QStringLiteral("\n");
+    if (testMode)
+        row += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
+    return row;
+}
+
 struct EmojiCase {
     const char* name;
     Module_Themes::Themes theme;
@@ -729,6 +816,39 @@ TEST_F(BlocksTest, ConceptRowInTestMode)
                                  "<div class='div-tablecell conceptquestion'>Q</div>\n"
                                  "<div class='div-tablecell showconceptbutton test-hidden'>"));
         EXPECT_EQ(row.count("test-hidden"), 4);
+    }
+}
+
+TEST_F(BlocksTest, SAQRowWrittenIntoThePageIsTheRowJoinedLineByLine)
+{
+    RowDraws draws{std::mt19937(2030), QStringLiteral("ab &\"'<>\n1.) "), 10};
+    const QString ticks[] = {"1", "0", "", "01"};
+    const double passRates[] = {-1, 0, 0.5, 0.1234, 1, 0.0005};
+    const QString groups[] = {"", " relatedquestion1", " relatedquestion2"};
+    const auto maybe = [&draws](const QString& value) { return draws.random() % 2 ? value : QString(); };
+    for (int round = 0; round < 400; ++round) {
+        const int number = static_cast<int>(draws.random() % 500);
+        const QString id = QString::number(draws.random() % 100000);
+        const QString paper = draws.Text();
+        const QString question = draws.Text();
+        const double passRate = draws.Pick(passRates);
+        const QString links[] = {maybe(draws.Text()), maybe(draws.Text()), maybe(draws.Text()), maybe(draws.Text())};
+        const QString supplement = maybe(QStringLiteral("s"));
+        const int submitted = static_cast<int>(draws.random() % 3);
+        const QString completed = draws.Pick(ticks);
+        const QString subtopic = QString::number(draws.random() % 50);
+        const bool testMode = draws.random() % 2;
+        const QString group = draws.Pick(groups);
+        const bool head = draws.random() % 2;
+        const int size = static_cast<int>(draws.random() % 4);
+        const QString image = maybe(QStringLiteral("<img src='q'>"));
+        QString page = QStringLiteral("<div>");
+        AppendSAQBlock(page, number, id, paper, question, passRate, QString(), links[0], links[1], links[2], links[3], supplement,
+                       submitted, completed, subtopic, testMode, group, head, QString(), size, image);
+        ASSERT_EQ(page, QStringLiteral("<div>") + PlainSAQBlock(number, id, paper, question, passRate, QString(), links[0],
+                                                                links[1], links[2], links[3], supplement, submitted, completed,
+                                                                subtopic, testMode, group, head, QString(), size, image))
+            << "round " << round;
     }
 }
 
