@@ -25,6 +25,16 @@ void AddProgressRows(Sqlite::Connection& bank)
         "INSERT INTO ud.UserDataConcept SELECT Concept_ID, 0 FROM Concepts;"));
 }
 
+// One kind's rows in the search's order, as the search reads them.
+std::unique_ptr<Sqlite::RecordSet> KindHits(Sqlite::Connection& bank, int kind, bool indexed)
+{
+    const auto statement = Module_GlobalSearch::KindStatement(kind, kTerm, indexed);
+    auto rows = bank.Select(statement.sql, statement.values);
+    if (statement.orderAfterReading)
+        Module_GlobalSearch::OrderHits(kind, *rows);
+    return rows;
+}
+
 void BM_GlobalSearchToResultsHTML(benchmark::State& state)
 {
     BankBench bench(state);
@@ -63,12 +73,27 @@ void BM_GlobalSearchQueries(benchmark::State& state)
     for (auto _ : state) {
         hits = 0;
         for (int kind = 0; kind < Module_GlobalSearch::KindCount; ++kind) {
-            const auto statement = Module_GlobalSearch::KindStatement(kind, kTerm, state.range(1) != 0);
-            hits += bench.bank->Select(statement.sql, statement.values)->RecordCount();
+            hits += KindHits(*bench.bank, kind, state.range(1) != 0)->RecordCount();
         }
     }
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_GlobalSearchQueries)->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+
+// One kind's query through the index on the ten-times bank (second argument: the kind), to
+// tell which of the five the search waits on.
+void BM_GlobalSearchKindQuery(benchmark::State& state)
+{
+    BankBench bench(state);
+    if (!bench.bank)
+        return;
+    AddProgressRows(*bench.bank);
+    const int kind = static_cast<int>(state.range(1));
+    int hits = 0;
+    for (auto _ : state)
+        hits = KindHits(*bench.bank, kind, true)->RecordCount();
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_GlobalSearchKindQuery)->ArgsProduct({{1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 
 } // namespace

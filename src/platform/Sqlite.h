@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,13 @@ public:
     bool IsNull(const QString& column) const { return Field(column).isNull(); }
 
     const std::vector<QVariantList>& Rows() const { return mRows; }
+    // Reorders the rows (a strict weak order over whole rows) and goes back to the first.
+    template <typename Less>
+    void SortRows(Less less)
+    {
+        std::sort(mRows.begin(), mRows.end(), less);
+        mCursor = 0;
+    }
 
 private:
     int ColumnIndex(const QString& column) const;

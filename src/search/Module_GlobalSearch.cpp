@@ -32,17 +32,22 @@ struct KindInfo {
     // Whether the kind's order ends with its key, so no two rows tie and any plan reads them in
     // the same order.
     bool keyEndsOrder;
+    // For a kind ordered by one column alone: that column. The plain statement reads the rows
+    // backwards along the column's index, which holds the key after the column, so ties come
+    // in descending key order; the indexed statement reads the candidates in key order and
+    // leaves the sort to the program, which carries no rows through SQLite's sorter.
+    const char* orderColumn;
 };
 
 // Kind order is the page's section order and the record-set slots.
 const KindInfo kKinds[KindCount] = {
-    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID", true},
-    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID", false},
+    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID", true, nullptr},
+    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID", false, nullptr},
     {"MCQ", "MCQs", "Question,A_Option,B_Option,C_Option,D_Option,E_Option", "MultipleChoiceQuestions", "MCQ_ID",
-     "mcq.MCQ_ID", false},
-    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID", false},
+     "mcq.MCQ_ID", false, "Paper_fID"},
+    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID", false, nullptr},
     {"Concept", "Concepts", "ConceptTitle,ConceptQuestion,ConceptContent1,ConceptContent2,ConceptContent3", "Concepts",
-     "Concept_ID", "c.Concept_ID", true},
+     "Concept_ID", "c.Concept_ID", true, nullptr},
 };
 
 const KindInfo& Info(int kind)
@@ -108,7 +113,8 @@ const char* const kOrder[KindCount] = {
     "WHEN 'SS' THEN 5 END ) ASC, "
     "CodePrefix, CodeInteger, CodeDecimal, lo.LO_ID",
     "ORDER BY PaperQuestionNo DESC",
-    "ORDER BY Paper_fID DESC",
+    // Ties latest first, as reading the paper index backwards gives them.
+    "ORDER BY Paper_fID DESC, mcq.MCQ_ID DESC",
     "ORDER BY Paper_fID DESC",
     // Only concepts with a question can be shown as one.
     "AND LENGTH(ConceptQuestion) > 0 "
@@ -279,19 +285,116 @@ Clause KindStatement(int kind, const QString& text, bool indexed)
     const KindInfo& info = Info(kind);
     const QString query = indexed ? IndexQuery(text) : QString();
     QString narrowing;
+    const bool orderAfterReading = !query.isEmpty() && info.orderColumn;
     if (!query.isEmpty()) {
         const QString index = IndexTable(kind);
         // Tested first, it spares the LIKE check on all other rows. Where rows can tie in the
         // order, "+" keeps the key out of the plan, so they are read in the plain search's order.
-        narrowing = QLatin1String(info.keyEndsOrder ? "" : "+") + QLatin1String(info.keyInStatement) +
+        narrowing = QLatin1String(info.keyEndsOrder || orderAfterReading ? "" : "+") + QLatin1String(info.keyInStatement) +
                     QStringLiteral(" IN (SELECT rowid FROM ") + index +
                     QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?2) AND ");
     }
     Clause clause = Stringify(QString::fromLatin1(info.columns), text, narrowing);
     if (!query.isEmpty())
         clause.values << query;
-    clause.sql = QString::fromLatin1(kSelect[kind]) + clause.sql + QString::fromLatin1(kOrder[kind]);
+    clause.sql = QString::fromLatin1(kSelect[kind]) + clause.sql;
+    if (!orderAfterReading)
+        clause.sql += QString::fromLatin1(kOrder[kind]);
+    clause.orderAfterReading = orderAfterReading;
     return clause;
+}
+
+namespace {
+
+// SQLite's order of two values under the BINARY collation: NULL, then numbers, then text by its
+// UTF-8 bytes, then blobs by their bytes.
+int StorageClass(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QString:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+int CompareStored(const QVariant& left, const QVariant& right)
+{
+    const int leftClass = StorageClass(left);
+    const int rightClass = StorageClass(right);
+    if (leftClass != rightClass)
+        return leftClass < rightClass ? -1 : 1;
+    switch (leftClass) {
+    case 0:
+        return 0;
+    case 1:
+        if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong) {
+            const qlonglong a = left.toLongLong();
+            const qlonglong b = right.toLongLong();
+            return a < b ? -1 : (a > b ? 1 : 0);
+        } else {
+            const long double a = left.typeId() == QMetaType::LongLong ? static_cast<long double>(left.toLongLong()) : left.toDouble();
+            const long double b = right.typeId() == QMetaType::LongLong ? static_cast<long double>(right.toLongLong()) : right.toDouble();
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+    case 2: {
+        // UTF-16 orders surrogates below U+E000..U+FFFF, UTF-8 above: shift them at the first
+        // difference so the order is the code points', as SQLite's byte comparison gives.
+        const QString& a = *static_cast<const QString*>(left.constData());
+        const QString& b = *static_cast<const QString*>(right.constData());
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype at = 0; at < common; ++at) {
+            char16_t x = a[at].unicode();
+            char16_t y = b[at].unicode();
+            if (x == y)
+                continue;
+            const auto codePointOrder = [](char16_t unit) -> int {
+                if (unit >= 0xE000)
+                    return unit - 0x800;
+                if (unit >= 0xD800)
+                    return unit + 0x2000;
+                return unit;
+            };
+            return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    default: {
+        const QByteArray a = left.toByteArray();
+        const QByteArray b = right.toByteArray();
+        const int order = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    }
+}
+
+} // namespace
+
+void OrderHits(int kind, Sqlite::RecordSet& rows)
+{
+    const KindInfo& info = Info(kind);
+    if (!info.orderColumn || rows.RecordCount() < 2)
+        return;
+    const QStringList& names = rows.Columns();
+    int column = 0;
+    while (column < names.size() && names[column].compare(QLatin1String(info.orderColumn), Qt::CaseInsensitive) != 0)
+        ++column;
+    if (column == names.size())
+        throw KeyNotFoundError(QStringLiteral("No column %1 in the record set").arg(QLatin1String(info.orderColumn)));
+    // The column descending, then the key (the first column) descending.
+    rows.SortRows([column](const QVariantList& left, const QVariantList& right) {
+        const int order = CompareStored(left.at(column), right.at(column));
+        if (order != 0)
+            return order > 0;
+        return CompareStored(left.at(0), right.at(0)) > 0;
+    });
 }
 
 QString SearchIndexScript()
@@ -382,6 +485,8 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
     for (int kind = 0; kind < KindCount; ++kind) {
         const Clause statement = KindStatement(kind, text, indexed[kind]);
         std::unique_ptr<Sqlite::RecordSet> rows = Module_Database::SelectRecordset(statement.sql, statement.values);
+        if (rows && statement.orderAfterReading)
+            OrderHits(kind, *rows);
         if (rows) {
             captions << CountCaption(kind, rows->RecordCount());
             // Straight into the one page text: a hit list of thousands of rows is megabytes,

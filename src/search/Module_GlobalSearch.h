@@ -28,6 +28,8 @@ QString CountCaption(int kind, int count);
 struct Clause {
     QString sql;
     QVariantList values;
+    // The statement leaves the rows' order out: OrderHits gives it.
+    bool orderAfterReading = false;
 };
 // The WHERE clause over comma-separated column names for a text already trimmed and lower
 // case. The text is bound, never pasted; "%" and "_" in it stay LIKE's wildcards.
@@ -38,6 +40,9 @@ Clause GlobalSearchStringify(const QString& columns, const QString& text);
 // such a run is scanned plainly.
 Clause KindStatement(int kind, const QString& text, bool indexed = false);
 
+// Puts a kind's rows, read by a statement that leaves their order out, in the order of the
+// kind's plain statement; no change for a kind whose statements keep their order.
+void OrderHits(int kind, Sqlite::RecordSet& rows);
 // The SQL that writes the search index into a bank whose rows are complete, and the triggers
 // that keep it in step with later writes. It needs the program's lower() on the connection.
 QString SearchIndexScript();

@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <numeric>
+#include <random>
+
 namespace {
 
 using namespace Module_GlobalSearch;
@@ -217,6 +220,8 @@ protected:
     {
         const Clause clause = KindStatement(kind, text, indexed);
         auto rows = Bank().Select(clause.sql, clause.values);
+        if (clause.orderAfterReading)
+            OrderHits(kind, *rows);
         return ::PagesTest::Ids(*rows, rows->Columns().first());
     }
     // Every kind finds through the index exactly what the scan finds, in the same order.
@@ -281,10 +286,45 @@ TEST_F(GlobalSearchIndexTest, FindsWhatTheScanFindsInTheSameOrder)
 
     // The search goes through the index when the bank has it: an emptied index hides the
     // MCQs, but not for a text too short to narrow.
-    EXPECT_EQ(Hits(MCQ, QStringLiteral("preload")), (std::vector<qint64>{302, 310, 312, 300}));
+    // Papers latest first, and within a paper the latest question first.
+    EXPECT_EQ(Hits(MCQ, QStringLiteral("preload")), (std::vector<qint64>{312, 310, 302, 300}));
     Bank().Execute(QStringLiteral("INSERT INTO SearchIndexMCQ (SearchIndexMCQ) VALUES ('delete-all')"));
     EXPECT_EQ(Hits(MCQ, QStringLiteral("preload")), std::vector<qint64>{});
     EXPECT_EQ(Hits(MCQ, QStringLiteral("pr")).size(), 4u);
+}
+
+// The indexed MCQ search sorts its rows itself: it must give SQLite's order for every kind of
+// paper value (missing, empty, numbers stored as text, blobs, letters either side of the
+// surrogates in UTF-16, characters outside the Basic Multilingual Plane) and ties among them.
+TEST_F(GlobalSearchIndexTest, SortsItsHitsAsTheScanOrdersThem)
+{
+    const char* const papers[] = {"NULL", "''", "'10'", "'9'", "'a'", "'A'", "'é'", "'\uE000'", "'\uFFFD'", "'🫀'", "'🫀a'",
+                                  "X'00'", "X''", "X'61'", "'2014A'"};
+    QRandomGenerator random(17122026);
+    QString sql;
+    std::vector<int> keys(90);
+    std::iota(keys.begin(), keys.end(), 400);
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(17122026));
+    for (int key : keys) {
+        const char* paper = papers[random.bounded(static_cast<int>(std::size(papers)))];
+        sql += QStringLiteral("INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, Answer, Reason, "
+                              "Subtopic_fID) VALUES (%1, %2, 'Sorted hit', '', 'A', '', 10);"
+                              "INSERT INTO ud.UserDataMCQ VALUES (%1, 0, NULL);")
+                   .arg(key)
+                   .arg(QString::fromUtf8(paper));
+    }
+    Bank().Execute(sql);
+    for (const QString& text : {QStringLiteral("sorted hit"), QStringLiteral("hit"), QStringLiteral("so_ted")}) {
+        const Clause clause = KindStatement(MCQ, text, true);
+        ASSERT_TRUE(clause.orderAfterReading) << text.toStdString();
+        const std::vector<qint64> indexed = StatementIds(MCQ, text, true);
+        EXPECT_EQ(indexed.size(), keys.size());
+        EXPECT_EQ(indexed, StatementIds(MCQ, text, false)) << text.toStdString();
+    }
+    // The kinds that keep their order in SQL are left alone.
+    auto rows = Bank().Select(QStringLiteral("SELECT 2 AS LO_ID UNION ALL SELECT 1"));
+    OrderHits(LO, *rows);
+    EXPECT_EQ(::PagesTest::Ids(*rows, QStringLiteral("LO_ID")), (std::vector<qint64>{2, 1}));
 }
 
 TEST_F(GlobalSearchIndexTest, KeepsInStepWithEveryLaterWriteOfTheBank)

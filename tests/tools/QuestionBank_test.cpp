@@ -626,7 +626,10 @@ TEST_F(QuestionBank, TheSearchIndexNarrowsEverySearchToTheHitsOfAScan)
             std::vector<QVariantList> found[2];
             for (const bool indexed : {false, true}) {
                 const Module_GlobalSearch::Clause clause = Module_GlobalSearch::KindStatement(kind, text, indexed);
-                found[indexed] = searched->Select(clause.sql, clause.values)->Rows();
+                auto rows = searched->Select(clause.sql, clause.values);
+                if (clause.orderAfterReading)
+                    Module_GlobalSearch::OrderHits(kind, *rows);
+                found[indexed] = rows->Rows();
             }
             EXPECT_EQ(found[true], found[false]) << kind << " " << text.toStdString();
             hits += static_cast<qint64>(found[false].size());
