@@ -112,6 +112,25 @@ QVariant Statement::Column(int index) const
 
 RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows) : mColumns(std::move(columns)), mRows(std::move(rows)) {}
 
+void RecordSet::ReorderRows(const std::vector<size_t>& order)
+{
+    if (order.size() != mRows.size())
+        throw OutOfBoundsError(QStringLiteral("The new order has %1 rows for %2").arg(order.size()).arg(mRows.size()));
+    // Checked whole before any row moves, so a bad order leaves the rows as they were.
+    std::vector<bool> taken(mRows.size());
+    for (const size_t row : order) {
+        if (row >= mRows.size() || taken[row])
+            throw OutOfBoundsError(QStringLiteral("Row %1 cannot be placed").arg(row));
+        taken[row] = true;
+    }
+    std::vector<QVariantList> reordered;
+    reordered.reserve(mRows.size());
+    for (const size_t row : order)
+        reordered.push_back(std::move(mRows[row]));
+    mRows = std::move(reordered);
+    mCursor = 0;
+}
+
 int RecordSet::ColumnIndex(const QString& column) const
 {
     for (int i = 0; i < mColumns.size(); ++i)

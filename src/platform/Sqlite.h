@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,13 +66,9 @@ public:
     bool IsNull(const QString& column) const { return Field(column).isNull(); }
 
     const std::vector<QVariantList>& Rows() const { return mRows; }
-    // Reorders the rows (a strict weak order over whole rows) and goes back to the first.
-    template <typename Less>
-    void SortRows(Less less)
-    {
-        std::sort(mRows.begin(), mRows.end(), less);
-        mCursor = 0;
-    }
+    // Puts the rows in the given order (each row's present position, once) and goes back to
+    // the first.
+    void ReorderRows(const std::vector<size_t>& order);
 
 private:
     int ColumnIndex(const QString& column) const;

@@ -306,13 +306,14 @@ Clause KindStatement(int kind, const QString& text, bool indexed)
 
 namespace {
 
-// SQLite's order of two values under the BINARY collation: NULL, then numbers, then text by its
+// SQLite's order of values under the BINARY collation: NULL, then numbers, then text by its
 // UTF-8 bytes, then blobs by their bytes.
 int StorageClass(const QVariant& value)
 {
-    if (value.isNull())
-        return 0;
+    // A null field is an empty QVariant.
     switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return 0;
     case QMetaType::LongLong:
     case QMetaType::Double:
         return 1;
@@ -323,35 +324,30 @@ int StorageClass(const QVariant& value)
     }
 }
 
-int CompareStored(const QVariant& left, const QVariant& right)
+template <typename Number>
+int CompareNumbers(Number a, Number b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Two values of one storage class.
+int CompareInClass(int storageClass, const QVariant& left, const QVariant& right)
 {
-    const int leftClass = StorageClass(left);
-    const int rightClass = StorageClass(right);
-    if (leftClass != rightClass)
-        return leftClass < rightClass ? -1 : 1;
-    switch (leftClass) {
+    switch (storageClass) {
     case 0:
         return 0;
     case 1:
-        if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong) {
-            const qlonglong a = left.toLongLong();
-            const qlonglong b = right.toLongLong();
-            return a < b ? -1 : (a > b ? 1 : 0);
-        } else {
-            const long double a = left.typeId() == QMetaType::LongLong ? static_cast<long double>(left.toLongLong()) : left.toDouble();
-            const long double b = right.typeId() == QMetaType::LongLong ? static_cast<long double>(right.toLongLong()) : right.toDouble();
-            return a < b ? -1 : (a > b ? 1 : 0);
-        }
+        if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong)
+            return CompareNumbers(left.toLongLong(), right.toLongLong());
+        return CompareNumbers(left.typeId() == QMetaType::LongLong ? static_cast<long double>(left.toLongLong()) : left.toDouble(),
+                              right.typeId() == QMetaType::LongLong ? static_cast<long double>(right.toLongLong()) : right.toDouble());
     case 2: {
         // UTF-16 orders surrogates below U+E000..U+FFFF, UTF-8 above: shift them at the first
         // difference so the order is the code points', as SQLite's byte comparison gives.
         const QString& a = *static_cast<const QString*>(left.constData());
         const QString& b = *static_cast<const QString*>(right.constData());
         const qsizetype common = std::min(a.size(), b.size());
+        const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+        const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
         for (qsizetype at = 0; at < common; ++at) {
-            char16_t x = a[at].unicode();
-            char16_t y = b[at].unicode();
-            if (x == y)
+            if (x[at] == y[at])
                 continue;
             const auto codePointOrder = [](char16_t unit) -> int {
                 if (unit >= 0xE000)
@@ -360,9 +356,9 @@ int CompareStored(const QVariant& left, const QVariant& right)
                     return unit + 0x2000;
                 return unit;
             };
-            return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
+            return codePointOrder(x[at]) < codePointOrder(y[at]) ? -1 : 1;
         }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+        return CompareNumbers(a.size(), b.size());
     }
     default: {
         const QByteArray a = left.toByteArray();
@@ -370,7 +366,7 @@ int CompareStored(const QVariant& left, const QVariant& right)
         const int order = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
         if (order != 0)
             return order < 0 ? -1 : 1;
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+        return CompareNumbers(a.size(), b.size());
     }
     }
 }
@@ -388,13 +384,38 @@ void OrderHits(int kind, Sqlite::RecordSet& rows)
         ++column;
     if (column == names.size())
         throw KeyNotFoundError(QStringLiteral("No column %1 in the record set").arg(QLatin1String(info.orderColumn)));
+    // Each row's values and their classes looked up once, not at every comparison.
+    struct SortKey {
+        const QVariant* value;
+        const QVariant* key;
+        int valueClass;
+        int keyClass;
+        size_t row;
+    };
+    const std::vector<QVariantList>& all = rows.Rows();
+    std::vector<SortKey> keys;
+    keys.reserve(all.size());
+    for (size_t row = 0; row < all.size(); ++row) {
+        const QVariant& value = all[row].at(column);
+        const QVariant& key = all[row].at(0);
+        keys.push_back({&value, &key, StorageClass(value), StorageClass(key), row});
+    }
     // The column descending, then the key (the first column) descending.
-    rows.SortRows([column](const QVariantList& left, const QVariantList& right) {
-        const int order = CompareStored(left.at(column), right.at(column));
+    std::sort(keys.begin(), keys.end(), [](const SortKey& left, const SortKey& right) {
+        if (left.valueClass != right.valueClass)
+            return left.valueClass > right.valueClass;
+        const int order = CompareInClass(left.valueClass, *left.value, *right.value);
         if (order != 0)
             return order > 0;
-        return CompareStored(left.at(0), right.at(0)) > 0;
+        if (left.keyClass != right.keyClass)
+            return left.keyClass > right.keyClass;
+        return CompareInClass(left.keyClass, *left.key, *right.key) > 0;
     });
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    for (const SortKey& key : keys)
+        order.push_back(key.row);
+    rows.ReorderRows(order);
 }
 
 QString SearchIndexScript()

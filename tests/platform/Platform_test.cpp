@@ -122,6 +122,28 @@ TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions)
     EXPECT_FALSE(errorText.isEmpty());
 }
 
+TEST(RecordSetTest, ReorderingPlacesEveryRowOnceOrLeavesTheRowsAsTheyWere)
+{
+    auto db = Sqlite::Connection::OpenMemory();
+    auto rows = db->Select(QStringLiteral("SELECT 1 AS n, 'a' AS t UNION ALL SELECT 2, 'b' UNION ALL SELECT 3, 'c' ORDER BY n"));
+    rows->MoveNext();
+    rows->ReorderRows({2, 0, 1});
+    EXPECT_EQ(rows->Field(QStringLiteral("t")).toString(), QStringLiteral("c"));   // back on the first row
+    const auto order = [&rows] {
+        std::vector<qint64> numbers;
+        for (const QVariantList& row : rows->Rows())
+            numbers.push_back(row.at(0).toLongLong());
+        return numbers;
+    };
+    EXPECT_EQ(order(), (std::vector<qint64>{3, 1, 2}));
+    // A row missing, twice or out of range: refused before anything moves.
+    for (const std::vector<size_t>& bad : {std::vector<size_t>{0, 1}, std::vector<size_t>{0, 0, 1}, std::vector<size_t>{0, 1, 3}}) {
+        EXPECT_THROW(rows->ReorderRows(bad), OutOfBoundsError);
+        EXPECT_EQ(order(), (std::vector<qint64>{3, 1, 2}));
+        EXPECT_EQ(rows->Rows()[0].at(1).toString(), QStringLiteral("c"));
+    }
+}
+
 TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
 {
     QTemporaryDir scratch;
