@@ -6,6 +6,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "app/Module_Utilities.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "themes/Module_Themes.h"
@@ -273,7 +274,11 @@ QString WritePageFile(const QString& html, const QString& fileName)
     if (!Module_FileManagement::IsSafeFileName(fileName))
         throw IOError(QStringLiteral("Unsafe page file name: ") + fileName);
     const QString file = QDir(QDir(Paths::ApplicationDataFolder()).filePath(appName)).filePath(fileName);
-    Module_FileManagement::ExportTextToFile(html, file, QString(), false);
+    // Made again at every page switch: the viewer must read it whole, but nothing is lost if a
+    // crash takes it, so the switch does not wait for the disk.
+    QString errorText;
+    if (!Platform::WriteFileAtomically(file, html.toUtf8(), 0644, &errorText, Platform::Durability::Scratch))
+        throw IOError(errorText);
     return file;
 }
 

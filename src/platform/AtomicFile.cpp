@@ -22,7 +22,7 @@ bool Fail(QString* errorText, const QString& what)
 
 } // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, int mode, QString* errorText)
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, int mode, QString* errorText, Durability durability)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat existing {};
@@ -52,7 +52,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, int mode,
     }
     if (fchmod(descriptor, static_cast<mode_t>(mode)) != 0)
         return abandon(QStringLiteral("Unable to set the permissions of ") + path);
-    if (fsync(descriptor) != 0)
+    if (durability == Durability::Flushed && fsync(descriptor) != 0)
         return abandon(QStringLiteral("Unable to flush ") + path);
     if (close(descriptor) != 0) {
         unlink(temporary.constData());
@@ -64,6 +64,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, int mode,
         errno = saved;
         return Fail(errorText, QStringLiteral("Unable to replace ") + path);
     }
+    if (durability == Durability::Scratch)
+        return true;
     // Make the rename itself durable.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int folderDescriptor = open(folder.constData(), O_RDONLY | O_DIRECTORY);

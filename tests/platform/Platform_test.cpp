@@ -106,20 +106,25 @@ TEST(DesktopTest, OnlyWebAndMailAddressesReachTheSystem)
 
 TEST(AtomicFileTest, ReplacesWholeAndKeepsPermissions)
 {
-    QTemporaryDir scratch;
-    const QString path = scratch.filePath(QStringLiteral("notes.txt"));
-    ASSERT_TRUE(Platform::WriteFileAtomically(path, "first", 0600));
-    EXPECT_EQ(ModeOf(path), 0600u);
-    ASSERT_TRUE(Platform::WriteFileAtomically(path, "second version", 0644));
-    EXPECT_EQ(ModeOf(path), 0600u);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("second version"));
-    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+    // A scratch file skips only the flush: it is replaced as whole, and fails as plainly.
+    for (const auto durability : {Platform::Durability::Flushed, Platform::Durability::Scratch}) {
+        SCOPED_TRACE(static_cast<int>(durability));
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("notes.txt"));
+        ASSERT_TRUE(Platform::WriteFileAtomically(path, "first", 0600, nullptr, durability));
+        EXPECT_EQ(ModeOf(path), 0600u);
+        ASSERT_TRUE(Platform::WriteFileAtomically(path, "second version", 0644, nullptr, durability));
+        EXPECT_EQ(ModeOf(path), 0600u);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("second version"));
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
 
-    QString errorText;
-    EXPECT_FALSE(Platform::WriteFileAtomically(scratch.filePath(QStringLiteral("missing/x.txt")), "x", 0600, &errorText));
-    EXPECT_FALSE(errorText.isEmpty());
+        QString errorText;
+        EXPECT_FALSE(Platform::WriteFileAtomically(scratch.filePath(QStringLiteral("missing/x.txt")), "x", 0600, &errorText,
+                                                   durability));
+        EXPECT_FALSE(errorText.isEmpty());
+    }
 }
 
 TEST(RecordSetTest, ReorderingPlacesEveryRowOnceOrLeavesTheRowsAsTheyWere)
