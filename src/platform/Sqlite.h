@@ -69,9 +69,10 @@ public:
     // Puts the rows in the given order (each row's present position, once) and goes back to
     // the first.
     void ReorderRows(const std::vector<size_t>& order);
+    // The column's position, by name in any case; KeyNotFoundError for an unknown name.
+    int ColumnIndex(const QString& column) const;
 
 private:
-    int ColumnIndex(const QString& column) const;
 
     QStringList mColumns;
     std::vector<QVariantList> mRows;

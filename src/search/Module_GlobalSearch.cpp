@@ -138,16 +138,11 @@ public:
                 return mRows.Field(mIndexes[known].second);
             }
         }
-        const QStringList& names = mRows.Columns();
-        for (int index = 0; index < names.size(); ++index) {
-            if (names[index].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
-                mIndexes.emplace_back(column, index);
-                mNext = mIndexes.size();
-                return mRows.Field(index);
-            }
-        }
         // An unknown column fails as the record set fails it.
-        return mRows.Field(QString::fromLatin1(column));
+        const int index = mRows.ColumnIndex(QString::fromLatin1(column));
+        mIndexes.emplace_back(column, index);
+        mNext = mIndexes.size();
+        return mRows.Field(index);
     }
 
 private:
@@ -378,12 +373,7 @@ void OrderHits(int kind, Sqlite::RecordSet& rows)
     const KindInfo& info = Info(kind);
     if (!info.orderColumn || rows.RecordCount() < 2)
         return;
-    const QStringList& names = rows.Columns();
-    int column = 0;
-    while (column < names.size() && names[column].compare(QLatin1String(info.orderColumn), Qt::CaseInsensitive) != 0)
-        ++column;
-    if (column == names.size())
-        throw KeyNotFoundError(QStringLiteral("No column %1 in the record set").arg(QLatin1String(info.orderColumn)));
+    const int column = rows.ColumnIndex(QString::fromLatin1(info.orderColumn));
     // Each row's values and their classes looked up once, not at every comparison.
     struct SortKey {
         const QVariant* value;
