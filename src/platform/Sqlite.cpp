@@ -362,6 +362,12 @@ QStringList Connection::TableNames(const QString& schema)
     return names;
 }
 
+bool Connection::HasTable(const QString& table, const QString& schema)
+{
+    return sqlite3_table_column_metadata(mHandle, schema.toUtf8().constData(), table.toUtf8().constData(), nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 void Connection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(mHandle, milliseconds); }
 
 // ---- Transaction ----

@@ -122,6 +122,9 @@ public:
     // The columns of a table, in declared order; `table` may carry a schema prefix.
     std::vector<ColumnInfo> TableInfo(const QString& table);
     QStringList TableNames(const QString& schema = QStringLiteral("main"));
+    // Whether the schema holds the table (or virtual table), from the parsed schema without a
+    // query; false also when the schema cannot be read.
+    bool HasTable(const QString& table, const QString& schema = QStringLiteral("main"));
 
     void SetBusyTimeout(int milliseconds);
 

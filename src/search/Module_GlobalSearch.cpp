@@ -1,5 +1,6 @@
 #include "search/Module_GlobalSearch.h"
 
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "html/Module_Web.h"
@@ -12,7 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Module_GlobalSearch {
@@ -226,7 +231,8 @@ QString IndexQuery(const QString& text)
 
 // The kinds whose index the open bank holds: an older bank, or a test's small one, has none.
 // A pattern longer than SQLite's LIKE accepts fails the plain search; the index, finding no
-// candidate, would hide that, so such a text is searched plainly too.
+// candidate, would hide that, so such a text is searched plainly too. A schema that cannot be
+// read counts as no index: the plain queries meet and report what broke.
 std::array<bool, KindCount> IndexedKinds(const QString& text)
 {
     std::array<bool, KindCount> indexed{};
@@ -236,13 +242,8 @@ std::array<bool, KindCount> IndexedKinds(const QString& text)
     const qsizetype pattern = text.toUtf8().size() + 2;
     if (pattern > sqlite3_limit(bank->Handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
         return indexed;
-    try {
-        const QStringList tables = bank->TableNames();
-        for (int kind = 0; kind < KindCount; ++kind)
-            indexed[kind] = tables.contains(IndexTable(kind));
-    } catch (const DatabaseError&) {
-        // The kinds' own queries meet and report whatever broke.
-    }
+    for (int kind = 0; kind < KindCount; ++kind)
+        indexed[kind] = bank->HasTable(IndexTable(kind));
     return indexed;
 }
 
@@ -483,32 +484,166 @@ namespace {
 
 const QString kStyleSheet = QStringLiteral("StudyNote.css");
 
+// The kinds whose sections a thread of their own writes into the page while the event-loop
+// thread runs the next kinds' queries: the page of a common word is megabytes, and building it
+// took as long as the queries. The MCQs' rows are most of it; the kinds after them, queried
+// while those rows are written, the event-loop thread writes into a text of their own.
+constexpr int kWriterKinds = MCQ + 1;
+
+// Writes the first kinds' sections into the page, in kind order, each once its rows are handed
+// over. It touches only the handed record sets, the page and what the row builders read (the
+// theme, the preferences, the program's settings, compiled patterns), never the connection; the
+// handing thread reads the page only after Finish, and changes none of the rest meanwhile.
+class SectionWriter {
+public:
+    explicit SectionWriter(QString& page) : mPage(page), mThread([this] { Run(); }) {}
+    ~SectionWriter() { Finish(); }
+    SectionWriter(const SectionWriter&) = delete;
+    SectionWriter& operator=(const SectionWriter&) = delete;
+
+    // The next kind's rows (none for a failed query); `order` sorts them first, as OrderHits.
+    void Hand(Sqlite::RecordSet* rows, bool order)
+    {
+        {
+            const std::lock_guard lock(mMutex);
+            mHanded[mHandedCount++] = {rows, order};
+        }
+        mReady.notify_one();
+    }
+
+    // Waits for the sections handed so far and gives how many kinds were written whole; after a
+    // failure that is the failed kind, whose error is left in `error`.
+    int Finish(std::exception_ptr* error = nullptr)
+    {
+        if (mThread.joinable()) {
+            {
+                const std::lock_guard lock(mMutex);
+                mClosed = true;
+            }
+            mReady.notify_one();
+            mThread.join();
+        }
+        if (error)
+            *error = mError;
+        return mWritten;
+    }
+
+private:
+    struct Handed {
+        Sqlite::RecordSet* rows = nullptr;
+        bool order = false;
+    };
+
+    void Run()
+    {
+        // Nothing may unwind out of the thread: the error waits for Finish.
+        try {
+            for (int kind = 0; kind < kWriterKinds; ++kind) {
+                Handed handed;
+                {
+                    std::unique_lock lock(mMutex);
+                    mReady.wait(lock, [this, kind] { return mHandedCount > kind || mClosed; });
+                    if (mHandedCount <= kind)
+                        return;
+                    handed = mHanded[kind];
+                }
+                if (handed.rows) {
+                    if (handed.order)
+                        OrderHits(kind, *handed.rows);
+                    AppendKindSection(kind, *handed.rows, mPage);
+                }
+                mWritten = kind + 1;
+            }
+        } catch (...) {
+            mError = std::current_exception();
+        }
+    }
+
+    QString& mPage;
+    std::mutex mMutex;
+    std::condition_variable mReady;
+    std::array<Handed, kWriterKinds> mHanded{};
+    int mHandedCount = 0;
+    bool mClosed = false;
+    // Written by the thread, read once it has been joined.
+    int mWritten = 0;
+    std::exception_ptr mError;
+    std::thread mThread;
+};
+
 void AppendResults(const QString& text, QStringList& captions, QString& page)
 {
     captions.clear();
-    // A search replaces every kind's rows; the last search's go first, so the new ones reuse
-    // their memory rather than claim more.
-    for (auto& slot : Module_Database::mGlobalSearchRecordSet)
-        slot.reset();
+    // A search replaces every kind's rows: the slots are emptied at once, so that an old search's
+    // hits never stand in for a kind that fails.
+    std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> old = std::move(Module_Database::mGlobalSearchRecordSet);
     page += QStringLiteral("<div id = 'data-area' class='globalsearch'>");
     page += kEnd;
     const std::array<bool, KindCount> indexed = IndexedKinds(text);
-    for (int kind = 0; kind < KindCount; ++kind) {
-        const Clause statement = KindStatement(kind, text, indexed[kind]);
-        std::unique_ptr<Sqlite::RecordSet> rows = Module_Database::SelectRecordset(statement.sql, statement.values);
-        if (rows && statement.orderAfterReading)
-            OrderHits(kind, *rows);
-        if (rows) {
-            captions << CountCaption(kind, rows->RecordCount());
-            // Straight into the one page text: a hit list of thousands of rows is megabytes,
-            // and every extra copy of it costs more than building it.
-            AppendKindSection(kind, *rows, page);
-        } else {
-            // The failure has been reported; an old search's hits must not stand in for it.
-            captions << KindLabel(kind);
+    std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> rows;
+    // A failed query is reported once the page is written, so that no prompt runs the event loop
+    // while the writer is busy.
+    std::array<std::exception_ptr, KindCount> failures;
+    // Any other error ends the search at its kind, as it did before the writer: the kinds before
+    // it keep their rows and their failures are reported.
+    std::exception_ptr stopped;
+    int stoppedAt = KindCount;
+    QString laterSections;
+    {
+        SectionWriter writer(page);
+        int kind = 0;
+        try {
+            Sqlite::Connection& bank = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+            std::array<bool, KindCount> order{};
+            for (; kind < KindCount; ++kind) {
+                const Clause statement = KindStatement(kind, text, indexed[kind]);
+                try {
+                    rows[kind] = bank.Select(statement.sql, statement.values);
+                } catch (const DatabaseError&) {
+                    failures[kind] = std::current_exception();
+                }
+                if (kind < kWriterKinds)
+                    writer.Hand(rows[kind].get(), statement.orderAfterReading);
+                else
+                    order[kind] = statement.orderAfterReading;
+            }
+            for (kind = kWriterKinds; kind < KindCount; ++kind) {
+                if (rows[kind] && order[kind])
+                    OrderHits(kind, *rows[kind]);
+                if (rows[kind])
+                    AppendKindSection(kind, *rows[kind], laterSections);
+            }
+        } catch (...) {
+            stopped = std::current_exception();
+            stoppedAt = kind;
         }
-        Module_Database::mGlobalSearchRecordSet[kind] = std::move(rows);
+        // Freed while the writer finishes, not before the queries: freeing takes milliseconds, and
+        // alongside the queries' allocations it slows both.
+        old = {};
+        std::exception_ptr writerError;
+        const int written = writer.Finish(&writerError);
+        // The writer only ever has kinds before the one the event-loop thread stopped at.
+        if (writerError) {
+            stopped = writerError;
+            stoppedAt = written;
+        }
     }
+    for (int kind = 0; kind < stoppedAt; ++kind) {
+        if (failures[kind]) {
+            try {
+                std::rethrow_exception(failures[kind]);
+            } catch (const DatabaseError& error) {
+                Module_ErrorHandling::LogReport(error);
+            }
+            captions << KindLabel(kind);
+        } else {
+            captions << CountCaption(kind, rows[kind]->RecordCount());
+        }
+        Module_Database::mGlobalSearchRecordSet[kind] = std::move(rows[kind]);
+    }
+    if (stopped)
+        std::rethrow_exception(stopped);
+    page += laterSections;
     page += QStringLiteral("</div>");
 }
 

@@ -354,6 +354,145 @@ TEST_F(GlobalSearchIndexTest, KeepsInStepWithEveryLaterWriteOfTheBank)
     EXPECT_EQ(StatementIds(MCQ, QStringLiteral("stroke work"), true), (std::vector<qint64>{320, 300}));
 }
 
+// The search writes its first sections on a second thread while it runs the later queries: the
+// page, captions, record sets and reports must be exactly those of one kind after another,
+// read and written in turn, whichever kind fails and on whichever thread.
+class GlobalSearchInTurnTest : public GlobalSearchIndexTest {
+protected:
+    struct InTurn {
+        QString body;
+        QStringList captions;
+        std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> rows;
+    };
+    // One kind after another, each queried, sorted and written before the next; a kind in
+    // `failing` is left out as a failed query.
+    static InTurn SearchInTurn(const QString& text, int failing = -1)
+    {
+        InTurn search;
+        search.body = QStringLiteral("<div id = 'data-area' class='globalsearch'>\n");
+        for (int kind = 0; kind < KindCount; ++kind) {
+            if (kind == failing) {
+                search.captions << KindLabel(kind);
+                continue;
+            }
+            const Clause clause = KindStatement(kind, text, true);
+            search.rows[kind] = Bank().Select(clause.sql, clause.values);
+            if (clause.orderAfterReading)
+                OrderHits(kind, *search.rows[kind]);
+            search.captions << CountCaption(kind, search.rows[kind]->RecordCount());
+            search.body += KindSection(kind, *search.rows[kind]);
+        }
+        search.body += QStringLiteral("</div>");
+        return search;
+    }
+    // The stored record sets hold the rows read in turn (none where `expected` has none), each
+    // left after its last row.
+    static void ExpectStoredRows(const InTurn& expected, int from = 0)
+    {
+        for (int kind = from; kind < KindCount; ++kind) {
+            SCOPED_TRACE(KindWord(kind).toStdString());
+            const Sqlite::RecordSet* stored = mGlobalSearchRecordSet[kind].get();
+            ASSERT_EQ(stored != nullptr, expected.rows[kind] != nullptr);
+            if (!stored)
+                continue;
+            EXPECT_EQ(stored->Columns(), expected.rows[kind]->Columns());
+            EXPECT_EQ(stored->Rows(), expected.rows[kind]->Rows());
+            EXPECT_TRUE(stored->EndOfFile());
+        }
+    }
+    // A table of the kind's name in the temporary schema hides the bank's, so its query fails
+    // until it is mended.
+    static QString KindTable(int kind)
+    {
+        const char* const tables[] = {"LearningObjectives", "ShortAnswerQuestions", "MultipleChoiceQuestions", "Vivas", "Concepts"};
+        return QString::fromLatin1(tables[kind]);
+    }
+    static void BreakQuery(int kind) { Bank().Execute(QStringLiteral("CREATE TEMP TABLE %1 (Broken INTEGER)").arg(KindTable(kind))); }
+    static void MendQuery(int kind) { Bank().Execute(QStringLiteral("DROP TABLE temp.%1").arg(KindTable(kind))); }
+};
+
+TEST_F(GlobalSearchInTurnTest, GivesWhatOneKindAfterAnotherGives)
+{
+    // Every row of every kind ("%"), the folded and wildcard texts, one kind alone, none.
+    for (const char* term : {"preload", "%", "é", "pre_oad", "istanbul", "explain", "zzzz"}) {
+        SCOPED_TRACE(term);
+        const QString text = QString::fromUtf8(term);
+        const InTurn expected = SearchInTurn(text);
+        QStringList captions;
+        EXPECT_EQ(RunSearch(text, captions), expected.body);
+        EXPECT_EQ(captions, expected.captions);
+        ExpectStoredRows(expected);
+    }
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(GlobalSearchInTurnTest, AFailedQueryOfAnyKindIsReportedOnceAndLeftOut)
+{
+    for (int failing = 0; failing < KindCount; ++failing) {
+        SCOPED_TRACE(KindWord(failing).toStdString());
+        QStringList captions;
+        RunSearch(QStringLiteral("%"), captions);
+        BreakQuery(failing);
+        const InTurn expected = SearchInTurn(QStringLiteral("preload"), failing);
+        dialogs->messageDialogs.clear();
+        EXPECT_EQ(RunSearch(QStringLiteral("preload"), captions), expected.body);
+        EXPECT_EQ(captions, expected.captions);
+        ExpectStoredRows(expected);
+        EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+        MendQuery(failing);
+    }
+}
+
+// An error that is not a failed query ends the search at its kind, wherever it was thrown: the
+// kinds before keep their rows and report their failures, the later ones are neither kept nor
+// reported, and the error reaches the caller.
+TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
+{
+    const InTurn expected = SearchInTurn(QStringLiteral("preload"));
+    struct Case {
+        const char* what;
+        bool noBank;
+        int failingQuery;
+        int keptKinds;
+    };
+    // Without a theme the MCQ rows, written on the second thread, fail; without a bank the first
+    // query does, on the calling thread.
+    const Case cases[] = {
+        {"no theme", false, -1, MCQ},
+        {"no theme, after a failed SAQ query", false, SAQ, MCQ},
+        {"no theme, before a failed viva query", false, Viva, MCQ},
+        {"no bank", true, -1, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QStringList captions;
+        RunSearch(QStringLiteral("%"), captions);
+        if (test.failingQuery >= 0)
+            BreakQuery(test.failingQuery);
+        dialogs->messageDialogs.clear();
+        const auto theme = Module_Themes::CurrentTheme;
+        const auto bank = Module_Database::MainDatabase;
+        if (test.noBank)
+            Module_Database::MainDatabase.reset();
+        else
+            Module_Themes::CurrentTheme.reset();
+        EXPECT_THROW(RunSearch(QStringLiteral("preload"), captions), NilObjectError);
+        Module_Themes::CurrentTheme = theme;
+        Module_Database::MainDatabase = bank;
+        for (int kind = 0; kind < KindCount; ++kind) {
+            SCOPED_TRACE(KindWord(kind).toStdString());
+            const bool kept = kind < test.keptKinds && kind != test.failingQuery;
+            ASSERT_EQ(mGlobalSearchRecordSet[kind] != nullptr, kept);
+            if (kept) {
+                EXPECT_EQ(mGlobalSearchRecordSet[kind]->Rows(), expected.rows[kind]->Rows());
+            }
+        }
+        EXPECT_EQ(dialogs->messageDialogs.size(), test.failingQuery == SAQ ? 1u : 0u);
+        if (test.failingQuery >= 0)
+            MendQuery(test.failingQuery);
+    }
+}
+
 TEST_F(GlobalSearchTest, ResetForgetsTheTermAndEverySlot)
 {
     QStringList captions;
