@@ -484,38 +484,51 @@ namespace {
 
 const QString kStyleSheet = QStringLiteral("StudyNote.css");
 
-// The kinds whose sections a thread of their own writes into the page while the event-loop
+// The kinds whose sections a thread of their own can write into the page while the event-loop
 // thread runs the next kinds' queries: the page of a common word is megabytes, and building it
 // took as long as the queries. The MCQs' rows are most of it; the kinds after them, queried
 // while those rows are written, the event-loop thread writes into a text of their own.
 constexpr int kWriterKinds = MCQ + 1;
+// A section of fewer rows is written in well under a millisecond, less than handing it to a
+// thread costs, so the thread starts with the first kind that has this many.
+constexpr int kRowsWorthAThread = 200;
 
-// Writes the first kinds' sections into the page, in kind order, each once its rows are handed
-// over. It touches only the handed record sets, the page and what the row builders read (the
-// theme, the preferences, the program's settings, compiled patterns), never the connection; the
-// handing thread reads the page only after Finish, and changes none of the rest meanwhile.
+// Writes the sections handed to it into the page, in the order handed, on a thread started with
+// the first. It touches only the handed record sets, the page and what the row builders read
+// (the theme, the preferences, the program's settings, compiled patterns), never the
+// connection; the handing thread reads the page only after Finish, and changes none of the rest
+// meanwhile.
 class SectionWriter {
 public:
-    explicit SectionWriter(QString& page) : mPage(page), mThread([this] { Run(); }) {}
-    ~SectionWriter() { Finish(); }
+    explicit SectionWriter(QString& page) : mPage(page) {}
+    ~SectionWriter()
+    {
+        std::exception_ptr ignored;
+        Finish(ignored);
+    }
     SectionWriter(const SectionWriter&) = delete;
     SectionWriter& operator=(const SectionWriter&) = delete;
 
+    bool Started() const { return mThread.joinable(); }
+
     // The next kind's rows (none for a failed query); `order` sorts them first, as OrderHits.
-    void Hand(Sqlite::RecordSet* rows, bool order)
+    void Hand(int kind, Sqlite::RecordSet* rows, bool order)
     {
         {
             const std::lock_guard lock(mMutex);
-            mHanded[mHandedCount++] = {rows, order};
+            mHanded[mHandedCount++] = {kind, rows, order};
         }
-        mReady.notify_one();
+        if (!Started())
+            mThread = std::thread([this] { Run(); });
+        else
+            mReady.notify_one();
     }
 
-    // Waits for the sections handed so far and gives how many kinds were written whole; after a
-    // failure that is the failed kind, whose error is left in `error`.
-    int Finish(std::exception_ptr* error = nullptr)
+    // Waits for the sections handed so far. After a failure gives the kind it failed in, with its
+    // error in `error`; else -1.
+    int Finish(std::exception_ptr& error)
     {
-        if (mThread.joinable()) {
+        if (Started()) {
             {
                 const std::lock_guard lock(mMutex);
                 mClosed = true;
@@ -523,13 +536,13 @@ public:
             mReady.notify_one();
             mThread.join();
         }
-        if (error)
-            *error = mError;
-        return mWritten;
+        error = mError;
+        return mError ? mFailedKind : -1;
     }
 
 private:
     struct Handed {
+        int kind = 0;
         Sqlite::RecordSet* rows = nullptr;
         bool order = false;
     };
@@ -537,25 +550,26 @@ private:
     void Run()
     {
         // Nothing may unwind out of the thread: the error waits for Finish.
-        try {
-            for (int kind = 0; kind < kWriterKinds; ++kind) {
-                Handed handed;
-                {
-                    std::unique_lock lock(mMutex);
-                    mReady.wait(lock, [this, kind] { return mHandedCount > kind || mClosed; });
-                    if (mHandedCount <= kind)
-                        return;
-                    handed = mHanded[kind];
-                }
+        for (int next = 0;; ++next) {
+            Handed handed;
+            {
+                std::unique_lock lock(mMutex);
+                mReady.wait(lock, [this, next] { return mHandedCount > next || mClosed; });
+                if (mHandedCount <= next)
+                    return;
+                handed = mHanded[next];
+            }
+            try {
                 if (handed.rows) {
                     if (handed.order)
-                        OrderHits(kind, *handed.rows);
-                    AppendKindSection(kind, *handed.rows, mPage);
+                        OrderHits(handed.kind, *handed.rows);
+                    AppendKindSection(handed.kind, *handed.rows, mPage);
                 }
-                mWritten = kind + 1;
+            } catch (...) {
+                mError = std::current_exception();
+                mFailedKind = handed.kind;
+                return;
             }
-        } catch (...) {
-            mError = std::current_exception();
         }
     }
 
@@ -566,8 +580,8 @@ private:
     int mHandedCount = 0;
     bool mClosed = false;
     // Written by the thread, read once it has been joined.
-    int mWritten = 0;
     std::exception_ptr mError;
+    int mFailedKind = -1;
     std::thread mThread;
 };
 
@@ -602,10 +616,17 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
                 } catch (const DatabaseError&) {
                     failures[kind] = std::current_exception();
                 }
-                if (kind < kWriterKinds)
-                    writer.Hand(rows[kind].get(), statement.orderAfterReading);
-                else
-                    order[kind] = statement.orderAfterReading;
+                Sqlite::RecordSet* found = rows[kind].get();
+                order[kind] = statement.orderAfterReading;
+                if (kind >= kWriterKinds)
+                    continue;
+                if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
+                    writer.Hand(kind, found, order[kind]);
+                } else if (found) {
+                    if (order[kind])
+                        OrderHits(kind, *found);
+                    AppendKindSection(kind, *found, page);
+                }
             }
             for (kind = kWriterKinds; kind < KindCount; ++kind) {
                 if (rows[kind] && order[kind])
@@ -621,11 +642,10 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
         // alongside the queries' allocations it slows both.
         old = {};
         std::exception_ptr writerError;
-        const int written = writer.Finish(&writerError);
         // The writer only ever has kinds before the one the event-loop thread stopped at.
-        if (writerError) {
+        if (const int failedKind = writer.Finish(writerError); writerError) {
             stopped = writerError;
-            stoppedAt = written;
+            stoppedAt = failedKind;
         }
     }
     for (int kind = 0; kind < stoppedAt; ++kind) {

@@ -354,11 +354,29 @@ TEST_F(GlobalSearchIndexTest, KeepsInStepWithEveryLaterWriteOfTheBank)
     EXPECT_EQ(StatementIds(MCQ, QStringLiteral("stroke work"), true), (std::vector<qint64>{320, 300}));
 }
 
-// The search writes its first sections on a second thread while it runs the later queries: the
-// page, captions, record sets and reports must be exactly those of one kind after another,
-// read and written in turn, whichever kind fails and on whichever thread.
+// The search writes its first sections on a second thread while it runs the later queries, once
+// a kind has a few hundred rows: the page, captions, record sets and reports must be exactly
+// those of one kind after another, read and written in turn, whichever kind fails and on
+// whichever thread.
 class GlobalSearchInTurnTest : public GlobalSearchIndexTest {
 protected:
+    // Enough rows for the second thread: "bulk" and "%" find them among the objectives and the
+    // MCQs, "preload" among the MCQs alone; other texts find only the few rows of the bank.
+    static constexpr int kBulkRows = 240;
+    void SetUp() override
+    {
+        GlobalSearchIndexTest::SetUp();
+        Bank().Execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO LearningObjectives (LO_ID, Code, LearningObjective) SELECT 1000 + i, 'BT 9.' || i, 'Bulk objective ' || i FROM n;"
+            "INSERT INTO ud.UserDataLO SELECT LO_ID, LO_ID % 2 FROM LearningObjectives WHERE LO_ID > 1000;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, Answer, Reason, Subtopic_fID) "
+            "SELECT 2000 + i, CASE i % 4 WHEN 0 THEN NULL ELSE '201' || (i % 7) || 'A' END, 'Bulk preload question ' || i, "
+            "'Option ' || i, 'B', 'Because ' || i, 10 FROM n;"
+            "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, MCQ_ID % 2, 'B' FROM MultipleChoiceQuestions WHERE MCQ_ID > 2000;")
+                           .arg(kBulkRows));
+    }
     struct InTurn {
         QString body;
         QStringList captions;
@@ -413,8 +431,10 @@ protected:
 
 TEST_F(GlobalSearchInTurnTest, GivesWhatOneKindAfterAnotherGives)
 {
-    // Every row of every kind ("%"), the folded and wildcard texts, one kind alone, none.
-    for (const char* term : {"preload", "%", "é", "pre_oad", "istanbul", "explain", "zzzz"}) {
+    // Every row of every kind ("%"), the bulk rows of two kinds or one, the folded and wildcard
+    // texts, one kind alone, none.
+    EXPECT_GT(SearchInTurn(QStringLiteral("preload")).rows[MCQ]->RecordCount(), kBulkRows);
+    for (const char* term : {"%", "bulk", "preload", "pre_oad", "é", "istanbul", "explain", "zzzz"}) {
         SCOPED_TRACE(term);
         const QString text = QString::fromUtf8(term);
         const InTurn expected = SearchInTurn(text);
@@ -428,18 +448,20 @@ TEST_F(GlobalSearchInTurnTest, GivesWhatOneKindAfterAnotherGives)
 
 TEST_F(GlobalSearchInTurnTest, AFailedQueryOfAnyKindIsReportedOnceAndLeftOut)
 {
-    for (int failing = 0; failing < KindCount; ++failing) {
-        SCOPED_TRACE(KindWord(failing).toStdString());
-        QStringList captions;
-        RunSearch(QStringLiteral("%"), captions);
-        BreakQuery(failing);
-        const InTurn expected = SearchInTurn(QStringLiteral("preload"), failing);
-        dialogs->messageDialogs.clear();
-        EXPECT_EQ(RunSearch(QStringLiteral("preload"), captions), expected.body);
-        EXPECT_EQ(captions, expected.captions);
-        ExpectStoredRows(expected);
-        EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
-        MendQuery(failing);
+    for (const QString& text : {QStringLiteral("%"), QStringLiteral("preload"), QStringLiteral("é")}) {
+        for (int failing = 0; failing < KindCount; ++failing) {
+            SCOPED_TRACE(text.toStdString() + " " + KindWord(failing).toStdString());
+            QStringList captions;
+            RunSearch(QStringLiteral("%"), captions);
+            BreakQuery(failing);
+            const InTurn expected = SearchInTurn(text, failing);
+            dialogs->messageDialogs.clear();
+            EXPECT_EQ(RunSearch(text, captions), expected.body);
+            EXPECT_EQ(captions, expected.captions);
+            ExpectStoredRows(expected);
+            EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+            MendQuery(failing);
+        }
     }
 }
 
@@ -448,23 +470,27 @@ TEST_F(GlobalSearchInTurnTest, AFailedQueryOfAnyKindIsReportedOnceAndLeftOut)
 // reported, and the error reaches the caller.
 TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
 {
-    const InTurn expected = SearchInTurn(QStringLiteral("preload"));
     struct Case {
         const char* what;
+        const char* text;
         bool noBank;
         int failingQuery;
         int keptKinds;
     };
-    // Without a theme the MCQ rows, written on the second thread, fail; without a bank the first
-    // query does, on the calling thread.
+    // Without a theme the MCQ rows fail: the bulk ones on the second thread, a few on the calling
+    // thread. Without a bank the first query fails.
     const Case cases[] = {
-        {"no theme", false, -1, MCQ},
-        {"no theme, after a failed SAQ query", false, SAQ, MCQ},
-        {"no theme, before a failed viva query", false, Viva, MCQ},
-        {"no bank", true, -1, 0},
+        {"no theme", "preload", false, -1, MCQ},
+        {"no theme, after a failed SAQ query", "preload", false, SAQ, MCQ},
+        {"no theme, before a failed viva query", "preload", false, Viva, MCQ},
+        {"no theme, objectives on the second thread too", "%", false, -1, MCQ},
+        {"no theme, a few rows", "é", false, SAQ, MCQ},
+        {"no bank", "preload", true, -1, 0},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
+        const QString text = QString::fromUtf8(test.text);
+        const InTurn expected = SearchInTurn(text);
         QStringList captions;
         RunSearch(QStringLiteral("%"), captions);
         if (test.failingQuery >= 0)
@@ -476,7 +502,7 @@ TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
             Module_Database::MainDatabase.reset();
         else
             Module_Themes::CurrentTheme.reset();
-        EXPECT_THROW(RunSearch(QStringLiteral("preload"), captions), NilObjectError);
+        EXPECT_THROW(RunSearch(text, captions), NilObjectError);
         Module_Themes::CurrentTheme = theme;
         Module_Database::MainDatabase = bank;
         for (int kind = 0; kind < KindCount; ++kind) {
