@@ -100,6 +100,7 @@ struct BankBench {
             return;
         StartBenchProgram(home);
         Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
+        Module_Web::ListLayoutScript = Module_Web::LoadListLayoutScript();
         Module_Web::ListLayoutCSS = Module_Utilities::LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
         const QString copy = home.path() + QStringLiteral("/bank.db");
         QFile::copy(path, copy);

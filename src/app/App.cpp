@@ -218,6 +218,7 @@ bool App::Event_Opening()
     Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
     Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
     Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
+    Module_Web::ListLayoutScript = Module_Web::LoadListLayoutScript();
     Module_Web::StudyNoteHTML = Module_Web::LoadPageTemplate(QStringLiteral("StudyNoteTemplate.html"));
     Module_Web::ModalBoxHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ModalBox.html"));
     Module_Web::TimeToExamChartHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("TimeToExamChart.html"));

@@ -22,6 +22,7 @@ namespace Module_Web {
 QString ListLayoutCSS;
 QString StudyNoteCSS;
 QString ListLayoutHTML;
+QString ListLayoutScript;
 QString StudyNoteHTML;
 QString ModalBoxHTML;
 QString TimeToExamChartHTML;
@@ -57,6 +58,8 @@ QString ScriptElement(const QString& scriptFile)
     return QStringLiteral("<script src='Javascript/") + scriptFile + QStringLiteral("'></script>");
 }
 
+const QString kLinkedListLayoutScript = QStringLiteral("<script src='Javascript/ListLayout.js'> </script>");
+
 // The files every page links, and the element that takes each one's text instead.
 struct SharedFile {
     const char* folder;
@@ -71,6 +74,22 @@ constexpr SharedFile kSharedFiles[] = {
 
 } // namespace
 
+namespace {
+
+// A program file's text inside the element that would otherwise fetch it, or empty where it
+// cannot stand there: unreadable, or text that could end its element early or be taken for a
+// placeholder.
+QString InlineElement(QLatin1String folder, QLatin1String name, QLatin1String element)
+{
+    const QString text = Module_Utilities::LoadStringFromResources(folder, name);
+    if (text.isEmpty() || text.contains(QLatin1String("</")) || text.contains(QLatin1String("<!--")) ||
+        text.contains(QLatin1String("/*[")) || HasPlaceholderText(text))
+        return {};
+    return QLatin1Char('<') + element + QStringLiteral(">\n") + text + QStringLiteral("</") + element + QLatin1Char('>');
+}
+
+} // namespace
+
 QString WithSharedFilesInline(QString page)
 {
     // A page that fetches these holds its parser until the engine's browser side answers, and
@@ -79,16 +98,21 @@ QString WithSharedFilesInline(QString page)
         const QString link = QLatin1String(shared.link);
         if (!page.contains(link))
             continue;
-        const QString text =
-            Module_Utilities::LoadStringFromResources(QLatin1String(shared.folder), QLatin1String(shared.name));
-        if (text.isEmpty() || text.contains(QLatin1String("</")) || text.contains(QLatin1String("/*[")) ||
-            HasPlaceholderText(text))
-            continue;
-        const QString element = QLatin1String(shared.element);
-        page.replace(link, QLatin1Char('<') + element + QStringLiteral(">\n") + text + QStringLiteral("</") + element +
-                               QLatin1Char('>'));
+        const QString inlined =
+            InlineElement(QLatin1String(shared.folder), QLatin1String(shared.name), QLatin1String(shared.element));
+        if (!inlined.isEmpty())
+            page.replace(link, inlined);
     }
     return page;
+}
+
+QString LoadListLayoutScript()
+{
+    // Fetched, the script kept the page from finishing its load until the event-loop thread
+    // answered for it, which a page switch keeps busy.
+    const QString inlined =
+        InlineElement(QLatin1String("Javascript"), QLatin1String("ListLayout.js"), QLatin1String("script"));
+    return inlined.isEmpty() ? kLinkedListLayoutScript : inlined;
 }
 
 QString LoadPageTemplate(const QString& fileName)
@@ -167,7 +191,7 @@ QString ListLayoutWithStyle(bool useThemeColour)
     QString page = ListLayoutHTML;
     ReplaceFirst(page, QStringLiteral("/*[css]*/"), css);
     ReplaceFirst(page, QStringLiteral("<!--[listlayoutscript]-->"),
-                 QStringLiteral("<script src='Javascript/ListLayout.js'> </script>"));
+                 ListLayoutScript.isEmpty() ? kLinkedListLayoutScript : ListLayoutScript);
     return page;
 }
 

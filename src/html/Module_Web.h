@@ -17,6 +17,8 @@ namespace Module_Web {
 extern QString ListLayoutCSS;
 extern QString StudyNoteCSS;
 extern QString ListLayoutHTML;
+// What list pages get for their script, from LoadListLayoutScript; while empty, a link to it.
+extern QString ListLayoutScript;
 extern QString StudyNoteHTML;
 extern QString ModalBoxHTML;
 extern QString TimeToExamChartHTML;
@@ -29,6 +31,9 @@ QString LoadPageTemplate(const QString& fileName);
 // the files' text. A file that cannot be read, or whose text could end its element or be
 // taken for a placeholder, stays linked.
 QString WithSharedFilesInline(QString page);
+// The list pages' script "Javascript/ListLayout.js" as an element holding its text, or linking
+// the file where its text cannot stand inside the page.
+QString LoadListLayoutScript();
 
 // The style sheet with the line of its body font-size comment rewritten for the size name
 // ("Small", "Default", "Large", "Larger", "Largest"; any other name is the default).

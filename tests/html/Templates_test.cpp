@@ -62,6 +62,7 @@ protected:
         ListLayoutHTML = QStringLiteral("<style>/*[css]*/</style><!--[link]-->|<!--[body]-->|<!--[ModalBox]-->|"
                                         "<!--[listlayoutscript]-->|<!--[script]-->|<!--[body]-->");
         ListLayoutCSS = QStringLiteral("body { /*[bodycolor]*/ }");
+        ListLayoutScript = QStringLiteral("<script>LL</script>");
         MessageTemplateHTML = QStringLiteral("<p><!--[message]--></p><!--[javascript]-->");
     }
 };
@@ -82,19 +83,25 @@ TEST_F(TemplatesTest, SetCSSFontSizeStoresTheChoiceAndRewritesBothSheets)
 TEST_F(TemplatesTest, ListLayoutPageFillsEachPlaceholderOnce)
 {
     EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("BODY"), false, QStringLiteral("BOX"), QString(), QString()),
+              "<style>body { background-color: #ffffff; }</style><!--[link]-->|BODY|BOX|<script>LL</script>|"
+              "<!--[script]-->|<!--[body]-->");
+    // Until the opening step has read the script, list pages link it.
+    ListLayoutScript.clear();
+    EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("BODY"), false, QStringLiteral("BOX"), QString(), QString()),
               "<style>body { background-color: #ffffff; }</style><!--[link]-->|BODY|BOX|"
               "<script src='Javascript/ListLayout.js'> </script>|<!--[script]-->|<!--[body]-->");
+    ListLayoutScript = QStringLiteral("<script>LL</script>");
     EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("B"), false, QString(), QStringLiteral("StudyNote.css"),
                                          QStringLiteral("Extra.js")),
               "<style>body { background-color: #ffffff; }</style>"
-              "<link rel='stylesheet' type='text/css' href='CSS/StudyNote.css'>|B||"
-              "<script src='Javascript/ListLayout.js'> </script>|<script src='Javascript/Extra.js'></script>|<!--[body]-->");
+              "<link rel='stylesheet' type='text/css' href='CSS/StudyNote.css'>|B||<script>LL</script>|"
+              "<script src='Javascript/Extra.js'></script>|<!--[body]-->");
 }
 
 TEST_F(TemplatesTest, PlaceholderTextInsideTheBodyTakesTheLaterPlaceholdersFirstMatches)
 {
     const QString head = QStringLiteral("<style>body { background-color: #ffffff; }</style><!--[link]-->|");
-    const QString tail = QStringLiteral("|<script src='Javascript/ListLayout.js'> </script>|");
+    const QString tail = QStringLiteral("|<script>LL</script>|");
     const QString extra = QStringLiteral("<script src='Javascript/Extra.js'></script>");
     // The body is filled in first, so a placeholder written in it is the first match.
     EXPECT_EQ(HTMLListLayoutFromTemplate(QStringLiteral("x<!--[ModalBox]--><!--[SCRIPT]-->y"), false, QStringLiteral("BOX"),
@@ -162,8 +169,9 @@ TEST_F(TemplatesTest, RemoveCSSElementTakesTheFirstRuleOnly)
     EXPECT_THROW(RemoveCSSElement(css, QStringLiteral("(")), UnsupportedFormatError);
 }
 
-// The font-stack sheet and the channel script go inside the page, in the place of their links,
-// unless their text could end the element early or be taken for a placeholder.
+// The font-stack sheet, the channel script and the list pages' script go inside the page, in
+// the place of their links, unless their text could end the element early or be taken for a
+// placeholder.
 TEST_F(TemplatesTest, SharedFilesGoInsideThePageWhenTheirTextCanStandThere)
 {
     const QString bundle = HomePath() + QStringLiteral("/bundle");
@@ -176,15 +184,21 @@ TEST_F(TemplatesTest, SharedFilesGoInsideThePageWhenTheirTextCanStandThere)
         const char* name;
         const char* sheet;  // null: no such file
         const char* script;
+        const char* listScript;  // null: no such file
         bool sheetInside;
         bool scriptInside;
+        bool listScriptInside;
     };
     const Case cases[] = {
-        {"both plain", ":root { --a: 1; }\n", "var a = 1 < 2;\n", true, true},
-        {"script that would close its element", ":root { --a: 1; }\n", "var s = '</script><b>';\n", true, false},
-        {"sheet that would close its element", "a::after { content: '</style>'; }\n", "var a = 1;\n", false, true},
-        {"text taken for a placeholder", "/*[css]*/\n", "// <!--[body]-->\n", false, false},
-        {"missing and empty files", nullptr, "", false, false},
+        {"all plain", ":root { --a: 1; }\n", "var a = 1 < 2;\n", "start();\n", true, true, true},
+        {"script that would close its element", ":root { --a: 1; }\n", "var s = '</script><b>';\n", "var s = '</SCRIPT>';\n",
+         true, false, false},
+        {"sheet that would close its element", "a::after { content: '</style>'; }\n", "var a = 1;\n", "var a = 1;\n", false,
+         true, true},
+        {"text taken for a placeholder", "/*[css]*/\n", "// <!--[body]-->\n", "// <!--[link]-->\n", false, false, false},
+        // "<!--" inside a script element changes how the rest of the page is read.
+        {"comment opener", ":root { --a: 1; }\n", "var c = '<!--';\n", "if (a <!--b) {}\n", true, false, false},
+        {"missing and empty files", nullptr, "", nullptr, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +206,8 @@ TEST_F(TemplatesTest, SharedFilesGoInsideThePageWhenTheirTextCanStandThere)
         if (c.sheet)
             WriteFile(bundle + QStringLiteral("/fonts/fonts.css"), c.sheet);
         WriteFile(bundle + QStringLiteral("/Javascript/Zumra.js"), c.script);
+        if (c.listScript)
+            WriteFile(bundle + QStringLiteral("/Javascript/ListLayout.js"), c.listScript);
         const QString result = WithSharedFilesInline(page);
         EXPECT_EQ(result.contains(linkedSheet), !c.sheetInside);
         EXPECT_EQ(result.contains(QStringLiteral("<style>\n") + QString::fromUtf8(c.sheet ? c.sheet : "") + QStringLiteral("</style>")),
@@ -199,6 +215,9 @@ TEST_F(TemplatesTest, SharedFilesGoInsideThePageWhenTheirTextCanStandThere)
         EXPECT_EQ(result.contains(linkedScript), !c.scriptInside);
         EXPECT_EQ(result.contains(QStringLiteral("<script>\n") + QString::fromUtf8(c.script) + QStringLiteral("</script>")),
                   c.scriptInside);
+        EXPECT_EQ(LoadListLayoutScript(),
+                  c.listScriptInside ? QStringLiteral("<script>\n") + QString::fromUtf8(c.listScript) + QStringLiteral("</script>")
+                                     : QStringLiteral("<script src='Javascript/ListLayout.js'> </script>"));
     }
     // A page that links neither comes back as it was.
     EXPECT_EQ(WithSharedFilesInline(QStringLiteral("<p>x</p>")), "<p>x</p>");

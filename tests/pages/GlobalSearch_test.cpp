@@ -133,7 +133,7 @@ TEST_F(GlobalSearchTest, TheHitListHasOneSectionPerKindWithHitsAndCountedCaption
     PreparePageResources();
     const QString page = ResultsPageHTML(saqOnly);
     EXPECT_TRUE(page.contains(QStringLiteral("<link rel='stylesheet' type='text/css' href='CSS/StudyNote.css'>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<script src='Javascript/ListLayout.js'>")));
+    EXPECT_TRUE(page.contains(Module_Web::LoadListLayoutScript()));
     EXPECT_TRUE(page.contains(saqOnly));
 }
 

@@ -139,6 +139,7 @@ void PreparePageResources()
         ASSERT_TRUE(Module_Utilities::CopyResourceToAppData(QString(), QLatin1String(folder), true));
     using Module_Utilities::LoadStringFromResources;
     Module_Web::ListLayoutHTML = Module_Web::LoadPageTemplate(QStringLiteral("ListLayoutTemplate.html"));
+    Module_Web::ListLayoutScript = Module_Web::LoadListLayoutScript();
     Module_Web::ListLayoutCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("ListLayout.css"));
     Module_Web::StudyNoteHTML = Module_Web::LoadPageTemplate(QStringLiteral("StudyNoteTemplate.html"));
     Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));

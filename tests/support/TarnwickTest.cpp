@@ -62,6 +62,7 @@ void ResetProgramState()
     Module_Web::ListLayoutCSS.clear();
     Module_Web::StudyNoteCSS.clear();
     Module_Web::ListLayoutHTML.clear();
+    Module_Web::ListLayoutScript.clear();
     Module_Web::StudyNoteHTML.clear();
     Module_Web::ModalBoxHTML.clear();
     Module_Web::TimeToExamChartHTML.clear();
