@@ -104,6 +104,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
+        if (mViewer->Retired())
+            return false;
         // Frames are the profile's FrameGuard's to check.
         if (!isMainFrame)
             return true;
@@ -211,7 +213,17 @@ void AutoFocusHTMLViewer::PrepareChannelFor(const QUrl& url)
 
 bool AutoFocusHTMLViewer::ChannelOffered() const
 {
-    return page()->webChannel() == mChannel && Module_Web::IsProgramPage(page()->url());
+    return !mRetired && page()->webChannel() == mChannel && Module_Web::IsProgramPage(page()->url());
+}
+
+void AutoFocusHTMLViewer::Retire()
+{
+    mRetired = true;
+    // Its page may still be running scripts: whatever it sends is refused.
+    page()->setWebChannel(nullptr);
+    mPendingScripts.clear();
+    blockSignals(true);
+    hide();
 }
 
 QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStringList& parameters)

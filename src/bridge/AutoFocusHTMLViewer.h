@@ -72,6 +72,10 @@ public:
     // A viewer made ahead of time becomes a page's viewer: moved into parent, named, and
     // back to a new viewer's state. Its channel stays; the next navigation checks it again.
     void HandOver(QWidget* parent, const QString& name);
+    // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
+    // navigations and its page's messages, runs no pending scripts and emits nothing.
+    void Retire();
+    bool Retired() const { return mRetired; }
 
 signals:
     void PostDocBegin(AutoFocusHTMLViewer* viewer, const QString& url);
@@ -96,5 +100,6 @@ private:
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;
     bool mLoading = false;
+    bool mRetired = false;
     quint64 mDocumentNumber = 0;
 };

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
+#include <utility>
+
 namespace SpareViewer {
 
 namespace {
@@ -15,6 +17,13 @@ namespace {
 // Written on the event-loop thread by Prepare, Take, Discard and the spare's own signals.
 QPointer<AutoFocusHTMLViewer> sSpare;
 bool sWarm = false;
+// A retired viewer with the widget it was in: pages reach their viewer through plain pointers,
+// so a viewer never goes before the page it came from.
+struct RetiredViewer {
+    QPointer<AutoFocusHTMLViewer> viewer;
+    QPointer<QObject> formerParent;
+};
+QList<RetiredViewer> sRetired;
 
 void Drop(const QString& why)
 {
@@ -84,5 +93,35 @@ void Discard() { Drop(QStringLiteral("discarded")); }
 bool Ready() { return sSpare && sWarm; }
 
 AutoFocusHTMLViewer* Current() { return sSpare; }
+
+void Retire(AutoFocusHTMLViewer* viewer, QWidget* keeper)
+{
+    if (!viewer)
+        return;
+    viewer->Retire();
+    sRetired.append({viewer, viewer->parent()});
+    viewer->setParent(keeper);
+}
+
+void DeleteRetired()
+{
+    for (const RetiredViewer& retired : std::exchange(sRetired, {})) {
+        if (!retired.viewer)
+            continue;
+        if (retired.formerParent)
+            QObject::connect(retired.formerParent, &QObject::destroyed, retired.viewer, &QObject::deleteLater);
+        else
+            retired.viewer->deleteLater();
+    }
+}
+
+QList<AutoFocusHTMLViewer*> Retired()
+{
+    QList<AutoFocusHTMLViewer*> alive;
+    for (const RetiredViewer& retired : sRetired)
+        if (retired.viewer)
+            alive.append(retired.viewer);
+    return alive;
+}
 
 } // namespace SpareViewer

@@ -5,6 +5,7 @@
 // loads a blank program page in the background, so its render process, the channel script
 // and the fonts are ready; the next page that needs a viewer takes it instead of making one.
 
+#include <QList>
 #include <QString>
 
 class AutoFocusHTMLViewer;
@@ -27,6 +28,16 @@ void Discard();
 bool Ready();
 // The spare itself, warm or not (for tests).
 AutoFocusHTMLViewer* Current();
+
+// Lets go of the viewer of a page being left. Deleting a viewer tears its page down in the
+// render process the next page loads in; a retired viewer waits instead, hidden in `keeper`
+// and cut off from the program (no channel, no signals), until DeleteRetired.
+void Retire(AutoFocusHTMLViewer* viewer, QWidget* keeper);
+// Deletes the viewers retired so far, each once the page it came from is gone: at the next
+// switch, or in the idle time after one.
+void DeleteRetired();
+// The retired viewers DeleteRetired has not let go of yet (for tests).
+QList<AutoFocusHTMLViewer*> Retired();
 
 // The page a spare warms on: a blank program page in the bundle.
 QString WarmPagePath();

@@ -121,11 +121,13 @@ void StartLoadDefinitionsAfterLoad(AutoFocusHTMLViewer& viewer, const QString& c
         return;
     const quint64 document = viewer.DocumentNumber();
     QPointer<AutoFocusHTMLViewer> target(&viewer);
-    // The viewer is the timer's context: a viewer that goes takes its start with it.
+    // The viewer is the timer's context: a viewer that goes takes its start with it. A viewer
+    // retired outlives its page, whose start this is.
     QTimer::singleShot(DefinitionsStartDelay, &viewer, [target, document, start, alreadyRunning] {
         const auto check = [&] {
             // Another document since the load means another page; its own load starts its links.
-            if (!target || !target->DocumentCompletedLoading || target->DocumentNumber() != document || alreadyRunning())
+            if (!target || target->Retired() || !target->DocumentCompletedLoading || target->DocumentNumber() != document ||
+                alreadyRunning())
                 return;
             start();
         };

@@ -142,6 +142,7 @@ TarnwickWindow::TarnwickWindow()
 TarnwickWindow::~TarnwickWindow()
 {
     SpareViewer::Discard();
+    SpareViewer::DeleteRetired();
     // The shared menu bar carries the application's command bindings and outlives the window.
     if (QMenuBar* bar = menuBar(); bar == TheMainMenuBar())
         bar->setParent(nullptr);
@@ -204,6 +205,7 @@ void TarnwickWindow::Event_Closing()
 {
     mSpareTimer->stop();
     SpareViewer::Discard();
+    SpareViewer::DeleteRetired();
     Module_Navigation::StoreSelections();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -233,6 +235,8 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     // Numbers without a page of their own (11, 17 and beyond) switch to nothing.
     if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
         return;
+    // Those left by an earlier switch go before this switch retires more.
+    SpareViewer::DeleteRetired();
     SecondPreviousPage = PreviousPage;
     PreviousPage = SelectedPage;
     SelectedPage = page;
@@ -265,6 +269,7 @@ void TarnwickWindow::PrepareSpareViewer()
                 connect(viewer, &QWebEngineView::loadFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
                 return;
             }
+    SpareViewer::DeleteRetired();
     SpareViewer::Prepare(this);
 }
 
@@ -329,6 +334,11 @@ void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
 {
     QWidget* page = layout.data();
     layout = nullptr;
+    // The page left goes now, but its viewers later: tearing their documents down would hold
+    // up the next page in the render process they share.
+    if (page)
+        for (AutoFocusHTMLViewer* viewer : page->findChildren<AutoFocusHTMLViewer*>())
+            SpareViewer::Retire(viewer, this);
     DiscardLater(page);
 }
 

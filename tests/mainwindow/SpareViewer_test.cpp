@@ -57,9 +57,13 @@ protected:
     }
 
     // Every viewer alive once the pages left are gone: the shown page's, and the spare, if
-    // any, hidden in the window.
+    // any, hidden in the window. The viewers of the pages left go in the idle time after the
+    // switch.
     void ExpectNoOrphanViewer()
     {
+        ASSERT_TRUE(WaitFor([] { return SpareViewer::Retired().isEmpty(); }));
+        // The pages left go, and then the viewers they had.
+        DeleteLaterNow();
         DeleteLaterNow();
         QList<AutoFocusHTMLViewer*> alive;
         for (QWidget* widget : QApplication::allWidgets())
@@ -111,6 +115,56 @@ TEST_F(SpareViewerTest, TheNextPageTakesTheWarmSpareUnderTheSameChannelRules)
     ASSERT_TRUE(LoadAndWait(*spare, foreign));
     EXPECT_FALSE(spare->ChannelOffered());
     EXPECT_EQ(RunScript(*spare, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+}
+
+TEST_F(SpareViewerTest, ThePageLeftKeepsItsViewerCutOffFromTheProgramUntilTheNextSpareIsMade)
+{
+    TarnwickWindow& window = OpenWindow();
+    window.GoToPage(PageEnum::MCQs, true);
+    ExpectListShownWithItsChannel();
+    QPointer<AutoFocusHTMLViewer> left = ListViewer();
+    PageMessages seen;
+    seen.Observe(left);
+    int loads = 0;
+    QObject::connect(left, &QWebEngineView::loadFinished, [&loads] { ++loads; });
+
+    window.GoToPage(PageEnum::SAQs, true);
+    DeleteLaterNow();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(SpareViewer::Retired(), QList<AutoFocusHTMLViewer*>{left.data()});
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_EQ(left->parentWidget(), &window);
+    EXPECT_TRUE(left->Retired());
+    EXPECT_FALSE(left->ChannelOffered());
+    // Its page still runs, but it cannot navigate, and neither its messages nor its signals
+    // reach anybody.
+    RunScript(*left, QStringLiteral("window.stayed = true; executeInZumra('probe', JSON.stringify({type: 'probe'}));"
+                                    " location.reload(); true"));
+    ExpectListShownWithItsChannel();
+    EXPECT_TRUE(RunScript(*left, QStringLiteral("window.stayed === true")).toBool());
+    EXPECT_TRUE(seen.messages.isEmpty());
+    EXPECT_EQ(loads, 0);
+
+    // It goes when the next spare is made, after the page it came from.
+    ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
+    DeleteLaterNow();
+    DeleteLaterNow();
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(SpareViewer::Retired().isEmpty());
+
+    // Nor does a viewer go before its page, which still waits to be deleted: the page reaches
+    // its viewer through a plain pointer.
+    QPointer<QWidget> secondPage = Module_Navigation::mSelectedPrimaryLayout.data();
+    QPointer<AutoFocusHTMLViewer> second = ListViewer();
+    window.GoToPage(PageEnum::MCQs, true);
+    SpareViewer::DeleteRetired();
+    ASSERT_TRUE(secondPage);
+    QCoreApplication::sendPostedEvents(second.data(), QEvent::DeferredDelete);
+    EXPECT_TRUE(second);
+    DeleteLaterNow();
+    DeleteLaterNow();
+    EXPECT_FALSE(secondPage);
+    EXPECT_FALSE(second);
 }
 
 TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)

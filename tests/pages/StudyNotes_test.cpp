@@ -657,6 +657,11 @@ TEST_F(StudyNotesTest, DefinitionsStartOnlyForTheDocumentThatLoaded)
     gone.reset();
     ASSERT_TRUE(QueuedCallsRan());
     EXPECT_EQ(starts, 1);
+    // So does a viewer retired with its page: it outlives the page whose start this is.
+    Module_Global::StartLoadDefinitionsAfterLoad(viewer, QStringLiteral("test"), [&] { ++starts; });
+    viewer.Retire();
+    ASSERT_TRUE(QueuedCallsRan());
+    EXPECT_EQ(starts, 1);
 }
 
 } // namespace
