@@ -259,6 +259,9 @@ bool AutoFocusHTMLViewer::CurrentPage(const QString& name) const
 
 void AutoFocusHTMLViewer::ExecuteJavaScript(const QString& script)
 {
+    // Nobody sees a retired page, and the page shown shares its render process.
+    if (mRetired)
+        return;
     if (!DocumentCompletedLoading) {
         mPendingScripts.append(script);
         return;

@@ -73,7 +73,7 @@ public:
     // back to a new viewer's state. Its channel stays; the next navigation checks it again.
     void HandOver(QWidget* parent, const QString& name);
     // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
-    // navigations and its page's messages, runs no pending scripts and emits nothing.
+    // navigations and its page's messages, runs none of the program's scripts and emits nothing.
     void Retire();
     bool Retired() const { return mRetired; }
 

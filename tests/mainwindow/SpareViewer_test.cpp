@@ -137,11 +137,12 @@ TEST_F(SpareViewerTest, ThePageLeftKeepsItsViewerCutOffFromTheProgramUntilTheNex
     EXPECT_TRUE(left->Retired());
     EXPECT_FALSE(left->ChannelOffered());
     // Its page still runs, but it cannot navigate, and neither its messages nor its signals
-    // reach anybody.
+    // reach anybody; the program's scripts no longer reach it.
     RunScript(*left, QStringLiteral("window.stayed = true; executeInZumra('probe', JSON.stringify({type: 'probe'}));"
                                     " location.reload(); true"));
+    left->ExecuteJavaScript(QStringLiteral("window.reached = true;"));
     ExpectListShownWithItsChannel();
-    EXPECT_TRUE(RunScript(*left, QStringLiteral("window.stayed === true")).toBool());
+    EXPECT_TRUE(RunScript(*left, QStringLiteral("window.stayed === true && window.reached === undefined")).toBool());
     EXPECT_TRUE(seen.messages.isEmpty());
     EXPECT_EQ(loads, 0);
 
