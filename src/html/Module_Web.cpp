@@ -72,10 +72,6 @@ constexpr SharedFile kSharedFiles[] = {
     {"Javascript", "Zumra.js", R"(<script src="Javascript/Zumra.js"></script>)", "script"},
 };
 
-} // namespace
-
-namespace {
-
 // A program file's text inside the element that would otherwise fetch it, or empty where it
 // cannot stand there: unreadable, or text that could end its element early or be taken for a
 // placeholder.

@@ -484,6 +484,14 @@ namespace {
 
 const QString kStyleSheet = QStringLiteral("StudyNote.css");
 
+// One kind's section of a search, its rows sorted first where the query left that to the program.
+void WriteSection(int kind, Sqlite::RecordSet& rows, bool order, QString& page)
+{
+    if (order)
+        OrderHits(kind, rows);
+    AppendKindSection(kind, rows, page);
+}
+
 // The kinds whose sections a thread of their own can write into the page while the event-loop
 // thread runs the next kinds' queries: the page of a common word is megabytes, and building it
 // took as long as the queries. The MCQs' rows are most of it; the kinds after them, queried
@@ -560,11 +568,8 @@ private:
                 handed = mHanded[next];
             }
             try {
-                if (handed.rows) {
-                    if (handed.order)
-                        OrderHits(handed.kind, *handed.rows);
-                    AppendKindSection(handed.kind, *handed.rows, mPage);
-                }
+                if (handed.rows)
+                    WriteSection(handed.kind, *handed.rows, handed.order, mPage);
             } catch (...) {
                 mError = std::current_exception();
                 mFailedKind = handed.kind;
@@ -623,16 +628,12 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
                 if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
                     writer.Hand(kind, found, order[kind]);
                 } else if (found) {
-                    if (order[kind])
-                        OrderHits(kind, *found);
-                    AppendKindSection(kind, *found, page);
+                    WriteSection(kind, *found, order[kind], page);
                 }
             }
             for (kind = kWriterKinds; kind < KindCount; ++kind) {
-                if (rows[kind] && order[kind])
-                    OrderHits(kind, *rows[kind]);
                 if (rows[kind])
-                    AppendKindSection(kind, *rows[kind], laterSections);
+                    WriteSection(kind, *rows[kind], order[kind], laterSections);
             }
         } catch (...) {
             stopped = std::current_exception();
