@@ -29,7 +29,7 @@ void AddProgressRows(Sqlite::Connection& bank)
 std::unique_ptr<Sqlite::RecordSet> KindHits(Sqlite::Connection& bank, int kind, bool indexed)
 {
     const auto statement = Module_GlobalSearch::KindStatement(kind, kTerm, indexed);
-    auto rows = bank.Select(statement.sql, statement.values);
+    auto rows = bank.SelectPacked(statement.sql, statement.values);
     if (statement.orderAfterReading)
         Module_GlobalSearch::OrderHits(kind, *rows);
     return rows;

@@ -25,6 +25,7 @@ Prefs::Prefs(QString appName) : mAppName(std::move(appName)) {}
 
 QJsonValue Prefs::Get(const QString& key)
 {
+    const std::lock_guard lock(mAccess);
     auto found = mPreferences.constFind(key);
     if (found != mPreferences.constEnd())
         return *found;
@@ -35,7 +36,11 @@ QJsonValue Prefs::Get(const QString& key)
     return *fallback;
 }
 
-void Prefs::Set(const QString& key, const QJsonValue& value) { mPreferences.insert(key, value); }
+void Prefs::Set(const QString& key, const QJsonValue& value)
+{
+    const std::lock_guard lock(mAccess);
+    mPreferences.insert(key, value);
+}
 
 bool Prefs::Load()
 {

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 namespace Module_Preferences {
 
@@ -60,6 +61,9 @@ public:
 
 private:
     QString mAppName;
+    // Get and Set take it: a search writes its rows, which read preferences, on two threads, and
+    // a first read stores the key's default.
+    std::mutex mAccess;
     QJsonObject mPreferences;
     QString mPreferencesFile;
     bool mFoundUnreadable = false;

@@ -112,6 +112,30 @@ QVariant Statement::Column(int index) const
 
 RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows) : mColumns(std::move(columns)), mRows(std::move(rows)) {}
 
+RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows, std::unique_ptr<TextBlocks> texts)
+    : mColumns(std::move(columns)), mTexts(std::move(texts)), mRows(std::move(rows))
+{
+}
+
+QString TextBlocks::Add(const char* utf8, int bytes)
+{
+    if (bytes <= 0)
+        return QString::fromUtf8(utf8, 0);
+    // UTF-16 never takes more code units than UTF-8 takes bytes.
+    const qsizetype most = bytes;
+    if (mSize - mUsed < most) {
+        constexpr qsizetype kBlock = 256 * 1024;
+        mSize = std::max(kBlock, most);
+        mBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(mSize)));
+        mUsed = 0;
+    }
+    char16_t* start = mBlocks.back().get() + mUsed;
+    const QChar* end = mDecoder.appendToBuffer(reinterpret_cast<QChar*>(start), QByteArrayView(utf8, bytes));
+    const qsizetype length = end - reinterpret_cast<const QChar*>(start);
+    mUsed += length;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(start), length);
+}
+
 void RecordSet::ReorderRows(const std::vector<size_t>& order)
 {
     if (order.size() != mRows.size())
@@ -191,6 +215,14 @@ void RegisterFunctions(Connection& connection)
     const int code = RegisterUnicodeLower(connection.Handle());
     if (code != SQLITE_OK)
         connection.Fail(code, QStringLiteral("lower"));
+}
+
+QStringList ColumnNames(const Statement& statement)
+{
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        columns << statement.ColumnName(i);
+    return columns;
 }
 
 } // namespace
@@ -274,9 +306,7 @@ std::unique_ptr<RecordSet> Connection::Select(const QString& sql, const QVariant
 {
     Statement statement(*this, sql);
     statement.BindAll(values);
-    QStringList columns;
-    for (int i = 0; i < statement.ColumnCount(); ++i)
-        columns << statement.ColumnName(i);
+    const QStringList columns = ColumnNames(statement);
     std::vector<QVariantList> rows;
     while (statement.Step()) {
         QVariantList row;
@@ -285,7 +315,52 @@ std::unique_ptr<RecordSet> Connection::Select(const QString& sql, const QVariant
             row << statement.Column(i);
         rows.push_back(std::move(row));
     }
-    return std::make_unique<RecordSet>(std::move(columns), std::move(rows));
+    return std::make_unique<RecordSet>(columns, std::move(rows));
+}
+
+std::unique_ptr<RecordSet> Connection::SelectPacked(const QString& sql, const QVariantList& values)
+{
+    Statement statement(*this, sql);
+    statement.BindAll(values);
+    const QStringList columns = ColumnNames(statement);
+    auto texts = std::make_unique<TextBlocks>();
+    std::vector<QVariantList> rows;
+    sqlite3_stmt* handle = statement.Handle();
+    sqlite3_mutex* mutex = sqlite3_db_mutex(mHandle);
+    while (statement.Step()) {
+        QVariantList row;
+        row.reserve(columns.size());
+        // A row's fields read under one hold of the connection's lock rather than three per
+        // field: a search reads tens of thousands. Held, the lock makes reading the column
+        // values directly safe.
+        sqlite3_mutex_enter(mutex);
+        for (int i = 0; i < columns.size(); ++i) {
+            sqlite3_value* value = sqlite3_column_value(handle, i);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER:
+                row << QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_value_double(value));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                row << QVariant(texts->Add(text, sqlite3_value_bytes(value)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+                row << QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
+                break;
+            }
+            default:
+                row << QVariant();
+            }
+        }
+        sqlite3_mutex_leave(mutex);
+        rows.push_back(std::move(row));
+    }
+    return std::make_unique<RecordSet>(columns, std::move(rows), std::move(texts));
 }
 
 qint64 Connection::LastInsertRowID() const { return sqlite3_last_insert_rowid(mHandle); }

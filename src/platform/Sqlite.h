@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -36,6 +37,7 @@ public:
     QString ColumnName(int index) const;
     QVariant Column(int index) const;
     QString Sql() const { return mSql; }
+    sqlite3_stmt* Handle() const { return mStatement; }
 
 private:
     Connection& mConnection;
@@ -43,10 +45,26 @@ private:
     QString mSql;
 };
 
+// Texts laid end to end in a few large blocks, for a record set whose texts are read through and
+// dropped together: thousands of separate strings cost as much to free as to read.
+class TextBlocks {
+public:
+    // A text that refers to the blocks' copy of the UTF-8 text given.
+    QString Add(const char* utf8, int bytes);
+
+private:
+    // Decodes as QString::fromUtf8 does, which drops a leading byte-order mark.
+    QStringDecoder mDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<std::unique_ptr<char16_t[]>> mBlocks;
+    qsizetype mUsed = 0;
+    qsizetype mSize = 0;
+};
+
 // The rows of a query, copied into memory so the caller can walk and rewind them freely.
 class RecordSet {
 public:
     RecordSet(QStringList columns, std::vector<QVariantList> rows);
+    RecordSet(QStringList columns, std::vector<QVariantList> rows, std::unique_ptr<TextBlocks> texts);
 
     int RecordCount() const { return static_cast<int>(mRows.size()); }
     int FieldCount() const { return static_cast<int>(mColumns.size()); }
@@ -75,6 +93,8 @@ public:
 private:
 
     QStringList mColumns;
+    // Declared before the rows, so it outlives them.
+    std::unique_ptr<TextBlocks> mTexts;
     std::vector<QVariantList> mRows;
     size_t mCursor = 0;
 };
@@ -109,6 +129,9 @@ public:
 
     void Execute(const QString& sql, const QVariantList& values = {});
     std::unique_ptr<RecordSet> Select(const QString& sql, const QVariantList& values = {});
+    // As Select, but the record set holds its texts in blocks of its own: a text read from it
+    // must not outlive it. For large results read through once and then dropped together.
+    std::unique_ptr<RecordSet> SelectPacked(const QString& sql, const QVariantList& values = {});
     qint64 LastInsertRowID() const;
     int Changes() const;
 

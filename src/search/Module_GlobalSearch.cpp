@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -126,32 +127,40 @@ const char* const kOrder[KindCount] = {
     "ORDER BY c.Concept_ID",
 };
 
-// Fields of the current row by column name, each name looked up in the record set once for all
-// the rows of a section: a search builds thousands of rows of a dozen fields each. A row's
-// builder asks for the same names in the same order every row, so the next name is tried first.
+// Fields of one row by column name, each name looked up in the record set once for all the rows
+// of a section: a search builds thousands of rows of a dozen fields each. A row's builder asks
+// for the same names in the same order every row, so the next name is tried first. Rows are
+// read by position, not through the record set's cursor, so that two threads can share a section.
 class FieldReader {
 public:
     explicit FieldReader(const Sqlite::RecordSet& rows) : mRows(rows) {}
 
+    void SetRow(size_t row)
+    {
+        mRow = &mRows.Rows()[row];
+        mNext = 0;
+    }
+
     const QVariant& Field(const char* column)
     {
         if (mNext < mIndexes.size() && mIndexes[mNext].first == column)
-            return mRows.Field(mIndexes[mNext++].second);
+            return mRow->at(mIndexes[mNext++].second);
         for (size_t known = 0; known < mIndexes.size(); ++known) {
             if (std::strcmp(mIndexes[known].first, column) == 0) {
                 mNext = known + 1;
-                return mRows.Field(mIndexes[known].second);
+                return mRow->at(mIndexes[known].second);
             }
         }
         // An unknown column fails as the record set fails it.
         const int index = mRows.ColumnIndex(QString::fromLatin1(column));
         mIndexes.emplace_back(column, index);
         mNext = mIndexes.size();
-        return mRows.Field(index);
+        return mRow->at(index);
     }
 
 private:
     const Sqlite::RecordSet& mRows;
+    const QVariantList* mRow = nullptr;
     std::vector<std::pair<const char*, int>> mIndexes;
     size_t mNext = 0;
 };
@@ -453,22 +462,47 @@ QString SearchIndexScript()
 
 namespace {
 
-void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
+// Rows first to end-1 of a section; a row's number is its position.
+void AppendRows(int kind, const Sqlite::RecordSet& rows, size_t first, size_t end, QString& page)
 {
-    if (rows.RecordCount() == 0)
-        return;
+    FieldReader fields(rows);
+    for (size_t row = first; row < end; ++row) {
+        fields.SetRow(row);
+        AppendRow(kind, fields, static_cast<int>(row), page);
+    }
+}
+
+void AppendSectionStart(int kind, QString& page)
+{
     page += Module_Web::GlobalSearchHeader(KindWord(kind));
     // Appended one piece at a time: a concatenation appended to a long text resizes it to fit
     // exactly, losing the room it grows into.
     page += QStringLiteral("<div class='div-table'>");
     page += kEnd;
-    int number = 0;
-    FieldReader fields(rows);
-    for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext())
-        AppendRow(kind, fields, number++, page);
+}
+
+void AppendSectionEnd(QString& page)
+{
     page += QStringLiteral("</div>");
     page += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
     page += QStringLiteral("</div>");
+}
+
+// Written, a section's rows are left after the last, as walking them leaves them.
+void LeaveAfterTheLast(Sqlite::RecordSet& rows)
+{
+    while (!rows.EndOfFile())
+        rows.MoveNext();
+}
+
+void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
+{
+    if (rows.RecordCount() == 0)
+        return;
+    AppendSectionStart(kind, page);
+    AppendRows(kind, rows, 0, rows.Rows().size(), page);
+    AppendSectionEnd(page);
+    LeaveAfterTheLast(rows);
 }
 
 } // namespace
@@ -501,11 +535,25 @@ constexpr int kWriterKinds = MCQ + 1;
 // thread costs, so the thread starts with the first kind that has this many.
 constexpr int kRowsWorthAThread = 200;
 
+// A section's rows are shared out this many at a time: taking them costs nothing beside writing
+// them, and the two threads end within a few rows of each other.
+constexpr size_t kRowsPerTake = 16;
+
+std::function<void(int, bool)> gRowsTakenHook;
+
+void RowsTaken(int kind, bool helping)
+{
+    if (gRowsTakenHook)
+        gRowsTakenHook(kind, helping);
+}
+
 // Writes the sections handed to it into the page, in the order handed, on a thread started with
-// the first. It touches only the handed record sets, the page and what the row builders read
-// (the theme, the preferences, the program's settings, compiled patterns), never the
-// connection; the handing thread reads the page only after Finish, and changes none of the rest
-// meanwhile.
+// the first. Once the handing thread has run every query it helps: it writes rows from the end
+// of the section in hand into texts of its own, which the writer appends in order. Neither
+// touches the connection; only the writer touches the page, and the handing thread reads it only
+// after Finish. Both read the handed record sets and what the row builders read (the theme, the
+// program's settings, compiled patterns), which nothing changes meanwhile, and the preferences,
+// whose store takes a lock: a first read stores the default.
 class SectionWriter {
 public:
     explicit SectionWriter(QString& page) : mPage(page) {}
@@ -529,11 +577,11 @@ public:
         if (!Started())
             mThread = std::thread([this] { Run(); });
         else
-            mReady.notify_one();
+            mChanged.notify_all();
     }
 
-    // Waits for the sections handed so far. After a failure gives the kind it failed in, with its
-    // error in `error`; else -1.
+    // Helps with the rows left, then waits for the sections handed so far. After a failure gives
+    // the kind it failed in, with its error in `error`; else -1.
     int Finish(std::exception_ptr& error)
     {
         if (Started()) {
@@ -541,7 +589,8 @@ public:
                 const std::lock_guard lock(mMutex);
                 mClosed = true;
             }
-            mReady.notify_one();
+            mChanged.notify_all();
+            Help();
             mThread.join();
         }
         error = mError;
@@ -562,28 +611,139 @@ private:
             Handed handed;
             {
                 std::unique_lock lock(mMutex);
-                mReady.wait(lock, [this, next] { return mHandedCount > next || mClosed; });
+                mChanged.wait(lock, [this, next] { return mHandedCount > next || mClosed; });
                 if (mHandedCount <= next)
-                    return;
+                    break;
                 handed = mHanded[next];
             }
             try {
                 if (handed.rows)
-                    WriteSection(handed.kind, *handed.rows, handed.order, mPage);
+                    WriteShared(handed.kind, *handed.rows, handed.order);
             } catch (...) {
                 mError = std::current_exception();
                 mFailedKind = handed.kind;
-                return;
+                break;
             }
+        }
+        {
+            const std::lock_guard lock(mMutex);
+            mDone = true;
+        }
+        mChanged.notify_all();
+    }
+
+    // One kind's section, its rows sorted first where the query left that to the program. Rows
+    // are taken from the front, the helper's from the back.
+    void WriteShared(int kind, Sqlite::RecordSet& rows, bool order)
+    {
+        if (order)
+            OrderHits(kind, rows);
+        const size_t count = rows.Rows().size();
+        if (count == 0)
+            return;
+        AppendSectionStart(kind, mPage);
+        {
+            const std::lock_guard lock(mMutex);
+            mShared = {kind, &rows, 0, count};
+            mTaken.clear();
+        }
+        mChanged.notify_all();
+        std::exception_ptr error;
+        try {
+            for (;;) {
+                size_t first = 0;
+                size_t end = 0;
+                {
+                    const std::lock_guard lock(mMutex);
+                    if (mShared.front >= mShared.back)
+                        break;
+                    first = mShared.front;
+                    end = std::min(mShared.back, first + kRowsPerTake);
+                    mShared.front = end;
+                }
+                RowsTaken(kind, false);
+                AppendRows(kind, rows, first, end, mPage);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::vector<QString> taken;
+        {
+            std::unique_lock lock(mMutex);
+            // Whatever fails, the helper gets no more rows and finishes those it has.
+            mShared.front = mShared.back;
+            mChanged.wait(lock, [this] { return mHelping == 0; });
+            mShared.rows = nullptr;
+            taken = std::move(mTaken);
+            if (!error)
+                error = mHelpError;
+        }
+        if (error)
+            std::rethrow_exception(error);
+        // Taken from the back: the last taken comes first.
+        for (auto piece = taken.rbegin(); piece != taken.rend(); ++piece)
+            mPage += *piece;
+        AppendSectionEnd(mPage);
+        LeaveAfterTheLast(rows);
+    }
+
+    // On the handing thread: rows from the back of the section in hand, until the writer is done.
+    void Help()
+    {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [this] { return mDone || (mShared.rows && mShared.front < mShared.back); });
+            if (mDone)
+                return;
+            const int kind = mShared.kind;
+            const Sqlite::RecordSet& rows = *mShared.rows;
+            const size_t end = mShared.back;
+            const size_t first = end - std::min(end - mShared.front, kRowsPerTake);
+            mShared.back = first;
+            ++mHelping;
+            lock.unlock();
+            QString piece;
+            std::exception_ptr error;
+            try {
+                RowsTaken(kind, true);
+                AppendRows(kind, rows, first, end, piece);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            --mHelping;
+            mTaken.push_back(std::move(piece));
+            if (error && !mHelpError) {
+                mHelpError = error;
+                // The section is lost: neither thread takes more of it.
+                mShared.front = mShared.back;
+            }
+            // The writer may be waiting for this piece.
+            mChanged.notify_all();
         }
     }
 
+    struct Shared {
+        int kind = 0;
+        const Sqlite::RecordSet* rows = nullptr;
+        // The rows not yet taken.
+        size_t front = 0;
+        size_t back = 0;
+    };
+
     QString& mPage;
     std::mutex mMutex;
-    std::condition_variable mReady;
+    std::condition_variable mChanged;
     std::array<Handed, kWriterKinds> mHanded{};
     int mHandedCount = 0;
     bool mClosed = false;
+    // The writer has written or failed every section handed.
+    bool mDone = false;
+    Shared mShared;
+    // The helper's pieces, in the order taken, and how many it is still writing.
+    std::vector<QString> mTaken;
+    int mHelping = 0;
+    std::exception_ptr mHelpError;
     // Written by the thread, read once it has been joined.
     std::exception_ptr mError;
     int mFailedKind = -1;
@@ -617,7 +777,7 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
             for (; kind < KindCount; ++kind) {
                 const Clause statement = KindStatement(kind, text, indexed[kind]);
                 try {
-                    rows[kind] = bank.Select(statement.sql, statement.values);
+                    rows[kind] = bank.SelectPacked(statement.sql, statement.values);
                 } catch (const DatabaseError&) {
                     failures[kind] = std::current_exception();
                 }
@@ -698,6 +858,8 @@ QString ScrollScript(int kind)
     return QStringLiteral("$('html, body').animate({scrollTop: ($('#") + KindWord(kind) +
            QStringLiteral("').offset().top)},500);");
 }
+
+void SetRowsTakenHookForTests(std::function<void(int kind, bool helping)> hook) { gRowsTakenHook = std::move(hook); }
 
 void ResetGlobalSearch()
 {

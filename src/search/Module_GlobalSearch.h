@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace Sqlite {
@@ -68,5 +69,10 @@ QString ScrollScript(int kind);
 
 // Forgets the term and the five record sets.
 void ResetGlobalSearch();
+
+// Called before each run of a large section's rows is written: on the thread writing the
+// section (`helping` false), or on the searching thread helping it. Tests pause or fail one
+// side through it; empty by default.
+void SetRowsTakenHookForTests(std::function<void(int kind, bool helping)> hook);
 
 } // namespace Module_GlobalSearch

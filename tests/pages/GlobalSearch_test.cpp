@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <random>
 
@@ -517,6 +520,74 @@ TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
         if (test.failingQuery >= 0)
             MendQuery(test.failingQuery);
     }
+}
+
+// The searching thread, done with its queries, writes rows from the end of the MCQ section while
+// the section's thread writes from the front; here the front waits until the back has been
+// taken three times or more.
+class GlobalSearchHelpTest : public GlobalSearchInTurnTest {
+protected:
+    void TearDown() override
+    {
+        SetRowsTakenHookForTests({});
+        GlobalSearchInTurnTest::TearDown();
+    }
+
+    // The MCQ section's own thread waits at its first run of rows for `takes` runs taken by the
+    // helping thread; `fail` throws from the helping thread's runs.
+    void HoldTheFrontBack(int takes, bool fail)
+    {
+        helped = 0;
+        SetRowsTakenHookForTests([this, takes, fail](int kind, bool helping) {
+            if (kind != MCQ)
+                return;
+            std::unique_lock lock(mutex);
+            if (helping) {
+                ++helped;
+                changed.notify_all();
+                if (fail)
+                    throw OutOfBoundsError(QStringLiteral("A run of rows could not be written"));
+                return;
+            }
+            changed.wait_for(lock, std::chrono::seconds(20), [this, takes] { return helped >= takes; });
+        });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int helped = 0;
+};
+
+TEST_F(GlobalSearchHelpTest, RowsWrittenFromTheEndKeepTheirPlace)
+{
+    for (const char* term : {"%", "preload"}) {
+        SCOPED_TRACE(term);
+        const QString text = QString::fromUtf8(term);
+        const InTurn expected = SearchInTurn(text);
+        HoldTheFrontBack(3, false);
+        QStringList captions;
+        EXPECT_EQ(RunSearch(text, captions), expected.body);
+        EXPECT_EQ(captions, expected.captions);
+        ExpectStoredRows(expected);
+        const std::lock_guard lock(mutex);
+        EXPECT_GE(helped, 3);
+    }
+}
+
+TEST_F(GlobalSearchHelpTest, AFailureWhileHelpingEndsTheSearchAtTheSection)
+{
+    const InTurn expected = SearchInTurn(QStringLiteral("preload"));
+    HoldTheFrontBack(1, true);
+    QStringList captions;
+    EXPECT_THROW(RunSearch(QStringLiteral("preload"), captions), OutOfBoundsError);
+    for (int kind = 0; kind < KindCount; ++kind) {
+        SCOPED_TRACE(KindWord(kind).toStdString());
+        ASSERT_EQ(mGlobalSearchRecordSet[kind] != nullptr, kind < MCQ);
+        if (kind < MCQ)
+            EXPECT_EQ(mGlobalSearchRecordSet[kind]->Rows(), expected.rows[kind]->Rows());
+    }
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(helped, 1);
 }
 
 TEST_F(GlobalSearchTest, ResetForgetsTheTermAndEverySlot)

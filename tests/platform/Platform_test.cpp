@@ -149,6 +149,39 @@ TEST(RecordSetTest, ReorderingPlacesEveryRowOnceOrLeavesTheRowsAsTheyWere)
     }
 }
 
+TEST(RecordSetTest, PackedTextsReadAsSeparateOnesDo)
+{
+    auto db = Sqlite::Connection::OpenMemory();
+    db->Execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)"));
+    // Every storage class, texts that decode oddly, and a text longer than a block followed by
+    // enough others to fill several more, so the first rows are read back last.
+    db->Execute(QStringLiteral(
+        "INSERT INTO t (v) VALUES (NULL), (''), ('plain'), ('é à ü İ'), ('😀 and 中'),"
+        " (CAST(X'EFBBBF78' AS TEXT)), (CAST(X'C361' AS TEXT)), (CAST(X'FF' AS TEXT)), (CAST(X'610062' AS TEXT)),"
+        " (42), (-1.5), (X'00FF10'), (zeroblob(0));"
+        "INSERT INTO t (v) VALUES (printf('%.*c', 300000, 'x'));"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        " INSERT INTO t (v) SELECT printf('%d %.*c é', i, i * 7, 'y') FROM n;"));
+    for (const char* sql : {"SELECT id, v, typeof(v) AS kind FROM t ORDER BY id", "SELECT v FROM t WHERE id > 1000"}) {
+        SCOPED_TRACE(sql);
+        const auto separate = db->Select(QString::fromLatin1(sql));
+        const auto packed = db->SelectPacked(QString::fromLatin1(sql));
+        EXPECT_EQ(packed->Columns(), separate->Columns());
+        ASSERT_EQ(packed->Rows().size(), separate->Rows().size());
+        for (size_t row = 0; row < separate->Rows().size(); ++row) {
+            for (qsizetype field = 0; field < separate->Rows()[row].size(); ++field) {
+                const QVariant& want = separate->Rows()[row].at(field);
+                const QVariant& got = packed->Rows()[row].at(field);
+                ASSERT_EQ(got.typeId(), want.typeId()) << row << " " << field;
+                ASSERT_EQ(got, want) << row << " " << field;
+                if (want.typeId() == QMetaType::QString)
+                    ASSERT_EQ(got.toString().isNull(), want.toString().isNull()) << row;
+            }
+        }
+    }
+    EXPECT_THROW(db->SelectPacked(QStringLiteral("SELECT nothing FROM t")), DatabaseError);
+}
+
 TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
 {
     QTemporaryDir scratch;
