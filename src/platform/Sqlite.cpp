@@ -124,8 +124,11 @@ QString TextBlocks::Add(const char* utf8, int bytes)
     // UTF-16 never takes more code units than UTF-8 takes bytes.
     const qsizetype most = bytes;
     if (mSize - mUsed < most) {
-        constexpr qsizetype kBlock = 256 * 1024;
-        mSize = std::max(kBlock, most);
+        // Each block twice the last, up to a ceiling: a few hits take little room, thousands
+        // few blocks.
+        constexpr qsizetype kFirstBlock = 4 * 1024;
+        constexpr qsizetype kLargestBlock = 256 * 1024;
+        mSize = std::max(mBlocks.empty() ? kFirstBlock : std::min(2 * mSize, kLargestBlock), most);
         mBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(mSize)));
         mUsed = 0;
     }
@@ -210,11 +213,43 @@ void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
                           SQLITE_UTF8);
 }
 
+// lower_like(pattern, text) is `lower(text) LIKE pattern` in one call: SQLite's own LIKE
+// matching, over the text as lower() folds it. LIKE already ignores the case of ASCII letters,
+// so plain ASCII text, by far the most common, is matched as it stands, with no folded copy.
+// A search runs it on thousands of texts.
+void LowerLike(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    // The limit and message of the LIKE operator.
+    if (sqlite3_value_bytes(arguments[0]) > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    // NULL on either side matches nothing, as LIKE gives NULL.
+    if (!pattern || !text)
+        return;
+    const int size = sqlite3_value_bytes(arguments[1]);
+    unsigned char high = 0;
+    for (int i = 0; i < size; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if (high < 0x80) {
+        sqlite3_result_int(context, sqlite3_strlike(pattern, text, 0) == 0);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(text, size).toLower().toUtf8();
+    sqlite3_result_int(context, sqlite3_strlike(pattern, folded.constData(), 0) == 0);
+}
+
 void RegisterFunctions(Connection& connection)
 {
-    const int code = RegisterUnicodeLower(connection.Handle());
+    int code = RegisterUnicodeLower(connection.Handle());
     if (code != SQLITE_OK)
         connection.Fail(code, QStringLiteral("lower"));
+    code = sqlite3_create_function_v2(connection.Handle(), "lower_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, LowerLike, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        connection.Fail(code, QStringLiteral("lower_like"));
 }
 
 QStringList ColumnNames(const Statement& statement)

@@ -110,7 +110,8 @@ struct ColumnInfo {
 // text folded there is folded exactly as the program folds it; gives SQLite's result code.
 int RegisterUnicodeLower(sqlite3* handle);
 
-// Every connection's lower() folds the whole of Unicode, not only ASCII.
+// Every connection's lower() folds the whole of Unicode, not only ASCII; its lower_like(pattern,
+// text) gives what `lower(text) LIKE pattern` gives, quicker.
 class Connection {
 public:
     // Opens (and with `create`, creates) a database file through the encrypting VFS. With a

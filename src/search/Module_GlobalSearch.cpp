@@ -267,8 +267,8 @@ Clause Stringify(const QString& columns, const QString& text, const QString& nar
             throw UnsupportedFormatError(QStringLiteral("Not a column name: ") + names[index]);
         if (index > 0)
             clause.sql += QStringLiteral(" OR ");
-        // One bound pattern serves every column.
-        clause.sql += QStringLiteral("LOWER(") + names[index] + QStringLiteral(") LIKE ?1 ");
+        // One bound pattern serves every column; lower_like(?1, x) is LOWER(x) LIKE ?1.
+        clause.sql += QStringLiteral("lower_like(?1, ") + names[index] + QStringLiteral(") ");
     }
     clause.sql += QStringLiteral(") ");
     clause.values = {QStringLiteral("%") + text + QStringLiteral("%")};

@@ -38,7 +38,7 @@ protected:
 TEST_F(GlobalSearchTest, TheClauseBindsOnePatternForEveryColumn)
 {
     const Clause clause = GlobalSearchStringify(QStringLiteral("Code,LearningObjective"), QStringLiteral("o'brien%"));
-    EXPECT_EQ(clause.sql, QStringLiteral("WHERE (LOWER(Code) LIKE ?1  OR LOWER(LearningObjective) LIKE ?1 ) "));
+    EXPECT_EQ(clause.sql, QStringLiteral("WHERE (lower_like(?1, Code)  OR lower_like(?1, LearningObjective) ) "));
     ASSERT_EQ(clause.values.size(), 1);
     EXPECT_EQ(clause.values[0].toString(), QStringLiteral("%o'brien%%"));
     // Column names come from the program alone.

@@ -10,11 +10,13 @@
 #include "platform/Sqlite.h"
 
 #include <QDesktopServices>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -180,6 +182,59 @@ TEST(RecordSetTest, PackedTextsReadAsSeparateOnesDo)
         }
     }
     EXPECT_THROW(db->SelectPacked(QStringLiteral("SELECT nothing FROM t")), DatabaseError);
+}
+
+// lower_like(p, x) must give exactly what LOWER(x) LIKE p gives: match, no match, NULL or the
+// same error, for texts that fold oddly and for random texts and patterns.
+TEST(SqliteFunctionsTest, LowerLikeIsLowerThenLike)
+{
+    auto db = Sqlite::Connection::OpenMemory();
+    const auto both = [&db](const QVariant& pattern, const QVariant& text) {
+        const auto rows = db->Select(QStringLiteral("SELECT lower_like(?1, ?2), LOWER(?2) LIKE ?1"), {pattern, text});
+        return std::pair(rows->Field(0), rows->Field(1));
+    };
+    const QVariant null;
+    const QVariantList texts = {null, QString(), QStringLiteral("Blood PRESSURE"), QStringLiteral("\u00c9tude \u00e9t\u00e9"),
+                                QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul"), QStringLiteral("\u03a3\u039f\u03a3"),
+                                QStringLiteral("Stra\u00dfe"), QStringLiteral("50% _off_"), QStringLiteral("a\u0000b"),
+                                QStringLiteral("\U0001F600 Smile"), qlonglong(1234), 2.5, QByteArray("\xC3(x", 3)};
+    const QVariantList patterns = {null, QStringLiteral("%"), QStringLiteral("%pressure%"), QStringLiteral("%PRESSURE%"),
+                                   QStringLiteral("%\u00e9t%"), QStringLiteral("%\u00c9t%"), QStringLiteral("kelvin"),
+                                   QStringLiteral("i\u0307stanbul"), QStringLiteral("%\u03c3\u03bf\u03c3"), QStringLiteral("stra\u00dfe"),
+                                   QStringLiteral("%0\\%%"), QStringLiteral("a_b"), QStringLiteral("a"), QStringLiteral("%smile"),
+                                   QStringLiteral("12%"), QStringLiteral("2._"), QString(), QStringLiteral("%(x")};
+    for (const QVariant& text : texts) {
+        for (const QVariant& pattern : patterns) {
+            const auto [mine, sqlite] = both(pattern, text);
+            ASSERT_EQ(mine, sqlite) << text.toString().toStdString() << " / " << pattern.toString().toStdString();
+        }
+    }
+    QRandomGenerator random(20261217);
+    const QString alphabet = QStringLiteral("aAbB%_ \u00e9\u00c9\u0130i\u0307\u212Ak\u03a3\u03c3\u03c2\U0001F600");
+    const QList<uint> letters = alphabet.toUcs4();
+    const auto randomText = [&](int most) {
+        QList<uint> picked;
+        for (int i = random.bounded(most + 1); i > 0; --i)
+            picked << letters[random.bounded(static_cast<int>(letters.size()))];
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(picked.constData()), picked.size());
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomText(12);
+        const QString pattern = randomText(5);
+        const auto [mine, sqlite] = both(pattern, text);
+        ASSERT_EQ(mine, sqlite) << text.toStdString() << " / " << pattern.toStdString();
+    }
+    // A pattern over SQLite's limit fails as LIKE fails.
+    const QString tooLong(sqlite3_limit(db->Handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) + 1, QLatin1Char('a'));
+    for (const char* call : {"SELECT lower_like(?1, 'a')", "SELECT LOWER('a') LIKE ?1"}) {
+        SCOPED_TRACE(call);
+        try {
+            db->Select(QString::fromLatin1(call), {tooLong});
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("LIKE or GLOB pattern too complex"))) << error.Message().toStdString();
+        }
+    }
 }
 
 TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
