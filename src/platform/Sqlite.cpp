@@ -361,14 +361,20 @@ std::unique_ptr<RecordSet> Connection::SelectPacked(const QString& sql, const QV
     auto texts = std::make_unique<TextBlocks>();
     std::vector<QVariantList> rows;
     sqlite3_stmt* handle = statement.Handle();
-    sqlite3_mutex* mutex = sqlite3_db_mutex(mHandle);
+    // A row's fields are read under one hold of the connection's lock rather than three per
+    // field: a search reads tens of thousands. Held, the lock makes reading the column values
+    // directly safe; it is let go however the row ends.
+    struct RowLock {
+        explicit RowLock(sqlite3* connection) : mutex(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mutex); }
+        ~RowLock() { sqlite3_mutex_leave(mutex); }
+        RowLock(const RowLock&) = delete;
+        RowLock& operator=(const RowLock&) = delete;
+        sqlite3_mutex* mutex;
+    };
     while (statement.Step()) {
         QVariantList row;
         row.reserve(columns.size());
-        // A row's fields read under one hold of the connection's lock rather than three per
-        // field: a search reads tens of thousands. Held, the lock makes reading the column
-        // values directly safe.
-        sqlite3_mutex_enter(mutex);
+        const RowLock lock(mHandle);
         for (int i = 0; i < columns.size(); ++i) {
             sqlite3_value* value = sqlite3_column_value(handle, i);
             switch (sqlite3_value_type(value)) {
@@ -392,7 +398,6 @@ std::unique_ptr<RecordSet> Connection::SelectPacked(const QString& sql, const QV
                 row << QVariant();
             }
         }
-        sqlite3_mutex_leave(mutex);
         rows.push_back(std::move(row));
     }
     return std::make_unique<RecordSet>(columns, std::move(rows), std::move(texts));
