@@ -88,24 +88,49 @@ int Statement::ColumnCount() const { return sqlite3_column_count(mStatement); }
 
 QString Statement::ColumnName(int index) const { return QString::fromUtf8(sqlite3_column_name(mStatement, index)); }
 
-QVariant Statement::Column(int index) const
+namespace {
+
+// Holds a connection's lock while values are read straight from a statement's columns, which is
+// what makes reading them safe; let go however the reading ends.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* connection) : mMutex(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mMutex); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mMutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mMutex;
+};
+
+// A column's value as the layer carries it; text goes into `texts` when given.
+QVariant ValueOf(sqlite3_value* value, TextBlocks* texts)
 {
-    switch (sqlite3_column_type(mStatement, index)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(mStatement, index)));
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(mStatement, index));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int bytes = sqlite3_value_bytes(value);
+        return QVariant(texts ? texts->Add(text, bytes) : QString::fromUtf8(text, bytes));
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(mStatement, index));
-        return QVariant(QByteArray(bytes, sqlite3_column_bytes(mStatement, index)));
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
     }
     default:
         return QVariant();
     }
+}
+
+} // namespace
+
+QVariant Statement::Column(int index) const
+{
+    const ConnectionLock lock(sqlite3_db_handle(mStatement));
+    return ValueOf(sqlite3_column_value(mStatement, index), nullptr);
 }
 
 // ---- RecordSet ----
@@ -179,6 +204,9 @@ const QVariant& RecordSet::Field(int index) const
 
 namespace {
 
+// Text other than plain ASCII, folded as lower() and lower_like() both fold it.
+QByteArray UnicodeFolded(const char* text, int size) { return QString::fromUtf8(text, size).toLower().toUtf8(); }
+
 // lower() for every script, not only ASCII, so "É" in a column matches "é" in a search.
 // Plain ASCII text, by far the most common, is folded byte by byte without leaving UTF-8.
 void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -208,7 +236,7 @@ void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
         return;
     }
     sqlite3_free(folded);
-    const QByteArray unicode = QString::fromUtf8(reinterpret_cast<const char*>(text), size).toLower().toUtf8();
+    const QByteArray unicode = UnicodeFolded(reinterpret_cast<const char*>(text), size);
     sqlite3_result_text64(context, unicode.constData(), static_cast<sqlite3_uint64>(unicode.size()), SQLITE_TRANSIENT,
                           SQLITE_UTF8);
 }
@@ -237,7 +265,7 @@ void LowerLike(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_int(context, sqlite3_strlike(pattern, text, 0) == 0);
         return;
     }
-    const QByteArray folded = QString::fromUtf8(text, size).toLower().toUtf8();
+    const QByteArray folded = UnicodeFolded(text, size);
     sqlite3_result_int(context, sqlite3_strlike(pattern, folded.constData(), 0) == 0);
 }
 
@@ -361,43 +389,14 @@ std::unique_ptr<RecordSet> Connection::SelectPacked(const QString& sql, const QV
     auto texts = std::make_unique<TextBlocks>();
     std::vector<QVariantList> rows;
     sqlite3_stmt* handle = statement.Handle();
-    // A row's fields are read under one hold of the connection's lock rather than three per
-    // field: a search reads tens of thousands. Held, the lock makes reading the column values
-    // directly safe; it is let go however the row ends.
-    struct RowLock {
-        explicit RowLock(sqlite3* connection) : mutex(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mutex); }
-        ~RowLock() { sqlite3_mutex_leave(mutex); }
-        RowLock(const RowLock&) = delete;
-        RowLock& operator=(const RowLock&) = delete;
-        sqlite3_mutex* mutex;
-    };
     while (statement.Step()) {
         QVariantList row;
         row.reserve(columns.size());
-        const RowLock lock(mHandle);
-        for (int i = 0; i < columns.size(); ++i) {
-            sqlite3_value* value = sqlite3_column_value(handle, i);
-            switch (sqlite3_value_type(value)) {
-            case SQLITE_INTEGER:
-                row << QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
-                break;
-            case SQLITE_FLOAT:
-                row << QVariant(sqlite3_value_double(value));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-                row << QVariant(texts->Add(text, sqlite3_value_bytes(value)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-                row << QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
-                break;
-            }
-            default:
-                row << QVariant();
-            }
-        }
+        // A row's fields are read under one hold of the connection's lock: a search reads tens
+        // of thousands.
+        const ConnectionLock lock(mHandle);
+        for (int i = 0; i < columns.size(); ++i)
+            row << ValueOf(sqlite3_column_value(handle, i), texts.get());
         rows.push_back(std::move(row));
     }
     return std::make_unique<RecordSet>(columns, std::move(rows), std::move(texts));
