@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-noto-color-emoji
   xvfb xauth dbus
+  python3 openssl
 )
 
 install_missing() {

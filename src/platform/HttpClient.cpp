@@ -1,0 +1,311 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The requests a client has started; a Cancel names the one that ran when it was asked.
+std::atomic<quint64> gNextGeneration{1};
+
+bool MeansNoNetwork(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:   // the inactivity time-out aborts this way
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QByteArray HttpResult::Header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : responseHeaders)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+QByteArray FormEncode(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray form;
+    for (const auto& [key, value] : fields) {
+        if (!form.isEmpty())
+            form += '&';
+        form += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return form;
+}
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+
+HttpClient::~HttpClient()
+{
+    if (mReply) {
+        mReply->disconnect(this);
+        mReply->abort();
+        mReply->deleteLater();
+    }
+}
+
+QNetworkAccessManager& HttpClient::ManagerForThisThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread()) {
+        static QPointer<QNetworkAccessManager> mainManager;
+        if (!mainManager)
+            mainManager = new QNetworkAccessManager(app);
+        return *mainManager;
+    }
+    thread_local std::unique_ptr<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    return *manager;
+}
+
+void HttpClient::Send(const HttpRequest& request)
+{
+    if (mReply)
+        CancelOnThisThread();
+    mRequest = request;
+    mResult = HttpResult();
+    mReceived = 0;
+    mFileFailed = false;
+    mFile.reset();
+    mGeneration = gNextGeneration++;
+
+    const QString scheme = request.url.scheme().toLower();
+    if (!request.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        HttpResult failed;
+        failed.outcome = HttpResult::Outcome::Error;
+        failed.errorCode = HttpResult::BadAddress;
+        failed.errorMessage = QStringLiteral("The address is not a web address.");
+        // Reported from the event loop, as every other outcome is.
+        QMetaObject::invokeMethod(this, [this, failed] { emit Finished(failed); }, Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(request.inactivityTimeoutSeconds * 1000);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                request.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                        : QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(5);
+    if (!request.contentType.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkAccessManager& manager = ManagerForThisThread();
+    QNetworkReply* reply = manager.sendCustomRequest(networkRequest, request.method.toUpper(), request.body);
+    mReply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::ReadAvailable);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        emit SendingProgressed(sent, total > 0 ? total : -1);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant status = mReply ? mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        if (status.isValid() && mResult.httpStatus == 0) {
+            mResult.httpStatus = status.toInt();
+            emit HeadersReceived(mReply->url(), mResult.httpStatus);
+        }
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+        if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+            emit mReply->redirectAllowed();
+        else
+            Finish(HttpResult::Outcome::Error, HttpResult::RedirectRefused,
+                   QStringLiteral("The server sent the request on to an address that is not secure."));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this] { Finish(); });
+
+    if (request.wholeRequestLimitSeconds > 0) {
+        if (!mLimitTimer) {
+            mLimitTimer = new QTimer(this);
+            mLimitTimer->setSingleShot(true);
+            connect(mLimitTimer, &QTimer::timeout, this, [this] {
+                Finish(HttpResult::Outcome::Error, HttpResult::NoNetwork,
+                       QStringLiteral("The server did not answer in time."));
+            });
+        }
+        mLimitTimer->start(request.wholeRequestLimitSeconds * 1000);
+    }
+}
+
+void HttpClient::ReadAvailable()
+{
+    if (!mReply)
+        return;
+    const QByteArray data = mReply->isOpen() ? mReply->readAll() : QByteArray();
+    if (data.isEmpty())
+        return;
+    mReceived += data.size();
+    const bool toFile = !mRequest.destinationFile.isEmpty() &&
+        mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    if (toFile) {
+        if (!mFile && !mFileFailed) {
+            mFile = std::make_unique<QSaveFile>(mRequest.destinationFile);
+            mFile->setDirectWriteFallback(false);
+            if (!mFile->open(QIODevice::WriteOnly))
+                mFileFailed = true;
+        }
+        if (!mFileFailed && mFile->write(data) != data.size())
+            mFileFailed = true;
+        if (mFileFailed) {
+            Finish(HttpResult::Outcome::Error, HttpResult::FileNotWritten,
+                   QStringLiteral("The file could not be written: %1").arg(mFile ? mFile->errorString() : QString()));
+            return;
+        }
+    } else if (mReceived > mRequest.maximumBodyBytes) {
+        Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
+               QStringLiteral("The server's reply is larger than expected."));
+        return;
+    } else {
+        mResult.body += data;
+    }
+    // Reported from here rather than from the reply's own progress signal, which Qt holds
+    // back when it comes soon after the previous one. A receiver may cancel.
+    const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+    emit ReceivingProgressed(mReceived, length.isValid() && length.toLongLong() > 0 ? length.toLongLong() : -1);
+}
+
+void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString& errorMessage)
+{
+    if (!mReply)
+        return;
+    QNetworkReply* reply = mReply;
+    mReply = nullptr;
+    if (mLimitTimer)
+        mLimitTimer->stop();
+    reply->disconnect(this);
+
+    HttpResult result = mResult;
+    result.url = reply->url();
+    if (forced == HttpResult::Outcome::None) {
+        // Take what arrived with the end of the reply.
+        mReply = reply;
+        ReadAvailable();
+        if (!mReply) {   // reading it ended the request (too large, file not written)
+            reply->deleteLater();
+            return;
+        }
+        mReply = nullptr;
+        result.body = mResult.body;
+    } else {
+        reply->abort();
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool contentError = error >= QNetworkReply::ContentAccessDenied;   // 4xx and 5xx
+    if (forced != HttpResult::Outcome::None) {
+        result.outcome = forced;
+        result.errorCode = errorCode;
+        result.errorMessage = errorMessage;
+    } else if (status.isValid() && (error == QNetworkReply::NoError || contentError)) {
+        result.outcome = HttpResult::Outcome::Reply;
+        result.httpStatus = status.toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && mReceived < length.toLongLong()) {
+            result.outcome = HttpResult::Outcome::Error;
+            result.errorCode = HttpResult::IncompleteBody;
+            result.errorMessage = QStringLiteral("The connection closed before the reply was complete.");
+        }
+    } else {
+        result.outcome = HttpResult::Outcome::Error;
+        result.errorCode = MeansNoNetwork(error) ? HttpResult::NoNetwork : int(error);
+        result.errorMessage = error == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("The server did not answer in time.")
+            : reply->errorString();
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            // A manager that met a refused certificate keeps failing until its cache is cleared.
+            ManagerForThisThread().clearConnectionCache();
+        else if (error == QNetworkReply::RemoteHostClosedError && status.isValid())
+            result.errorCode = HttpResult::IncompleteBody;
+    }
+    if (result.outcome == HttpResult::Outcome::Reply)
+        for (const auto& pair : reply->rawHeaderPairs())
+            result.responseHeaders.append(pair);
+    else
+        result.httpStatus = 0, result.body.clear();
+
+    if (mFile) {
+        const bool keep = result.outcome == HttpResult::Outcome::Reply && result.httpStatus == 200;
+        if (keep) {
+            if (!mFile->commit()) {
+                result.outcome = HttpResult::Outcome::Error;
+                result.errorCode = HttpResult::FileNotWritten;
+                result.errorMessage = QStringLiteral("The file could not be written: %1").arg(mFile->errorString());
+            }
+        } else {
+            mFile->cancelWriting();
+            mFile->commit();   // with writing cancelled, this removes the temporary file
+        }
+        mFile.reset();
+    } else if (!mRequest.destinationFile.isEmpty() && result.IsReply(200)) {
+        // An empty 200 body still makes its (empty) file.
+        QSaveFile empty(mRequest.destinationFile);
+        if (!empty.open(QIODevice::WriteOnly) || !empty.commit()) {
+            result.outcome = HttpResult::Outcome::Error;
+            result.errorCode = HttpResult::FileNotWritten;
+            result.errorMessage = QStringLiteral("The file could not be written: %1").arg(empty.errorString());
+        }
+    }
+    reply->deleteLater();
+    mResult = HttpResult();
+    emit Finished(result);
+}
+
+void HttpClient::Cancel()
+{
+    const quint64 generation = mGeneration.load();
+    if (QThread::currentThread() == thread())
+        CancelOnThisThread(generation);
+    else
+        QMetaObject::invokeMethod(this, [this, generation] { CancelOnThisThread(generation); },
+                                  Qt::QueuedConnection);
+}
+
+void HttpClient::CancelOnThisThread(quint64 generation)
+{
+    if (generation == 0)
+        generation = mGeneration.load();
+    if (mReply && generation == mGeneration.load())
+        Finish(HttpResult::Outcome::Cancelled);
+}
+
+HttpResult HttpClient::SendAndWait(const HttpRequest& request)
+{
+    if (mReply)
+        CancelOnThisThread();
+    HttpResult result;
+    bool done = false;
+    QEventLoop loop;
+    const auto connection = connect(this, &HttpClient::Finished, &loop, [&](const HttpResult& outcome) {
+        result = outcome;
+        done = true;
+        loop.quit();
+    });
+    Send(request);
+    if (!done)
+        loop.exec();
+    disconnect(connection);
+    return result;
+}

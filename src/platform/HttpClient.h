@@ -1,0 +1,114 @@
+#pragma once
+// The program's one way to talk HTTP: a small client over QNetworkAccessManager.
+//
+// - One manager per thread: a client made on a worker thread uses that thread's manager.
+// - Certificates are checked against the system's trust store; nothing here widens trust.
+// - Redirects are not followed unless the request asks, and then only to https addresses.
+// - Two limits: an inactivity time-out (no byte for that long) and a whole-request limit.
+// - Connection refused, host not found, a time-out or no network all end with
+//   HttpResult::NoNetwork, the one error number callers act on; a certificate failure keeps
+//   its own number.
+// - Nothing here logs a request's body or form values (the passkey travels there).
+//
+// A client carries one request at a time. `Send` starts it and `Finished` reports it on the
+// client's thread; `SendAndWait` runs a local event loop until it ends (the worker's way).
+// `Cancel` may be called from any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+class QTimer;
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QByteArray body;
+    QByteArray contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool followRedirects = false;
+    int inactivityTimeoutSeconds = 60;
+    int wholeRequestLimitSeconds = 0;   // 0: no limit beyond the inactivity time-out
+    // Replies kept in memory stop at this size (an error, not a cut body).
+    qint64 maximumBodyBytes = 64 * 1024 * 1024;
+    // When set, the body goes into this file instead of memory: written beside it under a
+    // temporary name and renamed into place only after a complete 200 reply.
+    QString destinationFile;
+};
+
+struct HttpResult {
+    enum class Outcome { None, Reply, Error, Cancelled };
+    // The error number of "the computer cannot reach the server": no network, connection
+    // refused, host not found, time-out.
+    static constexpr int NoNetwork = -1009;
+    // Our own failures, beside the network layer's positive numbers.
+    static constexpr int BadAddress = -1;
+    static constexpr int TooLarge = -2;
+    static constexpr int FileNotWritten = -3;
+    static constexpr int RedirectRefused = -4;
+    static constexpr int IncompleteBody = -5;
+
+    Outcome outcome = Outcome::None;
+    int httpStatus = 0;
+    QByteArray body;               // empty when the body went into a file
+    QUrl url;                      // the address that answered
+    QList<QPair<QByteArray, QByteArray>> responseHeaders;
+    int errorCode = 0;
+    QString errorMessage;
+
+    bool IsReply(int status) const { return outcome == Outcome::Reply && httpStatus == status; }
+    QByteArray Header(const QByteArray& name) const;
+};
+
+// "a=1&b=2" with every key and value percent-encoded as one URL component (RFC 3986).
+QByteArray FormEncode(const QList<QPair<QString, QString>>& fields);
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // Starts the request; a request still running is cancelled first.
+    void Send(const HttpRequest& request);
+    // Sends and waits, serving this thread's events meanwhile.
+    HttpResult SendAndWait(const HttpRequest& request);
+    // Ends the running request with Outcome::Cancelled; safe from any thread, and a no-op
+    // when nothing runs.
+    void Cancel();
+    bool IsBusy() const { return mReply != nullptr; }
+
+    // This thread's manager, made on first use and gone with the thread (or the program).
+    static QNetworkAccessManager& ManagerForThisThread();
+
+signals:
+    void HeadersReceived(const QUrl& url, int httpStatus);
+    // `total` is -1 when the server did not say.
+    void ReceivingProgressed(qint64 received, qint64 total);
+    void SendingProgressed(qint64 sent, qint64 total);
+    void Finished(const HttpResult& result);
+
+private:
+    void ReadAvailable();
+    void Finish(HttpResult::Outcome forced = HttpResult::Outcome::None, int errorCode = 0,
+                const QString& errorMessage = {});
+    void CancelOnThisThread(quint64 generation = 0);
+
+    QNetworkReply* mReply = nullptr;   // the running request; deleted later when it ends
+    HttpRequest mRequest;
+    HttpResult mResult;
+    std::unique_ptr<QSaveFile> mFile;
+    QTimer* mLimitTimer = nullptr;
+    qint64 mReceived = 0;
+    bool mFileFailed = false;
+    std::atomic<quint64> mGeneration{0};
+};

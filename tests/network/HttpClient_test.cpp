@@ -1,0 +1,334 @@
+// The HTTP client against the local HTTPS stand-in server: replies of every status, the
+// failures that mean "no network" and those that do not, files, progress and cancel.
+
+#include "platform/HttpClient.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+class HttpClientTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        server.Reset();
+    }
+    void TearDown() override
+    {
+        server.Reset();   // ends any stall a failed test left
+        TarnwickTest::TearDown();
+    }
+
+    static HttpRequest Get(const QUrl& url)
+    {
+        HttpRequest request;
+        request.url = url;
+        return request;
+    }
+
+    StandInServer& server = StandInServer::Started();
+};
+
+TEST_F(HttpClientTest, PostsAFormAndReadsTheReply)
+{
+    StandInReply reply;
+    reply.body = R"({"answer": "é"})";
+    server.SetReply("/US/update.php", reply);
+
+    HttpRequest request;
+    request.method = "post";
+    request.url = server.Url("/US/update.php");
+    request.contentType = "application/x-www-form-urlencoded";
+    request.body = FormEncode({{"activeApp", "Tarnwick Primary"}, {"passkey", "a&b=c+d/é"}});
+    HttpClient client;
+    const HttpResult result = client.SendAndWait(request);
+
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Reply);
+    EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_EQ(result.body, QByteArray(R"({"answer": "é"})"));
+    EXPECT_EQ(result.url, server.Url("/US/update.php"));
+    EXPECT_EQ(result.Header("content-type"), QByteArray("application/json"));
+
+    const QList<StandInRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].method, QByteArray("POST"));
+    EXPECT_EQ(seen[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(seen[0].body, QByteArray("activeApp=Tarnwick%20Primary&passkey=a%26b%3Dc%2Bd%2F%C3%A9"));
+    EXPECT_EQ(seen[0].Field("passkey"), QStringLiteral("a&b=c+d/é"));
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAndRedirectsArriveAsRepliesWithTheirBodies)
+{
+    struct Case { int status; QByteArray body; QString location; };
+    const QList<Case> cases = {
+        {404, "<html><body>Not here</body></html>", {}},
+        {500, "<html><body>Server fault</body></html>", {}},
+        {302, "", QStringLiteral("https://127.0.0.1:1/elsewhere")},
+        {301, "moved", QStringLiteral("/other")},
+    };
+    HttpClient client;
+    for (const Case& test : cases) {
+        StandInReply reply;
+        reply.status = test.status;
+        reply.body = test.body;
+        reply.contentType = "text/html";
+        reply.location = test.location;
+        server.SetReply("/page", reply);
+        const HttpResult result = client.SendAndWait(Get(server.Url("/page")));
+        SCOPED_TRACE(test.status);
+        EXPECT_EQ(result.outcome, HttpResult::Outcome::Reply);
+        EXPECT_EQ(result.httpStatus, test.status);
+        EXPECT_EQ(result.body, test.body);
+        EXPECT_EQ(QString::fromLatin1(result.Header("Location")), test.location);
+    }
+    EXPECT_EQ(server.Requests().size(), cases.size());   // no redirect was followed
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsOnlyWhenAskedAndOnlyToHttps)
+{
+    StandInReply target;
+    target.body = "arrived";
+    server.SetReply("/target", target);
+    StandInReply secure;
+    secure.status = 302;
+    secure.location = server.Url("/target").toString();
+    server.SetReply("/secure", secure);
+    StandInReply plain;
+    plain.status = 302;
+    plain.location = QStringLiteral("http://127.0.0.1:%1/target").arg(server.Port());
+    server.SetReply("/plain", plain);
+
+    HttpClient client;
+    HttpRequest request = Get(server.Url("/secure"));
+    request.followRedirects = true;
+    HttpResult result = client.SendAndWait(request);
+    EXPECT_TRUE(result.IsReply(200));
+    EXPECT_EQ(result.body, QByteArray("arrived"));
+    EXPECT_EQ(result.url, server.Url("/target"));
+
+    request.url = server.Url("/plain");
+    result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::RedirectRefused);
+}
+
+TEST_F(HttpClientTest, NoNetworkForAClosedPortAndForEitherTimeOut)
+{
+    HttpClient client;
+    HttpResult result = client.SendAndWait(Get(StandInServer::ClosedPortUrl("/x")));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_FALSE(result.errorMessage.isEmpty());
+
+    StandInReply stall;
+    stall.stallBeforeHeaders = true;
+    server.SetReply("/stall", stall);
+    HttpRequest request = Get(server.Url("/stall"));
+    request.inactivityTimeoutSeconds = 1;
+    result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_EQ(result.httpStatus, 0);
+
+    // A server that keeps sending, but too slowly for the whole-request limit.
+    StandInReply drip;
+    drip.body = QByteArray(100, 'x');
+    drip.dripChunk = 1;
+    drip.dripMilliseconds = 100;
+    server.SetReply("/drip", drip);
+    request = Get(server.Url("/drip"));
+    request.wholeRequestLimitSeconds = 1;
+    result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_TRUE(result.body.isEmpty());
+}
+
+TEST_F(HttpClientTest, ABodyCutShortIsAnErrorAndNotAReply)
+{
+    StandInReply reply;
+    reply.body = QByteArray(5000, 'a');
+    reply.cutAfter = 1000;
+    server.SetReply("/cut", reply);
+    HttpClient client;
+    const HttpResult result = client.SendAndWait(Get(server.Url("/cut")));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::IncompleteBody);
+    EXPECT_NE(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_TRUE(result.body.isEmpty());
+}
+
+TEST_F(HttpClientTest, AnUntrustedCertificateIsRefusedAndTheNextRequestStillWorks)
+{
+    StandInReply reply;
+    reply.body = "secret";
+    server.SetReply("/x", reply);
+    HttpClient client;
+    HttpResult result = client.SendAndWait(Get(server.UntrustedUrl("/x")));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_NE(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_TRUE(result.body.isEmpty());
+    for (const StandInRequest& request : server.Requests())
+        EXPECT_FALSE(request.untrusted) << "a request went past a refused handshake";
+
+    result = client.SendAndWait(Get(server.Url("/x")));
+    EXPECT_TRUE(result.IsReply(200));
+    EXPECT_EQ(result.body, QByteArray("secret"));
+}
+
+TEST_F(HttpClientTest, CancelEndsAStalledRequestFromThisThreadOrAnother)
+{
+    StandInReply stall;
+    stall.stallAfter = 10;
+    stall.body = QByteArray(100, 'b');
+    server.SetReply("/stall", stall);
+
+    HttpClient client;
+    bool headers = false;
+    QObject::connect(&client, &HttpClient::HeadersReceived, [&] { headers = true; });
+    HttpResult result;
+    QObject::connect(&client, &HttpClient::Finished, [&](const HttpResult& outcome) { result = outcome; });
+    client.Send(Get(server.Url("/stall")));
+    ASSERT_TRUE(WaitFor([&] { return headers; }));
+    client.Cancel();
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Cancelled);
+    EXPECT_FALSE(client.IsBusy());
+    client.Cancel();   // nothing runs: nothing happens
+
+    // From another thread, while this one waits inside SendAndWait.
+    std::atomic<bool> started{false};
+    QObject::connect(&client, &HttpClient::HeadersReceived, [&] { started = true; });
+    QThread* canceller = QThread::create([&] {
+        while (!started)
+            QThread::msleep(5);
+        client.Cancel();
+    });
+    canceller->start();
+    result = client.SendAndWait(Get(server.Url("/stall")));
+    canceller->wait();
+    delete canceller;
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Cancelled);
+    EXPECT_TRUE(result.body.isEmpty());
+}
+
+TEST_F(HttpClientTest, ProgressClimbsToTheTotalOrSaysTheTotalIsUnknown)
+{
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known);
+        server.Reset();
+        StandInReply reply;
+        reply.body = QByteArray(40000, 'p');
+        reply.stallAfter = 10000;   // a step that is surely part of the way
+        reply.resume = true;
+        reply.noLength = !known;
+        server.SetReply("/part", reply);
+        HttpClient client;
+        QList<QPair<qint64, qint64>> steps;
+        QObject::connect(&client, &HttpClient::ReceivingProgressed,
+                         [&](qint64 received, qint64 total) { steps.append({received, total}); });
+        HttpResult result;
+        QObject::connect(&client, &HttpClient::Finished, [&](const HttpResult& outcome) { result = outcome; });
+        HttpRequest request = Get(server.Url("/part"));
+        client.Send(request);
+        ASSERT_TRUE(WaitFor([&] { return !steps.isEmpty() && steps.last().first >= 10000; }));
+        EXPECT_EQ(steps.last(), (QPair<qint64, qint64>(10000, known ? 40000 : -1)));
+        server.ReleaseStalls();
+        ASSERT_TRUE(WaitFor([&] { return result.outcome != HttpResult::Outcome::None; }));
+        EXPECT_TRUE(result.IsReply(200));
+        EXPECT_EQ(result.body.size(), 40000);
+        for (qsizetype i = 1; i < steps.size(); ++i)
+            EXPECT_GE(steps[i].first, steps[i - 1].first);
+        EXPECT_EQ(steps.last().first, 40000);
+        // Without a length, a step never claims a total beyond what has arrived.
+        for (const auto& [received, total] : steps)
+            EXPECT_TRUE(known ? total == 40000 : total == -1 || total == received) << received << "/" << total;
+    }
+}
+
+TEST_F(HttpClientTest, AFileIsWrittenOnlyFromACompleteOkReply)
+{
+    const QString folder = TempRoot() + QStringLiteral("/downloads");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/answer.pdf");
+    HttpClient client;
+
+    struct Case { const char* name; int status; qint64 cutAfter; bool stalls; bool written; };
+    const Case cases[] = {
+        {"complete", 200, -1, false, true},
+        {"not found", 404, -1, false, false},
+        {"cut short", 200, 30000, false, false},
+        {"stalls", 200, -1, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(file);
+        server.Reset();
+        StandInReply reply;
+        reply.status = test.status;
+        reply.body = QByteArray(100000, 'd');
+        reply.cutAfter = test.cutAfter;
+        reply.stallAfter = test.stalls ? 50000 : -1;
+        server.SetReply("/answer.pdf", reply);
+        HttpRequest request = Get(server.Url("/answer.pdf"));
+        request.destinationFile = file;
+        request.inactivityTimeoutSeconds = 1;
+        const HttpResult result = client.SendAndWait(request);
+        EXPECT_EQ(result.IsReply(200), test.written);
+        EXPECT_EQ(QFile::exists(file), test.written);
+        if (test.written)
+            EXPECT_EQ(ReadFile(file), reply.body);
+        // No temporary file is left behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), test.written ? 1 : 0);
+    }
+}
+
+TEST_F(HttpClientTest, AHugeReplyStopsAtTheLimitAndABadAddressIsRefused)
+{
+    StandInReply reply;
+    reply.hugeBytes = 50 * 1024 * 1024;
+    server.SetReply("/huge", reply);
+    HttpClient client;
+    HttpRequest request = Get(server.Url("/huge"));
+    request.maximumBodyBytes = 1024 * 1024;
+    HttpResult result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::TooLarge);
+    EXPECT_TRUE(result.body.isEmpty());
+
+    for (const char* address : {"file:///etc/passwd", "", "ftp://127.0.0.1/x"}) {
+        result = client.SendAndWait(Get(QUrl(QString::fromLatin1(address))));
+        EXPECT_EQ(result.outcome, HttpResult::Outcome::Error) << address;
+        EXPECT_EQ(result.errorCode, HttpResult::BadAddress) << address;
+    }
+}
+
+TEST_F(HttpClientTest, AWorkerThreadUsesAManagerOfItsOwn)
+{
+    StandInReply reply;
+    reply.body = "from the worker";
+    server.SetReply("/w", reply);
+    const QUrl url = server.Url("/w");
+    QNetworkAccessManager* mainManager = &HttpClient::ManagerForThisThread();
+    QNetworkAccessManager* workerManager = nullptr;
+    HttpResult result;
+    QThread* worker = QThread::create([&] {
+        workerManager = &HttpClient::ManagerForThisThread();
+        HttpClient client;
+        result = client.SendAndWait(Get(url));
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_NE(workerManager, mainManager);
+    EXPECT_TRUE(result.IsReply(200));
+    EXPECT_EQ(result.body, QByteArray("from the worker"));
+}
+
+} // namespace
