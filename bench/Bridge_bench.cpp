@@ -26,7 +26,8 @@ QStringList TickMessages(const char* completed)
 
 // Arg 0: the stores as the program opens them (the user data with a write-ahead log). Arg 1:
 // the user data with a rollback journal and a disk flush at every commit, to show what that
-// durability would cost. Arg 2: the user data in memory (the dispatcher alone).
+// durability would cost. Arg 2: the user data in memory (the dispatcher alone). Arg 3: as arg 0
+// on a plain copy of the user data, to show what the encryption costs.
 void BM_Dispatch10kTicks(benchmark::State& state)
 {
     StartedStores stores(Ticks);
@@ -41,6 +42,13 @@ void BM_Dispatch10kTicks(benchmark::State& state)
         main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                     "INSERT INTO ud.UserDataLO (LO_ID, Completed) SELECT i, 0 FROM n"),
                      {Ticks});
+    } else if (state.range(0) == 3) {
+        const QString plain = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("PlainUserData.db"));
+        main.Execute(QStringLiteral("VACUUM ud INTO ?"), {plain});
+        main.Execute(QStringLiteral("DETACH DATABASE ud"));
+        main.Execute(QStringLiteral("ATTACH DATABASE ? AS ud"), {plain});
+        main.Execute(QStringLiteral("PRAGMA ud.journal_mode = WAL"));
+        main.Execute(QStringLiteral("PRAGMA ud.synchronous = NORMAL"));
     }
     const QStringList on = TickMessages("t"), off = TickMessages("f");
     bool tick = true;
@@ -54,6 +62,6 @@ void BM_Dispatch10kTicks(benchmark::State& state)
         state.SkipWithError("not every tick was written");
     state.SetItemsProcessed(state.iterations() * Ticks);
 }
-BENCHMARK(BM_Dispatch10kTicks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Dispatch10kTicks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -13,17 +13,27 @@
 // is still S + 28 bytes long. S is not stored: it is found by authenticating slot 0 under each
 // possible page size. Key: HKDF-SHA256(passphrase, salt).
 //
-// Journals, WAL files, statement journals and sort files ("streams"): records there are not
+// Journals, statement journals and sort files ("streams"): records there are not
 // page-aligned, and SQLite rewrites parts of them in place (the journal header's record count,
-// PERSIST journals, WAL restarts and frames rewritten within a transaction), so a stream cipher
+// PERSIST journals), so a stream cipher
 // keyed by offset would reuse key stream. Instead they use GCM chunks of 988 bytes with a fresh
 // nonce per write (read-modify-write for partial chunks), packed four to a 4096-byte block behind
 // a 32-byte block prefix. No chunk crosses a 4 KiB boundary, so a process killed inside a write
 // leaves each chunk wholly old or wholly new, never torn: the byte-level outcomes SQLite already
 // copes with on a plain file. The last chunk may be short; the file's length gives its length.
-// A rollback journal keeps its own random salt and a key check in block 0's prefix. A WAL file
-// is keyed from its database's salt instead: several connections append to one WAL and a
-// truncated WAL loses its prefix, so a salt of its own could go stale under another connection.
+// A rollback journal keeps its own random salt and a key check in block 0's prefix.
+//
+// WAL files ("frames"): one unit per record SQLite writes there, so that appending never
+// touches a unit already on disk. Unit 0 is the 32-byte WAL header at offset 0; unit k >= 1 is
+// frame k, its 24-byte frame header and one page of P bytes (P from the WAL header), at
+// 60 + (k - 1) * (24 + P + 28). SQLite writes a frame's header and page separately: the header
+// waits in memory for its page and the two are sealed together. A torn append leaves a unit
+// that fails its tag and reads as zeros, which SQLite's own checksums reject; units written
+// before stay whole. A WAL is keyed from its database's salt: several connections append to one
+// WAL and a truncated WAL loses anything it kept at its start, so a salt of its own could go
+// stale under another connection. Earlier builds wrote WAL files as streams (their block prefix
+// is zeros, where a unit starts with a random nonce); such a log is read and appended to as it
+// is, until SQLite starts it afresh, when it becomes a log of frames.
 //
 // Temporary files get a random key that lives only in memory.
 //
@@ -78,6 +88,8 @@ constexpr int kStreamChunkPhysical = (kStreamBlock - kStreamPrefix) / kStreamChu
 constexpr int kStreamChunk = kStreamChunkPhysical - kChunkHead;
 static_assert(kStreamPrefix + kStreamChunksPerBlock * kStreamChunkPhysical == kStreamBlock);
 static_assert(kSaltSize + kCheckSize <= kStreamPrefix);
+constexpr int kWalHeader = 32;
+constexpr int kWalFrameHeader = 24;
 
 const unsigned char kMagic[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                          'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
@@ -89,6 +101,8 @@ constexpr int kAtomicCaps = SQLITE_IOCAP_ATOMIC | SQLITE_IOCAP_ATOMIC512 | SQLIT
                             SQLITE_IOCAP_ATOMIC2K | SQLITE_IOCAP_ATOMIC4K | SQLITE_IOCAP_ATOMIC8K |
                             SQLITE_IOCAP_ATOMIC16K | SQLITE_IOCAP_ATOMIC32K | SQLITE_IOCAP_ATOMIC64K |
                             SQLITE_IOCAP_BATCH_ATOMIC;
+
+bool ValidPageSize(i64 size) { return size >= kMinPage && size <= kMaxPage && (size & (size - 1)) == 0; }
 
 sqlite3_vfs gVfs;
 sqlite3_vfs* gBase = nullptr;
@@ -199,7 +213,8 @@ private:
     unsigned mGeneration = 0;
 };
 
-enum class Layout : unsigned char { Pages, Stream };
+// Frames: a WAL sealed unit by unit along SQLite's frames. A WAL of an older build is a Stream.
+enum class Layout : unsigned char { Pages, Stream, Frames };
 // Passphrase: a registered key with the salt in the file. Database: a WAL keyed from its
 // database file's salt. Ephemeral: a random in-memory key for temporary files.
 enum class Keying : unsigned char { Passphrase, Database, Ephemeral };
@@ -220,6 +235,15 @@ struct FileState {
     unsigned char salt[kSaltSize] = {};
     unsigned char check[kCheckSize] = {};
     int slot = 0;         // S, page layout only
+    // WAL only: its page size, from its header; whether the layout is settled (a stream is
+    // looked at again on each call, as another connection may start the log afresh as frames);
+    // the first bytes of a frame whose rest is still to come (unit `pendingUnit`), and the
+    // logical end of the log as this handle last knew it, or -1.
+    int walPage = 0;
+    bool layoutSettled = false;
+    i64 pendingUnit = -1;
+    std::vector<unsigned char> pending;
+    i64 walEnd = -1;
     int sqlitePage = 0;   // SQLite's page size as last seen in the header
     Gcm gcm;
     Nonces nonceSupply;
@@ -252,26 +276,39 @@ struct FileState {
 
     // Logical bytes in front of chunk 0 that are not stored: the implied magic.
     int Header() const { return layout == Layout::Pages && keying == Keying::Passphrase ? kSaltSize : 0; }
+    // WAL units: unit 0 is SQLite's WAL header, unit k >= 1 is frame k (its header and page).
+    i64 FrameSize() const { return kWalFrameHeader + walPage; }
     i64 Position(i64 chunk) const
     {
         if (layout == Layout::Stream)
             return chunk / kStreamChunksPerBlock * kStreamBlock + kStreamPrefix
                 + chunk % kStreamChunksPerBlock * kStreamChunkPhysical;
+        if (layout == Layout::Frames)
+            return chunk == 0 ? 0 : kWalHeader + kChunkHead + (chunk - 1) * (FrameSize() + kChunkHead);
         return chunk == 0 ? Header() : chunk * (slot + kChunkHead);
     }
     i64 Start(i64 chunk) const
     {
         if (layout == Layout::Stream)
             return chunk * kStreamChunk;
+        if (layout == Layout::Frames)
+            return chunk == 0 ? 0 : kWalHeader + (chunk - 1) * FrameSize();
         return chunk == 0 ? Header() : chunk * slot;
     }
     int Full(i64 chunk) const
     {
         if (layout == Layout::Stream)
             return kStreamChunk;
+        if (layout == Layout::Frames)
+            return chunk == 0 ? kWalHeader : static_cast<int>(FrameSize());
         return chunk == 0 ? slot - Header() : slot;
     }
-    i64 ChunkOf(i64 offset) const { return offset / (layout == Layout::Stream ? kStreamChunk : slot); }
+    i64 ChunkOf(i64 offset) const
+    {
+        if (layout == Layout::Frames)
+            return offset < kWalHeader ? 0 : 1 + (offset - kWalHeader) / FrameSize();
+        return offset / (layout == Layout::Stream ? kStreamChunk : slot);
+    }
     // Bytes written ahead of chunk 0 whenever chunk 0 is written.
     int PhysicalPrefix() const { return layout == Layout::Stream ? kStreamPrefix : Header(); }
 
@@ -285,6 +322,13 @@ struct FileState {
                 return size;
             size += rest / kStreamChunkPhysical * kStreamChunk;
             return size + std::max<i64>(0, rest % kStreamChunkPhysical - kChunkHead);
+        }
+        if (layout == Layout::Frames) {
+            const i64 afterHeader = physicalSize - kWalHeader - kChunkHead;
+            if (afterHeader <= 0)
+                return std::max<i64>(0, physicalSize - kChunkHead);
+            const i64 unit = FrameSize() + kChunkHead;
+            return kWalHeader + afterHeader / unit * FrameSize() + std::max<i64>(0, afterHeader % unit - kChunkHead);
         }
         if (physicalSize <= Header() + kChunkHead)
             return 0;
@@ -300,17 +344,36 @@ struct FileState {
         std::memcpy(aad, salt, kSaltSize);
         for (int i = 0; i < 8; ++i)
             aad[kSaltSize + i] = static_cast<unsigned char>(static_cast<uint64_t>(chunk) >> (56 - 8 * i));
-        const uint32_t geometry = layout == Layout::Stream ? kStreamChunk : static_cast<uint32_t>(slot);
+        // A WAL's header unit is opened before its page size is known.
+        const uint32_t geometry = layout == Layout::Stream ? kStreamChunk
+            : layout == Layout::Frames                     ? (chunk == 0 ? 0 : static_cast<uint32_t>(walPage))
+                                                           : static_cast<uint32_t>(slot);
         for (int i = 0; i < 4; ++i)
             aad[kSaltSize + 8 + i] = static_cast<unsigned char>(geometry >> (24 - 8 * i));
-        aad[kSaltSize + 12] = layout == Layout::Stream ? (keying == Keying::Database ? 'W' : 'J') : 'P';
+        aad[kSaltSize + 12] = layout == Layout::Stream ? (keying == Keying::Database ? 'W' : 'J')
+            : layout == Layout::Frames                 ? 'F'
+                                                       : 'P';
         return kSaltSize + 13;
+    }
+    // Bytes 8-11 of SQLite's WAL header hold the log's page size.
+    void NoteWalPage(const unsigned char* header, i64 available)
+    {
+        if (available < 12)
+            return;
+        const i64 value = static_cast<i64>(header[8]) << 24 | header[9] << 16 | header[10] << 8 | header[11];
+        if (ValidPageSize(value))
+            walPage = static_cast<int>(value);
     }
     // A chunk 0 being sealed is remembered only once it is on disk (see HeadWritten).
     bool SealChunk(i64 chunk, const unsigned char* nonce, const unsigned char* in, int length, unsigned char* out)
     {
         unsigned char aad[32];
         const bool ok = gcm.Seal(nonce, aad, MakeAad(chunk, aad), in, length, out);
+        if (layout == Layout::Frames) {
+            if (chunk == 0 && ok)
+                NoteWalPage(in, length);
+            return ok;
+        }
         if (chunk == 0) {
             RememberHead(ok, out, in, length);
             headStaged = headKnown;
@@ -328,6 +391,8 @@ struct FileState {
     {
         unsigned char aad[32];
         if (gcm.Open(aad, MakeAad(chunk, aad), in, length, out)) {
+            if (layout == Layout::Frames && chunk == 0)
+                NoteWalPage(out, length);
             if (layout == Layout::Pages && chunk == 0) {
                 NotePageSize(out + (16 - Header()), length + Header());
                 RememberHead(true, in, out, length);
@@ -408,13 +473,12 @@ struct FileState {
     }
 
     Status Ensure();
+    void SettleWalLayout();
     Status ProbePages();
     Status ProbeStream();
     bool Begin(int amount, i64 offset);
     void MarkEmpty();
 };
-
-bool ValidPageSize(i64 size) { return size >= kMinPage && size <= kMaxPage && (size & (size - 1)) == 0; }
 
 Status FileState::Ensure()
 {
@@ -431,6 +495,15 @@ Status FileState::Ensure()
             OPENSSL_cleanse(key, sizeof key);
             if (!keyed)
                 return Status::Unknown;
+        }
+        if (!layoutSettled)
+            SettleWalLayout();
+        if (layout == Layout::Frames && walPage == 0) {
+            // Learn the page size from the header unit, once another connection has written it.
+            unsigned char unit[kChunkHead + kWalHeader], header[kWalHeader];
+            i64 got = 0;
+            if (RealRead(unit, sizeof unit, 0, &got) == SQLITE_OK && got == static_cast<i64>(sizeof unit))
+                OpenChunk(0, unit, kWalHeader, header);
         }
         return status = Status::Ready;
     }
@@ -453,6 +526,27 @@ Status FileState::Ensure()
         status = layout == Layout::Pages ? ProbePages() : ProbeStream();
     }
     return status;
+}
+
+// A log of an older build starts with its zeroed block prefix, a log of frames with the random
+// nonce of its header unit; an empty log is written as frames.
+void FileState::SettleWalLayout()
+{
+    i64 size = 0;
+    if (RealSize(&size) != SQLITE_OK)
+        return;
+    unsigned char start[kSaltSize] = {};
+    i64 got = 0;
+    const bool older = size >= kSaltSize && RealRead(start, kSaltSize, 0, &got) == SQLITE_OK && got == kSaltSize
+        && std::all_of(start, start + kSaltSize, [](unsigned char byte) { return byte == 0; });
+    const Layout settled = older ? Layout::Stream : Layout::Frames;
+    if (settled != layout) {
+        pendingUnit = -1;
+        pending.clear();
+        walEnd = -1;
+        layout = settled;
+    }
+    layoutSettled = !older;
 }
 
 Status FileState::ProbePages()
@@ -619,6 +713,8 @@ int ReadChunks(FileState& f, unsigned char* out, int amount, i64 offset, ReadOut
     return SQLITE_OK;
 }
 
+int FlushPending(FileState& f);
+
 int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
 {
     FileState& f = StateOf(file);
@@ -627,6 +723,8 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
         return SQLITE_OK;
     if (f.ReadRememberedHead(out, amount, offset))
         return SQLITE_OK;
+    if (const int rc = FlushPending(f); rc != SQLITE_OK)
+        return rc;
     const Status status = f.Ensure();
     if (status == Status::Unknown) {
         std::memset(out, 0, amount);
@@ -774,6 +872,8 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
     const int rc =
         f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
     f.HeadWritten(rc);
+    if (f.layout == Layout::Frames)
+        f.walEnd = rc == SQLITE_OK ? newSize : -1;
     if (rc != SQLITE_OK) {
         f.Forget();
     } else if (f.Remembers()) {
@@ -786,6 +886,90 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
     return rc;
 }
 
+// Sends out the first bytes of a frame that wait for the rest, as a unit of their own.
+int FlushPending(FileState& f)
+{
+    if (f.pendingUnit < 0)
+        return SQLITE_OK;
+    std::vector<unsigned char> bytes;
+    bytes.swap(f.pending);
+    const i64 offset = f.Start(f.pendingUnit);
+    f.pendingUnit = -1;
+    return WriteChunks(f, bytes.data(), static_cast<int>(bytes.size()), offset);
+}
+
+// The WAL's append: SQLite writes a frame as its 24-byte header and then its page, so the
+// header waits here for the page and both go out as one sealed unit, without reading the file
+// or asking its size. Writes that start inside a unit, or would leave a gap in front of
+// themselves, go through WriteChunks.
+int WriteFrames(FileState& f, const unsigned char* data, int amount, i64 offset)
+{
+    if (f.pendingUnit >= 0 && offset != f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size()))
+        if (const int rc = FlushPending(f); rc != SQLITE_OK)
+            return rc;
+    if (offset == 0)
+        f.NoteWalPage(data, amount);
+    const i64 end = offset + amount;
+    const i64 first = f.ChunkOf(offset), last = f.ChunkOf(end - 1);
+    const bool continues = f.pendingUnit == first;
+    bool direct = continues || offset == f.Start(first);
+    if (direct && !continues && f.Start(first) > f.walEnd) {
+        i64 physicalSize = 0;
+        if (const int rc = f.RealSize(&physicalSize); rc != SQLITE_OK)
+            return rc;
+        f.walEnd = f.LogicalSize(physicalSize);
+        direct = f.Start(first) <= f.walEnd;
+    }
+    if (!direct) {
+        if (const int rc = FlushPending(f); rc != SQLITE_OK)
+            return rc;
+        return WriteChunks(f, data, amount, offset);
+    }
+    // Every unit the write completes is sealed into one buffer; a last one it only begins waits.
+    f.physical.clear();
+    i64 physicalBegin = -1, sealedEnd = -1;
+    for (i64 unit = first; unit <= last; ++unit) {
+        const i64 start = f.Start(unit);
+        const int full = f.Full(unit);
+        const i64 low = std::max(offset, start), high = std::min(end, start + full);
+        const unsigned char* source = data + (low - offset);
+        if (unit == f.pendingUnit) {
+            f.pending.insert(f.pending.end(), source, source + (high - low));
+            if (static_cast<i64>(f.pending.size()) < full)
+                break;
+            source = f.pending.data();
+        } else if (high - low < full) {
+            f.pendingUnit = unit;
+            f.pending.assign(source, source + (high - low));
+            break;
+        }
+        if (physicalBegin < 0)
+            physicalBegin = f.Position(unit);
+        const size_t at = f.physical.size();
+        f.physical.resize(at + kChunkHead + full);
+        unsigned char nonce[kNonceSize];
+        const bool sealed = f.nonceSupply.Take(nonce, 1) && f.SealChunk(unit, nonce, source, full, f.physical.data() + at);
+        if (unit == f.pendingUnit) {
+            f.pendingUnit = -1;
+            f.pending.clear();
+        }
+        if (!sealed)
+            return SQLITE_IOERR_WRITE;
+        sealedEnd = start + full;
+    }
+    if (physicalBegin < 0)
+        return SQLITE_OK;
+    const int rc = f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(f.physical.size()), physicalBegin);
+    if (rc != SQLITE_OK) {
+        f.walEnd = -1;
+        f.pendingUnit = -1;
+        f.pending.clear();
+        return rc;
+    }
+    f.walEnd = std::max(f.walEnd, sealedEnd);
+    return SQLITE_OK;
+}
+
 int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 {
     FileState& f = StateOf(file);
@@ -795,6 +979,19 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
+    if (f.keying == Keying::Database) {
+        if (f.layout == Layout::Stream && offset == 0) {
+            // SQLite writes a log's header only when it starts the log afresh, every frame of it
+            // being in the database: a log of an older build goes on as frames from here.
+            if (const int rc = f.io()->xTruncate(f.real, 0); rc != SQLITE_OK)
+                return rc;
+            f.layout = Layout::Frames;
+            f.layoutSettled = true;
+            f.walEnd = 0;
+        }
+        if (f.layout == Layout::Frames)
+            return WriteFrames(f, data, amount, offset);
+    }
     f.headStaged = false;   // left over from a write that failed before reaching the disk
     const int header = f.Header();
     if (offset < header) {
@@ -829,6 +1026,9 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 int EncTruncate(sqlite3_file* file, i64 size)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushPending(f); rc != SQLITE_OK)
+        return rc;
+    f.walEnd = -1;
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
@@ -869,6 +1069,8 @@ int EncTruncate(sqlite3_file* file, i64 size)
 int EncFileSize(sqlite3_file* file, i64* size)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushPending(f); rc != SQLITE_OK)
+        return rc;
     const Status status = f.Ensure();
     i64 physicalSize = 0;
     if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
@@ -880,6 +1082,8 @@ int EncFileSize(sqlite3_file* file, i64* size)
         *size = physicalSize;
     } else {
         *size = f.LogicalSize(physicalSize);
+        if (f.layout == Layout::Frames)
+            f.walEnd = *size;
     }
     return SQLITE_OK;
 }
@@ -888,13 +1092,20 @@ int EncClose(sqlite3_file* file)
 {
     auto* enc = reinterpret_cast<EncFile*>(file);
     FileState* f = enc->state;
+    const int flushed = f->real->pMethods ? FlushPending(*f) : SQLITE_OK;
     const int rc = f->real->pMethods ? f->io()->xClose(f->real) : SQLITE_OK;
     delete f;
     enc->state = nullptr;
-    return rc;
+    return flushed != SQLITE_OK ? flushed : rc;
 }
 
-int EncSync(sqlite3_file* file, int flags) { return StateOf(file).io()->xSync(StateOf(file).real, flags); }
+int EncSync(sqlite3_file* file, int flags)
+{
+    FileState& f = StateOf(file);
+    if (const int rc = FlushPending(f); rc != SQLITE_OK)
+        return rc;
+    return f.io()->xSync(f.real, flags);
+}
 
 int EncLock(sqlite3_file* file, int level)
 {
@@ -958,7 +1169,7 @@ int EncDeviceCharacteristics(sqlite3_file* file)
 {
     FileState& f = StateOf(file);
     int caps = f.io()->xDeviceCharacteristics(f.real) & ~kAtomicCaps;
-    if (f.layout == Layout::Stream)
+    if (f.layout != Layout::Pages)
         caps &= ~(SQLITE_IOCAP_SAFE_APPEND | SQLITE_IOCAP_POWERSAFE_OVERWRITE);
     else if (f.status == Status::Ready && f.sqlitePage > 0 && f.sqlitePage < f.slot)
         caps &= ~SQLITE_IOCAP_POWERSAFE_OVERWRITE;
@@ -1111,7 +1322,7 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         return SQLITE_NOMEM;
     }
     state->real = RealOf(file);
-    state->layout = flags & kDatabaseTypes ? Layout::Pages : Layout::Stream;
+    state->layout = flags & kDatabaseTypes ? Layout::Pages : keying == Keying::Database ? Layout::Frames : Layout::Stream;
     state->keying = keying;
     state->foreign = foreign;
     state->secret = std::move(secret);

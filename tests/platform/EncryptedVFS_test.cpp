@@ -455,6 +455,7 @@ public:
         return mFile->pMethods->xWrite(mFile, data.data(), static_cast<int>(data.size()), offset);
     }
     int Truncate(sqlite3_int64 size) { return mFile->pMethods->xTruncate(mFile, size); }
+    int Sync() { return mFile->pMethods->xSync(mFile, SQLITE_SYNC_NORMAL); }
     sqlite3_int64 Size()
     {
         sqlite3_int64 size = -1;
@@ -480,23 +481,32 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
     // Random reads, writes (unaligned, across chunks, past the end) and truncations go to an
     // encrypted file and to a plain one; every answer must match, also after reopening.
     // Databases are written the way the pager writes them: never with a hole and always with
-    // the magic in front, which is where the salt is kept. No file is ever 1 byte long: the
-    // default VFS reports that size as 0 (an old workaround of its own).
+    // the magic in front, which is where the salt is kept. A write-ahead log keeps the page size
+    // of its header, and is also written as SQLite appends frames: a frame header, then its page,
+    // sometimes with a sync or a read in between. No file is ever 1 byte long: the default VFS
+    // reports that size as 0 (an old workaround of its own).
     sqlite3_vfs* plainVfs = sqlite3_vfs_find(nullptr);
     sqlite3_vfs* encryptedVfs = sqlite3_vfs_find(EncryptedVFS::Name);
     ASSERT_TRUE(plainVfs && encryptedVfs);
     const std::string magic("SQLite format 3", 16);
+    constexpr int kWalPage = 1024, kWalFrame = 24 + kWalPage;
+    // Magic, format version, page size, checkpoint sequence, salts and checksum.
+    const std::string walHeader("\x37\x7f\x06\x82\x00\x2d\xe2\x18\x00\x00\x04\x00\x00\x00\x00\x00"
+                                "saltsaltchecksum",
+                                32);
     struct Case {
         const char* name;
         int flags;
         bool database;
         bool reopens;
+        bool wal = false;
     };
     const Case cases[] = {
         {"database", SQLITE_OPEN_MAIN_DB, true, true},
         {"journal", SQLITE_OPEN_SUPER_JOURNAL, false, true},
         {"temporary database", SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_DELETEONCLOSE, true, false},
         {"temporary journal", SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_DELETEONCLOSE, false, false},
+        {"write-ahead log", SQLITE_OPEN_WAL, false, true, true},
     };
     std::mt19937 random(20240611);
     const auto pick = [&random](sqlite3_int64 low, sqlite3_int64 high) {
@@ -505,13 +515,47 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const QString base = Keyed(QStringLiteral("raw-%1.db").arg(&test - cases));
-        const QByteArray encryptedName = QFile::encodeName(test.database ? base : base + QStringLiteral("-journal"));
+        QByteArray encryptedName = QFile::encodeName(test.database ? base : base + QStringLiteral("-journal"));
         const QByteArray plainName = QFile::encodeName(Path(QStringLiteral("reference-%1").arg(&test - cases)));
+        // A log takes its key from its database, which SQLite finds from the name it made.
+        std::unique_ptr<Connection> owner;
+        const char* walName = nullptr;
+        if (test.wal) {
+            owner = std::make_unique<Connection>(base);
+            ASSERT_EQ(owner->Run(QStringLiteral("CREATE TABLE owner(x)")), SQLITE_OK);
+            walName = sqlite3_filename_wal(sqlite3_db_filename(owner->db, "main"));
+            encryptedName = walName;
+        }
+        const auto openEncrypted = [&] {
+            return std::make_unique<RawFile>(encryptedVfs, test.wal ? walName : encryptedName.constData(), test.flags);
+        };
         const bool named = test.reopens;
-        auto encrypted = std::make_unique<RawFile>(encryptedVfs, named ? encryptedName.constData() : nullptr, test.flags);
-        auto plain = std::make_unique<RawFile>(plainVfs, named ? plainName.constData() : nullptr, test.flags);
+        auto encrypted = named ? openEncrypted() : std::make_unique<RawFile>(encryptedVfs, nullptr, test.flags);
+        auto plain = std::make_unique<RawFile>(plainVfs, named ? plainName.constData() : nullptr,
+                                               test.wal ? SQLITE_OPEN_SUPER_JOURNAL : test.flags);
         ASSERT_EQ(encrypted->openCode, SQLITE_OK);
         ASSERT_EQ(plain->openCode, SQLITE_OK);
+        if (test.wal) {
+            for (auto* file : {plain.get(), encrypted.get()})
+                ASSERT_EQ(file->Write(walHeader, 0), SQLITE_OK);
+        }
+        const auto randomBytes = [&pick](sqlite3_int64 length) {
+            std::string data(length, '\0');
+            for (char& c : data)
+                c = static_cast<char>(pick(0, 255));
+            return data;
+        };
+        // Writes to both files, keeping what must stay at the start of each kind of file.
+        const auto writeBoth = [&](std::string data, sqlite3_int64 offset) {
+            for (sqlite3_int64 i = offset; i < offset + static_cast<sqlite3_int64>(data.size()); ++i) {
+                if (test.database && i < 16)
+                    data[i - offset] = magic[i];
+                else if (test.wal && i >= 8 && i < 12)
+                    data[i - offset] = walHeader[i];
+            }
+            const int code = plain->Write(data, offset);
+            return std::pair{encrypted->Write(data, offset), code};
+        };
 
         std::string expected, actual;
         if (test.database) {
@@ -521,7 +565,7 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
                 ASSERT_EQ(file->Write(std::string(4096, 'p'), 4096), SQLITE_OK);
             }
             if (test.reopens) {
-                encrypted = std::make_unique<RawFile>(encryptedVfs, encryptedName.constData(), test.flags);
+                encrypted = openEncrypted();
                 ASSERT_EQ(encrypted->Read(actual, 4096, 4096), SQLITE_OK);
                 EXPECT_EQ(FirstDifference(actual, std::string(4096, 'p')), -1);
             }
@@ -530,27 +574,46 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
             SCOPED_TRACE(step);
             const sqlite3_int64 size = plain->Size();
             ASSERT_EQ(encrypted->Size(), size);
-            const int action = static_cast<int>(pick(0, 9));
-            if (action < 4) {
+            const int action = static_cast<int>(pick(0, test.wal ? 11 : 9));
+            if (action >= 10) {
+                // A frame as SQLite writes one: appended, or again over one of this transaction.
+                const sqlite3_int64 frames = (size - 32) / kWalFrame;
+                const sqlite3_int64 at = 32 + pick(std::max<sqlite3_int64>(0, frames - 3), frames) * kWalFrame;
+                const auto [header, headerPlain] = writeBoth(randomBytes(24), at);
+                ASSERT_EQ(header, headerPlain);
+                const int split = static_cast<int>(pick(0, 3));
+                if (split == 1) {
+                    // A read before the page comes: the header must be there.
+                    ASSERT_EQ(encrypted->Read(actual, 24, at), plain->Read(expected, 24, at));
+                    ASSERT_EQ(FirstDifference(actual, expected), -1);
+                }
+                const std::string page = randomBytes(kWalPage);
+                const int cut = split == 2 ? static_cast<int>(pick(1, kWalPage - 1)) : kWalPage;
+                auto [first, firstPlain] = writeBoth(page.substr(0, cut), at + 24);
+                ASSERT_EQ(first, firstPlain);
+                if (cut < kWalPage) {
+                    // SQLite syncs at its sync point, which may fall inside a frame.
+                    ASSERT_EQ(encrypted->Sync(), SQLITE_OK);
+                    auto [rest, restPlain] = writeBoth(page.substr(cut), at + 24 + cut);
+                    ASSERT_EQ(rest, restPlain);
+                }
+            } else if (action < 4) {
                 const sqlite3_int64 offset = test.database ? pick(0, size) : pick(0, size + 3000);
-                std::string data(pick(2, 9000), '\0');
-                for (char& c : data)
-                    c = static_cast<char>(pick(0, 255));
-                for (sqlite3_int64 i = offset; i < std::min<sqlite3_int64>(offset + data.size(), 16); ++i)
-                    data[i - offset] = magic[i];
-                ASSERT_EQ(encrypted->Write(data, offset), plain->Write(data, offset));
+                const auto [code, plainCode] = writeBoth(randomBytes(pick(2, 9000)), offset);
+                ASSERT_EQ(code, plainCode);
             } else if (action < 8) {
                 const int amount = static_cast<int>(pick(1, 9000));
                 const sqlite3_int64 offset = pick(0, size + 2000);
                 ASSERT_EQ(encrypted->Read(actual, amount, offset), plain->Read(expected, amount, offset));
                 ASSERT_EQ(FirstDifference(actual, expected), -1) << "reading " << amount << " at " << offset;
             } else if (action == 8) {
-                const sqlite3_int64 to = pick(test.database ? 4096 : 0, std::max<sqlite3_int64>(size, 4096));
+                // A log keeps at least its header, as SQLite writes one before any frame.
+                const sqlite3_int64 to = pick(test.database ? 4096 : test.wal ? 32 : 0, std::max<sqlite3_int64>(size, 4096));
                 if (to <= size && to != 1) {
                     ASSERT_EQ(encrypted->Truncate(to), plain->Truncate(to));
                 }
-            } else if (test.reopens) {
-                encrypted = std::make_unique<RawFile>(encryptedVfs, encryptedName.constData(), test.flags);
+            } else if (action == 9 && test.reopens) {
+                encrypted = openEncrypted();
                 ASSERT_EQ(encrypted->openCode, SQLITE_OK);
             }
         }
@@ -685,7 +748,7 @@ TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughOpensWithoutTheKey)
         Connection c(path);
         ASSERT_EQ(c.Value(QStringLiteral("PRAGMA journal_mode = WAL")), "wal");
         ASSERT_EQ(c.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")), SQLITE_OK);
-        MakeTable(c, 300);
+        MakeTable(c, 400);
         fingerprint = c.Value(kFingerprint);
         ASSERT_EQ(sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
     }
@@ -696,6 +759,94 @@ TEST_F(EncryptedVFSTest, WalKeepsItsCommitsThroughOpensWithoutTheKey)
     EXPECT_EQ(ReadAll(wal), walBytes);
     Connection c(path);
     EXPECT_EQ(c.Value(kFingerprint), fingerprint);
+    EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+}
+
+TEST_F(EncryptedVFSTest, ATornAppendToTheWalLosesOnlyTheCommitBeingWritten)
+{
+    // The second commit's frames are the last units of the log; whatever a crash leaves of
+    // them, the first commit's frames read back whole and the second commit is either all there
+    // or not at all.
+    constexpr int kUnit = 28 + 24 + 4096;
+    const QString path = Keyed(QStringLiteral("torn.db"));
+    const QString wal = path + QStringLiteral("-wal");
+    std::string before, after;
+    qint64 committedSize = 0;
+    {
+        Connection c(path);
+        ASSERT_EQ(c.Value(QStringLiteral("PRAGMA journal_mode = WAL")), "wal");
+        ASSERT_EQ(c.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")), SQLITE_OK);
+        MakeTable(c, 300);
+        before = c.Value(kFingerprint);
+        committedSize = QFileInfo(wal).size();
+        ASSERT_EQ(c.Run(QStringLiteral("UPDATE t SET tag = tag + 1 WHERE id % 7 = 0")), SQLITE_OK);
+        after = c.Value(kFingerprint);
+        ASSERT_EQ(sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    }
+    const QByteArray database = ReadAll(path), log = ReadAll(wal);
+    ASSERT_EQ((log.size() - committedSize) % kUnit, 0);
+    ASSERT_GE(log.size() - committedSize, 3 * kUnit);
+    struct Case {
+        const char* name;
+        QByteArray log;
+        const std::string& expected;
+    };
+    QByteArray changed = log;
+    changed[changed.size() - 100] = static_cast<char>(changed[changed.size() - 100] ^ 0x01);
+    const Case cases[] = {
+        {"whole", log, after},
+        {"last unit a byte short", log.left(log.size() - 1), before},
+        {"last unit cut in its page", log.left(log.size() - 2000), before},
+        {"last unit cut in its frame header", log.left(log.size() - kUnit + 28 + 10), before},
+        {"last unit missing", log.left(log.size() - kUnit), before},
+        {"a byte of the last unit changed", changed, before},
+        {"nothing of the second commit", log.left(committedSize), before},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteAll(path, database);
+        WriteAll(wal, test.log);
+        QFile::remove(path + QStringLiteral("-shm"));
+        Connection c(path);
+        EXPECT_EQ(c.Value(kFingerprint), test.expected);
+        EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+    }
+}
+
+TEST_F(EncryptedVFSTest, AWalOfAnEarlierBuildIsReadAndContinuedUntilSQLiteStartsItAfresh)
+{
+    // The earlier build wrote its logs as streams. Such a log, holding the only copy of five
+    // rows, is replayed, appended to, and after a checkpoint started afresh as a log of frames,
+    // while a second connection that read it before goes on reading it.
+    const QString name = QStringLiteral("earlier-wal.db");
+    WriteAll(Path(name), QByteArray::fromBase64(QByteArray(GoldenFiles::kWalDatabase)));
+    WriteAll(Path(name + QStringLiteral("-wal")), QByteArray::fromBase64(QByteArray(GoldenFiles::kWal)));
+    const QString path = Keyed(name);
+    const QString wal = path + QStringLiteral("-wal");
+    const auto earlierLayout = [&wal] { return ReadAll(wal).left(16) == QByteArray(16, '\0'); };
+    const QString golden = QStringLiteral("SELECT count(*) || '/' || sum(length(body)) || '/' || "
+                                          "sum(unicode(substr(body, 1 + id % 20))) FROM t WHERE body NOT LIKE 'later-%'");
+    ASSERT_TRUE(earlierLayout());
+    {
+        Connection writer(path), reader(path);
+        ASSERT_EQ(writer.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")), SQLITE_OK);
+        ASSERT_EQ(reader.Value(golden), "5/135/530");
+        ASSERT_EQ(writer.Run(QStringLiteral("INSERT INTO t(body) VALUES ('later-1'), ('later-2')")), SQLITE_OK);
+        EXPECT_TRUE(earlierLayout());
+        EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM t")), "7");
+        ASSERT_EQ(writer.Value(QStringLiteral("PRAGMA wal_checkpoint(RESTART)")), "0");
+        ASSERT_EQ(writer.Run(QStringLiteral("INSERT INTO t(body) VALUES ('later-3')")), SQLITE_OK);
+        EXPECT_FALSE(earlierLayout());
+        EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM t")), "8");
+        for (Connection* c : {&writer, &reader})
+            ASSERT_EQ(sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    }
+    // The last row's only copy is in the log of frames.
+    ExpectRefusedWithoutItsKey(path);
+    Connection c(path);
+    EXPECT_EQ(c.Value(golden), "5/135/530");
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT group_concat(body) FROM (SELECT body FROM t WHERE body LIKE 'later-%' ORDER BY id)")),
+              "later-1,later-2,later-3");
     EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
 }
 
