@@ -206,6 +206,11 @@ bool App::Event_Opening()
         Platform::TheDialogs().MessageBox(QStringLiteral("Failed to open UserData.db\nApp.Opening"));
         return false;
     }
+    // A damaged page that a read or a write meets later brings the same prompt, once.
+    StoreRecovery::WatchUserData([this] {
+        StoreRecovery::ResolveDamageMetInUse([] { CloseStores(); });
+        QuitProgram();
+    });
     CheckUserDataSchema();
     if (!Module_Database::AttachUserDataDatabase())
         return false;
@@ -249,6 +254,12 @@ void App::Event_Closing()
         Platform::TheDialogs().MessageBox(QStringLiteral("Could not save preferences.\nApp.Closing"));
     // Releasing the last reference starts a pending self-update.
     UpdateInitiater.reset();
+    CloseStores();
+    StoreRecovery::NoteCleanClose();
+}
+
+void App::CloseStores()
+{
     // The lookup threads read the stores' copy; they end before the stores close.
     Lookups::StopLookupThreads();
     if (Module_Database::MainDatabaseIsOpen())
@@ -259,6 +270,9 @@ void App::Event_Closing()
 
 bool App::Event_UnhandledException(const std::exception& error)
 {
+    // Damage of the user data has its own prompt, shown once.
+    if (StoreRecovery::IsDamageAlreadyShown(error))
+        return true;
     BR_clsBugReporter reporter;
     reporter.sCompanyName = Edition::Settings().makerName;
     reporter.sProductName = Module_Global::ActiveApp ? Module_Global::ActiveApp->Name : PackageInfo();

@@ -51,6 +51,8 @@ public:
     // The opening step; an exception escaping it is shown and ends start-up.
     bool OpenGuarded();
     void Event_Closing();
+    // Stops what reads the stores, then closes them.
+    static void CloseStores();
     bool Event_UnhandledException(const std::exception& error);
 
     // Closes the windows (their closing steps run) and ends the event loop.

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "store/StoreRecovery.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -45,6 +46,9 @@ QString RuntimeErrorType(const std::exception& error) { return RuntimeErrorTypeN
 
 void ReportBug(const std::exception& error)
 {
+    // Damage of the user data has its own prompt, shown once.
+    if (StoreRecovery::IsDamageAlreadyShown(error))
+        return;
     NewReporter().Report(error, QString(), QString());
 }
 

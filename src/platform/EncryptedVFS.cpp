@@ -110,6 +110,8 @@ EVP_CIPHER* gGcm = nullptr;
 EVP_KDF* gHkdf = nullptr;
 std::once_flag gRegisterOnce;
 
+std::atomic<void (*)(const char*)> gDamageListener{nullptr};
+
 std::mutex gKeysMutex;
 std::map<std::string, std::string> gKeys;
 
@@ -231,6 +233,7 @@ struct FileState {
     bool keyed = false;
     int lockLevel = SQLITE_LOCK_NONE;
     std::string secret;
+    std::string path;   // a keyed database's canonical path, for the damage listener
     FileState* database = nullptr;
     unsigned char salt[kSaltSize] = {};
     unsigned char check[kCheckSize] = {};
@@ -472,6 +475,13 @@ struct FileState {
         return rc;
     }
 
+    // A page of a keyed database that fails its check once the file is open.
+    int Damaged() const
+    {
+        if (auto* listener = gDamageListener.load(); listener && !path.empty())
+            listener(path.c_str());
+        return SQLITE_NOTADB;
+    }
     Status Ensure();
     void SettleWalLayout();
     Status ProbePages();
@@ -750,7 +760,7 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
         if (f.layout == Layout::Pages) {
             if (outcome.otherChunkFailed) {
                 std::memset(out, 0, amount);
-                return SQLITE_NOTADB;
+                return f.Damaged();
             }
             if (outcome.firstChunkFailed)
                 std::memset(out, 0, std::min<i64>(amount, f.slot - offset));
@@ -855,7 +865,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
                     return rc;
                 // Sealing over a page that fails its check would launder whatever it holds.
                 if (!ok && f.layout == Layout::Pages)
-                    return SQLITE_NOTADB;
+                    return f.Damaged();
             }
             if (high > low)
                 std::memcpy(f.plain.data() + (low - start), data + (low - offset), high - low);
@@ -1054,7 +1064,7 @@ int EncTruncate(sqlite3_file* file, i64 size)
         if (const int rc = ReadOldChunk(f, chunk, stored, f.plain.data(), &ok); rc != SQLITE_OK)
             return rc;
         if (!ok && f.layout == Layout::Pages)
-            return SQLITE_NOTADB;
+            return f.Damaged();
         unsigned char nonce[kNonceSize];
         f.physical.resize(kChunkHead + keep);
         if (!f.nonceSupply.Take(nonce, 1) || !f.SealChunk(chunk, nonce, f.plain.data(), keep, f.physical.data()))
@@ -1325,6 +1335,8 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     state->layout = flags & kDatabaseTypes ? Layout::Pages : keying == Keying::Database ? Layout::Frames : Layout::Stream;
     state->keying = keying;
     state->foreign = foreign;
+    if (flags & SQLITE_OPEN_MAIN_DB && !secret.empty())
+        state->path = CanonicalPath(std::string(name));
     state->secret = std::move(secret);
     state->database = keying == Keying::Database ? database : nullptr;
     if (keying == Keying::Ephemeral) {
@@ -1444,6 +1456,8 @@ void ClearKey(const QString& databasePath)
         gKeys.erase(found);
     }
 }
+
+void SetDamageListener(void (*listener)(const char* databasePath)) { gDamageListener.store(listener); }
 
 bool HasKey(const QString& databasePath)
 {

@@ -20,4 +20,9 @@ void SetKey(const QString& databasePath, const QByteArray& passphrase);
 void ClearKey(const QString& databasePath);
 bool HasKey(const QString& databasePath);
 
+// Told the path (absolute, links resolved) of an encrypted database when a page of it fails its
+// check on a read or a write after the file opened with its key: damage met while in use, not
+// a wrong key. Called on the thread that met it, inside SQLite, so it only takes note.
+void SetDamageListener(void (*listener)(const char* databasePath));
+
 } // namespace EncryptedVFS

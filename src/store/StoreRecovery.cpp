@@ -1,18 +1,24 @@
 #include "store/StoreRecovery.h"
 
+#include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
 #include "app/Module_Utilities.h"
 #include "platform/Dialogs.h"
+#include "platform/EncryptedVFS.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +133,7 @@ void CheckpointLog(const QString& store)
 
 } // namespace
 
-StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain)
+StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain, bool headerOnly)
 {
     const QFileInfo file(path);
     if (!file.exists())
@@ -157,6 +163,10 @@ StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPl
         const Tidy tidy{log, index, hadLog, hadIndex};
         // Closed before the tidying, which runs however the look ends.
         auto connection = Sqlite::Connection::Open(path, withKey, false, true);
+        if (headerOnly) {
+            connection->Select(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            return true;
+        }
         const auto result = connection->Select(QStringLiteral("PRAGMA quick_check"));
         return !result->EndOfFile() && result->Field(0).toString() == QLatin1String("ok");
     };
@@ -338,14 +348,106 @@ bool StartAfresh(const QString& keptName)
 
 } // namespace
 
+namespace {
+
+// Puts the trouble to the user, newest backup first (a backup that fails its check gives way
+// to the one before it), and acts on the answer. `closeStores` runs before anything takes the
+// store's place. True when a store the user chose is in place, or a missing one is to be made
+// anew; false when the user quits or the change failed.
+bool Resolve(Trouble trouble, const std::function<void()>& closeStores)
+{
+    const QString keptName = trouble == Trouble::Missing ? QString() : KeptName(QStringLiteral("UserData_damaged"));
+    QStringList backups = BackupFiles();
+    while (!backups.isEmpty()) {
+        const QString newest = backups.takeLast();
+        if (!AskToGoOn(trouble, newest, keptName))
+            return false;
+        QString failure;
+        const QString staged = StageUserDataCopy(newest, failure);
+        if (staged.isEmpty()) {
+            Platform::TheDialogs().MessageBox(failure);
+            continue;
+        }
+        closeStores();
+        if (SwapInUserData(staged, keptName, failure))
+            return true;
+        Platform::TheDialogs().MessageBox(failure + QStringLiteral(" Nothing has been changed."));
+        return false;
+    }
+    if (!AskToGoOn(trouble, QString(), keptName))
+        return false;
+    if (trouble == Trouble::Missing)
+        return true;
+    closeStores();
+    return StartAfresh(keptName);
+}
+
+// The run's watch on the user data. The damage listener runs on any thread inside SQLite.
+std::mutex gWatchMutex;
+std::string gWatchedPath;   // canonical; empty while the user data is not open in this run
+std::function<void()> gOnDamage;   // event loop only
+std::atomic<bool> gDamageMet{false};
+
+void NoteDamage(const char* path)
+{
+    {
+        std::lock_guard lock(gWatchMutex);
+        if (gWatchedPath.empty() || gWatchedPath != path)
+            return;
+    }
+    if (gDamageMet.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (gOnDamage)
+                gOnDamage();
+        },
+        Qt::QueuedConnection);
+}
+
+void StopWatching()
+{
+    std::lock_guard lock(gWatchMutex);
+    gWatchedPath.clear();
+}
+
+// What identifies the store file: a store put in its place while the program was closed is
+// checked in full.
+QByteArray StoreIdentity(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ' ' + QByteArray::number(static_cast<qulonglong>(info.st_ino))
+        + ' ' + QByteArray::number(static_cast<qlonglong>(info.st_size));
+}
+
+// Takes the clean-close note away; true when it stands for the store as it is now.
+bool TakeCleanClose(const QString& live)
+{
+    QFile marker(CleanCloseMarker());
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray noted = marker.read(256);
+    marker.close();
+    marker.remove();
+    const QByteArray identity = StoreIdentity(live);
+    return !identity.isEmpty() && noted == identity && !HasLogContent(live);
+}
+
+} // namespace
+
 bool CheckUserDataAtOpening()
 {
     const QString live = LiveStore();
+    StopWatching();
+    gDamageMet = false;
     // A restore that was cut short leaves its copy; the backup it came from is still there.
     RemoveStoreFiles(StagedStore());
 
     Trouble trouble;
-    switch (InspectStore(live, Module_Database::EncryptKey(), true)) {
+    switch (InspectStore(live, Module_Database::EncryptKey(), true, TakeCleanClose(live))) {
     case StoreState::Sound:
     case StoreState::Plain:
     case StoreState::Unreadable:   // the opening reports what stops it
@@ -360,33 +462,60 @@ bool CheckUserDataAtOpening()
         trouble = Trouble::Damaged;
         break;
     }
-    QStringList backups = BackupFiles();
     // A first start: nothing to lose, nothing to say.
-    if (trouble == Trouble::Missing && backups.isEmpty())
+    if (trouble == Trouble::Missing && BackupFiles().isEmpty())
         return true;
+    return Resolve(trouble, [] {});
+}
 
-    const QString keptName = trouble == Trouble::Missing ? QString() : KeptName(QStringLiteral("UserData_damaged"));
-    // Newest first; a backup that fails its check gives way to the one before it.
-    while (!backups.isEmpty()) {
-        const QString newest = backups.takeLast();
-        if (!AskToGoOn(trouble, newest, keptName))
-            return false;
-        QString failure;
-        const QString staged = StageUserDataCopy(newest, failure);
-        if (staged.isEmpty()) {
-            Platform::TheDialogs().MessageBox(failure);
-            continue;
-        }
-        if (SwapInUserData(staged, keptName, failure))
-            return true;
-        Platform::TheDialogs().MessageBox(failure + QStringLiteral(" Nothing has been changed."));
-        return false;
+QString CleanCloseMarker() { return DataFile(QStringLiteral(".UserData-closed")); }
+
+void WatchUserData(std::function<void()> onDamage)
+{
+    gOnDamage = std::move(onDamage);
+    gDamageMet = false;
+    {
+        std::lock_guard lock(gWatchMutex);
+        gWatchedPath = QFile::encodeName(QFileInfo(LiveStore()).canonicalFilePath()).toStdString();
     }
-    if (!AskToGoOn(trouble, QString(), keptName))
-        return false;
-    if (trouble == Trouble::Missing)
-        return true;
-    return StartAfresh(keptName);
+    EncryptedVFS::SetDamageListener(NoteDamage);
+}
+
+void NoteCleanClose()
+{
+    {
+        std::lock_guard lock(gWatchMutex);
+        if (gWatchedPath.empty())
+            return;
+        gWatchedPath.clear();
+    }
+    if (gDamageMet)
+        return;
+    const QByteArray identity = StoreIdentity(LiveStore());
+    QFile marker(CleanCloseMarker());
+    if (identity.isEmpty() || !marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    // A note cut short does not match, which only costs the next opening a full check.
+    marker.write(identity);
+}
+
+bool IsDamageAlreadyShown(const std::exception& error)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    return gDamageMet && database && (database->ErrorNumber() == Sqlite::NotADatabase || database->ErrorNumber() == CorruptCode);
+}
+
+void ResolveDamageMetInUse(const std::function<void()>& closeStores)
+{
+    bool closed = false;
+    const auto closeOnce = [&] {
+        if (!closed)
+            closeStores();
+        closed = true;
+    };
+    if (Resolve(Trouble::Damaged, closeOnce))
+        Platform::TheDialogs().MessageBox(QStringLiteral("Your study data has been replaced. The application will now quit. Please re-open ")
+                                          + Module_Global::App_().Name + QLatin1Char('.'));
 }
 
 } // namespace StoreRecovery

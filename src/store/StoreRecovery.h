@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 namespace StoreRecovery {
 
 enum class StoreState {
@@ -17,9 +20,10 @@ enum class StoreState {
     Unreadable,  // cannot be looked at now (permissions, a lock): not taken for damage
 };
 
-// Reads every page of the file through SQLite's quick check; with `allowPlain` a file that is
-// not encrypted is tried without the key as well.
-StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain);
+// Reads every page of the file through SQLite's quick check, or with `headerOnly` the header
+// page and the schema; with `allowPlain` a file that is not encrypted is tried without the key
+// as well.
+StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain, bool headerOnly = false);
 
 // The backup folder (not created) and the backups in it, full paths, oldest first.
 QString BackupFolder();
@@ -42,10 +46,29 @@ bool SwapInUserData(const QString& staged, const QString& keptName, QString& fai
 // made unique when that second has one already.
 QString KeptName(const QString& prefix);
 
-// The opening's look at the user data before it is opened. A damaged or empty store, or a
-// missing one while backups exist, is explained to the user, who restores the newest usable
-// backup (or starts afresh when there is none) or quits. False when the start must end.
+// The opening's look at the user data before it is opened: every page after a run that did not
+// end cleanly, the header alone after a clean close. A damaged or empty store, or a missing one
+// while backups exist, is explained to the user, who restores the newest usable backup (or
+// starts afresh when there is none) or quits. False when the start must end.
 // A first start (no store, no backups) passes silently.
 bool CheckUserDataAtOpening();
+
+// ---- While the program runs ----
+
+// The note of a clean close beside the user data: written at the close, taken away by the
+// opening, so that only a run that did not end cleanly makes the next opening read every page.
+QString CleanCloseMarker();
+// Watches the opened user data: the first damaged page a read or a write meets calls
+// `onDamage` once, on the event loop.
+void WatchUserData(std::function<void()> onDamage);
+// After the stores closed at the end of a run: notes the clean close, unless the user data was
+// not opened or damage was met.
+void NoteCleanClose();
+// Whether an error is the user data's damage, met in this run and already put to the user.
+bool IsDamageAlreadyShown(const std::exception& error);
+// The opening's prompt for damage met while the program runs. `closeStores` closes every
+// connection to the user data before a backup or new data takes its place; the program quits
+// afterwards whatever the answer.
+void ResolveDamageMetInUse(const std::function<void()>& closeStores);
 
 } // namespace StoreRecovery

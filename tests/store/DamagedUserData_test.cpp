@@ -5,6 +5,7 @@
 #include "store/StoreTestSupport.h"
 
 #include "app/Module_Preferences.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "platform/Clock.h"
 
 #include <QEventLoop>
@@ -25,10 +26,24 @@ struct Damage {
 const QString DamagedMessage = QStringLiteral("Your study data is damaged and cannot be opened");
 const QString EmptyMessage = QStringLiteral("Your study data file is empty");
 const QString MissingMessage = QStringLiteral("Your study data is missing");
+// The note a clean close leaves beside the user data.
+const QString CleanCloseMarkerName = QStringLiteral(".UserData-closed");
+
+// What a run that did not end cleanly leaves: no note of a clean close, so the next opening
+// reads every page.
+void EndRunUncleanly(const QString& userData)
+{
+    QFile::remove(QFileInfo(userData).dir().filePath(CleanCloseMarkerName));
+}
 
 const std::vector<Damage> Damages = {
     {"damaged header", [](const QString& path) { DamagePage(path, 1); }, DamagedMessage},
-    {"damaged inner page", [](const QString& path) { DamagePage(path, 3); }, DamagedMessage},
+    {"damaged inner page after a run that did not end cleanly",
+     [](const QString& path) {
+         DamagePage(path, 3);
+         EndRunUncleanly(path);
+     },
+     DamagedMessage},
     {"another key",
      [](const QString& path) {
          QFile::remove(path);
@@ -176,6 +191,7 @@ TEST_F(DamagedUserDataTest, ANewestBackupThatFailsItsCheckGivesWayToTheOneBefore
 {
     MakeStore(true);
     DamagePage(UserDataPath(), 3);
+    EndRunUncleanly(UserDataPath());
     const QString newest = BackupFolder() + QLatin1Char('/') + NewerBackupName();
     DamagePage(newest, 3, false);
     const QByteArray newestBytes = ReadFile(newest);
@@ -209,12 +225,83 @@ TEST_F(DamagedUserDataTest, WhenNoBackupCanBeUsedTheUserMayStillStartAfresh)
     EXPECT_EQ(ProgramFiles(QStringLiteral("UserData_damaged_*")), QStringList{KeptName()});
 }
 
+// ---- Damage met while the program runs ----
+
+class DamageMetInUseTest : public DamagedUserDataTest {
+protected:
+    // A store closed cleanly (with backups) whose page of learning-objective ticks is damaged
+    // since: the opening reads the header only, so the start goes on without a prompt.
+    QByteArray StartOverDamagedTicks()
+    {
+        MakeStore(true);
+        EXPECT_TRUE(QFileInfo::exists(ProgramFile(CleanCloseMarkerName)));
+        qint64 ticksPage = 0;
+        {
+            auto store = OpenEncrypted(UserDataPath());
+            ticksPage = Count(*store, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'UserDataLO'"));
+        }
+        DamagePage(UserDataPath(), static_cast<int>(ticksPage));
+        const QByteArray damaged = ReadFile(UserDataPath());
+        EXPECT_TRUE(Start());
+        EXPECT_TRUE(dialogs->messageDialogs.empty());
+        EXPECT_FALSE(QFileInfo::exists(ProgramFile(CleanCloseMarkerName)));
+        return damaged;
+    }
+
+    // Ticks through the page channel, each meeting the damaged page, then what they queued.
+    void TickFiveTimes()
+    {
+        for (int i = 0; i < 5; ++i)
+            Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(11 + i));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(DamageMetInUseTest, QuittingAtThePromptLeavesTheFileForTheNextOpeningToCheckInFull)
+{
+    const QByteArray damaged = StartOverDamagedTicks();
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+    TickFiveTimes();
+    // One prompt for five failed ticks, and no error prompt for any of them.
+    ExpectPrompt(DamagedMessage, QStringLiteral("Restore Newest Backup"), NewerBackupName(), "in use");
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    Stop();
+    EXPECT_EQ(ReadFile(UserDataPath()), damaged);
+    EXPECT_FALSE(QFileInfo::exists(ProgramFile(CleanCloseMarkerName)));
+
+    // The next opening reads every page, so the same prompt comes before anything opens.
+    ASSERT_TRUE(StartAnswering(DialogButton::Action));
+    ExpectPrompt(DamagedMessage, QStringLiteral("Restore Newest Backup"), NewerBackupName(), "next opening");
+    EXPECT_EQ(Ticked(), "13");
+    EXPECT_EQ(ReadFile(ProgramFile(KeptName())), damaged);
+}
+
+TEST_F(DamageMetInUseTest, RestoringAtThePromptPutsTheNewestBackupInPlaceAndQuits)
+{
+    const QByteArray damaged = StartOverDamagedTicks();
+    dialogs->dialogAnswers = {DialogButton::Action};
+    TickFiveTimes();
+    ExpectPrompt(DamagedMessage, QStringLiteral("Restore Newest Backup"), NewerBackupName(), "in use");
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes.front().contains(QStringLiteral("will now quit"))) << dialogs->messageBoxes.front().toStdString();
+    EXPECT_FALSE(Module_Database::UserDataDatabaseIsOpen());
+    EXPECT_EQ(ReadFile(ProgramFile(KeptName())), damaged);
+
+    Stop();
+    ResetProgramState();
+    dialogs->messageDialogs.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_EQ(Ticked(), "13");
+}
+
 // ---- How a start that stops ends ----
 
 TEST_F(DamagedUserDataTest, QuittingAtThePromptEndsTheStartWithAFailureStatusThroughTheClosingStep)
 {
     MakeStore(true);
     DamagePage(UserDataPath(), 3);
+    EndRunUncleanly(UserDataPath());
     dialogs->dialogAnswers = {DialogButton::Cancel};
 
     EXPECT_EQ(app().Run(), 1);
@@ -229,6 +316,7 @@ TEST_F(DamagedUserDataTest, ATerminationRequestWhileThePromptShowsEndsTheStartTh
 {
     MakeStore(false);
     DamagePage(UserDataPath(), 3);
+    EndRunUncleanly(UserDataPath());
     const QByteArray damaged = ReadFile(UserDataPath());
     int prompts = 0;
     int promptEnd = -1;
