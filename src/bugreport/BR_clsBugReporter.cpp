@@ -1,13 +1,9 @@
 #include "bugreport/BR_clsBugReporter.h"
 
+#include "bugreport/BR_StackCleaner.h"
+#include "bugreport/BR_winBugReporter.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -18,73 +14,83 @@ bool IsQuietEnd(const std::exception& error)
 
 } // namespace
 
-QStringList BR_clsBugReporter::StackLines(const std::exception& error)
-{
-    QStringList lines;
-    if (auto* ours = dynamic_cast<const TarnwickError*>(&error))
-        lines = ours->Stack();
-    for (QString& line : lines)
-        if (line.startsWith(QLatin1String("Sub ")))
-            line.remove(0, 4);
-    return lines;
-}
+QString BR_clsBugReporter::TypeOfException(const std::exception& error) { return RuntimeErrorTypeName(error); }
 
-void BR_clsBugReporter::Report(const std::exception& error, const QString& location, const QString& message)
-{
-    if (IsQuietEnd(error))
-        return;
-    const QStringList stack = StackLines(error);
-    QString where = location;
-    if (where.isEmpty() && !stack.isEmpty())
-        where = stack.first();
-    QString text = message.isEmpty() ? ErrorMessage(error) : message;
-    const QString reportText = QStringList{QStringLiteral("RuntimeException: ") + RuntimeErrorTypeName(error),
-                                           where, text, stack.join(QLatin1Char('\n'))}
-                                   .join(QLatin1Char('\n'));
-    ShowPrompt(QStringLiteral("An Error Occurred"),
-               QStringLiteral("An error occurred that may cause the application to be unstable.  You may want to "
-                              "restart the application.\n\nPlease help us fix this bug by reporting it."),
-               reportText);
-}
-
-void BR_clsBugReporter::Report(const QString& type, const QString& location, const QString& message)
-{
-    const QString reportText = QStringList{type, location, QString(), message}.join(QLatin1Char('\n'));
-    ShowPrompt(type, location, reportText);
-}
-
-void BR_clsBugReporter::ShowPrompt(const QString& message, const QString& explanation, const QString& reportText)
+int BR_clsBugReporter::ErrorMessage(const QString& title, const QString& explanation)
 {
     MessageDialogSpec spec;
-    spec.message = message;
+    spec.message = title;
     spec.explanation = explanation;
     spec.cautionIcon = true;
+    spec.icon = DialogIcon::Caution;
     spec.actionCaption = QStringLiteral("OK");
     spec.showCancel = false;
     spec.showAlternate = true;
     spec.alternateCaption = QStringLiteral("Report Error");
-    if (Platform::TheDialogs().MessageDialog(spec) == DialogButton::Alternate)
-        BR_winBugReporter::ShowModal(reportText, *this);
+    switch (Platform::TheDialogs().MessageDialog(spec)) {
+    case DialogButton::Action: return 1;
+    case DialogButton::Alternate: return 3;
+    case DialogButton::Cancel: return 0;
+    }
+    return 0;
 }
 
-namespace BR_winBugReporter {
-
-void ShowModal(const QString& reportText, const BR_clsBugReporter& reporter)
+void BR_clsBugReporter::OpenWindow(const QString& type, const QString& location, const QString& message, const QString& stack)
 {
-    QDialog window;
-    window.setObjectName(QStringLiteral("BR_winBugReporter"));
-    window.setWindowTitle(reporter.sProductName + QStringLiteral(" Bug Report"));
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Please send this report to %1.").arg(reporter.sEmailAddress.toHtmlEscaped())));
-    auto* details = new QPlainTextEdit(reportText);
-    details->setObjectName(QStringLiteral("ta_Report"));
-    details->setReadOnly(true);
-    layout->addWidget(details);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
-    layout->addWidget(buttons);
-    window.resize(560, 380);
-    Platform::TheDialogs().ExecModal(window);
+    BR_winBugReporter window;
+    window.sCompanyName = sCompanyName;
+    window.sProductName = sProductName;
+    window.sEmailAddress = sEmailAddress;
+    window.dtOccured = dtOccurred;
+    window.askToSend(type, location, message, stack);
 }
 
-} // namespace BR_winBugReporter
+void BR_clsBugReporter::Report(const std::exception& error, const QString& location, const QString&)
+{
+    if (IsQuietEnd(error))
+        return;
+    try {
+        const QStringList frames = BR_StackCleaner::CleanStack(error);
+        QString where = location;
+        if (where.isEmpty() && !frames.isEmpty()) {
+            where = frames.first();
+            if (const qsizetype sub = where.indexOf(QLatin1String("Sub ")); sub >= 0)
+                where.remove(sub, 4);
+        }
+        if (ErrorMessage(QStringLiteral("An Error Occurred"),
+                         QStringLiteral("An error occurred that may cause the application to be unstable.  You may want to "
+                                        "restart the application.\n\nPlease help us fix this bug by reporting it."))
+            != 3)
+            return;
+        // The error's own words travel with the report: they often say more than its type.
+        OpenWindow(QStringLiteral("RuntimeException: ") + TypeOfException(error), where, ::ErrorMessage(error),
+                   frames.join(QLatin1Char('\n')));
+    } catch (const std::exception& failure) {
+        ReportingFailed(::ErrorMessage(failure));
+    } catch (...) {
+        ReportingFailed(QString());
+    }
+}
+
+void BR_clsBugReporter::Report(const QString& type, const QString& location, const QString& details)
+{
+    try {
+        if (ErrorMessage(type, location) != 3)
+            return;
+        OpenWindow(type, location, QString(), details);
+    } catch (const std::exception& failure) {
+        ReportingFailed(::ErrorMessage(failure));
+    } catch (...) {
+        ReportingFailed(QString());
+    }
+}
+
+void BR_clsBugReporter::ReportingFailed(const QString& what) noexcept
+{
+    try {
+        Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred, and it could not be reported")
+                                          + (what.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + what));
+    } catch (...) {
+        // Nothing is left to tell the user with; the program runs on.
+    }
+}

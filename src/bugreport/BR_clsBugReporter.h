@@ -1,32 +1,30 @@
 #pragma once
-// The bug-report controller: turns an exception into the error prompt and, on request, the
-// report window from which the user mails or saves a report.
+// The way into the bug reporter: one reporter per error asks the user whether to report it
+// and, on "Report Error", opens the report window with the error's type, place and cleaned
+// call stack. Nothing is sent or written unless the user chooses it, and whatever goes wrong
+// while reporting, the program runs on.
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <exception>
 
 class BR_clsBugReporter {
 public:
-    QString sCompanyName;
-    QString sProductName;
-    QString sEmailAddress;
     QDateTime dtOccurred;
+    QString sCompanyName;
+    QString sEmailAddress;
+    QString sProductName;
 
     void Report(const std::exception& error, const QString& location, const QString& message);
-    void Report(const QString& type, const QString& location, const QString& message);
+    void Report(const QString& type, const QString& location, const QString& details);
 
-    // The readable call-stack lines of an exception ("Sub " prefixes removed).
-    static QStringList StackLines(const std::exception& error);
+    // The full class name of the error, namespaces joined by dots.
+    static QString TypeOfException(const std::exception& error);
 
 private:
-    void ShowPrompt(const QString& message, const QString& explanation, const QString& reportText);
+    // The two-button question; answers 1 for "OK", 3 for "Report Error", 0 otherwise.
+    int ErrorMessage(const QString& title, const QString& explanation);
+    void OpenWindow(const QString& type, const QString& location, const QString& message, const QString& stack);
+    // The last resort when reporting itself failed: a plain notice, and nothing escapes.
+    static void ReportingFailed(const QString& what) noexcept;
 };
-
-// The report window. Its full form (system details, the user's description, mail and save)
-// grows with the bug reporter itself.
-class QDialog;
-namespace BR_winBugReporter {
-void ShowModal(const QString& reportText, const BR_clsBugReporter& reporter);
-}

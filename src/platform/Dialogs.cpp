@@ -43,7 +43,14 @@ DialogButton QtDialogs::MessageDialog(const MessageDialogSpec& spec)
 {
     QMessageBox box(DialogParent());
     box.setWindowModality(Qt::ApplicationModal);
-    box.setIcon(spec.cautionIcon ? QMessageBox::Warning : QMessageBox::Information);
+    switch (spec.icon) {
+    case DialogIcon::FromCautionFlag: box.setIcon(spec.cautionIcon ? QMessageBox::Warning : QMessageBox::Information); break;
+    case DialogIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case DialogIcon::Note: box.setIcon(QMessageBox::Information); break;
+    case DialogIcon::Caution: box.setIcon(QMessageBox::Warning); break;
+    case DialogIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
     box.setText(spec.message);
     box.setInformativeText(spec.explanation);
     QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);

@@ -9,12 +9,15 @@
 class QDialog;
 
 enum class DialogButton { Action, Cancel, Alternate };
+// FromCautionFlag: the caution icon when `cautionIcon` is set, else the note icon.
+enum class DialogIcon { FromCautionFlag, Stop, Note, Caution, None, Question };
 
 struct MessageDialogSpec {
     QString message;        // the bold main text
     QString explanation;    // the smaller text below it
     QString actionCaption = QStringLiteral("OK");
     bool cautionIcon = false;
+    DialogIcon icon = DialogIcon::FromCautionFlag;
     bool showCancel = true;
     QString cancelCaption;  // empty: the platform's standard caption
     bool showAlternate = false;

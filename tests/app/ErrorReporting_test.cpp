@@ -40,44 +40,53 @@ TEST_F(ErrorReportingTest, LogReportShowsThePromptWhateverTheText)
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
 
+// The user describes the error and saves the report; answers the saved text.
+QString SaveReportAs(FakeDialogs& dialogs, const QString& path)
+{
+    dialogs.fileAnswers = {path};
+    dialogs.modalResponders.push_back([](QDialog& window) {
+        auto* description = window.findChild<QPlainTextEdit*>(QStringLiteral("userDescription"));
+        EXPECT_TRUE(description);
+        if (description)
+            description->setPlainText(QStringLiteral("It happened."));
+        EXPECT_TRUE(PressButton(window, QStringLiteral("Save Text File")));
+    });
+    return path;
+}
+
 TEST_F(ErrorReportingTest, ReportErrorOpensTheReportWithTypeLocationMessageAndStack)
 {
     StartProgramState();
     dialogs->dialogAnswers = {DialogButton::Alternate};
+    const QString path = SaveReportAs(*dialogs, TempRoot() + QStringLiteral("/report.txt"));
     try {
         Module_Preferences::Store().Get(QStringLiteral("NoSuchKey"));
     } catch (const std::exception& error) {
         Module_ErrorHandling::LogReport(error);
     }
     ASSERT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("BR_winBugReporter")});
-    const QString report = dialogs->modalWindowTexts.first();
+    const QString report = QString::fromUtf8(ReadFile(path));
     EXPECT_TRUE(report.contains(QStringLiteral("RuntimeException: Module_Preferences.PreferenceNotFoundException")));
     EXPECT_TRUE(report.contains(QStringLiteral("Preference value 'NoSuchKey' does not exist.")));
     // The stack names the routine that raised it.
-    EXPECT_TRUE(report.contains(QStringLiteral("Module_Preferences::Prefs::Get"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Sub Module_Preferences.Prefs.Get( string )"))) << report.toStdString();
 }
 
-TEST_F(ErrorReportingTest, TheReportWindowShowsTheReportReadOnlyAndClosesWithItsButton)
+TEST_F(ErrorReportingTest, TheReportWindowShowsAndItsCancelClosesItWithNothingSent)
 {
     StartProgramState();
     dialogs->dialogAnswers = {DialogButton::Alternate};
-    QString shown;
-    bool readOnly = false;
     bool visible = false;
     dialogs->modalResponders.push_back([&](QDialog& window) {
         visible = window.isVisible();
-        auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("ta_Report"));
-        ASSERT_TRUE(report);
-        shown = report->toPlainText();
-        readOnly = report->isReadOnly();
-        EXPECT_TRUE(PressButton(window, QStringLiteral("Close")));
+        EXPECT_TRUE(PressButton(window, QStringLiteral("Cancel")));
         EXPECT_FALSE(window.isVisible());
     });
     Module_ErrorHandling::LogReport(DatabaseError(QStringLiteral("disk I/O error"), 10));
     EXPECT_TRUE(dialogs->modalResponders.empty());
     EXPECT_TRUE(visible);
-    EXPECT_TRUE(readOnly);
-    EXPECT_TRUE(shown.contains(QStringLiteral("disk I/O error"))) << shown.toStdString();
+    EXPECT_TRUE(dialogs->fileDialogs.isEmpty());
+    EXPECT_TRUE(desktop->openedURLs.isEmpty());
 }
 
 // The responder stands in for the user: the program sees the window's own result.
@@ -128,12 +137,13 @@ TEST_F(ErrorReportingTest, ThreeTextReportUsesTypeAndLocationAsThePrompt)
 {
     StartProgramState();
     dialogs->dialogAnswers = {DialogButton::Alternate};
+    const QString path = SaveReportAs(*dialogs, TempRoot() + QStringLiteral("/report.txt"));
     Module_ErrorHandling::ReportBug(QStringLiteral("DatabaseError"), QStringLiteral("Module_Database.AttachUserDataDatabase"),
                                     QStringLiteral("Error number 26 - file is not a database"));
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("DatabaseError"));
     EXPECT_EQ(dialogs->messageDialogs.front().explanation, QStringLiteral("Module_Database.AttachUserDataDatabase"));
-    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("Error number 26 - file is not a database")));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains(QStringLiteral("\nStack: \nError number 26 - file is not a database\n")));
 }
 
 TEST_F(ErrorReportingTest, ReportingBeforeTheSettingsExistFailsOnUse)

@@ -18,6 +18,8 @@
 #include "themes/Module_Themes.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -311,12 +313,19 @@ TEST_F(StartupTest, ExceptionInAMenuCommandIsReportedAndTheMenuWorksAgain)
 {
     StartProgramState();
     dialogs->dialogAnswers = {DialogButton::Alternate};
+    const QString path = TempRoot() + QStringLiteral("/report.txt");
+    dialogs->fileAnswers = {path};
+    dialogs->modalResponders.push_back([](QDialog& window) {
+        window.findChild<QPlainTextEdit*>(QStringLiteral("userDescription"))->setPlainText(QStringLiteral("Saved the size"));
+        EXPECT_TRUE(PressButton(window, QStringLiteral("Save Text File")));
+    });
     // Without a main window the command fails on use.
     TheMainMenuBar()->Entry(QStringLiteral("SaveMainWindowSizeItem"))->trigger();
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     ASSERT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("BR_winBugReporter")});
-    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("RuntimeException: NilObjectError")));
-    EXPECT_TRUE(dialogs->modalWindowTexts.first().contains(QStringLiteral("App.MainWindow is Nil")));
+    const QString report = QString::fromUtf8(ReadFile(path));
+    EXPECT_TRUE(report.contains(QStringLiteral("RuntimeException: NilObjectError")));
+    EXPECT_TRUE(report.contains(QStringLiteral("App.MainWindow is Nil")));
 
     TheMainMenuBar()->Entry(QStringLiteral("AutomatedBackupOnItem"))->trigger();
     EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("AutomatedBackup")), QStringLiteral("On"));
