@@ -11,6 +11,7 @@
 #include "app/Module_Preferences.h"
 #include "app/Module_Utilities.h"
 #include "app/Pictures.h"
+#include "about/win_About.h"
 #include "bugreport/BR_clsBugReporter.h"
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
@@ -233,9 +234,9 @@ bool App::Event_Opening()
     Module_Web::StudyNoteCSS = Module_Web::AddBodyFontSize(fontSize, Module_Web::StudyNoteCSS, false);
     Module_Web::ListLayoutCSS = Module_Web::AddBodyFontSize(fontSize, Module_Web::ListLayoutCSS, false);
 
-    // All five are copied before any result is looked at.
+    // All six are copied before any result is looked at.
     bool copied = true;
-    for (const char* folder : {"HTML", "CSS", "Javascript", "Images", "fonts"})
+    for (const char* folder : {"HTML", "CSS", "Javascript", "Images", "fonts", "Games"})
         copied = Module_Utilities::CopyResourceToAppData(QString(), QString::fromLatin1(folder), replaced) && copied;
     if (!copied) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Failed to copy resources to AppData folder"));
@@ -590,7 +591,7 @@ bool App::ExportLayoutItem_Action()
 
 bool App::AboutItem_Action()
 {
-    Platform::TheDialogs().MessageBox(QStringLiteral("%1 %2").arg(Module_Global::App_().Name, FullVersion()));
+    win_About::Instance().CentreOver(MainWindow());
     return true;
 }
 
