@@ -384,28 +384,11 @@ void Game(const QJsonObject& message)
     if (!Is(action, "end"))
         return;
     const QString game = MessageText(message, QStringLiteral("game"));
-    if (!Is(game, "Snake"))
-        return;
-    Module_ErrorHandling::LogDebugError(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    const qint64 score = MessageInteger(message, QStringLiteral("highscore"));
+    const QJsonValue score = message.value(QStringLiteral("highscore"));
+    if (score.isUndefined())
+        throw KeyNotFoundError(QStringLiteral("The page message has no \"highscore\"."));
     const QString level = MessageText(message, QStringLiteral("highlevel"));
-
-    qint64 best = 0;
-    if (Module_Games::GameStats.contains(game)) {
-        const QJsonObject record = Module_Games::GameStats.value(game).toObject();
-        best = MessageInteger(record, QStringLiteral("highscore"));
-    }
-    if (score < best)
-        return;
-    QJsonObject record;
-    record.insert(QStringLiteral("highscore"), score);
-    record.insert(QStringLiteral("highlevel"), level);
-    record.insert(QStringLiteral("recordUUID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-    record.insert(QStringLiteral("posted"), false);
-    Module_Games::GameStats.insert(game, record);
-    Module_Preferences::Store().Set(QStringLiteral("Games"),
-                                    QString::fromUtf8(QJsonDocument(Module_Games::GameStats).toJson(QJsonDocument::Compact)));
-    Module_Games::UpdateGameLeaderboard();
+    Module_Games::RecordGameEnd(game, score, level);
 }
 
 using Handler = void (*)(const QJsonObject&);

@@ -475,13 +475,6 @@ void TarnwickWindow::ExportLayoutToText() { Module_PageExport::ExportLayoutToTex
 
 void TarnwickWindow::OpenPaperStatistics() { PaperStatisticsWindow::OpenOver(mPaperStatisticsWindow, this); }
 
-void TarnwickWindow::GameStart()
-{
-    Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"),
-                                    Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    GoToPage(PageEnum::Games, true);
-}
-
 // ---- Temporary pages ----
 
 QWidget* TarnwickWindow::AddTempPanel(int returnPageIndex)

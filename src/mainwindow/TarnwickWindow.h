@@ -52,7 +52,6 @@ public:
     // Searches the question bank; `goToLayout` shows the global search page first.
     void OpenGlobalSearch(const QString& term, bool goToLayout) override;
     void ExportLayoutToText() override;
-    void GameStart();
     // Closes the page in the property (if any) and clears it.
     void CloseLayout(QPointer<QWidget>& layout) override;
 

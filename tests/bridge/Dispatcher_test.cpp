@@ -316,9 +316,12 @@ TEST_F(DispatcherTest, PreferencesAndGameScores)
     EXPECT_EQ(prefs.Text("CSSFontSize"), "Larger");
     EXPECT_EQ(Module_Web::ERFontFactor(prefs.Text("CSSFontSize")), "1.4");
 
+    if (Module_Games::Games.empty())
+        Module_Games::LoadGames();
     Module_Games::GameStats = QJsonObject();
+    // Stored under the registry's name whatever case the page used.
     Send(R"({"type":"game","action":"end","game":"snake","highscore":40,"highlevel":3})");
-    const QJsonObject first = Module_Games::GameStats.value("snake").toObject();
+    const QJsonObject first = Module_Games::GameStats.value("Snake").toObject();
     EXPECT_EQ(first.value("highscore").toInteger(), 40);
     EXPECT_EQ(first.value("highlevel").toString(), "3");
     EXPECT_FALSE(first.value("posted").toBool(true));
@@ -326,13 +329,23 @@ TEST_F(DispatcherTest, PreferencesAndGameScores)
     EXPECT_TRUE(prefs.Text("Games").contains("\"highscore\":40"));
 
     // A lower score changes nothing; an equal one is stored afresh; other games are not kept.
-    Send(R"({"type":"game","action":"end","game":"snake","highscore":39,"highlevel":"9"})");
-    EXPECT_EQ(Module_Games::GameStats.value("snake").toObject(), first);
-    Send(R"({"type":"game","action":"end","game":"snake","highscore":40,"highlevel":"4"})");
-    EXPECT_NE(Module_Games::GameStats.value("snake").toObject().value("recordUUID"), first.value("recordUUID"));
-    Send(R"({"type":"game","action":"end","game":"Tetris","highscore":99})");
+    Send(R"({"type":"game","action":"end","game":"SNAKE","highscore":39,"highlevel":"9"})");
+    EXPECT_EQ(Module_Games::GameStats.value("Snake").toObject(), first);
+    Send(R"({"type":"game","action":"end","game":"Snake","highscore":40,"highlevel":"4"})");
+    EXPECT_NE(Module_Games::GameStats.value("Snake").toObject().value("recordUUID"), first.value("recordUUID"));
     Send(R"({"type":"game","action":"dance"})");
+    // Results no game could have made are clear errors, and nothing is stored.
+    const QJsonObject kept = Module_Games::GameStats.value("Snake").toObject();
+    for (const char* message : {R"({"type":"game","action":"end","game":"Tetris","highscore":99,"highlevel":"1"})",
+                                R"({"type":"game","action":"end","game":"Snake","highscore":-1,"highlevel":"1"})",
+                                R"({"type":"game","action":"end","game":"Snake","highscore":1e18,"highlevel":"1"})",
+                                R"({"type":"game","action":"end","game":"Snake","highscore":"lots","highlevel":"1"})",
+                                R"({"type":"game","action":"end","game":"Snake","highscore":41.5,"highlevel":"1"})"}) {
+        SCOPED_TRACE(message);
+        EXPECT_THROW(Send(QString::fromUtf8(message)), JSONError);
+    }
     EXPECT_EQ(Module_Games::GameStats.size(), 1);
+    EXPECT_EQ(Module_Games::GameStats.value("Snake").toObject(), kept);
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 

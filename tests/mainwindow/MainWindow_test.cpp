@@ -7,6 +7,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "games/Module_Games.h"
 #include "controls/ProgramPopupMenu.h"
 #include "organisers/Module_TutorsCorner.h"
 #include "pages/studynotes/cc_StudyNotes.h"
@@ -297,9 +298,9 @@ TEST_F(MainWindowTest, FillsTakeTheSwitchArguments)
         EXPECT_EQ(Module_Navigation::mSelectedPrimaryLayout, beneath);
     }
 
-    // The game start notes the time.
-    window.GameStart();
-    EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::Games);
+    // The game start notes the time, then shows the games page.
+    Module_Games::GameStart();
+    EXPECT_TRUE(WaitFor([] { return Module_Navigation::SelectedPage == PageEnum::Games; }));
     EXPECT_FALSE(Prefs().Text(QStringLiteral("LastGameSQLDateTime")).isEmpty());
 }
 

@@ -82,9 +82,7 @@ void ResetProgramState()
     Module_Navigation::mSelectedPrimaryLayout = nullptr;
     Module_Navigation::mSelectedAuxiliaryLayout = nullptr;
     Module_Navigation::mSelectedTertiaryLayout = nullptr;
-    Module_Games::Games.clear();
-    Module_Games::GameStats = QJsonObject();
-    Module_Games::myGameHanderURL.clear();
+    Module_Games::Reset();
     Module_Navigation::SelectedPage = Module_Navigation::PageEnum::Dashboard;
     Module_Navigation::PreviousPage = Module_Navigation::PageEnum::Dashboard;
     Module_Navigation::SecondPreviousPage = Module_Navigation::PageEnum::Dashboard;
