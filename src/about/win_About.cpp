@@ -2,6 +2,7 @@
 
 #include "about/cc_About.h"
 #include "about/cc_Attributions.h"
+#include "about/cc_Contributors.h"
 #include "about/cc_EULA.h"
 #include "about/cc_Version.h"
 #include "app/AppClass.h"
@@ -91,6 +92,8 @@ void win_About::AboutSegmentedButton_Pressed(int index)
         Show(new cc_About);
     else if (is("Attributions"))
         Show(new cc_Attributions);
+    else if (is("Contributors"))
+        Show(new cc_Contributors);
     else if (is("Version"))
         Show(new cc_Version);
     else if (is("EULA"))
