@@ -4,9 +4,14 @@
 // exchange posts the best result.
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <vector>
+
+class HttpClient;
+class QJsonArray;
+struct HttpResult;
 
 class GameClass {
 public:
@@ -55,7 +60,16 @@ void GameStart();
 // longer than 100 characters; nothing is stored then.
 void RecordGameEnd(const QString& game, const QJsonValue& score, const QString& level);
 
-// Sends the current game's best result to the leaderboard; nothing while no game is played.
+// The newest leaderboard exchange's connection; null once it has ended.
+extern QPointer<HttpClient> GamesURLConnection;
+
+// Sends the current game's best result to the leaderboard and returns at once; nothing while
+// no game is played. The reply marks the result posted and shows the leaderboard in the game.
 void UpdateGameLeaderboard();
+// Handles the reply of exchange number `exchange`: an error, a status other than 200, a body
+// that is not the expected JSON object or a non-zero result code changes nothing.
+void GamesURLConnectionContentHandler(quint64 exchange, const HttpResult& result);
+// The script that hands the leaderboard's rows to the game page.
+QString LeaderboardScript(const QJsonArray& rows);
 
 } // namespace Module_Games
