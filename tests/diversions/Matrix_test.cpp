@@ -4,7 +4,11 @@
 #include "mainwindow/MainWindowTestSupport.h"
 
 #include "app/Module_Preferences.h"
+#include "calendar/Module_Calendar.h"
+#include "dashboard/Module_Dashboard.h"
+#include "dashboard/cc_Dashboard.h"
 #include "games/cc_Matrix.h"
+#include "platform/Clock.h"
 
 #include <QPointer>
 
@@ -62,14 +66,26 @@ protected:
     static cc_Matrix* Matrix() { return qobject_cast<cc_Matrix*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
 };
 
-TEST_F(MatrixTest, TheSequencePlaysThroughAndEndsOnTheDashboard)
+TEST_F(MatrixTest, TheLogoDiversionsAnimationPlaysThroughAndEndsOnTheDashboard)
 {
     OpenProgram();
     Window().resize(1180, 760);
     Window().show();
-    Window().GoToPage(PageEnum::Animation, true);
+    // The dashboard's logo diversion, far from the exam, with a draw that picks the animation.
+    Module_Dashboard::SetWrittenExamDate(Module_Calendar::LocalMidnight(Clock::Today().addDays(400)));
+    Window().GoToPage(PageEnum::Dashboard, true);
+    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    ASSERT_TRUE(dashboard);
+    quint32 seed = 0;
+    for (;; ++seed) {
+        Clock::SetRandomSeed(seed);
+        if (Clock::RandomBetween(1, 30) == 1)
+            break;
+    }
+    Clock::SetRandomSeed(seed);
+    dashboard->TitleLogoButton_PostClick();
+    ASSERT_TRUE(WaitFor([] { return Matrix() != nullptr; }));
     QPointer<cc_Matrix> page = Matrix();
-    ASSERT_TRUE(page);
     EXPECT_EQ(page->Phase(), QStringLiteral("crt"));
     QStringList phases{page->Phase()};
     ASSERT_TRUE(WaitFor([&] {
