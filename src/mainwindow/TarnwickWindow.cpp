@@ -1,5 +1,6 @@
 #include "mainwindow/TarnwickWindow.h"
 
+#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
@@ -42,6 +43,7 @@
 #include "controls/SearchAndExportContainerControl.h"
 #include "search/Module_PageExport.h"
 #include "search/cc_GlobalSearch.h"
+#include "selfupdate/Tide.h"
 #include "selfupdate/UpdateChecker.h"
 #include "settings/cc_AccountSettings.h"
 #include "store/Module_Database.h"
@@ -53,6 +55,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -62,6 +65,7 @@
 #include <QVBoxLayout>
 
 using Module_Navigation::PageEnum;
+
 
 namespace {
 
@@ -597,9 +601,20 @@ void TarnwickWindow::OpenRelatedConcepts(const QString& loId)
 
 // ---- Update checker and lookups ----
 
-void TarnwickWindow::TideCheckForUpdate(bool)
+void TarnwickWindow::TideCheckForUpdate(bool interactive)
 {
-    RequireObject(mChecker.get(), "TarnwickWindow.Checker")->ExecuteAsync();
+    qCInfo(tideLog) << "TarnwickWindow.TideCheckForUpdate";
+    qCInfo(tideLog) << "Method started";
+    Tide::UpdateChecker& checker = *RequireObject(mChecker.get(), "TarnwickWindow.Checker");
+    checker.HonorIgnored = true;
+    checker.UpdateURL = RequireObject(Module_Global::ActiveApp.get(), "ActiveApp")->Get(AppClass::URL::TideVersions);
+    checker.AllowRedirection = true;
+    checker.ServerPublicRSAKey = App::Instance() ? App::Instance()->TidePublicKey() : QString();
+    // The daily check only ever opens the update window; errors are shown when the user asked.
+    checker.AllowedInteraction = interactive ? (Tide::UpdateChecker::ErrorDialog | Tide::UpdateChecker::UpdateWindow)
+                                             : Tide::UpdateChecker::UpdateWindow;
+    checker.AllowedStage = 0;
+    checker.ExecuteAsync();
 }
 
 void TarnwickWindow::Checker_ExecuteAsyncComplete(Tide::UpdateChecker*) {}
