@@ -1,0 +1,358 @@
+// The update check and the update window against the local HTTPS stand-in server: the
+// signed manifest fetched and filtered, the window's choice of version, and the download,
+// digest check and unpacking up to "Quit && Install", with every way it can fail.
+
+#include "app/App.h"
+#include "network/TideTestSupport.h"
+#include "selfupdate/HTTPSocketAsync.h"
+#include "selfupdate/Tide.h"
+#include "selfupdate/TideUpdateWindow.h"
+#include "selfupdate/UpdateChecker.h"
+#include "selfupdate/UpdateInformation.h"
+#include "selfupdate/UpdateInitiater.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace TideTest;
+
+namespace {
+
+const QString manifestPath = QStringLiteral("/downloads/zumra/TarnwickTideVersions.html");
+
+class TideWindowTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartProgramState();
+        server.Reset();
+        installed = HomePath() + QStringLiteral("/apps/Tarnwick");
+        MakeInstall(installed, "old");
+        Tide::SetRunningExecutableForTests(installed + QStringLiteral("/bin/tarnwick"));
+        Tide::TideUpdateWindow::SetQuitHandlerForTests([this] { ++quits; });
+        checker = std::make_unique<Tide::UpdateChecker>(AppDataRoot(), QStringLiteral("Tide_Preferences"));
+        checker->UpdateURL = server.Url(manifestPath).toString();
+        checker->ServerPublicRSAKey = Keys().PublicKeyHex();
+        checker->AllowRedirection = true;
+        checker->AllowedInteraction = Tide::UpdateChecker::ErrorDialog | Tide::UpdateChecker::UpdateWindow;
+        QObject::connect(checker.get(), &Tide::UpdateChecker::ExecuteAsyncComplete, [this] { ++completions; });
+    }
+    void TearDown() override
+    {
+        if (Tide::TideUpdateWindow* window = Tide::TideUpdateWindow::Existing())
+            delete window;
+        if (App::Instance())
+            App::Instance()->UpdateInitiater.reset();
+        checker.reset();
+        Tide::TideUpdateWindow::SetQuitHandlerForTests(nullptr);
+        Tide::SetRunningExecutableForTests(QString());
+        server.Reset();
+        TarnwickTest::TearDown();
+    }
+
+    static KeyPair& Keys()
+    {
+        static KeyPair pair;
+        return pair;
+    }
+
+    // A manifest element for `version` whose archive the server serves at `zipPath`.
+    QByteArray Record(const QString& version, const QString& zipPath, const QString& hash, const QString& extra = QString())
+    {
+        return QStringLiteral(R"({"AppName": "Tarnwick", "Version": "%1", "ReleaseNotes": "<p>Notes of %1</p>",
+            "LinuxBinary64bit": {"URL": "%2", "Hash": "%3", "ExecutableName": "tarnwick"}%4})")
+            .arg(version, server.Url(zipPath).toString(), hash, extra).toUtf8();
+    }
+    void ServeManifest(const QByteArray& body)
+    {
+        StandInReply reply;
+        reply.contentType = "text/html";
+        reply.body = Keys().Manifest(body);
+        server.SetReply(manifestPath, reply);
+    }
+    // The zip of a new program folder, served at `path`; answers its digest.
+    QString ServeArchive(const QString& path, const std::vector<ZipEntry>& entries, StandInReply reply = {})
+    {
+        const QString zip = TempRoot() + QStringLiteral("/served.zip");
+        QFile::remove(zip);
+        WriteZip(zip, entries);
+        reply.body = ReadFile(zip);
+        reply.contentType = "application/zip";
+        server.SetReply(path, reply);
+        return Md5Of(reply.body);
+    }
+    Tide::TideUpdateWindow* Check()
+    {
+        const int before = completions;
+        checker->ExecuteAsync();
+        if (!WaitFor([&] { return completions > before; }))
+            return nullptr;
+        return Tide::TideUpdateWindow::Existing();
+    }
+    Tide::TideUpdateWindow* OfferOne(const QString& hash, const QString& zipPath = QStringLiteral("/dl/Tarnwick-2.20.zip"))
+    {
+        ServeManifest("[" + Record(QStringLiteral("2.20"), zipPath, hash) + "]");
+        return Check();
+    }
+    static bool Settled(Tide::TideUpdateWindow* window)
+    {
+        return window->CurrentStage() != Tide::TideUpdateWindow::Stage::InstallingUpdate;
+    }
+
+    StandInServer& server = StandInServer::Started();
+    std::unique_ptr<Tide::UpdateChecker> checker;
+    QString installed;
+    int completions = 0;
+    int quits = 0;
+};
+
+TEST_F(TideWindowTest, ACheckOffersTheNewerVersionsNewestFirst)
+{
+    ServeManifest("[" + Record("2.19.1", "/a.zip", "0") + "," + Record("2.21", "/b.zip", "0") + "," + Record("2.20.3", "/c.zip", "0")
+                  + "," + Record("2.18", "/d.zip", "0") + "]");
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::UpdatesOffered);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Update Available"));
+    QStringList versions;
+    for (int i = 0; i < window->pumUpdates->count(); ++i)
+        versions << window->pumUpdates->itemText(i);
+    EXPECT_EQ(versions, (QStringList{"2.21", "2.20.3", "2.19.1"}));
+    EXPECT_FALSE(window->pumUpdates->isHidden());
+    EXPECT_EQ(window->lblMain->text(), QStringLiteral("A new version of Tarnwick is available!"));
+    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 2.19 and there are multiple updates available. Install one?"));
+    EXPECT_EQ(window->ShownNotes(), QStringLiteral("<p>Notes of 2.21</p>"));
+    window->pumUpdates->setCurrentIndex(2);
+    EXPECT_EQ(window->ShownNotes(), QStringLiteral("<p>Notes of 2.19.1</p>"));
+
+    // The request itself: no caching, and the address it reports carries no credentials.
+    const QList<StandInRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].Header("Cache-Control"), QByteArray("private, no-cache, max-age=0"));
+    EXPECT_EQ(seen[0].Header("Pragma"), QByteArray("no-cache"));
+
+    // A second check while the window is open is refused.
+    checker->ExecuteAsync();
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::WindowOpen);
+}
+
+TEST_F(TideWindowTest, OneVersionHidesTheMenuAndFetchedNotesReplaceTheManifestsOwn)
+{
+    StandInReply notes;
+    notes.contentType = "text/html";
+    notes.body = "<meta charset='ISO-8859-1'><p>Fuller notes, caf\xe9</p>";
+    server.SetReply(QStringLiteral("/notes.html"), notes);
+    ServeManifest(QStringLiteral(R"([{"Version": "2.20", "ReleaseNotes": "%1\n<p>Short notes</p>",
+        "LinuxBinary64bit": {"URL": "%2", "Hash": "0"}}])")
+                      .arg(server.Url(QStringLiteral("/notes.html")).toString(), server.Url(QStringLiteral("/x.zip")).toString())
+                      .toUtf8());
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->pumUpdates->isHidden());
+    EXPECT_TRUE(window->lblVersions->isHidden());
+    EXPECT_EQ(window->lblMain->text(), QStringLiteral("A new version of this application is available!"));
+    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 2.19. Would you like to install version 2.20?"));
+    ASSERT_TRUE(WaitFor([&] { return window->ShownNotes().contains(QStringLiteral("Fuller notes")); }));
+    EXPECT_TRUE(window->ShownNotes().contains(QStringLiteral("caf\u00e9")));
+}
+
+TEST_F(TideWindowTest, ServerAnswersEndTheCheckWithTheirResult)
+{
+    StandInReply missing;
+    missing.status = 404;
+    server.SetReply(manifestPath, missing);
+    EXPECT_EQ(Check(), nullptr);
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::NotFound);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+
+    // A redirect the check does not allow is reported as one.
+    checker->AllowRedirection = false;
+    StandInReply moved;
+    moved.status = 302;
+    moved.location = server.Url(QStringLiteral("/elsewhere.html")).toString();
+    server.SetReply(manifestPath, moved);
+    StandInReply elsewhere;
+    elsewhere.body = Keys().Manifest("[]");
+    server.SetReply(QStringLiteral("/elsewhere.html"), elsewhere);
+    Check();
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::Redirected);
+    checker->AllowRedirection = true;
+    Check();
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::NothingOffered);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(TideWindowTest, ErrorsOfAnAskedForCheckOfferATryAgainAndTheDailyCheckStaysSilent)
+{
+    // An empty answer, "Try Again" twice, then "Later": three requests in all, one completion.
+    StandInReply empty;
+    empty.status = 500;
+    empty.body = "";
+    server.SetReply(manifestPath, empty);
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action, DialogButton::Cancel};
+    Check();
+    EXPECT_EQ(server.Requests().size(), 3);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 3u);
+    EXPECT_EQ(dialogs->messageDialogs[0].explanation, QStringLiteral("No update data was available."));
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::Failed);
+    EXPECT_EQ(completions, 1);
+
+    // The daily check shows nothing, offline or facing a certificate no one trusts.
+    dialogs->messageDialogs.clear();
+    checker->AllowedInteraction = Tide::UpdateChecker::UpdateWindow;
+    for (const QUrl& address : {StandInServer::ClosedPortUrl(manifestPath), server.UntrustedUrl(manifestPath)}) {
+        checker->UpdateURL = address.toString();
+        Check();
+        EXPECT_EQ(checker->Result(), Tide::UpdateChecker::Failed) << address.toString().toStdString();
+    }
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(TideWindowTest, InstallDownloadsChecksAndUnpacksThenQuitAndInstallHandsItOver)
+{
+    StandInReply slow;
+    slow.dripChunk = 40000;
+    slow.dripMilliseconds = 5;
+    std::vector<ZipEntry> entries = InstallEntries(QStringLiteral("Tarnwick-2.20"), "new");
+    entries.insert(entries.begin(), {ZipEntry::Folder, QStringLiteral("_MACOSX/"), {}, 0755});
+    // Bytes that do not compress, so the download is big enough to show its progress.
+    QByteArray padding(300000, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& byte : padding)
+        byte = char((seed = seed * 1103515245u + 12345u) >> 24);
+    entries.push_back({ZipEntry::File, QStringLiteral("Tarnwick-2.20/Resources/padding.bin"), padding, 0644});
+    const QString hash = ServeArchive(QStringLiteral("/dl/Tarnwick-2.20.zip"), entries, slow);
+    Tide::TideUpdateWindow* window = OfferOne(hash.toUpper());
+    ASSERT_NE(window, nullptr);
+
+    window->btnOK->click();
+    EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::InstallingUpdate);
+    EXPECT_FALSE(window->btnOK->isEnabled());
+    EXPECT_EQ(window->btnCancel->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(window->btnSkipVersion->isHidden());
+    ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
+    EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ReadyToQuit) << window->lblInstallMessage->text().toStdString();
+    EXPECT_EQ(window->btnOK->text(), QStringLiteral("Quit && Install"));
+    EXPECT_EQ(window->btnCancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(window->lblInstallMessage->text(), QStringLiteral("Ready to install"));
+    EXPECT_TRUE(window->lblProgress->text().endsWith(QStringLiteral("MB of 0.3MB"))) << window->lblProgress->text().toStdString();
+    ASSERT_TRUE(window->Initiater());
+    const QString bundle = window->Initiater()->ReplacementAppFolder;
+    EXPECT_EQ(QFileInfo(bundle).fileName(), QStringLiteral("Tarnwick-2.20"));
+    EXPECT_FALSE(QFileInfo::exists(window->DownloadFile()));   // the archive goes once unpacked
+
+    window->btnOK->click();
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(App::Instance()->UpdateInitiater);
+    EXPECT_EQ(App::Instance()->UpdateInitiater->ReplacementAppFolder, bundle);
+    // Closing after "Quit && Install" keeps the new folder for the script.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QFileInfo(bundle + QStringLiteral("/bin/tarnwick")).isExecutable());
+    App::Instance()->UpdateInitiater->Cancel();
+}
+
+TEST_F(TideWindowTest, EveryFailedInstallShowsItsErrorAndLeavesNothingBehind)
+{
+    const auto attempt = [&](const QString& hash, const QString& zipPath) -> QString {
+        Tide::TideUpdateWindow* window = OfferOne(hash, zipPath);
+        if (!window)
+            return QStringLiteral("no window");
+        window->SetTimeoutMilliseconds(1500);
+        window->btnOK->click();
+        if (!WaitFor([&] { return Settled(window); }))
+            return QStringLiteral("never settled");
+        const QString shown = window->lblInstallMessage->text();
+        EXPECT_EQ(window->btnCancel->text(), QStringLiteral("Try Later"));
+        EXPECT_FALSE(window->btnOK->isEnabled());
+        const QString downloadFolder = QFileInfo(window->DownloadFile()).absolutePath();
+        QPointer<Tide::TideUpdateWindow> alive(window);
+        window->btnCancel->click();   // "Try Later"
+        WaitFor([&] { return !alive; });
+        EXPECT_FALSE(QFileInfo::exists(downloadFolder)) << shown.toStdString();
+        EXPECT_FALSE(App::Instance()->UpdateInitiater);
+        return shown;
+    };
+
+    const QString good = ServeArchive(QStringLiteral("/dl/good.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"));
+    EXPECT_EQ(attempt(QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("/dl/good.zip")),
+              QStringLiteral("The downloaded file appears to be corrupted."));
+    EXPECT_EQ(attempt(good, QStringLiteral("/dl/missing.zip")), QStringLiteral("An error has occurred."));
+
+    StandInReply cut;
+    cut.cutAfter = 100;
+    const QString cutHash = ServeArchive(QStringLiteral("/dl/cut.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"), cut);
+    EXPECT_TRUE(attempt(cutHash, QStringLiteral("/dl/cut.zip")).endsWith(QLatin1Char(')')));
+
+    StandInReply stalled;
+    stalled.stallAfter = 10;
+    const QString stallHash = ServeArchive(QStringLiteral("/dl/stall.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"), stalled);
+    EXPECT_EQ(attempt(stallHash, QStringLiteral("/dl/stall.zip")), QStringLiteral("The operation has timed out."));
+    server.ReleaseStalls();
+
+    const QString evil = ServeArchive(QStringLiteral("/dl/evil.zip"), {{ZipEntry::File, QStringLiteral("../escape.txt"), "x"}});
+    EXPECT_EQ(attempt(evil, QStringLiteral("/dl/evil.zip")), QStringLiteral("An error has occurred."));
+
+    const QString files = ServeArchive(QStringLiteral("/dl/files.zip"), {{ZipEntry::File, QStringLiteral("readme.txt"), "x"}});
+    EXPECT_EQ(attempt(files, QStringLiteral("/dl/files.zip")), QStringLiteral("An error has occurred."));
+
+    const QString empty = ServeArchive(QStringLiteral("/dl/empty.zip"), {{ZipEntry::Folder, QStringLiteral("Tarnwick/")}});
+    EXPECT_EQ(attempt(empty, QStringLiteral("/dl/empty.zip")), QStringLiteral("The downloaded update holds no program to install."));
+    EXPECT_EQ(ReadFile(installed + QStringLiteral("/Resources/note.txt")), QByteArray("old"));
+}
+
+TEST_F(TideWindowTest, OnlyAnInstalledProgramFolderIsReplaced)
+{
+    // A build tree is never replaced: the window says so and closes.
+    Tide::SetRunningExecutableForTests(HomePath() + QStringLiteral("/build/bin/tarnwick"));
+    Tide::TideUpdateWindow* window = OfferOne(QStringLiteral("0"));
+    ASSERT_NE(window, nullptr);
+    QPointer<Tide::TideUpdateWindow> alive(window);
+    window->btnOK->click();
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QStringLiteral("cannot update itself"))) << dialogs->messageBoxes[0].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !alive; }));
+    EXPECT_EQ(server.Requests().size(), 1);   // the manifest only
+}
+
+TEST_F(TideWindowTest, SkippingAndRemindingLaterFollowTheRequiredVersion)
+{
+    ServeManifest("[" + Record(QStringLiteral("2.20"), QStringLiteral("/a.zip"), QStringLiteral("0"), QStringLiteral(R"(, "MinimumRequiredVersion": "2.20")"))
+                  + "," + Record(QStringLiteral("2.21"), QStringLiteral("/b.zip"), QStringLiteral("0")) + "]");
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::RequiredUpdateOffered);
+    // 2.21 is shown first and may be skipped; 2.20 is required and may not.
+    window->btnSkipVersion->click();
+    EXPECT_EQ(checker->IgnoredVersions(), QStringList{QStringLiteral("2.21")});
+    EXPECT_EQ(window->pumUpdates->count(), 1);
+    window->btnSkipVersion->click();
+    EXPECT_EQ(dialogs->messageBoxes,
+              QStringList{QStringLiteral("You cannot skip versions until you have updated to version 2.20 or beyond.")});
+    EXPECT_EQ(checker->IgnoredVersions(), QStringList{QStringLiteral("2.21")});
+
+    // "Remind Me Later" with a required update quits the program.
+    QPointer<Tide::TideUpdateWindow> alive(window);
+    window->btnCancel->click();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(WaitFor([&] { return !alive; }));
+
+    // Skipping the only, optional update closes the window without quitting.
+    ServeManifest("[" + Record(QStringLiteral("2.22"), QStringLiteral("/c.zip"), QStringLiteral("0")) + "]");
+    window = Check();
+    ASSERT_NE(window, nullptr);
+    alive = window;
+    window->btnSkipVersion->click();
+    EXPECT_TRUE(WaitFor([&] { return !alive; }));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(checker->IgnoredVersions(), (QStringList{"2.21", "2.22"}));
+}
+
+} // namespace
