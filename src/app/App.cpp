@@ -654,4 +654,9 @@ void App::QuitProgram()
     quit();
 }
 
-bool App::UpdateItem_Action() { return true; }
+bool App::UpdateItem_Action()
+{
+    if (TarnwickWindow* window = MainWindow())
+        window->TideCheckForUpdate(true);
+    return true;
+}

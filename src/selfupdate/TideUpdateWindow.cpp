@@ -359,7 +359,9 @@ void TideUpdateWindow::HandleOKButton()
     if (mCurrentStage == Stage::ChoosingUpdate)
         StartInstallation();
     else if (mCurrentStage == Stage::ReadyToQuit) {
-        StartUpdate(mInitiater);
+        // The application holds the only reference from now on: its release at quitting
+        // starts the replacement, whenever this window goes.
+        StartUpdate(std::move(mInitiater));
         QuitApplication();
     }
 }

@@ -10,14 +10,18 @@
 #include "selfupdate/UpdateChecker.h"
 #include "selfupdate/UpdateInformation.h"
 #include "selfupdate/UpdateInitiater.h"
+#include "selfupdate/ZipShell.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+
+#include <csignal>
 
 using namespace TideTest;
 
@@ -52,6 +56,8 @@ protected:
         checker.reset();
         Tide::TideUpdateWindow::SetQuitHandlerForTests(nullptr);
         Tide::SetRunningExecutableForTests(QString());
+        Tide::UpdateInitiater::SetWaitedProcessForTests(0);
+        Tide::UpdateInitiater::SetScriptWaitsForTests(10, 60, 3);
         server.Reset();
         TarnwickTest::TearDown();
     }
@@ -252,6 +258,7 @@ TEST_F(TideWindowTest, InstallDownloadsChecksAndUnpacksThenQuitAndInstallHandsIt
     EXPECT_EQ(quits, 1);
     ASSERT_TRUE(App::Instance()->UpdateInitiater);
     EXPECT_EQ(App::Instance()->UpdateInitiater->ReplacementAppFolder, bundle);
+    EXPECT_EQ(App::Instance()->UpdateInitiater.use_count(), 1);   // its release alone starts the script
     // Closing after "Quit && Install" keeps the new folder for the script.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -353,6 +360,87 @@ TEST_F(TideWindowTest, SkippingAndRemindingLaterFollowTheRequiredVersion)
     EXPECT_TRUE(WaitFor([&] { return !alive; }));
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(checker->IgnoredVersions(), (QStringList{"2.21", "2.22"}));
+}
+
+} // namespace
+
+namespace {
+
+// The process running `executable` with "--tide-success" among its arguments, or 0.
+qint64 RelaunchedProcess(const QString& executable, QString& commandLine)
+{
+    for (const QFileInfo& entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.fileName().toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(entry.absoluteFilePath() + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.isEmpty() || QFileInfo(QString::fromLocal8Bit(arguments.first())).absoluteFilePath() != executable
+            || !arguments.contains("--tide-success"))
+            continue;
+        commandLine = QString::fromLocal8Bit(arguments.join(' ')).trimmed();
+        return pid;
+    }
+    return 0;
+}
+
+class TidePackagedTest : public TideWindowTest {};
+
+// The packaged program folder installed, the same package offered as the next version:
+// "Check For Updates", install, quit; the script puts the new folder in place and starts the
+// new program with the old version, which is what its start-up notice names.
+TEST_F(TidePackagedTest, APackagedInstallReplacesItselfAndRelaunches)
+{
+    const QString package = QCoreApplication::applicationDirPath() + QStringLiteral("/../package/Tarnwick-2.19-linux-x86_64.zip");
+    ASSERT_TRUE(QFileInfo(package).isFile()) << "build the package-bundle target first";
+    QString failure;
+    ASSERT_TRUE(Tide::ZipShell::Extract(package, HomePath() + QStringLiteral("/installed"), failure)) << failure.toStdString();
+    const QString install = HomePath() + QStringLiteral("/installed/Tarnwick");
+    const QString executable = install + QStringLiteral("/bin/tarnwick");
+    Tide::SetRunningExecutableForTests(executable);
+    Tide::UpdateInitiater::SetWaitedProcessForTests(999999);
+    Tide::UpdateInitiater::SetScriptWaitsForTests(3, 3, 2);
+    WriteFile(install + QStringLiteral("/Resources/installed-note.txt"), "from the old folder");
+
+    StandInReply archive;
+    archive.body = ReadFile(package);
+    archive.contentType = "application/zip";
+    server.SetReply(QStringLiteral("/dl/Tarnwick-2.20-linux-x86_64.zip"), archive);
+    Tide::TideUpdateWindow* window = OfferOne(Md5Of(archive.body), QStringLiteral("/dl/Tarnwick-2.20-linux-x86_64.zip"));
+    ASSERT_NE(window, nullptr);
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
+    ASSERT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ReadyToQuit) << window->lblInstallMessage->text().toStdString();
+
+    // Quitting releases the pending update, which starts the script; the new program gets
+    // this test's home so it touches nothing of the machine's user.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", HomePath().toLocal8Bit());
+    Tide::TideUpdateWindow::SetQuitHandlerForTests([] { App::Instance()->UpdateInitiater.reset(); });
+    window->btnOK->click();
+    qputenv("HOME", home);
+
+    QString commandLine;
+    qint64 relaunched = 0;
+    const auto scriptLogs = [&] {
+        QString logs;
+        QDirIterator found(HomePath(), {QStringLiteral("tide_updater.log")}, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            logs += QString::fromUtf8(ReadFile(found.next()));
+        return logs;
+    };
+    ASSERT_TRUE(WaitFor([&] { return (relaunched = RelaunchedProcess(executable, commandLine)) != 0; }, 60000))
+        << scriptLogs().toStdString();
+    EXPECT_TRUE(commandLine.endsWith(QStringLiteral("--tide-success 2.19_64-bit"))) << commandLine.toStdString();
+    // The folder in place is the new one, and the old one is gone once the new program runs.
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Resources/installed-note.txt")));
+    EXPECT_TRUE(QFileInfo(install + QStringLiteral("/Resources/") + Tide::BundleMarkerName()).isFile());
+    EXPECT_TRUE(WaitFor([&] { return QDir(HomePath() + QStringLiteral("/installed")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                         == QStringList{QStringLiteral("Tarnwick")}; }, 30000));
+    ::kill(pid_t(relaunched), SIGKILL);
 }
 
 } // namespace
