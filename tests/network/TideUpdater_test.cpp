@@ -1,6 +1,7 @@
 // The self-updater's pieces that need no server: version texts and values, the file helpers,
 // the manifest's records, its signature and filters, and the unpacking of archives.
 
+#include "app/EditionSettings.h"
 #include "network/TideTestSupport.h"
 #include "selfupdate/Tide.h"
 #include "selfupdate/TideUpdateWindow.h"
@@ -377,6 +378,22 @@ TEST_F(TideUpdaterTest, ArchivesUnpackInsideTheirFolderOrNotAtAll)
     shell.Decompress(TempRoot() + QStringLiteral("/junk.zip"), TempRoot() + QStringLiteral("/junk2"));
     ASSERT_TRUE(WaitFor([&] { return failed; }));
     EXPECT_EQ(shell.CurrentOperation(), Tide::ZipShell::Operation::Idle);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TideVersions, TheEditionCarriesAnRSA2048PublicKey)
+{
+    const EditionSettings settings = Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json"));
+    const QByteArray der = QByteArray::fromHex(settings.tidePublicKey.toLatin1());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    EVP_PKEY* key = d2i_PUBKEY(nullptr, &bytes, der.size());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(EVP_PKEY_base_id(key), EVP_PKEY_RSA);
+    EXPECT_EQ(EVP_PKEY_bits(key), 2048);
+    EVP_PKEY_free(key);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // digest check and unpacking up to "Quit && Install", with every way it can fail.
 
 #include "app/App.h"
+#include "app/Pictures.h"
 #include "network/TideTestSupport.h"
 #include "selfupdate/HTTPSocketAsync.h"
 #include "selfupdate/Tide.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QWebEngineView>
 
 #include <csignal>
 
@@ -441,6 +443,84 @@ TEST_F(TidePackagedTest, APackagedInstallReplacesItselfAndRelaunches)
     EXPECT_TRUE(WaitFor([&] { return QDir(HomePath() + QStringLiteral("/installed")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                                          == QStringList{QStringLiteral("Tarnwick")}; }, 30000));
     ::kill(pid_t(relaunched), SIGKILL);
+}
+
+} // namespace
+
+namespace {
+
+// The window in its stages, checked for its layout and, with TARNWICK_SCREENSHOTS set to a
+// folder, kept there as pictures.
+TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
+{
+    const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    if (const QImage* picture = UpdateWindowPicture())
+        checker->DefaultImage = *picture;
+    const auto shoot = [&](Tide::TideUpdateWindow* window, const QString& name) {
+        EXPECT_TRUE(WidgetsPastTheRightEdge(*window).isEmpty()) << name.toStdString();
+        if (!folder.isEmpty())
+            window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    };
+    const auto notesShown = [](Tide::TideUpdateWindow* window) {
+        // The notes run no script, so the frame is awaited in the picture itself: some text drawn.
+        const auto drawn = [window] {
+            const QImage picture = window->hvNotes->grab().toImage();
+            for (int y = 0; y < picture.height(); y += 2)
+                for (int x = 0; x < picture.width(); x += 2)
+                    if (qGray(picture.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        return WaitFor(drawn);
+    };
+
+    StandInReply stalled;
+    stalled.stallAfter = 450000;
+    QByteArray padding(1200000, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char& byte : padding)
+        byte = char((seed = seed * 1103515245u + 12345u) >> 24);
+    std::vector<ZipEntry> entries = InstallEntries(QStringLiteral("Tarnwick"), "new");
+    entries.push_back({ZipEntry::File, QStringLiteral("Tarnwick/Resources/padding.bin"), padding, 0644});
+    const QString hash = ServeArchive(QStringLiteral("/dl/stalled.zip"), entries, stalled);
+    ServeManifest("[" + QStringLiteral(R"({"AppName": "Tarnwick", "Version": "2.20", "ReleaseNotes": "<h3>What is new in 2.20</h3>
+        <ul><li>Page switches without a flicker.</li><li>Study plan days can be moved by dragging.</li>
+        <li>Sync between two computers through a shared folder.</li></ul><p>See <a href='https://example.test/notes'>the full notes</a>.</p>",
+        "LinuxBinary64bit": {"URL": "%1", "Hash": "%2", "ExecutableName": "tarnwick"}})")
+                        .arg(server.Url(QStringLiteral("/dl/stalled.zip")).toString(), hash).toUtf8()
+                  + "," + Record(QStringLiteral("2.19.2"), QStringLiteral("/dl/old.zip"), QStringLiteral("0")) + "]");
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    shoot(window, QStringLiteral("choosing"));
+
+    window->SetTimeoutMilliseconds(60000);
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return window->lblProgress->text().startsWith(QStringLiteral("0.4")); }));
+    shoot(window, QStringLiteral("downloading"));
+    QPointer<Tide::TideUpdateWindow> alive(window);
+    window->btnCancel->click();   // "Stop"
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+    server.ReleaseStalls();
+
+    const QString good = ServeArchive(QStringLiteral("/dl/good.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"));
+    window = OfferOne(QStringLiteral("00000000000000000000000000000000"), QStringLiteral("/dl/good.zip"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
+    shoot(window, QStringLiteral("error"));
+    alive = window;
+    window->btnCancel->click();
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+
+    window = OfferOne(good, QStringLiteral("/dl/good.zip"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
+    EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ReadyToQuit);
+    shoot(window, QStringLiteral("ready"));
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Renders the program's update window with its notes, mid-download, with an error and ready to
+# install, to PNG files for review:
+#   tools/screenshots/selfupdate.sh [build folder] [output folder]
+set -e
+build=${1:-build}
+out=${2:-$build/screenshots/selfupdate}
+mkdir -p "$out"
+TARNWICK_SCREENSHOTS=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
+  QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
+  "$build/bin/tests_network" --gtest_filter='TideWindowTest.Screenshots*'
+echo "Pictures in $out"
