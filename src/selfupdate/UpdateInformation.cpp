@@ -232,7 +232,8 @@ QString DecodeByMetaCharset(const QByteArray& content)
 
 void UpdateInformation::ReleaseNotesSocket_ContentReceived(const QString&, int httpStatus, const QByteArray& content)
 {
-    if (httpStatus == 404 || content.trimmed().isEmpty())
+    // Only a page the server delivered counts: an error page is not the release notes.
+    if (httpStatus < 200 || httpStatus > 299 || content.trimmed().isEmpty())
         return;
     const QString notes = DecodeByMetaCharset(content);
     if (notes.trimmed().isEmpty())

@@ -269,7 +269,7 @@ TEST_F(StartupTest, PostUpdateNotices)
 {
     Tide::CheckPostTideUpdate({QStringLiteral("tarnwick"), QStringLiteral("--tide-success"), QStringLiteral("2.18.3")});
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
-    EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("You have successfully updated from version 2.18.3"));
+    EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("You have successfully updated from version 2.18.3."));
     EXPECT_EQ(dialogs->messageDialogs.front().actionCaption, QStringLiteral("Cool!"));
 
     Tide::CheckPostTideUpdate({QStringLiteral("tarnwick"), QStringLiteral("--tide-fail")});

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QWebEngineView>
@@ -169,6 +170,28 @@ TEST_F(TideWindowTest, OneVersionHidesTheMenuAndFetchedNotesReplaceTheManifestsO
     EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 2.19. Would you like to install version 2.20?"));
     ASSERT_TRUE(WaitFor([&] { return window->ShownNotes().contains(QStringLiteral("Fuller notes")); }));
     EXPECT_TRUE(window->ShownNotes().contains(QStringLiteral("caf\u00e9")));
+}
+
+TEST_F(TideWindowTest, AnErrorPageOrAnEmptyOneIsNotTakenForTheNotes)
+{
+    for (const int status : {500, 404, 200}) {
+        StandInReply notes;
+        notes.status = status;
+        notes.contentType = "text/html";
+        notes.body = status == 200 ? "  \n " : "<h1>Internal Server Error</h1>";
+        server.SetReply(QStringLiteral("/notes.html"), notes);
+        QJsonObject element;
+        element.insert("ReleaseNotes", server.Url(QStringLiteral("/notes.html")).toString() + QStringLiteral("\n<p>Short notes</p>"));
+        Tide::UpdateInformation record(element);
+        bool fetched = false, answered = false;
+        QObject::connect(&record, &Tide::UpdateInformation::ReleaseNotesReceived, [&] { fetched = true; });
+        auto* socket = record.findChild<Tide::HTTPSocketAsync*>();
+        ASSERT_NE(socket, nullptr);
+        QObject::connect(socket, &Tide::HTTPSocketAsync::ContentReceived, [&] { answered = true; });
+        ASSERT_TRUE(WaitFor([&] { return answered; }));
+        EXPECT_FALSE(fetched) << status;
+        EXPECT_EQ(record.DisplayReleaseNotes(), QStringLiteral("<p>Short notes</p>")) << status;
+    }
 }
 
 TEST_F(TideWindowTest, ServerAnswersEndTheCheckWithTheirResult)
@@ -475,7 +498,7 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     };
 
     StandInReply stalled;
-    stalled.stallAfter = 450000;
+    stalled.stallAfter = 420000;   // shown as 0.4MB however the reports fall
     QByteArray padding(1200000, Qt::Uninitialized);
     quint32 seed = 7;
     for (char& byte : padding)
