@@ -435,6 +435,14 @@ void App::CheckUserDataSchema()
         if (!Module_Synchronisation::AddUUIDColumn(userData, table, QString::fromLatin1(upgrade.keyColumn), false))
             Platform::TheDialogs().MessageBox(QString::fromLatin1(upgrade.failure));
     }
+    // Stores made before the replay kept its position with the data.
+    if (!userData.HasTable(QLatin1String(Module_Synchronisation::ReplayPositionTable))) {
+        try {
+            userData.Execute(QString::fromLatin1(Module_Synchronisation::ReplayPositionSchema));
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("App.CheckUserDataSchema\n") + error.Message());
+        }
+    }
 }
 
 void App::CheckPostTideUpdate() { Tide::CheckPostTideUpdate(arguments()); }

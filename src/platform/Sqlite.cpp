@@ -300,6 +300,45 @@ Connection::Connection(sqlite3* handle, QString path) : mHandle(handle), mPath(s
 
 Connection::~Connection() { sqlite3_close_v2(mHandle); }
 
+namespace {
+
+int AuthorizeAction(void* data, int action, const char* first, const char* second, const char* schema, const char* inner)
+{
+    const auto& authorizer = *static_cast<const Connection::Authorizer*>(data);
+    Connection::AuthorizerRequest request{action, QString::fromUtf8(first), QString::fromUtf8(second), QString::fromUtf8(schema),
+                                          QString::fromUtf8(inner)};
+    // SQLite's C frames lie between here and the caller: nothing may unwind through them.
+    try {
+        return authorizer(request) ? SQLITE_OK : SQLITE_DENY;
+    } catch (...) {
+    }
+    return SQLITE_DENY;
+}
+
+} // namespace
+
+void Connection::SetAuthorizer(Authorizer authorizer)
+{
+    mAuthorizer = std::move(authorizer);
+    const int code = mAuthorizer ? sqlite3_set_authorizer(mHandle, AuthorizeAction, &mAuthorizer)
+                                 : sqlite3_set_authorizer(mHandle, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        Fail(code, QStringLiteral("authorizer"));
+}
+
+AuthorizerScope::AuthorizerScope(Connection& connection, Connection::Authorizer authorizer) : mConnection(connection)
+{
+    mConnection.SetAuthorizer(std::move(authorizer));
+}
+
+AuthorizerScope::~AuthorizerScope()
+{
+    try {
+        mConnection.SetAuthorizer({});
+    } catch (const DatabaseError&) {
+    }
+}
+
 std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArray& key, bool create, bool readOnly)
 {
     EncryptedVFS::Register();

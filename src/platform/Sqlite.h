@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,20 @@ public:
 
     void SetBusyTimeout(int milliseconds);
 
+    // One action that a statement being prepared asks leave for: SQLite's action code
+    // (SQLITE_READ, SQLITE_UPDATE, ...), its two names, the schema and the trigger or view.
+    struct AuthorizerRequest {
+        int action = 0;
+        QString first;
+        QString second;
+        QString schema;
+        QString inner;
+    };
+    // While set, every statement prepared on this connection is checked action by action; a
+    // refused action makes the prepare fail with SQLITE_AUTH. An empty function removes it.
+    using Authorizer = std::function<bool(const AuthorizerRequest&)>;
+    void SetAuthorizer(Authorizer authorizer);
+
     // Throws DatabaseError for the result code with this connection's message.
     [[noreturn]] void Fail(int code, const QString& context) const;
 
@@ -160,6 +175,19 @@ private:
 
     sqlite3* mHandle = nullptr;
     QString mPath;
+    Authorizer mAuthorizer;
+};
+
+// Sets an authorizer for its lifetime and removes it again however the scope ends.
+class AuthorizerScope {
+public:
+    AuthorizerScope(Connection& connection, Connection::Authorizer authorizer);
+    ~AuthorizerScope();
+    AuthorizerScope(const AuthorizerScope&) = delete;
+    AuthorizerScope& operator=(const AuthorizerScope&) = delete;
+
+private:
+    Connection& mConnection;
 };
 
 // Begins on construction; rolls back on destruction unless committed.

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/StoreRecovery.h"
+#include "sync/Module_Synchronisation.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,6 +291,7 @@ bool CreateUserDataSchema()
         "INSERT INTO UserDataTutorCollectionTypes (TutorCollectionTypeName) VALUES ('Mock Papers')",
         "CREATE TABLE UserDataTutorCollectionRecords (TutorCollectionRecord_ID INTEGER, TutorCollection_fID INTEGER, "
         "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
+        Module_Synchronisation::ReplayPositionSchema,
     };
     QStringList errors;
     for (const char* statement : statements) {
@@ -562,18 +564,18 @@ bool IsPartialBackupFileName(const QString& name)
 
 } // namespace
 
-void BackupUserData(bool showResult)
+bool BackupUserData(bool showResult)
 {
     QString partial;
     try {
         const QString folder = Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Backups")});
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             ShowMessage(QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed"));
-            return;
+            return false;
         }
         if (!OpenUserDataDatabase()) {
             ShowMessage(QStringLiteral("Failed to backup User Data. Connection error."));
-            return;
+            return false;
         }
         // Interrupted backups of earlier runs leave their half-written copies.
         for (const QString& name : QDir(folder).entryList({QStringLiteral("UserData_*.db.partial*")}, QDir::Files | QDir::Hidden))
@@ -616,7 +618,7 @@ void BackupUserData(bool showResult)
         }
         if (showResult)
             ShowMessage(QStringLiteral("Backup successful"));
-        return;
+        return true;
     } catch (const IOError& error) {
         ShowMessage(QStringLiteral("User Data backup failed. IOException: ") + error.Message());
     } catch (const DatabaseError& error) {
@@ -626,6 +628,7 @@ void BackupUserData(bool showResult)
     }
     if (!partial.isEmpty())
         RemoveWithJournal(partial);
+    return false;
 }
 
 bool IsUserDataFile(const QString& path)

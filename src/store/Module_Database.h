@@ -78,7 +78,8 @@ QString DeclaredTypeCode(const QString& declaredType);
 QString SelectFirstText(const QString& sql, const QString& column);
 
 // ---- Backups, restore and realignment ----
-void BackupUserData(bool showResult);
+// True when the backup was written; every failure has been shown to the user.
+bool BackupUserData(bool showResult);
 bool AutomatedBackupOn();
 void SetAutomatedBackupOn(bool on);
 // Names that the backup rotation counts: "UserData_" + 14 digits + ".db".

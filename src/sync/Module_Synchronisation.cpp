@@ -1,34 +1,799 @@
 #include "sync/Module_Synchronisation.h"
 
+#include "app/AppClass.h"
 #include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
+#include "store/Module_Database.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 namespace Module_Synchronisation {
 
+const char* const ReplayPositionSchema =
+    "CREATE TABLE SyncReplayPosition (Position_ID INTEGER, LastChangeLogID INTEGER, LogFirstRow TEXT, PRIMARY KEY(Position_ID))";
+
 namespace {
 
+// ---- The module's state ----
+// The looked-up change-log files: written by their getters and by the pairing (which drops
+// them); empty while not found.
+QString mThisDeviceSyncDatabase;
+QString mOtherDeviceSyncDatabase;
+// The rows the last replay skipped; written by CheckChangeLog.
+QStringList gSkippedRows;
 // Set and cleared by tests only.
 SyncChangeObserver gObserver;
 
-// The log's own answer to one call.
-bool WriteToLog()
+// The cloud service or the other computer may hold a change-log file for a moment.
+constexpr int LogBusyMilliseconds = 2000;
+// A text value longer than this is no user's task name or topic.
+constexpr qsizetype LongestText = 100000;
+
+auto& Prefs() { return Module_Preferences::Store(); }
+bool SyncActivated() { return Prefs().Boolean(QStringLiteral("Sync_Activated")); }
+
+// Change-log time stamps are UTC, so the two computers' stamps compare as instants whatever
+// their time zones; the text form stays SQLite's date-time text.
+QString TimestampNow() { return Clock::Now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+std::shared_ptr<Sqlite::Connection> OpenLog(const QString& path, bool readOnly)
 {
-    if (!Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")))
+    auto log = Sqlite::Connection::Open(path, QByteArray(), false, readOnly);
+    log->SetBusyTimeout(LogBusyMilliseconds);
+    return log;
+}
+
+// A copy the cloud service is still writing, or tore, is shorter or longer than its header
+// says; read as it stands it could show some rows of a change and not others.
+bool LooksWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith("SQLite format 3"))
+        return false;
+    const auto number = [&header](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
+    const quint32 pageSize = (static_cast<quint32>(static_cast<uchar>(header[16])) << 8) | static_cast<uchar>(header[17]);
+    const qint64 bytesPerPage = pageSize == 1 ? 65536 : pageSize;
+    // The size in the header counts only when the header says it is current.
+    if (number(92) != number(24) || number(28) == 0)
         return true;
-    // This computer's change-log file comes with device synchronisation; until then an
-    // active synchronisation has nowhere to record.
-    Module_ErrorHandling::LogDebugError(QStringLiteral("ThisDeviceSyncDatabase is Nil"));
+    return file.size() == static_cast<qint64>(number(28)) * bytesPerPage;
+}
+
+void RemoveWithJournal(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    Module_Database::RemoveWriteAheadLog(path);
+}
+
+// A database error as the debug log lists it: number, " - ", message.
+QString ErrorLine(const DatabaseError& error) { return QString::number(error.ErrorNumber()) + QStringLiteral(" - ") + error.Message(); }
+
+bool Is(const QString& text, const char* expected) { return text.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0; }
+
+// ---- Writing this computer's log ----
+
+const char* const InsertStatementRow =
+    "INSERT INTO ChangeLog (Timestamp, StatementType, TableName, SQLStatement) VALUES (?, ?, ?, ?)";
+const char* const InsertCellRow = "INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)";
+
+// Appends the rows in one transaction; true when all were written (or synchronisation is off).
+bool AppendToLog(const std::vector<SyncChange>& changes)
+{
+    if (!SyncActivated())
+        return true;
+    const QString path = ThisDeviceSyncDatabase();
+    if (path.isEmpty()) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("ThisDeviceSyncDatabase is Nil"));
+        return false;
+    }
+    try {
+        auto log = OpenLog(path, false);
+        Sqlite::Transaction transaction(*log);
+        for (const SyncChange& change : changes) {
+            if (change.form == SyncChange::Form::Statement)
+                log->Execute(QString::fromLatin1(InsertStatementRow),
+                             {TimestampNow(), change.statementType, change.table, change.sqlStatement});
+            else
+                log->Execute(QString::fromLatin1(InsertCellRow), {TimestampNow(), change.statementType, change.table, change.column,
+                                                                  change.value, change.keyColumn, change.keyValue});
+        }
+        transaction.Commit();
+        return true;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
     return false;
 }
 
-bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : WriteToLog(); }
+bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : AppendToLog({change}); }
+
+// ---- What a replayed row may do ----
+
+enum class KeyKind { Integer, UUID, RowId };
+
+struct CellRule {
+    const char* table;       // as the log names it
+    const char* column;
+    const char* keyColumn;
+    KeyKind keyKind;
+};
+
+// Exactly the cells the program's writers log.
+const CellRule CellRules[] = {
+    {"ud.UserDataLO", "Completed", "LO_ID", KeyKind::Integer},
+    {"ud.UserDataSAQ", "Completed", "SAQ_ID", KeyKind::Integer},
+    {"ud.UserDataMCQ", "Completed", "MCQ_ID", KeyKind::Integer},
+    {"ud.UserDataMCQ", "SelectedAnswer", "MCQ_ID", KeyKind::Integer},
+    {"ud.UserDataConcept", "Completed", "Concept_ID", KeyKind::Integer},
+    {"ud.UserDataGlobal", "WrittenExamSQLDate", "rowid", KeyKind::RowId},
+    {"ud.UserDataGlobal", "StudyPlanStartSQLDate", "rowid", KeyKind::RowId},
+    {"ud.UserDataGlobal", "StudyPlanTotalHours", "rowid", KeyKind::RowId},
+    {"ud.UserDataGlobal", "StudyPlanDaysOfStudy", "rowid", KeyKind::RowId},
+    {"ud.UserDataGlobal", "StudyPlanSet", "rowid", KeyKind::RowId},
+    {"ud.UserDataEvent1", "StudyTopic", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent1", "Duration", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent1", "Offset", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent1", "SortIndex", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent1", "StartDate_ID", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent1", "UUID", "Event1_ID", KeyKind::Integer},
+    {"ud.UserDataEvent2", "Event2Name", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent2", "Duration", "UUID", KeyKind::UUID},
+    {"ud.UserDataEvent2", "StartDate_ID", "UUID", KeyKind::UUID},
+    {"ud.UserDataTasks", "TaskName", "UUID", KeyKind::UUID},
+    {"ud.UserDataTasks", "DueDate_ID", "UUID", KeyKind::UUID},
+    {"ud.UserDataTasks", "Completed", "UUID", KeyKind::UUID},
+};
+
+const CellRule* FindCellRule(const QString& table, const QString& column, const QString& keyColumn)
+{
+    for (const CellRule& rule : CellRules)
+        if (Is(table, rule.table) && Is(column, rule.column) && Is(keyColumn, rule.keyColumn))
+            return &rule;
+    return nullptr;
+}
+
+// Columns that replayed statements may set: the cells above and the progress resets.
+bool UpdatableColumn(const QString& table, const QString& column)
+{
+    for (const CellRule& rule : CellRules)
+        if (Is(QStringLiteral("ud.") + table, rule.table) && Is(column, rule.column))
+            return true;
+    return false;
+}
+
+bool IsSynchronisedTable(const QString& table)
+{
+    return SynchronisedTables().contains(table, Qt::CaseInsensitive);
+}
+
+bool IsInteger(const QVariant& value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong || type == QMetaType::UInt;
+}
+
+// A value a synchronised cell may take; `reason` says why not.
+bool AcceptableValue(const QVariant& value, const CellRule& rule, QString& reason)
+{
+    if (QLatin1String(rule.column) == QLatin1String("UUID")) {
+        if (!IsUUID(value.toString()) || value.typeId() != QMetaType::QString) {
+            reason = QStringLiteral("malformed UUID value");
+            return false;
+        }
+        return true;
+    }
+    if (value.isNull() || IsInteger(value) || value.typeId() == QMetaType::Double)
+        return true;
+    if (value.typeId() == QMetaType::QString && value.toString().size() <= LongestText)
+        return true;
+    reason = QStringLiteral("a value of an unexpected kind");
+    return false;
+}
+
+bool AcceptableKey(const QVariant& key, KeyKind kind, QString& reason)
+{
+    switch (kind) {
+    case KeyKind::Integer:
+        if (IsInteger(key))
+            return true;
+        break;
+    case KeyKind::UUID:
+        if (key.typeId() == QMetaType::QString && IsUUID(key.toString()))
+            return true;
+        break;
+    case KeyKind::RowId:
+        if (IsInteger(key) && key.toLongLong() == 1)
+            return true;
+        break;
+    }
+    reason = QStringLiteral("a malformed key");
+    return false;
+}
+
+// One statement of a shape the writers log, rebuilt with its values bound.
+struct BoundStatement {
+    QString table;
+    QString sql;
+    QVariantList values;
+};
+
+const QString UUIDPattern = QStringLiteral("([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})");
+
+QString NotYet(const QString& table)
+{
+    return QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + table + QStringLiteral(" WHERE UUID = ?)");
+}
+
+// The statements the program's writers log, each matched whole; anything else is refused.
+// Inserts keyed by UUID add nothing when the row is already there, so a row seen twice
+// (a stale copy, a repeated pairing) changes nothing the second time.
+std::optional<BoundStatement> StatementOfWriterShape(const QString& statement)
+{
+    static const QRegularExpression addTask(QStringLiteral("^INSERT INTO ud\\.UserDataTasks \\(DueDate_ID, UUID\\) VALUES \\((-?\\d{1,9}), '")
+                                            + UUIDPattern + QStringLiteral("'\\)$"));
+    static const QRegularExpression addTopic(
+        QStringLiteral("^INSERT INTO ud\\.UserDataEvent1\\(StudyTopic, Category, Duration, SortIndex, Offset, UUID\\) "
+                       "VALUES\\('NewTopic', 5, 1, 1000, 0, '")
+        + UUIDPattern + QStringLiteral("'\\)$"));
+    static const QRegularExpression addEvent(QStringLiteral("^INSERT INTO ud\\.UserDataEvent2 \\(Duration, UUID\\) VALUES \\(1, '")
+                                             + UUIDPattern + QStringLiteral("'\\)$"));
+    static const QRegularExpression deleteOne(QStringLiteral("^DELETE FROM ud\\.(UserDataTasks|UserDataEvent1|UserDataEvent2) WHERE UUID = '")
+                                              + UUIDPattern + QStringLiteral("'$"));
+    static const QRegularExpression deleteAll(QStringLiteral("^DELETE FROM ud\\.(UserDataEvent1|UserDataEvent2) WHERE TRUE$"));
+    static const QRegularExpression resetProgress(QStringLiteral("^UPDATE ud\\.UserData(LO|SAQ|MCQ|Concept) SET Completed = 0 WHERE TRUE$"));
+    static const QString resetAnswers = QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = NULL WHERE TRUE");
+    static const QString copyTemplate = QStringLiteral("INSERT INTO ud.UserDataEvent1 (Event1_ID, StudyTopic, Category, ")
+                                        + QStringLiteral("Duration, HoursRequired, SortIndex, Offset, StartDate_ID) ")
+                                        + QStringLiteral("SELECT Event1_ID, StudyTopic, Category, ")
+                                        + QStringLiteral("Duration, HoursRequired, SortIndex, Offset, StartDate_ID ")
+                                        + QStringLiteral("FROM Event1 WHERE TRUE");
+
+    if (auto match = addTask.match(statement); match.hasMatch()) {
+        const QString table = QStringLiteral("ud.UserDataTasks");
+        return BoundStatement{table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
+                              {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}};
+    }
+    if (auto match = addTopic.match(statement); match.hasMatch()) {
+        const QString table = QStringLiteral("ud.UserDataEvent1");
+        return BoundStatement{table,
+                              QStringLiteral("INSERT INTO ud.UserDataEvent1 (StudyTopic, Category, Duration, SortIndex, Offset, UUID) "
+                                             "SELECT 'NewTopic', 5, 1, 1000, 0, ?")
+                                  + NotYet(table),
+                              {match.captured(1), match.captured(1)}};
+    }
+    if (auto match = addEvent.match(statement); match.hasMatch()) {
+        const QString table = QStringLiteral("ud.UserDataEvent2");
+        return BoundStatement{table, QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) SELECT 1, ?") + NotYet(table),
+                              {match.captured(1), match.captured(1)}};
+    }
+    if (auto match = deleteOne.match(statement); match.hasMatch()) {
+        const QString table = QStringLiteral("ud.") + match.captured(1);
+        return BoundStatement{table, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE UUID = ?"), {match.captured(2)}};
+    }
+    if (auto match = deleteAll.match(statement); match.hasMatch())
+        return BoundStatement{QStringLiteral("ud.") + match.captured(1), statement, {}};
+    if (auto match = resetProgress.match(statement); match.hasMatch())
+        return BoundStatement{QStringLiteral("ud.UserData") + match.captured(1), statement, {}};
+    if (statement == resetAnswers)
+        return BoundStatement{QStringLiteral("ud.UserDataMCQ"), statement, {}};
+    if (statement == copyTemplate)
+        return BoundStatement{QStringLiteral("ud.UserDataEvent1"), statement, {}};
+    return std::nullopt;
+}
+
+// While replayed statements are prepared: row changes of the synchronised user-data tables,
+// reading them and the study-plan template, nothing else (no ATTACH, PRAGMA, schema change,
+// function or transaction control).
+bool AuthorizeReplayed(const Sqlite::Connection::AuthorizerRequest& request)
+{
+    const bool userData = request.schema == QLatin1String("ud") && IsSynchronisedTable(request.first);
+    switch (request.action) {
+    case SQLITE_SELECT:
+        return true;
+    case SQLITE_READ:
+        return userData || (request.schema == QLatin1String("main") && request.first == QLatin1String("Event1"));
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        return userData;
+    case SQLITE_UPDATE:
+        return userData && UpdatableColumn(request.first, request.second);
+    default:
+        return false;
+    }
+}
+
+// ---- Reading the other computer's log ----
+
+struct LogRow {
+    qint64 id = 0;
+    QString timestamp;
+    QString statementType;
+    QString table;
+    QString column;
+    QVariant value;
+    QString keyColumn;
+    QVariant key;
+    QString sql;
+};
+
+QString Fingerprint(const LogRow& row)
+{
+    return QStringList{row.timestamp, row.statementType, row.table, row.column, row.value.toString(), row.keyColumn, row.key.toString(),
+                       row.sql}
+        .join(QChar(0x1f));
+}
+
+const char* const SelectRows = "SELECT ChangeLog_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, "
+                               "SQLStatement FROM ChangeLog ";
+
+std::vector<LogRow> ReadRows(Sqlite::Connection& log, const QString& condition, const QVariantList& values)
+{
+    const auto records = log.Select(QLatin1String(SelectRows) + condition + QStringLiteral(" ORDER BY ChangeLog_ID"), values);
+    std::vector<LogRow> rows;
+    rows.reserve(records->Rows().size());
+    for (const QVariantList& fields : records->Rows())
+        rows.push_back({fields.at(0).toLongLong(), fields.at(1).toString(), fields.at(2).toString(), fields.at(3).toString(),
+                        fields.at(4).toString(), fields.at(5), fields.at(6).toString(), fields.at(7), fields.at(8).toString()});
+    return rows;
+}
+
+struct Position {
+    qint64 id = 0;
+    QString logFirstRow;   // the fingerprint of the log's row 1, which tells one log from the next
+};
+
+Position ReadPosition(Sqlite::Connection& main)
+{
+    try {
+        const auto records = main.Select(QStringLiteral("SELECT LastChangeLogID, LogFirstRow FROM ud.SyncReplayPosition WHERE Position_ID = 1"));
+        if (!records->EndOfFile())
+            return {records->Field(0).toLongLong(), records->Field(1).toString()};
+    } catch (const DatabaseError&) {
+    }
+    // A store from before the position moved into the user data.
+    return {Prefs().Integer(QStringLiteral("Sync_LastChangeLogID")), QString()};
+}
+
+// The rows after the position. A log whose first row is not the one seen before is a new log
+// (the other computer paired anew and numbers from 1 again): all of its rows are new. A stale
+// copy of the same log has nothing after the position, so nothing is applied twice.
+std::vector<LogRow> NewRows(Sqlite::Connection& log, const Position& position)
+{
+    std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID > ?"), {position.id});
+    if (position.id > 0 && !position.logFirstRow.isEmpty() && !rows.empty() && rows.front().id == 1
+        && Fingerprint(rows.front()) != position.logFirstRow)
+        return ReadRows(log, QStringLiteral("WHERE ChangeLog_ID >= 1"), {});
+    std::erase_if(rows, [&](const LogRow& row) { return row.id <= position.id; });
+    return rows;
+}
+
+// This computer's logged cell changes, by cell, for the conflict rule.
+struct OwnChange {
+    qint64 id = 0;
+    QString timestamp;
+    QVariant value;
+};
+
+QString CellKey(const QString& table, const QString& column, const QString& keyColumn, const QVariant& key)
+{
+    return QStringList{table.toLower(), column.toLower(), keyColumn.toLower(), IsInteger(key) ? QStringLiteral("i") : QStringLiteral("t"),
+                       key.toString()}
+        .join(QChar(0x1f));
+}
+
+using OwnChanges = std::unordered_map<QString, std::vector<OwnChange>>;
+
+OwnChanges ReadOwnChanges(Sqlite::Connection& log, const QString& since)
+{
+    OwnChanges changes;
+    const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, Timestamp, TableName, ColumnName, PKName, PKValue, ColumnValue "
+                                                   "FROM ChangeLog WHERE Timestamp >= ? AND StatementType = 'update' "
+                                                   "ORDER BY ChangeLog_ID"),
+                                    {since});
+    for (const QVariantList& fields : records->Rows())
+        changes[CellKey(fields.at(2).toString(), fields.at(3).toString(), fields.at(4).toString(), fields.at(5))].push_back(
+            {fields.at(0).toLongLong(), fields.at(1).toString(), fields.at(6)});
+    return changes;
+}
+
+// Errors of one statement that say the row itself cannot be applied; anything else (a busy,
+// full or damaged store) ends the whole run so that it can be tried again.
+bool IsRowError(const DatabaseError& error)
+{
+    switch (error.ErrorNumber()) {
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_AUTH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RunBound(Sqlite::Connection& main, const QString& sql, const QVariantList& values)
+{
+    Sqlite::Statement statement(main, sql);
+    statement.BindAll(values);
+    while (statement.Step()) {
+    }
+}
+
+struct Replayer {
+    Sqlite::Connection& main;
+    const OwnChanges& own;
+    bool thisWinsTies = false;
+
+    // Applies one row; false with `reason` when the row is refused without touching anything.
+    bool Apply(const LogRow& row, QString& reason)
+    {
+        if (Is(row.statementType, "update"))
+            return ApplyCell(row, reason);
+        if (Is(row.statementType, "insert") || Is(row.statementType, "delete") || Is(row.statementType, "executeSQL")) {
+            const auto bound = StatementOfWriterShape(row.sql);
+            if (!bound) {
+                reason = QStringLiteral("a statement of no known shape");
+                return false;
+            }
+            if (bound->table.compare(row.table, Qt::CaseInsensitive) != 0) {
+                reason = QStringLiteral("a statement on another table than its row names");
+                return false;
+            }
+            RunBound(main, bound->sql, bound->values);
+            return true;
+        }
+        // Another type of row: nothing to do, and it counts as replayed.
+        return true;
+    }
+
+    bool ApplyCell(const LogRow& row, QString& reason)
+    {
+        const CellRule* rule = FindCellRule(row.table, row.column, row.keyColumn);
+        if (!rule) {
+            reason = QStringLiteral("a cell outside the synchronised columns");
+            return false;
+        }
+        if (!AcceptableKey(row.key, rule->keyKind, reason) || !AcceptableValue(row.value, *rule, reason))
+            return false;
+        // The later change wins, compared as UTC instants; equal stamps go to the device first
+        // in the fixed order, so both computers end with the same value.
+        QVariant value = row.value;
+        const auto found = own.find(CellKey(QLatin1String(rule->table), QLatin1String(rule->column), QLatin1String(rule->keyColumn), row.key));
+        if (found != own.end())
+            for (auto change = found->second.rbegin(); change != found->second.rend(); ++change)
+                if (change->timestamp > row.timestamp || (thisWinsTies && change->timestamp == row.timestamp)) {
+                    value = change->value;
+                    break;
+                }
+        RunBound(main,
+                 QStringLiteral("UPDATE ") + QLatin1String(rule->table) + QStringLiteral(" SET ") + QLatin1String(rule->column)
+                     + QStringLiteral(" = ? WHERE ") + QLatin1String(rule->keyColumn) + QStringLiteral(" = ?"),
+                 {value, row.key});
+        return true;
+    }
+};
 
 } // namespace
+
+// ---- Change-log files ----
+
+const QStringList& SynchronisedTables()
+{
+    static const QStringList tables = {QStringLiteral("UserDataLO"),     QStringLiteral("UserDataSAQ"),    QStringLiteral("UserDataMCQ"),
+                                       QStringLiteral("UserDataConcept"), QStringLiteral("UserDataGlobal"), QStringLiteral("UserDataEvent1"),
+                                       QStringLiteral("UserDataEvent2"),  QStringLiteral("UserDataTasks")};
+    return tables;
+}
+
+QString SyncFolder()
+{
+    const QString text = Prefs().Text(QStringLiteral("Sync_FolderPath"));
+    if (text.isEmpty())
+        return {};
+    for (const QChar character : text)
+        if (character.category() == QChar::Other_Control)
+            return {};
+    const QString path = QDir::fromNativeSeparators(text);
+    if (!QDir::isAbsolutePath(path))
+        return {};
+    return QDir::cleanPath(path);
+}
+
+bool IsUsableDeviceName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar character : name)
+        if (!character.isLetterOrNumber() && character != QLatin1Char(' ') && character != QLatin1Char('-')
+            && character != QLatin1Char('_') && character != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+QString SyncDBFileName(SyncDevices device)
+{
+    const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
+    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    const QString role = Prefs().Text(QStringLiteral("Sync_ThisDeviceRole"));
+    QString primary;
+    QString secondary;
+    if (Is(role, "PrimaryDevice")) {
+        primary = thisName;
+        secondary = otherName;
+    } else if (Is(role, "SecondaryDevice")) {
+        primary = otherName;
+        secondary = thisName;
+    }
+    QString name;
+    switch (device) {
+    case SyncDevices::PrimaryDevice: name = primary; break;
+    case SyncDevices::SecondaryDevice: name = secondary; break;
+    case SyncDevices::ThisDevice: name = thisName; break;
+    case SyncDevices::OtherDevice: name = otherName; break;
+    }
+    if (name.isEmpty())
+        return {};
+    // The name becomes part of a path in a shared folder: never a separator or "..".
+    if (!IsUsableDeviceName(name))
+        throw UnsupportedFormatError(QStringLiteral("Not a usable device name: ") + name);
+    return Module_Global::App_().Name + QStringLiteral("_Changelog-") + name + QStringLiteral(".db");
+}
+
+namespace {
+
+QString LookUpLog(QString& cached, SyncDevices device)
+{
+    if (!cached.isEmpty())
+        return cached;
+    const QString folder = SyncFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    try {
+        const QString name = SyncDBFileName(device);
+        if (name.isEmpty())
+            return {};
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            cached = path;
+    } catch (const UnsupportedFormatError&) {
+    }
+    return cached;
+}
+
+} // namespace
+
+QString ThisDeviceSyncDatabase() { return LookUpLog(mThisDeviceSyncDatabase, SyncDevices::ThisDevice); }
+void SetThisDeviceSyncDatabase(const QString& path) { mThisDeviceSyncDatabase = path; }
+QString OtherDeviceSyncDatabase() { return LookUpLog(mOtherDeviceSyncDatabase, SyncDevices::OtherDevice); }
+void SetOtherDeviceSyncDatabase(const QString& path) { mOtherDeviceSyncDatabase = path; }
+
+void AddChangelogSchema(Sqlite::Connection& connection)
+{
+    static const char* const schema[] = {
+        "CREATE TABLE ChangeLog (ChangeLog_ID INTEGER, Timestamp TEXT, StatementType TEXT, TableName TEXT, ColumnName TEXT, "
+        "ColumnValue, PKName TEXT, PKValue, SQLStatement, PRIMARY KEY(ChangeLog_ID))",
+    };
+    QStringList errors;
+    for (const char* statement : schema) {
+        try {
+            connection.Execute(QString::fromLatin1(statement));
+        } catch (const DatabaseError& error) {
+            errors << ErrorLine(error);
+        }
+    }
+    if (!errors.isEmpty())
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AddChangelogSchema\n") + errors.join(QLatin1Char('\n')));
+}
+
+void CreateSyncDBFile(SyncDevices device)
+{
+    const QString folder = SyncFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QString name = SyncDBFileName(device);
+    if (name.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(name);
+    // Built beside the old file and renamed over it when complete: the cloud service and the
+    // other computer never see a half-made log under the real name.
+    const QString building = target + QStringLiteral(".partial");
+    RemoveWithJournal(building);
+    try {
+        auto file = Sqlite::Connection::Open(building, QByteArray(), true);
+        if (device == SyncDevices::PrimaryDevice) {
+            Sqlite::Connection& userData = *RequireObject(Module_Database::UserDataDatabase.get(), "Module_Database.UserDataDatabase");
+            userData.BackupTo(*file);
+            // The copy carries the store's log mode; a file the cloud copies keeps no side log.
+            file->Execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            static const char* const unsynchronised[] = {"UserDataMyResources", "UserDataTestRecords", "UserDataMyTests",
+                                                         "UserDataTutorCollectionRecords", "UserDataTutorCollectionTypes",
+                                                         "UserDataTutorCollections", "UserDataTutorRecordTypes", "UserDataTutorRecords"};
+            try {
+                for (const char* table : unsynchronised)
+                    file->Execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+            } catch (const DatabaseError& error) {
+                Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Synchronisation.CreateSyncDBFile"));
+            }
+            if (file->HasTable(QLatin1String(ReplayPositionTable)))
+                file->Execute(QStringLiteral("DROP TABLE ") + QLatin1String(ReplayPositionTable));
+            // The dropped tables' pages (notes, file paths) must not travel to the cloud.
+            file->Execute(QStringLiteral("VACUUM"));
+        }
+        AddChangelogSchema(*file);
+    } catch (...) {
+        RemoveWithJournal(building);
+        throw;
+    }
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
+        RemoveWithJournal(building);
+        throw IOError(QStringLiteral("Unable to write ") + QDir::toNativeSeparators(target));
+    }
+}
+
+bool ImportFromPrimaryDevice()
+{
+    const QString folder = SyncFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QString path;
+    try {
+        const QString name = SyncDBFileName(SyncDevices::PrimaryDevice);
+        if (name.isEmpty())
+            return false;
+        path = QDir(folder).filePath(name);
+    } catch (const UnsupportedFormatError&) {
+        return false;
+    }
+    if (!QFileInfo(path).isFile())
+        return false;
+
+    struct Copy { const char* table; const char* columns; };
+    static const Copy copies[] = {
+        {"UserDataLO", "LO_ID, Completed"},
+        {"UserDataSAQ", "SAQ_ID, Completed"},
+        {"UserDataMCQ", "MCQ_ID, Completed, SelectedAnswer"},
+        {"UserDataConcept", "Concept_ID, Completed"},
+        {"UserDataGlobal", "WrittenExamSQLDate, StudyPlanStartSQLDate, StudyPlanTotalHours, StudyPlanDaysOfStudy, StudyPlanSet"},
+        {"UserDataEvent1", "Event1_ID, StudyTopic, Category, Duration, HoursRequired, SortIndex, Offset, StartDate_ID, UUID"},
+        {"UserDataEvent2", "Event2_ID, Duration, StartDate_ID, Event2Name, UUID"},
+        {"UserDataTasks", "Task_ID, TaskName, DueDate_ID, Completed, UUID"},
+    };
+
+    // The other computer's file is read, and checked, before anything of ours changes.
+    try {
+        if (!LooksWhole(path))
+            throw DatabaseError(QStringLiteral("The primary device changelog file is not whole"), SQLITE_CORRUPT);
+        auto primary = OpenLog(path, true);
+        const auto check = primary->Select(QStringLiteral("PRAGMA quick_check"));
+        if (check->EndOfFile() || check->Field(0).toString() != QLatin1String("ok"))
+            throw DatabaseError(QStringLiteral("The primary device changelog file is damaged"), SQLITE_CORRUPT);
+        for (const Copy& copy : copies) {
+            QStringList present;
+            for (const Sqlite::ColumnInfo& column : primary->TableInfo(QLatin1String(copy.table)))
+                present << column.name;
+            for (const QString& column : QString::fromLatin1(copy.columns).split(QStringLiteral(", ")))
+                if (!present.contains(column, Qt::CaseInsensitive))
+                    throw DatabaseError(QStringLiteral("The primary device changelog file has no column ") + column
+                                            + QStringLiteral(" in ") + QLatin1String(copy.table),
+                                        SQLITE_ERROR);
+        }
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n")
+                                            + ErrorLine(error));
+        return false;
+    }
+
+    // The user's own data is about to be overwritten: keep it first.
+    if (!Module_Database::BackupUserData(false))
+        return false;
+
+    Sqlite::Connection& userData = *RequireObject(Module_Database::UserDataDatabase.get(), "Module_Database.UserDataDatabase");
+    QStringList errors;
+    try {
+        userData.Attach(path, QStringLiteral("primaryDB"), QByteArray());
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n")
+                                            + ErrorLine(error));
+        return false;
+    }
+    try {
+        // All eight tables or none.
+        Sqlite::Transaction transaction(userData);
+        for (const Copy& copy : copies) {
+            const QString table = QString::fromLatin1(copy.table);
+            const QString columns = QString::fromLatin1(copy.columns);
+            userData.Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE TRUE"), {});
+            userData.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") + columns
+                                 + QStringLiteral(" FROM primaryDB.") + table + QStringLiteral(" WHERE TRUE"),
+                             {});
+        }
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        errors << ErrorLine(error);
+    }
+    try {
+        userData.Detach(QStringLiteral("primaryDB"));
+    } catch (const DatabaseError& error) {
+        errors << ErrorLine(error);
+    }
+    if (errors.isEmpty())
+        return true;
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + errors.join(QLatin1Char('\n')));
+    return false;
+}
+
+QString SyncValidationResult()
+{
+    const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
+    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    if (thisName.isEmpty())
+        return QStringLiteral("The name for this device has not been set");
+    if (otherName.isEmpty())
+        return QStringLiteral("The name for the other device has not been set");
+    if (thisName.compare(otherName, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The names of the two devices must be unique");
+    const QString folder = SyncFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QStringLiteral("The sync folder does not exist");
+    struct Side { SyncDevices device; const char* which; const char* invalid; };
+    for (const Side side : {Side{SyncDevices::PrimaryDevice, "primary", "Invalid primary device name"},
+                            Side{SyncDevices::SecondaryDevice, "secondary", "invalid secondary device name"}}) {
+        QString name;
+        try {
+            name = SyncDBFileName(side.device);
+        } catch (const UnsupportedFormatError&) {
+            return QString::fromLatin1(side.invalid);
+        }
+        if (name.isEmpty() || !QFileInfo(QDir(folder).filePath(name)).isFile())
+            return QStringLiteral("The ") + QLatin1String(side.which) + QStringLiteral(" sync file ") + name + QStringLiteral(" does not exist");
+    }
+    return QStringLiteral("valid");
+}
+
+void ResetReplayPosition()
+{
+    Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), 0);
+    if (!Module_Database::MainDatabase)
+        return;
+    try {
+        Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.SyncReplayPosition WHERE TRUE"), {});
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(error.Message());
+    }
+}
+
+void ResetState()
+{
+    mThisDeviceSyncDatabase.clear();
+    mOtherDeviceSyncDatabase.clear();
+    gSkippedRows.clear();
+}
+
+// ---- Change logging ----
 
 void LogOrNote(bool logged, const QString& what)
 {
@@ -38,6 +803,7 @@ void LogOrNote(bool logged, const QString& what)
 
 bool LogSyncChange(const QString& statementType, const QString& table, const QString& sqlStatement)
 {
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.LogSyncChange"));
     SyncChange change;
     change.form = SyncChange::Form::Statement;
     change.statementType = statementType;
@@ -49,19 +815,25 @@ bool LogSyncChange(const QString& statementType, const QString& table, const QSt
 bool LogSyncChange(const QString& statementType, const QString& table, const QString& column, const QVariant& value,
                    const QString& keyColumn, const QVariant& keyValue)
 {
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.LogSyncChange"));
     return Record({SyncChange::Form::Cell, statementType, table, QString(), column, value, keyColumn, keyValue});
 }
 
 bool LogSyncChangeArray(const QString& statementType, const QString& table, const QString& column,
                         const std::vector<qint64>& values, const QString& keyColumn, const QStringList& keyValues)
 {
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.LogSyncChangeArray"));
     if (values.size() != static_cast<size_t>(keyValues.size()))
         throw OutOfBoundsError(QStringLiteral("LogSyncChangeArray got %1 values for %2 keys").arg(values.size()).arg(keyValues.size()));
-    if (!gObserver)
-        return WriteToLog();
+    std::vector<SyncChange> changes;
+    changes.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i)
-        if (!gObserver({SyncChange::Form::Array, statementType, table, QString(), column, values[i], keyColumn,
-                        keyValues[static_cast<qsizetype>(i)]}))
+        changes.push_back({SyncChange::Form::Array, statementType, table, QString(), column, QVariant::fromValue(values[i]), keyColumn,
+                           keyValues[static_cast<qsizetype>(i)]});
+    if (!gObserver)
+        return AppendToLog(changes);
+    for (const SyncChange& change : changes)
+        if (!gObserver(change))
             return false;
     return true;
 }
@@ -69,6 +841,12 @@ bool LogSyncChangeArray(const QString& statementType, const QString& table, cons
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer) { return std::exchange(gObserver, std::move(observer)); }
 
 QString NewUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+bool IsUUID(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^") + UUIDPattern + QStringLiteral("$"));
+    return pattern.match(text).hasMatch();
+}
 
 bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const QString& keyColumn, bool hasColumn)
 {
@@ -98,6 +876,82 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
     return false;
 }
 
-bool CheckChangeLog() { return true; }
+// ---- Replay ----
+
+bool CheckChangeLog()
+{
+    if (!SyncActivated())
+        return true;
+    Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+    const QString otherPath = OtherDeviceSyncDatabase();
+    const QString thisPath = ThisDeviceSyncDatabase();
+    if (otherPath.isEmpty() || thisPath.isEmpty())
+        return false;
+
+    const Position position = ReadPosition(main);
+    std::vector<LogRow> rows;
+    OwnChanges own;
+    try {
+        if (!LooksWhole(otherPath))
+            throw DatabaseError(QStringLiteral("The other device's changelog file is not whole yet"), SQLITE_CORRUPT);
+        // Read-only: the other computer's file is only ever read here.
+        auto otherLog = OpenLog(otherPath, true);
+        rows = NewRows(*otherLog, position);
+        if (rows.empty())
+            return true;
+        QString since = rows.front().timestamp;
+        for (const LogRow& row : rows)
+            since = std::min(since, row.timestamp);
+        auto thisLog = OpenLog(thisPath, true);
+        own = ReadOwnChanges(*thisLog, since);
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
+        return false;
+    }
+
+    const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
+    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    Replayer replayer{main, own, thisName.compare(otherName, Qt::CaseInsensitive) < 0};
+    QStringList skipped;
+    try {
+        Sqlite::Transaction transaction(main);
+        {
+            Sqlite::AuthorizerScope authorizer(main, AuthorizeReplayed);
+            for (const LogRow& row : rows) {
+                QString reason;
+                try {
+                    if (!replayer.Apply(row, reason))
+                        skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
+                } catch (const DatabaseError& error) {
+                    // A statement that fails is undone by SQLite on its own; the transaction
+                    // goes on unless the store itself failed.
+                    if (!IsRowError(error) || sqlite3_get_autocommit(main.Handle()))
+                        throw;
+                    skipped << QString::number(row.id) + QStringLiteral(": ") + error.Message();
+                }
+            }
+        }
+        // How far the replay got is kept with the data it replayed, in the same commit.
+        const QString logFirstRow = rows.front().id == 1 ? Fingerprint(rows.front()) : position.logFirstRow;
+        main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) "
+                                    "VALUES (1, ?, ?)"),
+                     {rows.back().id, logFirstRow});
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
+        return false;
+    }
+    Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), rows.back().id);
+    gSkippedRows = skipped;
+    if (!skipped.isEmpty()) {
+        // Each skipped row is told once: the position has moved past it.
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog skipped\n") + skipped.join(QLatin1Char('\n')));
+        Platform::TheDialogs().MessageBox(QStringLiteral("%1 change(s) from the other device could not be applied and were skipped.")
+                                              .arg(skipped.size()));
+    }
+    return true;
+}
+
+QStringList LastSkippedRows() { return gSkippedRows; }
 
 } // namespace Module_Synchronisation

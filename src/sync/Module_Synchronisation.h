@@ -1,7 +1,7 @@
 #pragma once
-// Device synchronisation. So far: the UUID columns that name study-plan and task rows across
-// two computers, and the one seam through which every writer of a synchronised user-data
-// table records its change.
+// Device synchronisation: two computers keep their progress, exam date, study plan and tasks
+// in step through one change-log file per computer in a folder that a cloud service copies
+// between them. Each computer appends its own changes to its file and replays the other's.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,58 @@
 namespace Sqlite { class Connection; }
 
 namespace Module_Synchronisation {
+
+// ---- Change-log files ----
+
+enum class SyncDevices : qint64 { PrimaryDevice = 0, SecondaryDevice = 1, ThisDevice = 2, OtherDevice = 3 };
+
+// The eight user-data tables that travel between the computers, as the user data names them.
+const QStringList& SynchronisedTables();
+
+// The sync folder's native path from "Sync_FolderPath"; empty when none is set or the text is
+// not a usable absolute path. Whether it exists is for the caller to test.
+QString SyncFolder();
+// Whether a device name may form part of a file name: letters, digits, spaces, dashes,
+// underscores and dots, not starting with a dot or a space, at most 64 characters.
+bool IsUsableDeviceName(const QString& name);
+// "<program>_Changelog-<device name>.db" for the device, or empty when its name is not set
+// (or, for the primary and secondary, the role is neither value). Throws
+// UnsupportedFormatError for a name that cannot form a file name.
+QString SyncDBFileName(SyncDevices device);
+
+// The change-log files of this and of the other computer, as paths. Looked up once the folder
+// and the file exist and kept until the pairing drops them (set to empty); empty while absent.
+QString ThisDeviceSyncDatabase();
+void SetThisDeviceSyncDatabase(const QString& path);
+QString OtherDeviceSyncDatabase();
+void SetOtherDeviceSyncDatabase(const QString& path);
+
+// Writes this computer's change-log file for its role into the sync folder, replacing an
+// older one: the primary's holds a copy of the eight synchronised tables. The new file is
+// complete before it takes the name. Does nothing without an existing folder; throws
+// DatabaseError or IOError when the file cannot be written.
+void CreateSyncDBFile(SyncDevices device);
+// Adds the ChangeLog table; errors go to the diagnostic hook only.
+void AddChangelogSchema(Sqlite::Connection& connection);
+
+// The secondary's import of the primary's copy: a backup of the user data first, then the
+// eight tables replaced in one transaction. False, with nothing changed, when the primary's
+// file is missing or unreadable, the backup fails or any statement fails.
+bool ImportFromPrimaryDevice();
+
+// "valid", or the first problem of the set-up.
+QString SyncValidationResult();
+
+// Starts the replay anew from the other computer's first row (after a pairing).
+void ResetReplayPosition();
+
+// The user-data table that keeps how far the other computer's log has been replayed, and the
+// statement that makes it (for new stores and for the upgrade of older ones).
+inline constexpr const char* ReplayPositionTable = "SyncReplayPosition";
+extern const char* const ReplayPositionSchema;
+
+// Forgets the looked-up change-log files and the reported rows, as at program load.
+void ResetState();
 
 // Adds the TEXT column UUID to the table (unless it has one) and gives every row a new
 // random UUID, all in one transaction; false after a database error, with nothing changed.
@@ -59,10 +111,18 @@ struct SyncChange {
 using SyncChangeObserver = std::function<bool(const SyncChange&)>;
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 
-// Replays the other device's logged changes into the user data before a page is filled;
-// true when that worked or synchronisation is off. The replay comes with device
-// synchronisation; until then there is nothing to replay.
+// Replays the other device's logged changes into the user data before a page is filled, in
+// one transaction that also stores how far it got; true when that worked or synchronisation
+// is off, false when a change-log file is missing or unreadable or the user data could not
+// be written (nothing is applied then). A row that cannot be applied (malformed, outside the
+// synchronised tables, or refused by the user data) is skipped and reported once.
 bool CheckChangeLog();
+
+// The rows the last replay skipped, one line each ("<id>: <reason>").
+QStringList LastSkippedRows();
+
+// A text is one of the program's UUIDs: 8-4-4-4-12 hexadecimal digits.
+bool IsUUID(const QString& text);
 
 // A new random UUID in its 36-character upper-case text form.
 QString NewUUID();

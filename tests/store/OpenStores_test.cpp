@@ -49,7 +49,7 @@ const QStringList UserDataTables = [] {
                          QStringLiteral("UserDataMyTests"), QStringLiteral("UserDataTestRecords"),
                          QStringLiteral("UserDataTutorRecords"), QStringLiteral("UserDataTutorRecordTypes"),
                          QStringLiteral("UserDataTutorCollections"), QStringLiteral("UserDataTutorCollectionTypes"),
-                         QStringLiteral("UserDataTutorCollectionRecords")};
+                         QStringLiteral("UserDataTutorCollectionRecords"), QStringLiteral("SyncReplayPosition")};
     names.sort();
     return names;
 }();

@@ -27,6 +27,7 @@
 #include "selfupdate/Tide.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
+#include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
 
 #include <QAbstractScrollArea>
@@ -92,6 +93,7 @@ void ResetProgramState()
     Pictures::ResetForTests();
     Clock::SetNow({});
     Termination::Forget();
+    Module_Synchronisation::ResetState();
 }
 
 QString TestBundleFolder()

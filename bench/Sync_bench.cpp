@@ -1,0 +1,102 @@
+// Device synchronisation: replaying 10,000 rows of the other computer's log (target under
+// 1 s), and what the replay adds to every page display with synchronisation on and nothing
+// new (target under 2 ms), beside the same display with synchronisation off.
+
+#include "BenchStores.h"
+
+#include "app/Module_Preferences.h"
+#include "sync/Module_Synchronisation.h"
+
+#include <QDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The started program as the computer "Office", paired with "Home" in a folder of the scratch
+// home; the other computer's log holds `rows` rows of ticks, answers, task inserts and edits.
+struct PairedStores : StartedStores {
+    explicit PairedStores(int rows)
+    {
+        const QString folder = home.home.path() + QStringLiteral("/cloud");
+        QDir().mkpath(folder);
+        auto& prefs = Module_Preferences::Store();
+        prefs.Set(QStringLiteral("Sync_FolderPath"), folder);
+        prefs.Set(QStringLiteral("Sync_ThisDeviceName"), QStringLiteral("Office"));
+        prefs.Set(QStringLiteral("Sync_OtherDeviceName"), QStringLiteral("Home"));
+        prefs.Set(QStringLiteral("Sync_Activated"), true);
+        auto own = Sqlite::Connection::Open(folder + QStringLiteral("/Tarnwick_Changelog-Office.db"), QByteArray(), true);
+        Module_Synchronisation::AddChangelogSchema(*own);
+        // This computer's own recent changes, which every replayed cell is weighed against.
+        const QString insert = QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                              "PKValue, SQLStatement) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        auto& main = *Module_Database::MainDatabase;
+        std::vector<qint64> objectives;
+        const auto objectiveRows = main.Select(QStringLiteral("SELECT LO_ID FROM ud.UserDataLO ORDER BY LO_ID LIMIT 500"));
+        for (const QVariantList& row : objectiveRows->Rows())
+            objectives.push_back(row.at(0).toLongLong());
+        std::vector<qint64> questions;
+        const auto questionRows = main.Select(QStringLiteral("SELECT MCQ_ID FROM ud.UserDataMCQ ORDER BY MCQ_ID LIMIT 500"));
+        for (const QVariantList& row : questionRows->Rows())
+            questions.push_back(row.at(0).toLongLong());
+        {
+            Sqlite::Transaction transaction(*own);
+            for (int i = 0; i < 2000; ++i)
+                own->Execute(insert, {QStringLiteral("2026-12-01 09:00:00"), QStringLiteral("update"), QStringLiteral("ud.UserDataLO"),
+                                      QStringLiteral("Completed"), i % 2, QStringLiteral("LO_ID"), objectives[i % objectives.size()], QVariant()});
+            transaction.Commit();
+        }
+        auto other = Sqlite::Connection::Open(folder + QStringLiteral("/Tarnwick_Changelog-Home.db"), QByteArray(), true);
+        Module_Synchronisation::AddChangelogSchema(*other);
+        Sqlite::Transaction transaction(*other);
+        for (int i = 0; i < rows; ++i) {
+            const QString stamp = QStringLiteral("2026-12-01 10:%1:%2").arg(i / 600 % 60, 2, 10, QLatin1Char('0')).arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+            switch (i % 4) {
+            case 0:
+            case 1:
+                other->Execute(insert, {stamp, QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"), i % 3 ? 1 : 0,
+                                        QStringLiteral("LO_ID"), objectives[i % objectives.size()], QVariant()});
+                break;
+            case 2:
+                other->Execute(insert, {stamp, QStringLiteral("update"), QStringLiteral("ud.UserDataMCQ"), QStringLiteral("SelectedAnswer"),
+                                        QStringLiteral("B"), QStringLiteral("MCQ_ID"), questions[i % questions.size()], QVariant()});
+                break;
+            default:
+                other->Execute(insert, {stamp, QStringLiteral("insert"), QStringLiteral("ud.UserDataTasks"), QVariant(), QVariant(), QVariant(),
+                                        QVariant(),
+                                        QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (45000, '")
+                                            + Module_Synchronisation::NewUUID() + QStringLiteral("')")});
+            }
+        }
+        transaction.Commit();
+    }
+};
+
+void BM_SyncReplay10000Rows(benchmark::State& state)
+{
+    PairedStores stores(10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Module_Synchronisation::ResetReplayPosition();
+        Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.UserDataTasks"));
+        state.ResumeTiming();
+        if (!Module_Synchronisation::CheckChangeLog())
+            state.SkipWithError("replay failed");
+    }
+}
+BENCHMARK(BM_SyncReplay10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What every page display pays before it fills the page.
+void BM_SyncPageDisplayNothingNew(benchmark::State& state)
+{
+    const bool on = state.range(0) != 0;
+    PairedStores stores(100);
+    if (!Module_Synchronisation::CheckChangeLog())
+        state.SkipWithError("first replay failed");
+    Module_Preferences::Store().Set(QStringLiteral("Sync_Activated"), on);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module_Synchronisation::CheckChangeLog());
+    state.SetLabel(on ? "sync on" : "sync off");
+}
+BENCHMARK(BM_SyncPageDisplayNothingNew)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+} // namespace

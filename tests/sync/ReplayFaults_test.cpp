@@ -1,0 +1,283 @@
+// The replay against what a cloud folder and another program can hand it: generated change
+// logs of every kind of row (a few seconds), copies carried across by a courier at awkward
+// moments, and the other device writing while this one replays.
+
+#include "sync/SyncTestSupport.h"
+
+#include "bridge/Module_Web_Bridge.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace {
+
+using namespace SyncTest;
+
+class ReplayFaultsTest : public Fixture {
+protected:
+    // What a replay must never touch: the schema and every table that does not travel.
+    static QStringList Untouchable()
+    {
+        QStringList lines;
+        for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM ud.sqlite_schema")))
+            lines << row.at(0).toString();
+        for (const QString& table : Main().TableNames(QStringLiteral("ud")))
+            if (!Module_Synchronisation::SynchronisedTables().contains(table) && table != QLatin1String("SyncReplayPosition"))
+                for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT * FROM ud.") + table))
+                    for (const QVariant& field : row)
+                        lines << table + QLatin1Char(':') + field.toString();
+        return lines;
+    }
+    static std::vector<qint64> Ids(const char* table, const char* key, int count)
+    {
+        std::vector<qint64> ids;
+        for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT %1 FROM ud.%2 ORDER BY %1 LIMIT %3")
+                                                          .arg(QLatin1String(key), QLatin1String(table))
+                                                          .arg(count)))
+            ids.push_back(row.at(0).toLongLong());
+        return ids;
+    }
+};
+
+// ---- Generated logs ----
+
+struct RowMaker {
+    QRandomGenerator random;
+    std::vector<qint64> loIds;
+    QStringList uuids;
+
+    template <typename T>
+    const T& Pick(const std::vector<T>& items) { return items[random.bounded(static_cast<quint32>(items.size()))]; }
+    QString PickText(const QStringList& items) { return items[random.bounded(static_cast<int>(items.size()))]; }
+
+    QString Uuid()
+    {
+        if (random.bounded(4) == 0)
+            return PickText({QStringLiteral("x"), QStringLiteral("' OR 1=1 --"), QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABC"),
+                             QString()});
+        return PickText(uuids);
+    }
+    QVariant AnyValue()
+    {
+        switch (random.bounded(6)) {
+        case 0: return QVariant();
+        case 1: return QVariant::fromValue<qint64>(random.bounded(-5, 5));
+        case 2: return Uuid();
+        case 3: return QByteArray(3, 'b');
+        case 4: return 2.5;
+        default: return QVariant::fromValue<qint64>(Pick(loIds));
+        }
+    }
+    QString Statement()
+    {
+        const QString uuid = Uuid();
+        QStringList shapes = {
+            QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (45000, '%1')").arg(uuid),
+            QStringLiteral("DELETE FROM ud.UserDataTasks WHERE UUID = '%1'").arg(uuid),
+            QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '%1')").arg(uuid),
+            QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE TRUE"),
+            QStringLiteral("UPDATE ud.UserDataLO SET Completed = 0 WHERE TRUE"),
+            QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = NULL WHERE TRUE"),
+            QStringLiteral("ATTACH DATABASE 'fuzz.db' AS f"),
+            QStringLiteral("PRAGMA ud.user_version = 9"),
+            QStringLiteral("DROP TABLE ud.UserDataMyResources"),
+            QStringLiteral("DELETE FROM ud.UserDataMyTests WHERE TRUE"),
+            QStringLiteral("CREATE TABLE ud.Evil (x)"),
+            QStringLiteral("UPDATE ud.UserDataTutorRecords SET FilePath = '/etc/passwd' WHERE TRUE"),
+            QStringLiteral("DELETE FROM ud.UserDataTasks WHERE UUID = '%1'; DELETE FROM ud.UserDataMyTests WHERE TRUE").arg(uuid),
+            QStringLiteral("SELECT load_extension('x')"),
+            QString(),
+        };
+        QString statement = PickText(shapes);
+        // Now and then a byte or two mangled.
+        if (random.bounded(5) == 0 && !statement.isEmpty())
+            statement[random.bounded(static_cast<int>(statement.size()))] = QChar(static_cast<char16_t>(random.bounded(32, 127)));
+        return statement;
+    }
+    QVariantList Row()
+    {
+        const QString type = PickText({QStringLiteral("update"), QStringLiteral("UPDATE"), QStringLiteral("insert"), QStringLiteral("delete"),
+                                       QStringLiteral("executeSQL"), QStringLiteral("junk"), QString()});
+        const QString table = PickText({QStringLiteral("ud.UserDataLO"), QStringLiteral("ud.UserDataTasks"), QStringLiteral("ud.UserDataEvent2"),
+                                        QStringLiteral("ud.UserDataMCQ"), QStringLiteral("ud.UserDataGlobal"), QStringLiteral("ud.UserDataMyTests"),
+                                        QStringLiteral("sqlite_schema"), QStringLiteral("ud.UserDataLO; DROP TABLE x")});
+        const QString column = PickText({QStringLiteral("Completed"), QStringLiteral("SelectedAnswer"), QStringLiteral("TaskName"),
+                                         QStringLiteral("WrittenExamSQLDate"), QStringLiteral("Score"), QStringLiteral("UUID"),
+                                         QStringLiteral("Completed = 1 --")});
+        const QString key = PickText({QStringLiteral("LO_ID"), QStringLiteral("MCQ_ID"), QStringLiteral("UUID"), QStringLiteral("rowid"),
+                                      QStringLiteral("Test_ID"), QStringLiteral("1=1 OR LO_ID")});
+        const QString stamp = QStringLiteral("2026-12-0%1 10:00:%2").arg(random.bounded(1, 9)).arg(random.bounded(10, 59));
+        return {stamp, type, table, column, AnyValue(), key, AnyValue(), Statement()};
+    }
+};
+
+TEST_F(ReplayFaultsTest, GeneratedLogsNeverCrashTheReplayNorChangeAnythingOutsideTheSynchronisedRows)
+{
+    Pair();
+    Use(a);
+    RowMaker maker{QRandomGenerator(20261217), Ids("UserDataLO", "LO_ID", 5), {}};
+    for (int i = 0; i < 6; ++i)
+        maker.uuids << Module_Synchronisation::NewUUID();
+    const QStringList untouchable = Untouchable();
+    const QString log = LogPath(b);
+    QElapsedTimer budget;
+    budget.start();
+    int runs = 0;
+    while (budget.elapsed() < 3000 || runs < 5) {
+        QFile::remove(log);
+        {
+            auto file = Sqlite::Connection::Open(log, QByteArray(), true);
+            Module_Synchronisation::AddChangelogSchema(*file);
+            const int rows = static_cast<int>(maker.random.bounded(1, 40));
+            for (int row = 0; row < rows; ++row)
+                file->Execute(QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                             "PKValue, SQLStatement) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                              maker.Row());
+        }
+        // Now and then the file itself is damaged.
+        if (maker.random.bounded(6) == 0) {
+            QByteArray bytes = ReadFile(log);
+            for (int flip = 0; flip < 8; ++flip)
+                bytes[maker.random.bounded(static_cast<int>(bytes.size()))] = static_cast<char>(maker.random.bounded(256));
+            WriteFile(log, bytes);
+        }
+        Module_Synchronisation::ResetReplayPosition();
+        Replay();
+        ++runs;
+        ASSERT_EQ(Untouchable(), untouchable) << "run " << runs;
+        ASSERT_EQ(Value(QStringLiteral("PRAGMA ud.quick_check")).toString(), QStringLiteral("ok"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("fuzz.db")));
+    EXPECT_EQ(QDir(sharedFolder).entryList(QDir::Files), (QStringList{LogName(b), LogName(a)}));
+}
+
+// ---- A courier between two folders ----
+
+TEST_F(ReplayFaultsTest, CopiesCarriedAcrossTornStaleOrBesideTheirNameApplyEachRowOnce)
+{
+    a.syncFolder = HomePath() + QStringLiteral("/cloud-a");
+    b.syncFolder = HomePath() + QStringLiteral("/cloud-b");
+    QDir().mkpath(a.syncFolder);
+    QDir().mkpath(b.syncFolder);
+    Pair();
+    Use(b);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 4);
+    auto tick = [](qint64 id, bool on) {
+        Module_Web::ParseHTMLViewerOutput(
+            QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"%2"})").arg(id).arg(on ? QStringLiteral("t") : QStringLiteral("f")));
+    };
+    tick(ids[0], true);
+    tick(ids[1], true);
+    const QByteArray early = ReadFile(LogPath(b));
+    tick(ids[2], true);
+    tick(ids[0], false);
+    const QByteArray late = ReadFile(LogPath(b));
+    Leave();
+
+    const QString arrived = a.syncFolder + QLatin1Char('/') + LogName(b);
+    Use(a);
+    auto ticks = [&] {
+        QList<int> values;
+        for (qint64 id : ids)
+            values << Value(QStringLiteral("SELECT ifnull(Completed, 0) FROM ud.UserDataLO WHERE LO_ID = ?"), {id}).toInt();
+        return values;
+    };
+    // A torn copy: nothing applied.
+    WriteFile(arrived, late.left(late.size() * 2 / 3));
+    EXPECT_FALSE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{0, 0, 0, 0}));
+    // The early copy, then a "conflicted copy" of the later one beside it: only the real name counts.
+    WriteFile(arrived, early);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{1, 1, 0, 0}));
+    WriteFile(a.syncFolder + QStringLiteral("/Tarnwick_Changelog-Home (conflicted copy).db"), late);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{1, 1, 0, 0}));
+    // The later copy renamed over the file the replay read before.
+    WriteFile(arrived + QStringLiteral(".tmp"), late);
+    ASSERT_TRUE(QFile::remove(arrived));
+    ASSERT_TRUE(QFile::rename(arrived + QStringLiteral(".tmp"), arrived));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{0, 1, 1, 0}));
+    // A stale copy again after the later one: nothing is undone or applied twice.
+    WriteFile(arrived, early);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{0, 1, 1, 0}));
+    WriteFile(arrived, late);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(ticks(), (QList<int>{0, 1, 1, 0}));
+}
+
+// ---- The other device writing during the replay ----
+
+// Run as a child process: appends ticks to the named device's log through the program's own
+// logging, as the other computer does while this one replays.
+class SyncChildWriter : public TarnwickTest {};
+
+TEST_F(SyncChildWriter, AppendsTicks)
+{
+    const QString folder = qEnvironmentVariable("TARNWICK_SYNC_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "only run as the child of a concurrency test";
+    const QStringList ids = qEnvironmentVariable("TARNWICK_SYNC_CHILD_IDS").split(QLatin1Char(','));
+    const int count = qEnvironmentVariableIntValue("TARNWICK_SYNC_CHILD_COUNT");
+    StartProgramState();
+    auto& prefs = Module_Preferences::Store();
+    prefs.Set(QStringLiteral("Sync_FolderPath"), folder);
+    prefs.Set(QStringLiteral("Sync_ThisDeviceName"), QStringLiteral("Home"));
+    prefs.Set(QStringLiteral("Sync_OtherDeviceName"), QStringLiteral("Office"));
+    prefs.Set(QStringLiteral("Sync_Activated"), true);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"),
+                                                          i % 2, QStringLiteral("LO_ID"), ids[i % ids.size()].toLongLong()));
+}
+
+TEST_F(ReplayFaultsTest, RowsAppendedDuringAReplayComeWithTheNextOneAndNoneIsLostOrRepeated)
+{
+    Pair();
+    Use(a);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 7);
+    QStringList idTexts;
+    for (qint64 id : ids)
+        idTexts << QString::number(id);
+    constexpr int Rows = 400;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNWICK_SYNC_CHILD_FOLDER"), sharedFolder);
+    environment.insert(QStringLiteral("TARNWICK_SYNC_CHILD_IDS"), idTexts.join(QLatin1Char(',')));
+    environment.insert(QStringLiteral("TARNWICK_SYNC_CHILD_COUNT"), QString::number(Rows));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncChildWriter.AppendsTicks")});
+    ASSERT_TRUE(child.waitForStarted());
+    int replays = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Bounded in count and time; each replay sees a whole prefix of the child's rows.
+    while (child.state() != QProcess::NotRunning && replays < 2000 && clock.elapsed() < 60000) {
+        Replay();
+        ++replays;
+        child.waitForFinished(5);
+    }
+    if (child.state() != QProcess::NotRunning)
+        ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Count(QStringLiteral("SELECT LastChangeLogID FROM ud.SyncReplayPosition")), Rows);
+    // Each id ends with the value of the last row written for it.
+    for (size_t index = 0; index < ids.size(); ++index) {
+        int last = -1;
+        for (int i = 0; i < Rows; ++i)
+            if (static_cast<size_t>(i) % ids.size() == index)
+                last = i % 2;
+        EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {ids[index]}).toInt(), last) << ids[index];
+    }
+    EXPECT_GT(replays, 1);
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// Two devices paired through one shared folder, each with its own home and clock: every
+// writer's changes reach the other device, the two stores end equal row by row, conflicts go
+// to the later change, and the faults a cloud folder brings lose nothing and apply nothing
+// twice.
+
+#include "sync/SyncTestSupport.h"
+
+#include "bridge/Module_Web_Bridge.h"
+#include "dashboard/Module_Dashboard.h"
+#include "dashboard/Module_Tasks.h"
+#include "mainwindow/Module_Navigation.h"
+#include "practice/run/Module_Test.h"
+#include "practice/setup/TestDraws.h"
+#include "studyplan/Module_StudyPlan.h"
+#include "studyplan/cc_StudyPlan.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QFileInfo>
+
+namespace {
+
+using namespace SyncTest;
+
+class TwoDevicesTest : public Fixture {
+protected:
+    static qint64 FirstId(const char* table, const char* key, int offset = 0)
+    {
+        return Count(QStringLiteral("SELECT %1 FROM ud.%2 ORDER BY %1 LIMIT 1 OFFSET %3")
+                         .arg(QLatin1String(key), QLatin1String(table))
+                         .arg(offset));
+    }
+    static void Tick(const QString& id, bool on)
+    {
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"%1","completed":"%2"})")
+                                              .arg(id, on ? QStringLiteral("t") : QStringLiteral("f")));
+    }
+    static QVariant LOTick(qint64 id) { return Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {id}); }
+
+    // Every writer of a synchronised table, once each.
+    void ChangeEverythingOnce()
+    {
+        const qint64 lo = FirstId("UserDataLO", "LO_ID");
+        Tick(QStringLiteral("LO-%1").arg(lo), true);
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox-group","ids":["SAQ-%1","Concept-%2"],"completed":"t"})")
+                                              .arg(FirstId("UserDataSAQ", "SAQ_ID"))
+                                              .arg(FirstId("UserDataConcept", "Concept_ID")));
+        Module_Web::ParseHTMLViewerOutput(
+            QStringLiteral(R"({"type":"radiobutton","selectedanswer":"C","mcqid":"%1"})").arg(FirstId("UserDataMCQ", "MCQ_ID")));
+        Module_Dashboard::SetWrittenExamDate(QDateTime(QDate(2027, 2, 17), QTime(9, 0)));
+        Module_StudyPlan::SetStudyPlanTotalHours(444);
+        Module_StudyPlan::SetStudyPlanStartDate(QDateTime(QDate(2026, 9, 1), QTime(9, 0)));
+        Module_StudyPlan::SetStudyPlanDaysOfStudy(150);
+        Module_StudyPlan::SetEvent1StartDates();
+        const auto task = Module_Tasks::AddTask(45000);
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(Module_Tasks::UpdateTask(task->taskId, task->uuid, Module_Tasks::TaskColumn::TaskName, QStringLiteral("Read 'cardiac' notes")));
+        const auto gone = Module_Tasks::AddTask(45001);
+        ASSERT_TRUE(gone);
+        ASSERT_TRUE(Module_Tasks::DeleteTask(gone->taskId, gone->uuid));
+        {
+            cc_StudyPlan page;
+            Module_Navigation::mSelectedPrimaryLayout = &page;
+            page.btn_AddEvent1_Pressed();
+            page.Event2AddPushButton_Pressed();
+            Module_Navigation::mSelectedPrimaryLayout = nullptr;
+        }
+        // A test drawn on screen ticks its short-answer questions.
+        auto saqs = Main().Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 5"));
+        Module_Test::TestEnum kind = Module_Test::TestEnum::SAQ;
+        TestDraws::RecordTest(kind, *saqs, QDateTime(QDate(2026, 10, 1), QTime(10, 0)));
+    }
+};
+
+TEST_F(TwoDevicesTest, EveryWritersChangeReachesTheOtherDeviceAndTheStoresEndEqual)
+{
+    Pair();
+    Use(a);
+    const auto before = Synchronised();
+    ChangeEverythingOnce();
+    const auto onA = Synchronised();
+    EXPECT_NE(onA, before);
+    const QStringList unsynchronisedOnA = Everything().filter(QRegularExpression(QStringLiteral("^UserData(MyTests|TestRecords):")));
+
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Synchronised(), onA);
+    // Tests stay on the computer they were taken on.
+    EXPECT_TRUE(Everything().filter(QRegularExpression(QStringLiteral("^UserData(MyTests|TestRecords):"))).isEmpty());
+    EXPECT_FALSE(unsynchronisedOnA.isEmpty());
+    // A replayed change is never logged again.
+    EXPECT_EQ(LogCount(LogPath(b)), 0);
+
+    // And back: B's changes, the study plan reset among them, reach A.
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.ResetStudyPlan();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    Tick(QStringLiteral("LO-%1").arg(FirstId("UserDataLO", "LO_ID", 1)), true);
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Synchronised(), onB);
+    // Nothing new: nothing more happens.
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Synchronised(), onB);
+}
+
+TEST_F(TwoDevicesTest, TheLaterChangeWinsAsAnInstantWhateverTheClocksAndTiesEndEqual)
+{
+    Pair();
+    struct Case { qint64 aOffset; qint64 bOffset; const char* winner; };
+    // B's clock runs an hour ahead or behind; the later instant wins either way. On equal
+    // instants both devices keep the same value.
+    const Case cases[] = {{0, 3600, "b"}, {3600, 0, "a"}, {0, -3600, "a"}, {0, 0, "tie"}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(round);
+        const QDateTime base = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC).addDays(round++);
+        a.fixedClock = base;
+        a.clockOffsetSeconds = c.aOffset;
+        b.fixedClock = base;
+        b.clockOffsetSeconds = c.bOffset;
+        Leave();
+        Use(a);
+        const qint64 lo = FirstId("UserDataLO", "LO_ID", 2);
+        const QString topic = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID LIMIT 1")).toString();
+        // Both devices rename the same topic, each without having seen the other's change.
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET StudyTopic = 'from A' WHERE UUID = ?"), {topic});
+        Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataEvent1"), QStringLiteral("StudyTopic"),
+                                              QStringLiteral("from A"), QStringLiteral("UUID"), topic);
+        Tick(QStringLiteral("LO-%1").arg(lo), true);
+        Use(b);
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET StudyTopic = 'from B' WHERE UUID = ?"), {topic});
+        Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataEvent1"), QStringLiteral("StudyTopic"),
+                                              QStringLiteral("from B"), QStringLiteral("UUID"), topic);
+        Tick(QStringLiteral("LO-%1").arg(lo), false);
+        ASSERT_TRUE(Replay());
+        const auto onB = Synchronised();
+        Use(a);
+        ASSERT_TRUE(Replay());
+        EXPECT_EQ(Synchronised(), onB);
+        const QString name = Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString();
+        if (QLatin1String(c.winner) == QLatin1String("a"))
+            EXPECT_EQ(name, QStringLiteral("from A"));
+        else if (QLatin1String(c.winner) == QLatin1String("b"))
+            EXPECT_EQ(name, QStringLiteral("from B"));
+        else
+            EXPECT_TRUE(name == QStringLiteral("from A") || name == QStringLiteral("from B"));
+    }
+}
+
+TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
+{
+    Pair();
+    Use(a);
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    const QStringList before = Everything();
+    Leave();
+    const QString log = LogPath(b);
+    const QString now = QStringLiteral("2026-12-01 10:00:00");
+    const QString uuid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD");
+    const QVariant none;
+    const std::vector<QVariantList> rogues = {
+        {now, "executeSQL", "ud.UserDataLO", none, none, none, none, "ATTACH DATABASE '/tmp/x.db' AS x"},
+        {now, "executeSQL", "ud.UserDataLO", none, none, none, none, "PRAGMA ud.journal_mode = DELETE"},
+        {now, "executeSQL", "ud.UserDataMyTests", none, none, none, none, "DROP TABLE ud.UserDataMyTests"},
+        {now, "delete", "ud.UserDataTasks", none, none, none, none,
+         "DELETE FROM ud.UserDataTasks WHERE UUID = '" + uuid + "'; DROP TABLE ud.UserDataLO"},
+        {now, "delete", "ud.UserDataTasks", none, none, none, none, "DELETE FROM ud.UserDataTasks WHERE UUID = 'x' OR 1=1 --'"},
+        {now, "insert", "ud.UserDataTasks", none, none, none, none, "INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (1, 'not-a-uuid')"},
+        {now, "executeSQL", "ud.UserDataMyResources", none, none, none, none, "DELETE FROM ud.UserDataMyResources WHERE TRUE"},
+        {now, "update", "ud.UserDataMyTests", "Score", 0, "Test_ID", 1, none},
+        {now, "update", "ud.UserDataLO", "LO_ID", 7, "LO_ID", lo, none},
+        {now, "update", "ud.UserDataLO", "Completed = 1, LO_ID", 7, "LO_ID", lo, none},
+        {now, "update", "ud.UserDataTasks", "TaskName", "x", "UUID", "1 OR 1=1", none},
+        {now, "update", "ud.UserDataEvent1", "UUID", "not-a-uuid", "Event1_ID", 1, none},
+        {now, "update", "ud.UserDataLO", "Completed", QByteArray("blob"), "LO_ID", lo, none},
+        // A statement of a writer's shape under the wrong table name.
+        {now, "delete", "ud.UserDataLO", none, none, none, none, "DELETE FROM ud.UserDataTasks WHERE UUID = '" + uuid + "'"},
+    };
+    for (const QVariantList& row : rogues)
+        AppendRow(log, row);
+    AppendRow(log, {now, "update", "ud.UserDataLO", "Completed", 1, "LO_ID", lo, none});
+
+    Use(a);
+    const qsizetype shown = dialogs->messageBoxes.size();
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Module_Synchronisation::LastSkippedRows().size(), static_cast<qsizetype>(rogues.size()))
+        << Module_Synchronisation::LastSkippedRows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs->messageBoxes.size(), shown + 1);
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    QStringList after = Everything();
+    after.removeIf([](const QString& line) { return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("UserDataLO:")); });
+    QStringList expected = before;
+    expected.removeIf([](const QString& line) { return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("UserDataLO:")); });
+    EXPECT_EQ(after, expected);
+    // Reported once: the next display finds nothing new.
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(dialogs->messageBoxes.size(), shown + 1);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.db")));
+}
+
+TEST_F(TwoDevicesTest, UnreadableLogsApplyNothingUntilTheyAreWholeThenEverythingOnce)
+{
+    Pair();
+    Use(b);
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    const auto task = Module_Tasks::AddTask(45000);
+    ASSERT_TRUE(task);
+    Leave();
+    const QString log = LogPath(b);
+    const QByteArray whole = ReadFile(log);
+    ASSERT_GT(whole.size(), 0);
+
+    struct Damage { const char* name; std::function<void()> apply; };
+    const std::vector<Damage> damages = {
+        {"zero length", [&] { WriteFile(log, QByteArray()); }},
+        {"truncated", [&] { WriteFile(log, whole.left(whole.size() / 2)); }},
+        {"not a database", [&] { WriteFile(log, QByteArray("this is no database").repeated(300)); }},
+        {"missing", [&] { QFile::remove(log); }},
+        // A half-written file whose journal the cloud delivered beside it.
+        {"hot journal", [&] {
+             WriteFile(log, whole.left(whole.size() / 2));
+             QByteArray journal = whole.left(512);
+             journal.replace(0, 8, QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8));
+             WriteFile(log + QStringLiteral("-journal"), journal);
+         }},
+    };
+    Use(a);
+    const auto before = Synchronised();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        damage.apply();
+        EXPECT_FALSE(Replay());
+        EXPECT_EQ(Synchronised(), before);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncReplayPosition")), 0);
+        QFile::remove(log + QStringLiteral("-journal"));
+    }
+    WriteFile(log, whole);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 1);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 1);
+}
+
+TEST_F(TwoDevicesTest, AReplayCutShortKeepsNothingAndTheNextAppliesEachRowOnce)
+{
+    Pair();
+    Use(b);
+    std::vector<Module_Tasks::NewTask> tasks;
+    for (int i = 0; i < 20; ++i)
+        tasks.push_back(*Module_Tasks::AddTask(45000 + i));
+    Use(a);
+    const auto before = Synchronised();
+    // The store fills up in the middle of the run.
+    Main().Execute(QStringLiteral("CREATE TEMP TRIGGER Full AFTER INSERT ON ud.UserDataTasks WHEN NEW.DueDate_ID = 45010 "
+                                  "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END"));
+    EXPECT_FALSE(Replay());
+    EXPECT_EQ(Synchronised(), before);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncReplayPosition")), 0);
+    Main().Execute(QStringLiteral("DROP TRIGGER temp.Full"));
+    ASSERT_TRUE(Replay());
+    for (const auto& task : tasks)
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task.uuid}), 1);
+}
+
+TEST_F(TwoDevicesTest, AfterACrashWithoutSavedPreferencesNoRowIsReplayedAgain)
+{
+    Pair();
+    Use(b);
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    Crash();
+    Use(a);
+    // Changed here without a log row: a second replay of B's tick would undo it.
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 0 WHERE LO_ID = ?"), {lo});
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 0);
+}
+
+TEST_F(TwoDevicesTest, ALogStartedAnewIsReplayedFromItsFirstRow)
+{
+    Pair();
+    Use(b);
+    const qint64 first = FirstId("UserDataLO", "LO_ID");
+    for (int i = 0; i < 5; ++i)
+        Tick(QStringLiteral("LO-%1").arg(FirstId("UserDataLO", "LO_ID", i)), true);
+    Use(a);
+    ASSERT_TRUE(Replay());
+    // B pairs again: its log starts at id 1, below where A got to.
+    Use(b);
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    ASSERT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    Tick(QStringLiteral("LO-%1").arg(first), false);
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(first).toInt(), 0);
+}
+
+TEST_F(TwoDevicesTest, ALocalWriteThatFailsLogsNothingAndAnUnwritableLogKeepsTheLocalChange)
+{
+    Pair();
+    Use(a);
+    const qint64 before = LogCount(LogPath(a));
+    // The task's own write fails: nothing goes into the log.
+    Main().Execute(QStringLiteral("CREATE TEMP TRIGGER NoTasks BEFORE INSERT ON ud.UserDataTasks BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(Module_Tasks::AddTask(45000, QStringLiteral("quiet")));
+    EXPECT_EQ(LogCount(LogPath(a)), before);
+    Main().Execute(QStringLiteral("DROP TRIGGER temp.NoTasks"));
+
+    // Our own log cannot be written (a folder stands where its journal would go, which even
+    // an administrator cannot write through): the local change stands, the writer carries on.
+    ASSERT_TRUE(QDir().mkpath(LogPath(a) + QStringLiteral("-journal")));
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    EXPECT_FALSE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"), 1,
+                                                       QStringLiteral("LO_ID"), lo));
+    ASSERT_TRUE(QDir(LogPath(a) + QStringLiteral("-journal")).removeRecursively());
+    EXPECT_EQ(LogCount(LogPath(a)), before);
+}
+
+TEST_F(TwoDevicesTest, AFolderMissingForAMomentFailsTheReplayUntilItIsBack)
+{
+    Pair();
+    Use(b);
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    Use(a);
+    ASSERT_TRUE(QDir().rename(sharedFolder, sharedFolder + QStringLiteral("-away")));
+    EXPECT_FALSE(Replay());
+    EXPECT_NE(LOTick(lo).toInt(), 1);
+    EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    ASSERT_TRUE(QDir().rename(sharedFolder + QStringLiteral("-away"), sharedFolder));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+}
+
+} // namespace
