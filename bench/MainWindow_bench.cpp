@@ -1,12 +1,11 @@
 // Switching between two list pages of the main window. The fill-only case closes one page,
 // makes, embeds and fills the other; the painted case waits, as a user does, for the new
-// page to be loaded and on screen.
+// page to be loaded and its frame composited: a grab of the view shows the new page.
 
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
-#include "bridge/SpareViewer.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
@@ -17,8 +16,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -107,34 +110,85 @@ private:
     QWebEngineScript mScript;
 };
 
-// Waits until the viewer has loaded a page whose address ends with `file` and that page has
-// reported a frame drawn; false after 20 s. `clock` gives the moment the load finished.
-bool WaitUntilPainted(AutoFocusHTMLViewer* viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs,
-                      QJsonObject& report)
+// Whether two grabs of the view show the same page: sizes alike and at most one pixel in 200
+// different (a caret or a fading scroll bar may differ between two visits).
+bool SameFrame(const QImage& a, const QImage& b)
 {
-    if (!viewer)
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 different = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            different += p[column] != q[column];
+    }
+    return different * 200 <= qint64(x.width()) * x.height();
+}
+
+QImage Grab(QWidget* view) { return view ? view->grab().toImage() : QImage(); }
+
+// Waits until the view of the page shown (`viewer()`, asked again each time) has loaded a page
+// whose address ends with `file`, that page has reported a frame drawn and, when `composited`
+// is given, a grab of the view shows it; false after 20 s. `clock` gives the moments the load
+// finished and the frame was seen.
+template <typename ViewerOf>
+bool WaitUntilPainted(const ViewerOf& viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs,
+                      QJsonObject& report, const QImage& composited = {}, double* compositedMs = nullptr)
+{
+    AutoFocusHTMLViewer* view = viewer();
+    if (!view)
         return false;
     QEventLoop loop;
-    bool loaded = false, painted = false;
+    bool loaded = false, painted = false, shown = composited.isNull();
     const auto check = [&] {
-        if (loaded && painted)
+        if (loaded && painted && shown)
             loop.quit();
     };
-    QObject::connect(viewer, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
-        loaded = ok && viewer->url().path().endsWith(file);
+    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        loaded = ok && view->url().path().endsWith(file);
         loadedMs = clock.nsecsElapsed() / 1e6;
         check();
     });
-    QObject::connect(viewer, &AutoFocusHTMLViewer::PageMessage, &loop, [&](const QString& type, const QString& json) {
+    QObject::connect(view, &AutoFocusHTMLViewer::PageMessage, &loop, [&](const QString& type, const QString& json) {
         if (type == QLatin1String(PaintedProbe::Type) && json.contains(file)) {
             painted = true;
             report = QJsonDocument::fromJson(json.toUtf8()).object();
         }
         check();
     });
+    // The frame is looked for from the click on: after each frame the view renders, a grab.
+    // (Grabbing on a timer instead would keep the event-loop thread, which also runs the
+    // engine's browser side, from loading the page.)
+    QPointer<QQuickWindow> rendering;
+    if (auto* quick = qobject_cast<QQuickWidget*>(view->focusProxy()))
+        rendering = quick->quickWindow();
+    if (!shown && !rendering)
+        return false;
+    bool grabAsked = false;
+    const auto look = [&] {
+        grabAsked = false;
+        if (shown || !SameFrame(Grab(viewer()), composited))
+            return;
+        shown = true;
+        if (compositedMs)
+            *compositedMs = clock.nsecsElapsed() / 1e6;
+        check();
+    };
+    if (!shown) {
+        QObject::connect(rendering, &QQuickWindow::afterRendering, &loop, [&] {
+            if (!grabAsked) {
+                grabAsked = true;
+                QTimer::singleShot(0, &loop, look);
+            }
+        });
+        // The frame may be on screen already.
+        QTimer::singleShot(0, &loop, look);
+    }
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
-    return loaded && painted;
+    return loaded && painted && shown;
 }
 
 // Runs the event loop for a while, as the time a user looks at a page before the next click.
@@ -145,7 +199,7 @@ void UserPause(int milliseconds)
     loop.exec();
 }
 
-// From the click to the other list page loaded and drawn, on the shipped bank.
+// From the click to the other list page loaded, drawn and composited, on the shipped bank.
 void BM_ListPageSwitchToPainted(benchmark::State& state)
 {
     OpenWindow open(state);
@@ -157,29 +211,45 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
         auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
         return list ? list->ListLayoutHTMLViewer() : nullptr;
     };
-    UserPause(1000);
-    std::vector<double> times, loadTimes, fillTimes;
+    // Each page twice, to learn what its settled frame looks like once its first-open notice
+    // has gone.
+    QImage frames[2];
+    for (const bool mcqs : {true, false, true, false}) {
+        QElapsedTimer clock;
+        clock.start();
+        double loadedMs = 0;
+        QJsonObject report;
+        open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
+        if (!WaitUntilPainted(viewer, file, clock, loadedMs, report)) {
+            state.SkipWithError("the page was not drawn");
+            return;
+        }
+        UserPause(1000);
+        frames[mcqs] = Grab(viewer());
+    }
+    std::vector<double> times, loadTimes, fillTimes, paintTimes;
     // Moments inside the page, from the click: its navigation began, its file had been read,
     // its document was parsed, and its first paint.
     std::vector<double> navigationStarts, responsesEnded, documentsReady, firstPaints;
-    int sparesTaken = 0;
+    int viewersReused = 0;
     bool mcqs = false;
     for (auto _ : state) {
         mcqs = !mcqs;
-        const AutoFocusHTMLViewer* spare = SpareViewer::Ready() ? SpareViewer::Current() : nullptr;
+        const AutoFocusHTMLViewer* before = viewer();
         QElapsedTimer clock;
         const qint64 clickedAt = QDateTime::currentMSecsSinceEpoch();
         clock.start();
         open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
-        sparesTaken += spare && viewer() == spare;
+        viewersReused += before && viewer() == before;
         fillTimes.push_back(clock.nsecsElapsed() / 1e6);
-        double loadedMs = 0;
+        double loadedMs = 0, compositedMs = 0;
         QJsonObject report;
-        if (!WaitUntilPainted(viewer(), file, clock, loadedMs, report)) {
-            state.SkipWithError("the page was not drawn");
+        if (!WaitUntilPainted(viewer, file, clock, loadedMs, report, frames[mcqs], &compositedMs)) {
+            state.SkipWithError("the page was not drawn and composited");
             break;
         }
-        times.push_back(clock.nsecsElapsed() / 1e6);
+        paintTimes.push_back(clock.nsecsElapsed() / 1e6);
+        times.push_back(compositedMs);
         loadTimes.push_back(loadedMs);
         const double origin = report.value(QStringLiteral("origin")).toDouble() - static_cast<double>(clickedAt);
         navigationStarts.push_back(origin);
@@ -196,8 +266,12 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
+    // From the click to the first grab that shows the new page.
     state.counters["median_ms"] = median(times);
     state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
+    // When the page had reported its second animation frame and the frame was seen, whichever
+    // came last.
+    state.counters["painted_median_ms"] = median(paintTimes);
     // When the load finished, for telling loading from drawing.
     state.counters["loaded_median_ms"] = median(loadTimes);
     state.counters["filled_median_ms"] = median(fillTimes);
@@ -206,8 +280,8 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     state.counters["responded_median_ms"] = median(responsesEnded);
     state.counters["domready_median_ms"] = median(documentsReady);
     state.counters["firstpaint_median_ms"] = median(firstPaints);
-    // Switches whose page found a viewer made ahead of time.
-    state.counters["spares_taken"] = sparesTaken;
+    // Switches whose page loaded into the view of the page left.
+    state.counters["viewers_reused"] = viewersReused;
 }
 BENCHMARK(BM_ListPageSwitchToPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

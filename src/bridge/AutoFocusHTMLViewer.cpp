@@ -158,6 +158,7 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     mChannel = new QWebChannel(this);
     mBridge = new ZumraBridge(this);
     mChannel->registerObject(QStringLiteral("zumra"), mBridge);
+    mNewFocusPolicy = focusPolicy();
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         mLoading = true;
         Event_DocumentBegin(page()->requestedUrl().toString());
@@ -182,14 +183,30 @@ void AutoFocusHTMLViewer::HandOver(QWidget* parent, const QString& name)
 {
     setParent(parent);
     setObjectName(name);
-    AllowWebpageDisplay = true;
-    AutoFocusOn = false;
-    // The blank page it warmed on is nobody's document: scripts wait for the page's own.
-    DocumentCompletedLoading = false;
-    mCurrURL.clear();
-    mPendingScripts.clear();
+    ResetForNextPage();
     // Hidden while it waited; it now shows with its parent.
     show();
+}
+
+void AutoFocusHTMLViewer::Park(QWidget* holder)
+{
+    setParent(holder);
+    hide();
+    setObjectName(QStringLiteral("SpareHTMLViewer"));
+    ResetForNextPage();
+}
+
+void AutoFocusHTMLViewer::ResetForNextPage()
+{
+    AllowWebpageDisplay = true;
+    AutoFocusOn = false;
+    setFocusPolicy(mNewFocusPolicy);
+    // The document it shows now is nobody's: scripts wait for the next page's own, and work
+    // the page left had put off for it finds another document.
+    DocumentCompletedLoading = false;
+    ++mDocumentNumber;
+    mCurrURL.clear();
+    mPendingScripts.clear();
 }
 
 QWebEngineProfile* AutoFocusHTMLViewer::Profile()

@@ -72,6 +72,9 @@ public:
     // A viewer made ahead of time becomes a page's viewer: moved into parent, named, and
     // back to a new viewer's state. Its channel stays; the next navigation checks it again.
     void HandOver(QWidget* parent, const QString& name);
+    // The viewer of a page being left waits, hidden in holder, for the next page: no longer the
+    // page's (a new viewer's state), though its document stays until the next one loads.
+    void Park(QWidget* holder);
     // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
     // navigations and its page's messages, runs none of the program's scripts and emits nothing.
     void Retire();
@@ -95,6 +98,8 @@ private:
     friend class AutoFocusHTMLViewerPage;
     // Offers the channel to program pages only, before the document is created.
     void PrepareChannelFor(const QUrl& url);
+    // Back to a new viewer's state, for the next page that takes it.
+    void ResetForNextPage();
     QString mCurrURL;
     QWebChannel* mChannel = nullptr;
     ZumraBridge* mBridge = nullptr;
@@ -102,4 +107,5 @@ private:
     bool mLoading = false;
     bool mRetired = false;
     quint64 mDocumentNumber = 0;
+    Qt::FocusPolicy mNewFocusPolicy = Qt::NoFocus;
 };

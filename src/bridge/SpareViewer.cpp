@@ -88,6 +88,40 @@ AutoFocusHTMLViewer* TakeOrMake(QWidget* parent, const QString& name)
     return new AutoFocusHTMLViewer(parent, name);
 }
 
+void Keep(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder)
+{
+    if (!viewer || !holder || viewer->Retired())
+        return;
+    // The page's handlers would see the next page's loads and messages until the page is
+    // deleted: only the viewer's own connections stay.
+    const auto ownedByViewer = [viewer](const QObject* object) {
+        for (; object; object = object->parent())
+            if (object == viewer)
+                return true;
+        return false;
+    };
+    if (formerPage) {
+        QList<QObject*> receivers = formerPage->findChildren<QObject*>();
+        receivers.append(formerPage);
+        for (QObject* receiver : receivers)
+            if (!ownedByViewer(receiver)) {
+                QObject::disconnect(viewer, nullptr, receiver, nullptr);
+                QObject::disconnect(viewer->page(), nullptr, receiver, nullptr);
+            }
+    }
+    if (sSpare && sSpare != viewer) {
+        AutoFocusHTMLViewer* spare = sSpare;
+        sSpare = nullptr;
+        // It belongs to no page: it goes at the next DeleteRetired.
+        spare->Retire();
+        sRetired.append({spare, nullptr});
+    }
+    viewer->Park(holder);
+    sSpare = viewer;
+    // It has a document and a render process: as good as warm.
+    sWarm = true;
+}
+
 void Discard() { Drop(QStringLiteral("discarded")); }
 
 bool Ready() { return sSpare && sWarm; }

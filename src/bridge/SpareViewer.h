@@ -1,9 +1,12 @@
 #pragma once
-// A content viewer made ahead of time. Making a web view costs a page, its settings, its
-// channel and, once it loads, a render process; a page switch that pays for them keeps the
-// user waiting. The main window asks for a spare in the idle time after a switch; the spare
-// loads a blank program page in the background, so its render process, the channel script
-// and the fonts are ready; the next page that needs a viewer takes it instead of making one.
+// The content viewer the next page takes instead of making one. Making a web view costs a
+// page, its settings, its channel and, once it loads, a render process; showing a view for the
+// first time costs its compositing surface. A page switch that pays for them keeps the user
+// waiting. So the page left hands its viewer on (Keep): the next page loads its document into
+// a view that lives and has drawn at the page's size, and a list page shown is the only view
+// alive. Where the page shown has no viewer to hand on, the main window makes a spare in the
+// idle time after a switch: it loads a blank program page in the background, so its render
+// process, the channel script and the fonts are ready.
 
 #include <QList>
 #include <QString>
@@ -22,6 +25,11 @@ void Prepare(QWidget* holder);
 AutoFocusHTMLViewer* Take(QWidget* parent, const QString& name);
 // The spare if it is ready, else a new viewer: what a page makes its viewer with.
 AutoFocusHTMLViewer* TakeOrMake(QWidget* parent, const QString& name);
+// Makes the viewer of a page being left the spare: hidden in `holder`, cut off from
+// `formerPage` (whose handlers no longer see its signals), with a new viewer's state. Its
+// document stays until the next page loads its own; its channel stays and is checked again at
+// that navigation. A spare waiting already is retired.
+void Keep(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder);
 // Deletes the spare, if any.
 void Discard();
 // Whether a warm spare is waiting to be taken.

@@ -105,6 +105,8 @@ Page& LayoutAs(const QPointer<QWidget>& layout, const char* what)
     return *RequireObject(qobject_cast<Page*>(layout.data()), what);
 }
 
+int Area(const QWidget* widget) { return widget->width() * widget->height(); }
+
 void ReplaceFirst(QString& text, const QString& placeholder, const QString& replacement)
 {
     if (const qsizetype at = text.indexOf(placeholder); at >= 0)
@@ -136,6 +138,7 @@ TarnwickWindow::TarnwickWindow()
     // The next page's viewer is made while the user reads this one: late enough that the page
     // just shown has drawn, and only once a burst of switches has ended.
     mSpareTimer = new QTimer(this);
+    mSpareTimer->setObjectName(QStringLiteral("SpareViewerTimer"));
     mSpareTimer->setSingleShot(true);
     mSpareTimer->setInterval(SpareViewerDelayMs);
     connect(mSpareTimer, &QTimer::timeout, this, [this] { RunGuardedCall([this] { PrepareSpareViewer(); }); });
@@ -274,6 +277,11 @@ void TarnwickWindow::PrepareSpareViewer()
                 return;
             }
     SpareViewer::DeleteRetired();
+    // A page with a viewer hands it on at the next switch: no second view is needed.
+    if (QWidget* shown = mLayoutPanel->currentWidget())
+        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
+            if (!viewer->Retired())
+                return;
     SpareViewer::Prepare(this);
 }
 
@@ -338,11 +346,20 @@ void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
 {
     QWidget* page = layout.data();
     layout = nullptr;
-    // The page left goes now, but its viewers later: tearing their documents down would hold
-    // up the next page in the render process they share.
-    if (page)
-        for (AutoFocusHTMLViewer* viewer : page->findChildren<AutoFocusHTMLViewer*>())
-            SpareViewer::Retire(viewer, this);
+    // The page left goes now. Its main viewer becomes the next page's, which loads into a
+    // living view; its other viewers go later: tearing their documents down would hold up the
+    // next page in the render process they share.
+    if (page) {
+        const QList<AutoFocusHTMLViewer*> viewers = page->findChildren<AutoFocusHTMLViewer*>();
+        AutoFocusHTMLViewer* kept = nullptr;
+        for (AutoFocusHTMLViewer* viewer : viewers)
+            if (!viewer->Retired() && (!kept || Area(viewer) > Area(kept)))
+                kept = viewer;
+        for (AutoFocusHTMLViewer* viewer : viewers)
+            if (viewer != kept)
+                SpareViewer::Retire(viewer, this);
+        SpareViewer::Keep(kept, page, this);
+    }
     DiscardLater(page);
 }
 

@@ -98,7 +98,8 @@ private:
     QWidget* AddTempPanel(int returnPageIndex);
     void RemoveTempPanels();
     void PopulatePage(Module_Navigation::PageEnum page, const QVariantMap& parameters);
-    // Makes a spare viewer once the page shown has finished loading.
+    // Makes a spare viewer once the page shown has finished loading, unless that page has a
+    // viewer of its own to hand on to the next page.
     void PrepareSpareViewer();
 
     QStackedWidget* mLayoutPanel = nullptr;

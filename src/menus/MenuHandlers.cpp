@@ -48,6 +48,11 @@ bool Dispatch(const QString& itemName)
 
 void BindEditActions(QWebEngineView* viewer)
 {
+    // A viewer passes from page to page; its bindings stay with it.
+    static const char* const bound = "tarnwickEditActionsBound";
+    if (!viewer || viewer->property(bound).toBool())
+        return;
+    viewer->setProperty(bound, true);
     const auto bind = [viewer](const char* itemName, const std::function<void()>& action) {
         Bind(viewer, QString::fromLatin1(itemName), [viewer, action] {
             // The engine focuses a child of the view, not the view itself.

@@ -1,15 +1,20 @@
-// The viewer made ahead of time: the next list page takes it warm and keeps the channel rules;
-// a switch while a page still loads, a switch during a running test and a spare that fails to
-// start each end with one page shown, its channel working, and no viewer left over.
+// The viewer the next page takes: the page left hands its viewer on (one living view per
+// switch, under the same channel rules, cut off from the page it came from); a spare is made
+// only where the page shown has no viewer; a switch while a page still loads, a switch during
+// a running test and a spare that fails to start each end with one page shown, its channel
+// working, and no viewer left over.
 
 #include "MainWindowTestSupport.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
+#include "dashboard/BarChartHTMLViewer.h"
+#include "dashboard/cc_Dashboard.h"
 #include "practice/run/Module_Test.h"
 #include "support/PageTestSupport.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWebEnginePage>
 
 namespace {
@@ -56,6 +61,17 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !seen.messages.isEmpty(); }));
     }
 
+    // Whether the window has decided on a spare after the last switch: the page shown has
+    // loaded and the window's wait for the idle time has run out.
+    static bool WaitForSpareDecided(TarnwickWindow& window)
+    {
+        auto* timer = window.findChild<QTimer*>(QStringLiteral("SpareViewerTimer"));
+        return timer && WaitFor([timer] {
+                   AutoFocusHTMLViewer* viewer = ListViewer();
+                   return !timer->isActive() && (!viewer || !viewer->Loading());
+               });
+    }
+
     // Every viewer alive once the pages left are gone: the shown page's, and the spare, if
     // any, hidden in the window. The viewers of the pages left go in the idle time after the
     // switch.
@@ -81,87 +97,114 @@ protected:
     }
 };
 
-TEST_F(SpareViewerTest, TheNextPageTakesTheWarmSpareUnderTheSameChannelRules)
+TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameChannelRules)
 {
     TarnwickWindow& window = OpenWindow();
     window.GoToPage(PageEnum::MCQs, true);
     ExpectListShownWithItsChannel();
-    ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
-    QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
-    EXPECT_FALSE(spare->isVisible());
-    EXPECT_TRUE(spare->url().path().endsWith(QLatin1String("HTML/SpareViewer.html")));
-    // It waits in the shown page's render process, so the page that takes it finds the
-    // process warm.
-    EXPECT_EQ(spare->page()->renderProcessPid(), ListViewer()->page()->renderProcessPid());
+    // The list page hands its viewer on at the next switch: no second view waits beside it.
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    EXPECT_EQ(SpareViewer::Current(), nullptr);
+    QPointer<AutoFocusHTMLViewer> viewer = ListViewer();
+    QPointer<QWidget> left = Module_Navigation::mSelectedPrimaryLayout.data();
+    // A handler of the page left, which is deleted only once the switch's event has ended.
+    int leftPageSaw = 0;
+    QObject::connect(viewer, &AutoFocusHTMLViewer::PostDocComplete, left, [&leftPageSaw] { ++leftPageSaw; });
 
     window.GoToPage(PageEnum::SAQs, true);
-    EXPECT_EQ(ListViewer(), spare.data());
-    EXPECT_EQ(spare->objectName(), QStringLiteral("SAQHTMLViewer"));
-    EXPECT_EQ(spare->parentWidget(), Module_Navigation::mSelectedPrimaryLayout.data());
-    // Until its own page has loaded, scripts wait rather than run in the blank page.
-    EXPECT_FALSE(spare->DocumentCompletedLoading);
-    EXPECT_FALSE(spare->AllowWebpageDisplay);
+    EXPECT_EQ(ListViewer(), viewer.data());
+    EXPECT_EQ(viewer->objectName(), QStringLiteral("SAQHTMLViewer"));
+    EXPECT_EQ(viewer->parentWidget(), Module_Navigation::mSelectedPrimaryLayout.data());
+    // Until its own page has loaded, scripts wait rather than run in the page left.
+    EXPECT_FALSE(viewer->DocumentCompletedLoading);
+    EXPECT_FALSE(viewer->AllowWebpageDisplay);
+    ASSERT_TRUE(left);
     ExpectListShownWithItsChannel();
+    EXPECT_EQ(leftPageSaw, 0);
     ExpectNoOrphanViewer();
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    EXPECT_EQ(SpareViewer::Current(), nullptr);
 
-    // The next spare is a new viewer.
-    ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
-    EXPECT_NE(SpareViewer::Current(), spare.data());
+    // The dashboard's chart takes it too, and gives it back to the next list page.
+    window.GoToPage(PageEnum::Dashboard, true);
+    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
+    EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
+    EXPECT_TRUE(viewer->ChannelOffered());
+    window.GoToPage(PageEnum::SAQs, true);
+    EXPECT_EQ(ListViewer(), viewer.data());
+    ExpectListShownWithItsChannel();
 
-    // The viewer taken still checks the channel at each navigation: a foreign file in it
-    // gets no channel.
+    // It still checks the channel at each navigation: a foreign file in it gets no channel.
     const QString foreign = DocumentsRoot() + QStringLiteral("/foreign.html");
     WriteFile(foreign, "<html><body><p>mine</p></body></html>");
-    ASSERT_TRUE(LoadAndWait(*spare, foreign));
-    EXPECT_FALSE(spare->ChannelOffered());
-    EXPECT_EQ(RunScript(*spare, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+    ASSERT_TRUE(LoadAndWait(*viewer, foreign));
+    EXPECT_FALSE(viewer->ChannelOffered());
+    EXPECT_EQ(RunScript(*viewer, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
 }
 
-TEST_F(SpareViewerTest, ThePageLeftKeepsItsViewerCutOffFromTheProgramUntilTheNextSpareIsMade)
+TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLargestViewer)
 {
+    // A page of two viewers, standing in for the test page (filled by nothing without a test).
+    QPointer<AutoFocusHTMLViewer> large, small;
+    TarnwickWindow::SetPageMakerForTests([&](PageEnum page) -> QWidget* {
+        if (page != PageEnum::Test)
+            return nullptr;
+        auto* made = new QWidget;
+        large = SpareViewer::TakeOrMake(made, QStringLiteral("LargeViewer"));
+        large->setGeometry(0, 0, 600, 400);
+        small = new AutoFocusHTMLViewer(made, QStringLiteral("SmallViewer"));
+        small->setGeometry(600, 0, 100, 100);
+        large->LoadNewPage(SpareViewer::WarmPagePath());
+        small->LoadNewPage(SpareViewer::WarmPagePath());
+        return made;
+    });
     TarnwickWindow& window = OpenWindow();
-    window.GoToPage(PageEnum::MCQs, true);
-    ExpectListShownWithItsChannel();
-    QPointer<AutoFocusHTMLViewer> left = ListViewer();
+    window.GoToPage(PageEnum::Test, true);
+    ASSERT_TRUE(WaitFor([&] { return large && small && large->DocumentCompletedLoading && small->DocumentCompletedLoading; }));
     PageMessages seen;
-    seen.Observe(left);
-    int loads = 0;
-    QObject::connect(left, &QWebEngineView::loadFinished, [&loads] { ++loads; });
+    seen.Observe(small);
 
     window.GoToPage(PageEnum::SAQs, true);
-    DeleteLaterNow();
-    ASSERT_TRUE(left);
-    EXPECT_EQ(SpareViewer::Retired(), QList<AutoFocusHTMLViewer*>{left.data()});
-    EXPECT_FALSE(left->isVisible());
-    EXPECT_EQ(left->parentWidget(), &window);
-    EXPECT_TRUE(left->Retired());
-    EXPECT_FALSE(left->ChannelOffered());
-    // Its page may still run, but neither its messages nor its signals reach anybody.
-    RunScript(*left, QStringLiteral("executeInZumra('probe', JSON.stringify({type: 'probe'})); true"));
+    EXPECT_EQ(ListViewer(), large.data());
+    ASSERT_TRUE(small);
+    EXPECT_EQ(SpareViewer::Retired(), QList<AutoFocusHTMLViewer*>{small.data()});
+    EXPECT_FALSE(small->isVisible());
+    EXPECT_TRUE(small->Retired());
+    EXPECT_FALSE(small->ChannelOffered());
+    // Its page may still run, but its messages reach nobody; it goes after the page it was on.
+    RunScript(*small, QStringLiteral("executeInZumra('probe', JSON.stringify({type: 'probe'})); true"));
     ExpectListShownWithItsChannel();
     EXPECT_TRUE(seen.messages.isEmpty());
-    EXPECT_EQ(loads, 0);
+    ExpectNoOrphanViewer();
+    EXPECT_FALSE(small);
 
-    // It goes when the next spare is made, after the page it came from.
-    ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
-    DeleteLaterNow();
-    DeleteLaterNow();
-    EXPECT_FALSE(left);
-    EXPECT_TRUE(SpareViewer::Retired().isEmpty());
-
-    // Nor does a viewer go before its page, which still waits to be deleted: the page reaches
-    // its viewer through a plain pointer.
-    QPointer<QWidget> secondPage = Module_Navigation::mSelectedPrimaryLayout.data();
-    QPointer<AutoFocusHTMLViewer> second = ListViewer();
+    // A page without a viewer: the list's viewer waits hidden in the window as the spare, and
+    // the next list page takes it.
+    window.GoToPage(PageEnum::StudyPlan, true);
+    QPointer<AutoFocusHTMLViewer> kept = large.data();
+    EXPECT_EQ(SpareViewer::Current(), kept.data());
+    EXPECT_TRUE(SpareViewer::Ready());
+    EXPECT_FALSE(kept->isVisible());
+    EXPECT_EQ(kept->parentWidget(), &window);
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    EXPECT_EQ(SpareViewer::Current(), kept.data());
     window.GoToPage(PageEnum::MCQs, true);
-    SpareViewer::DeleteRetired();
-    ASSERT_TRUE(secondPage);
-    QCoreApplication::sendPostedEvents(second.data(), QEvent::DeferredDelete);
-    EXPECT_TRUE(second);
+    EXPECT_EQ(ListViewer(), kept.data());
+    ExpectListShownWithItsChannel();
+
+    // Without a viewer to hand on, the window makes a spare while the user reads the page.
+    window.GoToPage(PageEnum::StudyPlan, true);
+    EXPECT_EQ(SpareViewer::Current(), kept.data());
+    SpareViewer::Discard();
     DeleteLaterNow();
-    DeleteLaterNow();
-    EXPECT_FALSE(secondPage);
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(kept);
+    ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
+    EXPECT_TRUE(SpareViewer::Current()->url().path().endsWith(QLatin1String("HTML/SpareViewer.html")));
+    window.GoToPage(PageEnum::SAQs, true);
+    ExpectListShownWithItsChannel();
+    ExpectNoOrphanViewer();
 }
 
 TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)
@@ -173,7 +216,6 @@ TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)
     const Case cases[] = {
         {"a switch while the previous switch's page still loads",
          [](TarnwickWindow& window) {
-             ASSERT_TRUE(WaitFor([] { return SpareViewer::Ready(); }));
              window.GoToPage(PageEnum::SAQs, true);
              ASSERT_FALSE(ListViewer()->DocumentCompletedLoading);
              window.GoToPage(PageEnum::MCQs, true);
