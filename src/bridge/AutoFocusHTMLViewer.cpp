@@ -194,6 +194,9 @@ void AutoFocusHTMLViewer::Park(QWidget* holder)
     hide();
     setObjectName(QStringLiteral("SpareHTMLViewer"));
     ResetForNextPage();
+    // The next page shows the view before its own document has drawn: blank, as a new view
+    // is, rather than the page left squeezed or stretched to another page's place.
+    page()->runJavaScript(QStringLiteral("document.documentElement && (document.documentElement.style.visibility = 'hidden');"));
 }
 
 void AutoFocusHTMLViewer::ResetForNextPage()
