@@ -481,29 +481,31 @@ void App::AddMenuHandlers()
         {"UpdateItem", &App::UpdateItem_Action},
     };
     MainMenuBar* bar = TheMainMenuBar();
-    // A shown page that takes the command first keeps it from the application's handler.
-    for (const auto& [name, handler] : bindings) {
-        QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
-        connect(entry, &QAction::triggered, this, [this, handler = handler, name = QString::fromLatin1(name)] {
+    // Every command goes one way: its state is checked again (a shortcut may come long after
+    // the menu last opened), then the shown pages bound to the item are asked, then the
+    // application's handler runs unless a page took the command.
+    const auto route = [this, bar](const QString& name, const std::function<void()>& command) {
+        QAction* entry = RequireObject(bar->Entry(name), name.toLatin1().constData());
+        connect(entry, &QAction::triggered, this, [this, entry, name, command] {
             RunGuardedCall([&] {
+                if (TarnwickWindow* window = MainWindow())
+                    window->Event_MenuBarSelected();
+                if (!entry->isEnabled())
+                    return;
                 if (!MenuHandlers::Dispatch(name))
-                    (this->*handler)();
+                    command();
             });
         });
-    }
-    // The Edit items act only on the focused control that takes them (a page viewer).
-    for (const char* name : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"}) {
-        QAction* entry = RequireObject(bar->Entry(QString::fromLatin1(name)), name);
-        connect(entry, &QAction::triggered, this,
-                [name = QString::fromLatin1(name)] { RunGuardedCall([&] { MenuHandlers::Dispatch(name); }); });
-    }
+    };
+    for (const auto& [name, handler] : bindings)
+        route(QString::fromLatin1(name), [this, handler = handler] { (this->*handler)(); });
     QAction* fontDefault = RequireObject(bar->Entry(QStringLiteral("FontSizeDefaultItem")), "FontSizeDefaultItem");
-    connect(fontDefault, &QAction::triggered, this, [this, fontDefault] {
-        RunGuardedCall([&] {
-            if (!MenuHandlers::Dispatch(QStringLiteral("FontSizeDefaultItem")))
-                FontSizeDefaultItem_Action(fontDefault->data().toInt());
-        });
-    });
+    route(QStringLiteral("FontSizeDefaultItem"), [this, fontDefault] { FontSizeDefaultItem_Action(fontDefault->data().toInt()); });
+    // The Edit items act on the focused control: a page viewer through its binding, else the
+    // focused text field.
+    for (const char* name : {"EditUndo", "EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"})
+        route(QString::fromLatin1(name), [name = QString::fromLatin1(name)] { MenuHandlers::EditFocusedField(name); });
+    route(QStringLiteral("FileQuit"), [this] { QuitProgram(); });
 }
 
 bool App::SetThemeAction(int theme)

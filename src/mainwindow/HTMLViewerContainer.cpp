@@ -10,10 +10,8 @@
 #include "lookups/Module_Global_Definitions.h"
 #include "mainwindow/PageNavigation.h"
 #include "mainwindow/TempLayouts.h"
-#include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -77,18 +75,15 @@ HTMLViewerContainer::HTMLViewerContainer(QWidget* parent) : QWidget(parent)
 
 void HTMLViewerContainer::AddMenuHandlers()
 {
-    MainMenuBar* bar = TheMainMenuBar();
-    // The application's own handler of the same item runs as well and stores the size.
+    // The page rescales itself and leaves the command to the application, which stores the size.
     const std::pair<const char*, const char*> sizes[] = {{"FontSizeSmallItem", "0.8"}, {"FontSizeDefaultItem", "1"},
                                                          {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}};
     for (const auto& [name, factor] : sizes)
-        if (QAction* item = bar->Entry(QString::fromLatin1(name)))
-            connect(item, &QAction::triggered, this, [this, factor = QString::fromLatin1(factor)] {
-                RunGuardedCall([&] {
-                    if (FontSizeChangeable())
-                        ChangeFontSize(factor);
-                });
-            });
+        MenuHandlers::Bind(this, QString::fromLatin1(name), [this, factor = QString::fromLatin1(factor)] {
+            if (FontSizeChangeable())
+                ChangeFontSize(factor);
+            return false;
+        });
     // The Edit items act on this viewer while it has the focus.
     MenuHandlers::BindEditActions(mViewer);
 }

@@ -52,10 +52,12 @@
 #include "themes/Module_Themes.h"
 #include "updates/ContentUpdateCheck.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -63,6 +65,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Module_Navigation::PageEnum;
 
@@ -120,6 +123,9 @@ TarnwickWindow::TarnwickWindow()
     setObjectName(QStringLiteral("TarnwickWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMenuBar(TheMainMenuBar());
+    for (QAction* menu : TheMainMenuBar()->actions())
+        if (menu->menu())
+            connect(menu->menu(), &QMenu::aboutToShow, this, [this] { RunGuardedCall([this] { Event_MenuBarSelected(); }); });
     setMinimumSize(1110, 660);
     setMaximumSize(32000, 32000);
     QPalette body = palette();
@@ -150,9 +156,14 @@ TarnwickWindow::~TarnwickWindow()
 {
     SpareViewer::Discard();
     SpareViewer::DeleteRetired();
-    // The shared menu bar carries the application's command bindings and outlives the window.
-    if (QMenuBar* bar = menuBar(); bar == TheMainMenuBar())
+    // The shared menu bar carries the application's command bindings and outlives the window;
+    // without a page shown no item is held back.
+    if (QMenuBar* bar = menuBar(); bar == TheMainMenuBar()) {
         bar->setParent(nullptr);
+        for (const char* name : {"ExportLayoutItem", "UpdateItem", "ResyncUserDataItem", "RestoreUserDataItem"})
+            if (QAction* item = TheMainMenuBar()->Entry(QString::fromLatin1(name)))
+                item->setEnabled(true);
+    }
 }
 
 void TarnwickWindow::SetPageMakerForTests(PageMaker maker) { PageMakerForTests() = std::move(maker); }
@@ -232,6 +243,70 @@ void TarnwickWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+// ---- Menu state ----
+
+namespace {
+
+// Ticks the item of the submenu whose caption is the text (any case), unticks the others.
+void TickMatching(QMenu* submenu, const QString& text)
+{
+    if (!submenu)
+        return;
+    for (QAction* item : submenu->actions()) {
+        if (item->isSeparator() || item->menu())
+            continue;
+        item->setCheckable(true);
+        item->setChecked(item->text().compare(text, Qt::CaseInsensitive) == 0);
+    }
+}
+
+void Tick(QAction* item, bool ticked)
+{
+    if (!item)
+        return;
+    item->setCheckable(true);
+    item->setChecked(ticked);
+}
+
+void Enable(QAction* item, bool enabled)
+{
+    if (item)
+        item->setEnabled(enabled);
+}
+
+} // namespace
+
+void TarnwickWindow::Event_MenuBarSelected()
+{
+    MainMenuBar* bar = TheMainMenuBar();
+    const auto entry = [bar](const char* name) { return bar->Entry(QString::fromLatin1(name)); };
+    const PageEnum page = Module_Navigation::SelectedPage;
+
+    const auto theme = Module_Themes::ThemeDictByValue.find(static_cast<int>(Module_Themes::SelectedTheme));
+    TickMatching(bar->Submenu(QStringLiteral("ThemeSubmenu")),
+                 theme != Module_Themes::ThemeDictByValue.end() && theme->second ? theme->second->Name : QString());
+
+    const bool external = Module_Global::OpenPDFsExternal();
+    Tick(entry("OpenPDFsExternallyItem"), external);
+    Tick(entry("OpenPDFsInternallyItem"), !external);
+
+    static const PageEnum exportable[] = {PageEnum::LearningObjectives, PageEnum::SAQs, PageEnum::MCQs, PageEnum::Vivas,
+                                          PageEnum::SAQsByPassRate, PageEnum::GlobalSearch, PageEnum::ExamPaper};
+    Enable(entry("ExportLayoutItem"), std::find(std::begin(exportable), std::end(exportable), page) != std::end(exportable));
+
+    // Maintenance would pull the data from under a running test.
+    const bool testing = page == PageEnum::Test;
+    for (const char* name : {"UpdateItem", "ResyncUserDataItem", "RestoreUserDataItem"})
+        Enable(entry(name), !testing);
+
+    const bool backupOn = Module_Database::AutomatedBackupOn();
+    Tick(entry("AutomatedBackupOnItem"), backupOn);
+    Tick(entry("AutomatedBackupOffItem"), !backupOn);
+
+    TickMatching(bar->Submenu(QStringLiteral("FontSizeSubmenu")),
+                 Module_Preferences::Store().Text(QStringLiteral("CSSFontSize")));
+}
+
 void TarnwickWindow::LayoutPanel_PanelChanged(int) { mLayoutPanel->update(); }
 
 // ---- Page switching ----
@@ -264,6 +339,7 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     }
     Populate(page, true, parameters);
     mSpareTimer->start();
+    Event_MenuBarSelected();
 }
 
 void TarnwickWindow::PrepareSpareViewer()

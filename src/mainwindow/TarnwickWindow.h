@@ -66,6 +66,11 @@ public:
     void InitializeShadowWindow() override;
     void CloseShadowWindow() override;
 
+    // Ticks and enables the menu items from the preferences, the theme in force and the page
+    // shown. Runs before a menu opens, after each page switch (so a shortcut follows the page)
+    // and again before a command runs.
+    void Event_MenuBarSelected();
+
     void TideCheckForUpdate(bool interactive);
     void Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker);
     void RefreshLoadResourcesThread();

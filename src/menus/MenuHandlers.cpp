@@ -1,6 +1,9 @@
 #include "menus/MenuHandlers.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -46,6 +49,46 @@ bool Dispatch(const QString& itemName)
     return false;
 }
 
+namespace {
+
+void ClearSelection(QLineEdit* field) { field->del(); }
+template <typename TextField>
+void ClearSelection(TextField* field) { field->textCursor().removeSelectedText(); }
+
+template <typename Field>
+bool EditField(Field* field, const QString& itemName)
+{
+    if (itemName == QLatin1String("EditUndo"))
+        field->undo();
+    else if (itemName == QLatin1String("EditCut"))
+        field->cut();
+    else if (itemName == QLatin1String("EditCopy"))
+        field->copy();
+    else if (itemName == QLatin1String("EditPaste"))
+        field->paste();
+    else if (itemName == QLatin1String("EditSelectAll"))
+        field->selectAll();
+    else if (itemName == QLatin1String("EditClear"))
+        ClearSelection(field);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool EditFocusedField(const QString& itemName)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        return EditField(line, itemName);
+    if (auto* text = qobject_cast<QTextEdit*>(focused))
+        return EditField(text, itemName);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        return EditField(plain, itemName);
+    return false;
+}
+
 void BindEditActions(QWebEngineView* viewer)
 {
     // A viewer passes from page to page; its bindings stay with it.
@@ -63,6 +106,7 @@ void BindEditActions(QWebEngineView* viewer)
             return true;
         });
     };
+    bind("EditUndo", [viewer] { viewer->triggerPageAction(QWebEnginePage::Undo); });
     bind("EditCut", [viewer] { viewer->triggerPageAction(QWebEnginePage::Cut); });
     bind("EditCopy", [viewer] { viewer->triggerPageAction(QWebEnginePage::Copy); });
     bind("EditPaste", [viewer] { viewer->triggerPageAction(QWebEnginePage::Paste); });

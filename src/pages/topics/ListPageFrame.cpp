@@ -9,11 +9,9 @@
 #include "controls/ProgramPopupMenu.h"
 #include "controls/SearchAndExportContainerControl.h"
 #include "controls/TopNavigationContainer.h"
-#include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
 #include "themes/Module_Themes.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QPushButton>
 
@@ -121,20 +119,18 @@ IconNavButton* ListPageFrame::AddIconButton(const QString& name, const QImage* i
     return button;
 }
 
-void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target) { BindFontSizeMenu(*this, target); }
+void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target) { BindFontSizeMenu(mPage, target); }
 
-void ListPageFrame::BindFontSizeMenu(QObject& context, CSSFontSizeInterface& target)
+void ListPageFrame::BindFontSizeMenu(QWidget& owner, CSSFontSizeInterface& target)
 {
     static const std::pair<const char*, const char*> items[] = {
         {"FontSizeDefaultItem", "1"}, {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}, {"FontSizeSmallItem", "0.8"}};
-    MainMenuBar* bar = TheMainMenuBar();
-    for (const auto& [name, factor] : items) {
-        QAction* item = bar->Entry(QString::fromLatin1(name));
-        if (!item)
-            continue;
-        const QString size = QString::fromLatin1(factor);
-        connect(item, &QAction::triggered, &context, Guarded([&target, size] { target.ChangeFontSize(size); }));
-    }
+    // The page rescales itself and leaves the command to the application, which stores the size.
+    for (const auto& [name, factor] : items)
+        MenuHandlers::Bind(&owner, QString::fromLatin1(name), [&target, size = QString::fromLatin1(factor)] {
+            target.ChangeFontSize(size);
+            return false;
+        });
 }
 
 QString ListPageFrame::FontSizeScript(const QString& factor)

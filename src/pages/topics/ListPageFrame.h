@@ -49,11 +49,11 @@ public:
                                  bool anchorRight = false);
     void AddTool(QWidget* tool, const QRect& place, bool anchorRight = false);
 
-    // The four Font Size items run `target.ChangeFontSize` with their factor; the
-    // application's own handler of the same item still stores the size.
+    // While the page is shown, the four Font Size items run `target.ChangeFontSize` with their
+    // factor; the application's own handler of the same item then stores the size.
     void BindFontSizeMenu(CSSFontSizeInterface& target);
-    // The same for a page without this frame; the bindings live as long as `context`.
-    static void BindFontSizeMenu(QObject& context, CSSFontSizeInterface& target);
+    // The same for a page without this frame, asked while `owner` is shown.
+    static void BindFontSizeMenu(QWidget& owner, CSSFontSizeInterface& target);
 
     void Layout();
 
