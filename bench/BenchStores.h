@@ -78,7 +78,7 @@ inline void StartBenchProgram(const QTemporaryDir& home)
     Paths::SetOverrides({TestBundleFolder(), home.path() + QStringLiteral("/appdata"), home.path() + QStringLiteral("/tmp"),
                          home.path() + QStringLiteral("/Documents")});
     ResetProgramState();
-    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+    Edition::SetSettings(TestEdition());
     App::Instance()->SetProgramSettings();
     App::Instance()->InitializePreferences();
     Module_Themes::InitializeThemes();

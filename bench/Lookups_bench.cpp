@@ -26,7 +26,7 @@ struct OpenBank {
         const QString path = BenchBankOrSkip(state);
         if (path.isEmpty())
             return;
-        Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+        Edition::SetSettings(TestEdition());
         bank = Sqlite::Connection::Open(path, Db::EncryptKey(), false, true);
         Db::ResetLookups();
     }

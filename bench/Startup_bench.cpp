@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     App app(argc, argv);
     app.AddMenuHandlers();
     Platform::SetDialogs(std::make_unique<FakeDialogs>());
-    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+    Edition::SetSettings(TestEdition());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

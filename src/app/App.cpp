@@ -19,6 +19,7 @@
 #include "lookups/LookupThreads.h"
 #include "mainwindow/PageNavigation.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "updates/ContentUpdateCheck.h"
 #include "menus/MainMenuBar.h"
 #include "menus/MenuHandlers.h"
 #include "papers/DBGroupsClass.h"
@@ -666,6 +667,8 @@ void App::QuitProgram()
 
 bool App::UpdateItem_Action()
 {
+    if (Module_Database::MainDatabaseIsOpen())
+        Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
     if (TarnwickWindow* window = MainWindow())
         window->TideCheckForUpdate(true);
     return true;

@@ -234,9 +234,11 @@ void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString
         result.errorMessage = error == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The server did not answer in time.")
             : reply->errorString();
-        if (error == QNetworkReply::SslHandshakeFailedError)
+        if (error == QNetworkReply::SslHandshakeFailedError) {
+            result.errorCode = HttpResult::CertificateRefused;
             // A manager that met a refused certificate keeps failing until its cache is cleared.
             ManagerForThisThread().clearConnectionCache();
+        }
         else if (error == QNetworkReply::RemoteHostClosedError && status.isValid())
             result.errorCode = HttpResult::IncompleteBody;
     }

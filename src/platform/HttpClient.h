@@ -56,6 +56,7 @@ struct HttpResult {
     static constexpr int FileNotWritten = -3;
     static constexpr int RedirectRefused = -4;
     static constexpr int IncompleteBody = -5;
+    static constexpr int CertificateRefused = -6;   // the server's certificate failed the checks
 
     Outcome outcome = Outcome::None;
     int httpStatus = 0;

@@ -1,7 +1,637 @@
 #include "updates/ContentUpdateCheck.h"
 
+#include "app/App.h"
+#include "app/AppClass.h"
+#include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "calendar/Module_Calendar.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "papers/DBGroupsClass.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/HttpClient.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "updates/ModalURLConnectionWindow.h"
+#include "updates/UpdateMessageWindow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <cmath>
+
 namespace Module_Database {
 
-void CheckForUpdates() {}
+namespace {
+
+// A member of the reply that holds a value of another type than the section reads.
+class TypeMismatchError : public TarnwickError { using TarnwickError::TarnwickError; };
+
+Sqlite::Connection& Bank() { return *RequireObject(MainDatabase.get(), "Module_Database.MainDatabase"); }
+
+// ---- Reading the reply: a missing member or a wrong type ends the handling ----
+
+QJsonValue Member(const QJsonObject& object, const QString& key)
+{
+    const auto found = object.constFind(key);
+    if (found == object.constEnd())
+        throw KeyNotFoundError(QStringLiteral("The server's reply has no \"%1\".").arg(key));
+    return *found;
+}
+
+QJsonArray AsArray(const QJsonValue& value, const QString& what)
+{
+    if (!value.isArray())
+        throw TypeMismatchError(QStringLiteral("\"%1\" is not a list.").arg(what));
+    return value.toArray();
+}
+
+QJsonObject AsObject(const QJsonValue& value, const QString& what)
+{
+    if (!value.isObject())
+        throw TypeMismatchError(QStringLiteral("An element of \"%1\" is not an object.").arg(what));
+    return value.toObject();
+}
+
+qint64 AsInteger(const QJsonValue& value, const QString& what)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::floor(number) == number && std::fabs(number) < 9.0e15)
+            return static_cast<qint64>(number);
+    } else if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    throw TypeMismatchError(QStringLiteral("\"%1\" is not a whole number.").arg(what));
+}
+
+QString AsText(const QJsonValue& value, const QString& what)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    throw TypeMismatchError(QStringLiteral("\"%1\" is not a text.").arg(what));
+}
+
+// A value bound as the reply gives it: a number as a number, a text as text.
+QVariant AsBound(const QJsonValue& value, const QString& what)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QVariant();
+    case QJsonValue::Bool: return QVariant::fromValue<qint64>(value.toBool() ? 1 : 0);
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::floor(number) == number && std::fabs(number) < 9.0e15)
+            return QVariant::fromValue(static_cast<qint64>(number));
+        return number;
+    }
+    default:
+        throw TypeMismatchError(QStringLiteral("\"%1\" holds a list or an object.").arg(what));
+    }
+}
+
+QString CountLine(qint64 count, const QString& word, const QString& verb)
+{
+    return QString::number(count) + word + (count == 1 ? QString() : QStringLiteral("s")) + verb;
+}
+
+// The working state of one reply.
+struct ReplyState {
+    QStringList noticeLines;
+    bool contentChanged = false;      // short-answer content: the lookups must be rebuilt
+    bool anythingCommitted = false;   // any section committed: lookups and colours follow it
+    bool userDataRowsAdded = false;
+    qint64 newRecordPackageCount = 0;
+    QString releaseDate, releaseNotes;
+    qint64 serverLastEditedPackage = 0, editedPackageLimit = 0;
+    qint64 editedPackageCount = 0, lastEditedPackageApplied = 0;
+};
+
+// The question bank's own tables, by lower-cased name: never the attached user data, the
+// bank's version row or SQLite's own tables.
+QHash<QString, QString> EditableTables()
+{
+    QHash<QString, QString> tables;
+    for (const QString& table : Bank().TableNames(QStringLiteral("main"))) {
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+            table.compare(QLatin1String("Globals"), Qt::CaseInsensitive) == 0)
+            continue;
+        tables.insert(table.toLower(), table);
+    }
+    return tables;
+}
+
+QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// ---- Inserting new rows of one table ----
+
+struct UserDataTable { const char* table; const char* userData; const char* noticeWord; };
+
+// Inserts the rows with one prepared statement; the column list is the local table's, so a
+// name in the reply never reaches the SQL text. The caller holds the transaction.
+void InsertRows(const QString& table, const QJsonArray& rows, const QString& userDataTable, ReplyState& state)
+{
+    const QVariantMap schema = TableSchemaDictionary(Bank(), table);
+    if (!schema.contains(QStringLiteral("datatypes")))
+        throw KeyNotFoundError(QStringLiteral("The table %1 could not be read.").arg(table));
+    const QStringList columns = schema.value(QStringLiteral("datatypes")).toMap().keys();
+    const QString key = schema.value(QStringLiteral("primarykey")).toString();
+    QStringList quoted, marks;
+    for (const QString& column : columns)
+        quoted << Quoted(column), marks << QStringLiteral("?");
+    Sqlite::Statement insert(Bank(), QStringLiteral("INSERT INTO ") + Quoted(table) + QStringLiteral(" (") +
+                                         quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                         marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    std::unique_ptr<Sqlite::Statement> userData;
+    if (!userDataTable.isEmpty())
+        // Idempotent: a row the user data already holds keeps its tick; one lost with a
+        // crash between the two files' commits is made again by the realignment.
+        userData = std::make_unique<Sqlite::Statement>(
+            Bank(), QStringLiteral("INSERT OR IGNORE INTO ") + userDataTable + QStringLiteral(" (") + Quoted(key) +
+                        QStringLiteral(") VALUES (?)"));
+    for (const QJsonValue& element : rows) {
+        const QJsonObject row = AsObject(element, table);
+        QVariantList values;
+        values.reserve(columns.size());
+        for (const QString& column : columns)
+            values << AsBound(Member(row, column), column);
+        insert.Reset();
+        insert.BindAll(values);
+        insert.Step();
+        if (userData) {
+            const QVariant id = AsBound(Member(row, key), key);
+            try {
+                userData->Reset();
+                userData->BindAll({id});
+                userData->Step();
+                state.userDataRowsAdded = true;
+            } catch (const DatabaseError& error) {
+                Module_ErrorHandling::LogDebugError(
+                    QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON. ") + userData->Sql() + QStringLiteral(". ") +
+                    key + QStringLiteral(" = ") + id.toString() + QStringLiteral(". Error No: ") +
+                    QString::number(error.ErrorNumber()) + QStringLiteral(". ") + error.Message());
+            }
+        }
+    }
+}
+
+// ---- The sections ----
+
+void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
+{
+    if (!reply.contains(QStringLiteral("newrecordpackages")))
+        return;
+    const QJsonArray packages = AsArray(reply.value(QStringLiteral("newrecordpackages")), QStringLiteral("newrecordpackages"));
+    if (packages.isEmpty())
+        return;
+    const QJsonObject package = AsObject(packages.last(), QStringLiteral("newrecordpackages"));
+    const QString releaseDate = AsText(Member(package, QStringLiteral("ReleaseDate")), QStringLiteral("ReleaseDate"));
+    const QString releaseNotes = AsText(Member(package, QStringLiteral("ReleaseNotes")), QStringLiteral("ReleaseNotes"));
+    const qint64 packageId = AsInteger(Member(package, QStringLiteral("NewRecordPackage_ID")), QStringLiteral("NewRecordPackage_ID"));
+
+    static const UserDataTable tables[] = {
+        {"LearningObjectives", "ud.UserDataLO", " learning objective"},
+        {"tblJoinSubtopicLO", "", ""},
+        {"ShortAnswerQuestions", "ud.UserDataSAQ", " SAQ"},
+        {"tblJoinSubtopicSAQ", "", ""},
+        {"MultipleChoiceQuestions", "ud.UserDataMCQ", " MCQ"},
+        {"Vivas", "", " viva"},
+        {"ExamPapers", "", " exam paper"},
+        {"Concepts", "ud.UserDataConcept", " study note concept"},
+        {"ConceptGroups", "", ""},
+        {"tblJoinLOConcept", "", ""},
+    };
+    QStringList lines;
+    bool saqsAdded = false;
+    Sqlite::Transaction transaction(Bank());
+    for (const UserDataTable& entry : tables) {
+        const QString table = QString::fromLatin1(entry.table);
+        if (!reply.contains(table))
+            continue;
+        const QJsonArray rows = AsArray(reply.value(table), table);
+        if (rows.isEmpty())
+            continue;
+        InsertRows(table, rows, QString::fromLatin1(entry.userData), state);
+        if (*entry.noticeWord)
+            lines << CountLine(rows.size(), QString::fromLatin1(entry.noticeWord), QStringLiteral(" added"));
+        if (table == QLatin1String("ShortAnswerQuestions"))
+            saqsAdded = true;
+    }
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestNewRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
+    transaction.Commit();
+
+    state.newRecordPackageCount = packages.size();
+    state.releaseDate = releaseDate;
+    state.releaseNotes = releaseNotes;
+    state.noticeLines << lines;
+    state.contentChanged = state.contentChanged || saqsAdded;
+    state.anythingCommitted = true;
+}
+
+// Why an edit package can never be applied, or empty when its names are the bank's own.
+QString CheckEditNames(const QString& table, const QString& keyColumn, const QStringList& columns,
+                       QString& tableName, QString& keyName, QStringList& columnNames)
+{
+    const QHash<QString, QString> tables = EditableTables();
+    tableName = tables.value(table.toLower());
+    if (tableName.isEmpty())
+        return QStringLiteral("no table ") + table;
+    QHash<QString, QString> known;
+    for (const Sqlite::ColumnInfo& column : Bank().TableInfo(tableName))
+        known.insert(column.name.toLower(), column.name);
+    keyName = known.value(keyColumn.toLower());
+    if (keyName.isEmpty())
+        return QStringLiteral("no column ") + keyColumn;
+    columnNames.clear();
+    for (const QString& column : columns) {
+        const QString name = known.value(column.toLower());
+        if (name.isEmpty())
+            return QStringLiteral("no column ") + column;
+        columnNames << name;
+    }
+    return {};
+}
+
+void RecordEditedPackage(qint64 packageId)
+{
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
+}
+
+void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
+{
+    if (!reply.contains(QStringLiteral("editedrecordpackages")))
+        return;
+    const QJsonArray packages = AsArray(reply.value(QStringLiteral("editedrecordpackages")), QStringLiteral("editedrecordpackages"));
+    if (packages.isEmpty())
+        return;
+    state.editedPackageCount = packages.size();
+    for (const QJsonValue& element : packages) {
+        const QJsonObject package = AsObject(element, QStringLiteral("editedrecordpackages"));
+        const qint64 packageId = AsInteger(Member(package, QStringLiteral("EditedRecordPackage_ID")), QStringLiteral("EditedRecordPackage_ID"));
+        const QString data = AsText(Member(package, QStringLiteral("Data")), QStringLiteral("Data"));
+
+        // A package that can never be applied is passed over for good, so it does not come
+        // back with every later update and hold the ones after it.
+        const auto skip = [&] {
+            Sqlite::Transaction transaction(Bank());
+            RecordEditedPackage(packageId);
+            transaction.Commit();
+            state.lastEditedPackageApplied = packageId;
+            state.noticeLines << QStringLiteral("Invalid JSON for edited record ") + QString::number(packageId) +
+                                     QStringLiteral(" \u2013 ignored");
+        };
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            skip();
+            continue;
+        }
+        const QJsonObject edit = document.object();
+        const QString keyColumn = AsText(Member(edit, QStringLiteral("primarykey")), QStringLiteral("primarykey"));
+        const QString table = AsText(Member(edit, QStringLiteral("tablename")), QStringLiteral("tablename"));
+        const QJsonArray rows = AsArray(Member(edit, QStringLiteral("data")), QStringLiteral("data"));
+
+        // Read every row and check every name before anything is written.
+        struct Change { QString sql; QVariantList values; };
+        std::vector<Change> changes;
+        bool invalid = false;
+        for (const QJsonValue& rowValue : rows) {
+            const QJsonObject row = AsObject(rowValue, QStringLiteral("data"));
+            QVariant keyValue;
+            bool hasKey = false;
+            QStringList columns;
+            QVariantList values;
+            for (auto member = row.constBegin(); member != row.constEnd(); ++member) {
+                if (member.key().compare(keyColumn, Qt::CaseInsensitive) == 0) {
+                    if (member.key() == keyColumn || !hasKey)
+                        keyValue = AsBound(member.value(), member.key()), hasKey = true;
+                    continue;
+                }
+                columns << member.key();
+                values << AsBound(member.value(), member.key());
+            }
+            if (!hasKey)
+                throw KeyNotFoundError(QStringLiteral("A row of an edited record has no \"%1\".").arg(keyColumn));
+            QString tableName, keyName;
+            QStringList columnNames;
+            if (!CheckEditNames(table, keyColumn, columns, tableName, keyName, columnNames).isEmpty() || columns.isEmpty()) {
+                invalid = true;
+                break;
+            }
+            QStringList assignments;
+            for (const QString& name : columnNames)
+                assignments << Quoted(name) + QStringLiteral(" = ?");
+            values << keyValue;
+            changes.push_back({QStringLiteral("UPDATE ") + Quoted(tableName) + QStringLiteral(" SET ") +
+                                   assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + Quoted(keyName) +
+                                   QStringLiteral(" = ?"),
+                               values});
+        }
+        if (invalid) {
+            skip();
+            continue;
+        }
+        Sqlite::Transaction transaction(Bank());
+        for (const Change& change : changes)
+            Bank().Execute(change.sql, change.values);
+        RecordEditedPackage(packageId);
+        transaction.Commit();
+        state.lastEditedPackageApplied = packageId;
+        state.anythingCommitted = true;
+        if (table.compare(QLatin1String("ShortAnswerQuestions"), Qt::CaseInsensitive) == 0)
+            state.contentChanged = true;
+    }
+    state.noticeLines << CountLine(packages.size(), QStringLiteral(" Study Note edit"), QStringLiteral(" made"));
+}
+
+void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QString& table, const QString& word,
+                       ReplyState& state)
+{
+    if (!reply.contains(key))
+        return;
+    const QJsonArray rows = AsArray(reply.value(key), key);
+    if (rows.isEmpty())
+        return;
+    Sqlite::Transaction transaction(Bank());
+    InsertRows(table, rows, QString(), state);
+    transaction.Commit();
+    state.noticeLines << CountLine(rows.size(), word, QStringLiteral(" added"));
+    state.contentChanged = true;
+    state.anythingCommitted = true;
+}
+
+void ModelAnswerLinks(const QJsonObject& reply, ReplyState& state)
+{
+    if (!reply.contains(QStringLiteral("modelanswerlinks")))
+        return;
+    const QJsonArray entries = AsArray(reply.value(QStringLiteral("modelanswerlinks")), QStringLiteral("modelanswerlinks"));
+    if (entries.isEmpty())
+        return;
+    const AppClass& app = Module_Global::App_();
+    QStringList unknown;
+    qint64 added = 0, lastId = 0;
+    Sqlite::Transaction transaction(Bank());
+    for (const QJsonValue& element : entries) {
+        const QJsonObject entry = AsObject(element, QStringLiteral("modelanswerlinks"));
+        lastId = AsInteger(Member(entry, QStringLiteral("linkId")), QStringLiteral("linkId"));
+        const qint64 saqId = AsInteger(Member(entry, QStringLiteral("saqId")), QStringLiteral("saqId"));
+        const QString type = AsText(Member(entry, QStringLiteral("type")), QStringLiteral("type"));
+        const QVariant url = AsBound(Member(entry, QStringLiteral("url")), QStringLiteral("url"));
+        int slot = 0;
+        for (int k = 1; k <= 4 && slot == 0; ++k) {
+            const auto shortName = app.ModelAnswers.find(QStringLiteral("ModelAnswer%1ShortName").arg(k));
+            const bool byShortName = shortName != app.ModelAnswers.end() && !shortName->second.isEmpty() &&
+                                     type.compare(shortName->second, Qt::CaseInsensitive) == 0;
+            if (byShortName || type.compare(QStringLiteral("LinkModelAnswer%1").arg(k), Qt::CaseInsensitive) == 0)
+                slot = k;
+        }
+        if (slot == 0) {
+            // Reported rather than counted as added.
+            unknown << QStringLiteral("Unknown model answer link type \"%1\" for SAQ %2 \u2013 ignored").arg(type).arg(saqId);
+            continue;
+        }
+        Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer%1 = ? WHERE SAQ_ID = ?").arg(slot),
+                       {url, QVariant::fromValue(saqId)});
+        ++added;
+    }
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSModelAnswerLink_fID = ?"), {QVariant::fromValue(lastId)});
+    transaction.Commit();
+    state.noticeLines << unknown;
+    if (added > 0) {
+        state.noticeLines << CountLine(added, QStringLiteral(" model answer link"), QStringLiteral(" added"));
+        state.contentChanged = true;
+        state.anythingCommitted = true;
+    }
+}
+
+void MCQCorrections(const QJsonObject& reply, ReplyState& state)
+{
+    if (!reply.contains(QStringLiteral("usmcqupdates")))
+        return;
+    const QJsonArray entries = AsArray(reply.value(QStringLiteral("usmcqupdates")), QStringLiteral("usmcqupdates"));
+    if (entries.isEmpty())
+        return;
+    qint64 lastId = 0;
+    Sqlite::Transaction transaction(Bank());
+    for (const QJsonValue& element : entries) {
+        const QJsonObject entry = AsObject(element, QStringLiteral("usmcqupdates"));
+        lastId = AsInteger(Member(entry, QStringLiteral("mcqUpdateId")), QStringLiteral("mcqUpdateId"));
+        const qint64 mcqId = AsInteger(Member(entry, QStringLiteral("mcqId")), QStringLiteral("mcqId"));
+        const QVariant answer = AsBound(Member(entry, QStringLiteral("answer")), QStringLiteral("answer"));
+        const QVariant reason = AsBound(Member(entry, QStringLiteral("reason")), QStringLiteral("reason"));
+        Bank().Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = ?,  Reason = ? WHERE MCQ_ID = ?"),
+                       {answer, reason, QVariant::fromValue(mcqId)});
+    }
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = ?"), {QVariant::fromValue(lastId)});
+    transaction.Commit();
+    state.noticeLines << CountLine(entries.size(), QStringLiteral(" MCQ update"), QStringLiteral(" added"));
+    state.anythingCommitted = true;
+}
+
+// What committed content needs afterwards: the user-data rows realigned (a crash between the
+// two files' commits may have lost some), the lookups rebuilt (the SAQ keyword glossary with
+// them) and the topic colours reloaded.
+void AfterCommittedContent(const ReplyState& state)
+{
+    if (state.userDataRowsAdded)
+        ResyncUserData(false);
+    if (!state.anythingCommitted)
+        return;
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: RefreshLoadResourcesThread called"));
+    if (App* app = App::Instance())
+        if (TarnwickWindow* window = app->MainWindow())
+            window->RefreshLoadResourcesThread();
+    if (Module_Global::DBGroups)
+        Module_Global::LoadTopicColours();
+}
+
+void Tell(const QString& text) { Platform::TheDialogs().MessageBox(text); }
+
+} // namespace
+
+QByteArray ContentUpdateForm(UpdateEnum kind)
+{
+    const AppClass& app = Module_Global::App_();
+    static const char* const kinds[] = {"newrecords", "usersubmitted", "editedrecords", "globalupdate"};
+    QList<QPair<QString, QString>> fields = {
+        {QStringLiteral("activeApp"), app.Name.toLower()},
+        {QStringLiteral("passkey"), app.PHPPasskey},
+        {QStringLiteral("updateType"), QString::fromLatin1(kinds[int(kind)])},
+    };
+    const auto globals = Bank().Select(QStringLiteral("SELECT LatestNewRecordPackage_fID, LatestEditedRecordPackage_fID, ") +
+                                       QStringLiteral("LatestUSModelAnswerLink_fID, LatestUSMCQUpdate_fID ") +
+                                       QStringLiteral("FROM Globals WHERE TRUE"));
+    globals->MoveFirst();
+    const auto text = [&](const char* column) {
+        return globals->RecordCount() > 0 ? globals->Field(QString::fromLatin1(column)).toString() : QString();
+    };
+    if (kind != UpdateEnum::usersubmitted) {
+        fields.append({QStringLiteral("latestNewRecordPackageId"), text("LatestNewRecordPackage_fID")});
+        fields.append({QStringLiteral("latestEditedRecordPackageId"), text("LatestEditedRecordPackage_fID")});
+    }
+    fields.append({QStringLiteral("latestLinkId"), text("LatestUSModelAnswerLink_fID")});
+    fields.append({QStringLiteral("latestUsMcqUpdateId"), text("LatestUSMCQUpdate_fID")});
+
+    static const char* const maxima[][3] = {
+        {"latestLoId", "LO_ID", "LearningObjectives"},
+        {"latestSubtopicLoJoinId", "Join_ID", "tblJoinSubtopicLO"},
+        {"latestSaqId", "SAQ_ID", "ShortAnswerQuestions"},
+        {"latestSubtopicSaqJoinId", "Join_ID", "tblJoinSubtopicSAQ"},
+        {"latestMcqId", "MCQ_ID", "MultipleChoiceQuestions"},
+        {"latestVivaId", "Viva_ID", "Vivas"},
+        {"latestPaperId", "Paper", "ExamPapers"},
+        {"latestConceptId", "Concept_ID", "Concepts"},
+        {"latestConceptGroupId", "ConceptGroup_ID", "ConceptGroups"},
+        {"latestLOConceptJoinId", "Join_ID", "tblJoinLOConcept"},
+        {"latestUsId", "US_ID", "USModelAnswers"},
+        {"latestUsLinkId", "USLink_ID", "USModelAnswerLinks"},
+    };
+    QStringList selects;
+    for (const auto& entry : maxima)
+        selects << QStringLiteral("SELECT MAX(%1) AS LatestID FROM %2").arg(QLatin1String(entry[1]), QLatin1String(entry[2]));
+    const auto latest = Bank().Select(selects.join(QStringLiteral(" UNION ALL ")));
+    latest->MoveFirst();
+    for (const auto& entry : maxima) {
+        QString value = latest->EndOfFile() ? QString() : latest->Field(QStringLiteral("LatestID")).toString();
+        if (value.isEmpty())
+            value = QStringLiteral("0");
+        fields.append({QString::fromLatin1(entry[0]), value});
+        latest->MoveNext();
+    }
+    return FormEncode(fields);
+}
+
+void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
+{
+    const AppClass& app = Module_Global::App_();
+    QByteArray form;
+    try {
+        form = ContentUpdateForm(kind);
+    } catch (const DatabaseError& error) {
+        Tell(QStringLiteral("An error occurred while retrieving updates. ") + QString::number(error.ErrorNumber()) +
+             QStringLiteral(" - ") + error.Message());
+        return;
+    }
+    ModalURLConnectionWindow window;
+    const HTTPContent result = window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form),
+                                                  app.Get(AppClass::URL::SendUpdate), QStringLiteral("Checking for updates..."));
+    switch (result.Status) {
+    case HTTPContent::Statuses::Received:
+        if (result.HTTPStatus == 200)
+            MainDatabaseParseUpdateJSON(result.Content, showResult);
+        else
+            Tell(QStringLiteral("There currently appears to be a problem with the ") + app.Name + QStringLiteral(" server. ") +
+                 QStringLiteral("HTTP Status: ") + QString::number(result.HTTPStatus) + QStringLiteral(". Please try again later."));
+        break;
+    case HTTPContent::Statuses::ConnectionError:
+        // The daily check stays silent offline, and behind a network that intercepts secure
+        // connections (a hotel's sign-in page): neither is the user's to act on at start.
+        if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
+            break;
+        Tell(QStringLiteral("An error occured. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
+             result.ErrorMessage);
+        break;
+    case HTTPContent::Statuses::None:
+    case HTTPContent::Statuses::Cancelled:
+        break;
+    }
+}
+
+void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
+{
+    const qsizetype brace = json.indexOf(QLatin1Char('{'));
+    QJsonParseError parseError;
+    const QJsonDocument document = brace < 0 ? QJsonDocument()
+                                             : QJsonDocument::fromJson(json.mid(brace).toUtf8(), &parseError);
+    if (brace < 0 || parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        Tell(QStringLiteral("Update failed. There was an error with the data received from the server."));
+        return;
+    }
+    const QJsonObject reply = document.object();
+    ReplyState state;
+    try {
+        const QString updateType = reply.value(QStringLiteral("updatetype")).toString().toLower();
+        NewRecordPackages(reply, state);
+        if (reply.contains(QStringLiteral("lasteditedrecordpackageid")))
+            state.serverLastEditedPackage = AsInteger(reply.value(QStringLiteral("lasteditedrecordpackageid")), QStringLiteral("lasteditedrecordpackageid"));
+        if (reply.contains(QStringLiteral("editedrecordpackagelimit")))
+            state.editedPackageLimit = AsInteger(reply.value(QStringLiteral("editedrecordpackagelimit")), QStringLiteral("editedrecordpackagelimit"));
+        if (updateType == QLatin1String("editedrecords") || updateType == QLatin1String("globalupdate"))
+            EditedRecordPackages(reply, state);
+        if (updateType == QLatin1String("usersubmitted") || updateType == QLatin1String("globalupdate")) {
+            UserSubmittedRows(reply, QStringLiteral("ussaqanswers"), QStringLiteral("USModelAnswers"),
+                              QStringLiteral(" user submitted model answer"), state);
+            UserSubmittedRows(reply, QStringLiteral("ussaqanswerlinks"), QStringLiteral("USModelAnswerLinks"),
+                              QStringLiteral(" user submitted model answer link"), state);
+            ModelAnswerLinks(reply, state);
+            MCQCorrections(reply, state);
+        }
+    } catch (const KeyNotFoundError& error) {
+        // The failing section's transaction guard has rolled it back; what earlier sections
+        // committed stays, and the lookups follow it.
+        AfterCommittedContent(state);
+        Tell(QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException."));
+        Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
+        return;
+    } catch (const TypeMismatchError& error) {
+        AfterCommittedContent(state);
+        Tell(QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException."));
+        Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
+        return;
+    } catch (const DatabaseError& error) {
+        AfterCommittedContent(state);
+        Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
+        return;
+    }
+
+    AfterCommittedContent(state);
+    if (state.newRecordPackageCount > 0 && !state.releaseNotes.contains(QLatin1String("silent update"), Qt::CaseInsensitive)) {
+        UpdateMessageWindow notice;
+        notice.GetAction(QStringLiteral("New Content Added"), state.releaseDate, state.releaseNotes, QStringLiteral("OK"),
+                         false, QString());
+    }
+    if (!state.noticeLines.isEmpty())
+        Tell(state.noticeLines.join(QLatin1Char('\n')));
+    else if (showResult && state.newRecordPackageCount == 0)
+        Tell(QStringLiteral("No new updates available"));
+
+    if (state.editedPackageCount > 0 && state.lastEditedPackageApplied < state.serverLastEditedPackage) {
+        const qint64 pending = state.serverLastEditedPackage - state.lastEditedPackageApplied;
+        const QString explanation =
+            (pending == 1 ? QStringLiteral("There is 1 more Study Note edit pending. ")
+                          : QStringLiteral("There are ") + QString::number(pending) + QStringLiteral(" more Study Note edits pending. ")) +
+            QStringLiteral("Each update is limited to ") + QString::number(state.editedPackageLimit) + QStringLiteral(" Study Note edits.");
+        if (Module_Global::ShowCustomDialog(QStringLiteral("Check again"), QStringLiteral("Check for more updates?"), explanation,
+                                            false, false, QString()))
+            MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
+    }
+}
+
+void CheckForUpdates()
+{
+    const qint64 today = Module_Calendar::DateID(Module_Calendar::TodaysDate());
+    if (Module_Preferences::LastUpdateCheckDateID() >= today)
+        return;
+    // Stored first, so a failed or cancelled check is not repeated the same day.
+    Module_Preferences::SetLastUpdateCheckDateID(today);
+    // After the opening has returned: the main window is up and the lookups are building.
+    QTimer::singleShot(0, qApp, [] {
+        App* app = App::Instance();
+        if (!app || !app->MainWindow() || !MainDatabase)
+            return;
+        MainDatabaseGetUpdates(UpdateEnum::globalupdate, false);
+        if (TarnwickWindow* window = app->MainWindow())
+            window->TideCheckForUpdate(false);
+    });
+}
 
 } // namespace Module_Database

@@ -1,10 +1,27 @@
 #pragma once
-// The daily question-bank update check, run when the main window opens.
+// Content updates: the daily check, the request for everything newer than the local question
+// bank, and the reply that is applied section by section, each in a transaction of its own.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 namespace Module_Database {
 
-// Once a calendar day: asks the server for new content, then checks for a newer program.
-// The exchange comes with the content updates; until then it does nothing.
+enum class UpdateEnum : int { newrecords = 0, usersubmitted = 1, editedrecords = 2, globalupdate = 3 };
+
+// Once a calendar day, when the main window opens: asks the server for new content, then
+// checks for a newer program. The request runs after the window and the lookups have started.
 void CheckForUpdates();
+
+// Asks the server for what is newer than the local content and applies the reply; with
+// showResult, "no network" and "No new updates available" are told too.
+void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult);
+
+// The form that reports the local content version for an update of `kind`.
+QByteArray ContentUpdateForm(UpdateEnum kind);
+
+// Applies an update reply to the question bank; see the .cpp for its sections.
+void MainDatabaseParseUpdateJSON(const QString& json, bool showResult);
 
 } // namespace Module_Database

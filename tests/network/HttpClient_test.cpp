@@ -173,7 +173,7 @@ TEST_F(HttpClientTest, AnUntrustedCertificateIsRefusedAndTheNextRequestStillWork
     HttpClient client;
     HttpResult result = client.SendAndWait(Get(server.UntrustedUrl("/x")));
     EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
-    EXPECT_NE(result.errorCode, HttpResult::NoNetwork);
+    EXPECT_EQ(result.errorCode, HttpResult::CertificateRefused);
     EXPECT_TRUE(result.body.isEmpty());
     for (const StandInRequest& request : server.Requests())
         EXPECT_FALSE(request.untrusted) << "a request went past a refused handshake";

@@ -101,6 +101,15 @@ QString TestBundleFolder()
     return QDir::cleanPath(Paths::ExecutableFolder() + QStringLiteral("/../Resources"));
 }
 
+EditionSettings TestEdition()
+{
+    EditionSettings edition = Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json"));
+    // No test reaches the maker's server: a request no test points elsewhere finds nothing
+    // listening here, which the program takes as "no network".
+    edition.serverHost = QStringLiteral("https://127.0.0.1:1");
+    return edition;
+}
+
 QString TestSourceFolder()
 {
     // The build folder's cache names the source tree it was configured from.
@@ -138,7 +147,7 @@ void TarnwickTest::SetUp()
     for (const QString& folder : {AppDataRoot(), TempRoot(), DocumentsRoot()})
         ASSERT_TRUE(QDir().mkpath(folder));
     Paths::SetOverrides({TestBundleFolder(), AppDataRoot(), TempRoot(), DocumentsRoot()});
-    Edition::SetSettings(Edition::Load(TestBundleFolder() + QStringLiteral("/Edition.json")));
+    Edition::SetSettings(TestEdition());
 
     auto fakeDialogs = std::make_unique<FakeDialogs>();
     dialogs = fakeDialogs.get();

@@ -20,6 +20,9 @@ class QWidget;
 // keep other clones from sharing the compiler cache.
 QString TestBundleFolder();
 QString TestSourceFolder();
+// The bundle's edition settings with the server moved to a closed port on 127.0.0.1.
+struct EditionSettings;
+EditionSettings TestEdition();
 
 // Failing comparisons of texts print the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

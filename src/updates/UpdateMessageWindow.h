@@ -1,0 +1,24 @@
+#pragma once
+// The notice that tells the user what new content an update brought.
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class UpdateMessageWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit UpdateMessageWindow(QWidget* parent = nullptr);
+
+    // Shows the window modally; "action" when its action button closed it, else "cancel".
+    QString GetAction(const QString& title, const QString& releaseDate, const QString& releaseNotes,
+                      const QString& actionCaption, bool showCancel, const QString& cancelCaption);
+
+private:
+    QLabel* mReleaseDateLabel = nullptr;
+    QPlainTextEdit* mNotes = nullptr;
+    QPushButton* mActionButton = nullptr;
+    QPushButton* mCancelButton = nullptr;
+};

@@ -1,0 +1,487 @@
+// The content update against the local stand-in server: the request form, every outcome of the
+// exchange, each reply section in its own transaction, and the notices the user sees.
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "calendar/Module_Calendar.h"
+#include "platform/HttpClient.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+#include "updates/ContentUpdateCheck.h"
+#include "updates/ModalURLConnectionWindow.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+
+using Module_Database::UpdateEnum;
+
+namespace {
+
+const QString UpdatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
+
+class ContentUpdateTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        server.Reset();
+        StartProgramState();
+        const QString bank = TempRoot() + QStringLiteral("/bank.db");
+        ASSERT_TRUE(QFile::copy(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"), bank));
+        QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
+        Module_Database::MainDatabase = Sqlite::Connection::Open(bank, Module_Database::EncryptKey());
+        Module_Database::MainDatabaseFile = bank;
+        const QString userData = TempRoot() + QStringLiteral("/UserData.db");
+        ASSERT_TRUE(Module_Database::BuildUserDataStore(userData));
+        Module_Database::MainDatabase->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
+        Module_Database::ResyncUserData(false);
+        Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
+    }
+    void TearDown() override
+    {
+        server.Reset();
+        TarnwickTest::TearDown();
+    }
+
+    Sqlite::Connection& Bank() { return *Module_Database::MainDatabase; }
+    QString Text(const QString& sql) { return Module_Database::SelectFirstText(sql, QStringLiteral("v")); }
+    qint64 Number(const QString& sql) { return Text(sql).toLongLong(); }
+
+    void Answer(const QByteArray& body, int status = 200)
+    {
+        StandInReply reply;
+        reply.status = status;
+        reply.body = body;
+        server.SetReply(UpdatePath, reply);
+    }
+    void Answer(const QJsonObject& reply) { Answer(QJsonDocument(reply).toJson(QJsonDocument::Compact)); }
+
+    // The request window closes itself when its outcome comes; the notice window is closed
+    // with its action button.
+    void ExpectRequestWindow()
+    {
+        dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+    }
+    void ExpectNoticeWindow()
+    {
+        dialogs->modalResponders.push_back([this](QDialog& window) {
+            noticeTexts << window.windowTitle();
+            for (QLabel* label : window.findChildren<QLabel*>())
+                noticeTexts << label->text();
+            window.accept();
+        });
+    }
+    void Update(UpdateEnum kind = UpdateEnum::globalupdate, bool showResult = true)
+    {
+        ExpectRequestWindow();
+        Module_Database::MainDatabaseGetUpdates(kind, showResult);
+    }
+
+    // A row for every written column of `table`, with `id` in its key column.
+    QJsonObject RowFor(const QString& table, qint64 id)
+    {
+        const QVariantMap schema = Module_Database::TableSchemaDictionary(Bank(), table);
+        const QString key = schema.value(QStringLiteral("primarykey")).toString();
+        QJsonObject row;
+        const QVariantMap types = schema.value(QStringLiteral("datatypes")).toMap();
+        for (auto type = types.begin(); type != types.end(); ++type) {
+            if (type.key() == key)
+                row.insert(type.key(), id);
+            else if (type.value().toString() == QLatin1String("s"))
+                row.insert(type.key(), QStringLiteral("new %1 %2").arg(type.key()).arg(id));
+            else
+                row.insert(type.key(), 1);
+        }
+        return row;
+    }
+    qint64 NextId(const QString& table, const QString& key)
+    {
+        return Number(QStringLiteral("SELECT MAX(%1) + 1000 AS v FROM %2").arg(key, table));
+    }
+    QJsonObject Package(qint64 id, const QString& notes = QStringLiteral("Fresh questions"))
+    {
+        return {{QStringLiteral("ReleaseDate"), QStringLiteral("1 March 2027")},
+                {QStringLiteral("ReleaseNotes"), notes},
+                {QStringLiteral("NewRecordPackage_ID"), id}};
+    }
+    // Everything the update may touch, to show that a failure changed nothing.
+    QString Snapshot()
+    {
+        QStringList parts;
+        for (const char* sql : {"SELECT COUNT(*) || '/' || MAX(LO_ID) AS v FROM LearningObjectives",
+                                "SELECT COUNT(*) || '/' || MAX(SAQ_ID) AS v FROM ShortAnswerQuestions",
+                                "SELECT COUNT(*) || '/' || MAX(MCQ_ID) AS v FROM MultipleChoiceQuestions",
+                                "SELECT COUNT(*) AS v FROM ud.UserDataLO",
+                                "SELECT COUNT(*) AS v FROM USModelAnswers",
+                                "SELECT group_concat(Answer || Reason) AS v FROM MultipleChoiceQuestions",
+                                "SELECT group_concat(ifnull(LinkModelAnswer1, '') || ifnull(LinkModelAnswer2, '')) AS v FROM ShortAnswerQuestions",
+                                "SELECT ifnull(LatestNewRecordPackage_fID, '') || '/' || ifnull(LatestEditedRecordPackage_fID, '') || '/' ||"
+                                " ifnull(LatestUSModelAnswerLink_fID, '') || '/' || ifnull(LatestUSMCQUpdate_fID, '') AS v FROM Globals"})
+            parts << Text(QString::fromLatin1(sql));
+        return parts.join(QLatin1Char('|'));
+    }
+
+    StandInServer& server = StandInServer::Started();
+    QStringList noticeTexts;
+};
+
+TEST_F(ContentUpdateTest, TheRequestReportsTheLocalContentVersionInAnEncodedForm)
+{
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = 12, LatestNewRecordPackage_fID = 7"));
+    Bank().Execute(QStringLiteral("DELETE FROM USModelAnswerLinks"));
+    Answer(R"({"updatetype": "globalupdate"})");
+    Update(UpdateEnum::globalupdate, true);
+    Update(UpdateEnum::usersubmitted, true);
+
+    const QList<StandInRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].method, QByteArray("POST"));
+    EXPECT_EQ(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QStringList names;
+    for (const auto& [name, value] : requests[0].FormFields())
+        names << name;
+    EXPECT_EQ(names, (QStringList{"activeApp", "passkey", "updateType", "latestNewRecordPackageId",
+                                  "latestEditedRecordPackageId", "latestLinkId", "latestUsMcqUpdateId", "latestLoId",
+                                  "latestSubtopicLoJoinId", "latestSaqId", "latestSubtopicSaqJoinId", "latestMcqId",
+                                  "latestVivaId", "latestPaperId", "latestConceptId", "latestConceptGroupId",
+                                  "latestLOConceptJoinId", "latestUsId", "latestUsLinkId"}));
+    EXPECT_EQ(requests[0].Field("activeApp"), Module_Global::App_().Name.toLower());
+    EXPECT_EQ(requests[0].Field("passkey"), Module_Global::App_().PHPPasskey);
+    EXPECT_TRUE(requests[0].body.contains("activeApp=" + QUrl::toPercentEncoding(Module_Global::App_().Name.toLower())));
+    EXPECT_EQ(requests[0].Field("updateType"), QStringLiteral("globalupdate"));
+    EXPECT_EQ(requests[0].Field("latestNewRecordPackageId"), QStringLiteral("7"));
+    EXPECT_TRUE(requests[0].body.contains("&latestUsMcqUpdateId=12&"));
+    EXPECT_EQ(requests[0].Field("latestUsLinkId"), QStringLiteral("0"));
+    EXPECT_EQ(requests[0].Field("latestSaqId"), Text(QStringLiteral("SELECT MAX(SAQ_ID) AS v FROM ShortAnswerQuestions")));
+    EXPECT_EQ(requests[0].Field("latestPaperId"), Text(QStringLiteral("SELECT MAX(Paper) AS v FROM ExamPapers")));
+
+    EXPECT_EQ(requests[1].FormFields().size(), 17);
+    EXPECT_EQ(requests[1].Field("updateType"), QStringLiteral("usersubmitted"));
+    EXPECT_EQ(requests[1].Field("latestNewRecordPackageId"), QString());
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{"No new updates available", "No new updates available"}));
+}
+
+TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool showResult;
+        QString message;   // empty: nothing shown
+    };
+    const QString appName = Module_Global::App_().Name;
+    const QString untrusted = server.UntrustedUrl(UpdatePath).toString();
+    const QString closed = StandInServer::ClosedPortUrl(UpdatePath).toString();
+    const auto pointAt = [](const QString& url) { Module_Global::App_().Set(AppClass::URL::SendUpdate, url); };
+    const QString serverProblem = QStringLiteral("There currently appears to be a problem with the ") + appName +
+                                  QStringLiteral(" server. HTTP Status: 500. Please try again later.");
+    const Case cases[] = {
+        {"500 with an HTML page, daily", [&] { Answer("<html><body>Internal error</body></html>", 500); }, false, serverProblem},
+        {"404, from the menu", [&] { Answer("<html>gone</html>", 404); }, true,
+         QStringLiteral("There currently appears to be a problem with the ") + appName +
+             QStringLiteral(" server. HTTP Status: 404. Please try again later.")},
+        {"302 is not followed", [&] { Answer("", 302); }, true,
+         QStringLiteral("There currently appears to be a problem with the ") + appName +
+             QStringLiteral(" server. HTTP Status: 302. Please try again later.")},
+        {"closed port, daily", [&] { pointAt(closed); }, false, QString()},
+        {"closed port, from the menu", [&] { pointAt(closed); }, true, QStringLiteral("An error occured. Error Code: -1009. ")},
+        {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
+        {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occured. Error Code: ")},
+        {"body cut short", [&] { StandInReply reply; reply.body = QByteArray(4000, '{'); reply.cutAfter = 100;
+                                 server.SetReply(UpdatePath, reply); }, true, QStringLiteral("An error occured. Error Code: ")},
+    };
+    const QString before = Snapshot();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        pointAt(server.Url(UpdatePath).toString());
+        dialogs->messageBoxes.clear();
+        test.arrange();
+        Update(UpdateEnum::globalupdate, test.showResult);
+        if (test.message.isEmpty()) {
+            EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+        } else {
+            ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+            EXPECT_TRUE(dialogs->messageBoxes[0].startsWith(test.message)) << dialogs->messageBoxes[0].toStdString();
+        }
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ContentUpdateTest, CancelEndsAStalledRequestWithoutAWord)
+{
+    StandInReply stall;
+    stall.stallBeforeHeaders = true;
+    server.SetReply(UpdatePath, stall);
+    dialogs->modalResponders.push_back([this](QDialog& window) {
+        ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+        auto* label = window.findChild<QLabel*>(QStringLiteral("StatusLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Checking for updates..."));
+        ClickWidget(*window.findChild<QPushButton*>(QStringLiteral("CancelPushButton")));
+    });
+    Module_Database::MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    server.Reset();
+}
+
+TEST_F(ContentUpdateTest, TheRequestWindowFillsItsResultAsTheOutcomeSays)
+{
+    Answer("<html>missing</html>", 404);
+    ExpectRequestWindow();
+    ModalURLConnectionWindow get;
+    HTTPContent result = get.RequestData(QStringLiteral("get"), QString(), server.Url(UpdatePath).toString(), QStringLiteral("Asking"));
+    EXPECT_EQ(result.Status, HTTPContent::Statuses::Received);
+    EXPECT_EQ(result.HTTPStatus, 404);
+    EXPECT_EQ(result.Content, QStringLiteral("<html>missing</html>"));
+    EXPECT_EQ(server.Requests().last().method, QByteArray("GET"));
+    EXPECT_EQ(server.Requests().last().path, UpdatePath + QStringLiteral("?"));
+
+    ExpectRequestWindow();
+    ModalURLConnectionWindow message;
+    EXPECT_EQ(message.GetMessage(QStringLiteral("post"), QStringLiteral("a=1"), server.Url(UpdatePath).toString(), QString()), QString());
+    EXPECT_EQ(server.Requests().last().method, QByteArray("POST"));
+
+    ExpectRequestWindow();
+    ModalURLConnectionWindow failing;
+    result = failing.RequestData(QStringLiteral("POST"), QString(), StandInServer::ClosedPortUrl("/x").toString(), QString());
+    EXPECT_EQ(result.Status, HTTPContent::Statuses::ConnectionError);
+    EXPECT_EQ(result.ErrorCode, HttpResult::NoNetwork);
+    EXPECT_EQ(result.HTTPStatus, 0);
+    EXPECT_TRUE(result.SourceURL.isEmpty());
+
+    // Any other method sends nothing; only Cancel (here Escape) ends the wait.
+    const qsizetype sent = server.Requests().size();
+    dialogs->modalResponders.push_back([](QDialog& window) { window.reject(); });
+    ModalURLConnectionWindow put;
+    result = put.RequestData(QStringLiteral("PUT"), QString(), server.Url(UpdatePath).toString(), QString());
+    EXPECT_EQ(result.Status, HTTPContent::Statuses::Cancelled);
+    EXPECT_EQ(result.ErrorCode, 0);
+    EXPECT_EQ(server.Requests().size(), sent);
+}
+
+TEST_F(ContentUpdateTest, BadRepliesChangeNothingAndSaySo)
+{
+    const QString dataError = QStringLiteral("Update failed. There was an error with the data received from the server.");
+    const QString keyError = QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException.");
+    const QString typeError = QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException.");
+    const QString databaseError = QStringLiteral("The update failed, there was a problem with the database. DatabaseException.");
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const QByteArray row = QJsonDocument(RowFor(QStringLiteral("LearningObjectives"), lo)).toJson(QJsonDocument::Compact);
+    const QByteArray existing = QJsonDocument(RowFor(QStringLiteral("LearningObjectives"),
+        Number(QStringLiteral("SELECT MIN(LO_ID) AS v FROM LearningObjectives")))).toJson(QJsonDocument::Compact);
+    const QByteArray package = R"({"ReleaseDate": "d", "ReleaseNotes": "n", "NewRecordPackage_ID": 99})";
+    struct Case { const char* name; QByteArray reply; QString message; };
+    const Case cases[] = {
+        {"not JSON", "Service unavailable", dataError},
+        {"an array", "[" + package + "]", dataError},
+        {"HTML error page", "<html><body>{oops}</body></html>", dataError},
+        {"package without release date", R"({"newrecordpackages": [{"ReleaseNotes": "n", "NewRecordPackage_ID": 1}]})", keyError},
+        {"packages not a list", R"({"newrecordpackages": {"a": 1}})", typeError},
+        {"table not a list", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": "rows"})", typeError},
+        {"row missing a column", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
+                                     R"(, {"LO_ID": 5}]})", keyError},
+        {"id colliding with an existing row", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
+                                                   "," + existing + "]}", databaseError},
+        {"a row holding a list", R"({"newrecordpackages": [)" + package + R"(], "Vivas": [{"Viva_ID": [1]}]})", keyError},
+        {"edited package without data", R"({"updatetype": "editedrecords", "editedrecordpackages": [{"EditedRecordPackage_ID": 4}]})", keyError},
+        {"corrections with a wrong id type", R"({"updatetype": "usersubmitted", "usmcqupdates": [{"mcqUpdateId": "x", "mcqId": 1, "answer": "A", "reason": "r"}]})", typeError},
+    };
+    const QString before = Snapshot();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        dialogs->messageBoxes.clear();
+        Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(test.reply), true);
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{test.message});
+        EXPECT_EQ(Snapshot(), before);
+    }
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());   // no notice for a failed update
+}
+
+TEST_F(ContentUpdateTest, NewRecordsArriveWithTheirUserDataRowsInOneTransaction)
+{
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const qint64 saq = NextId(QStringLiteral("ShortAnswerQuestions"), QStringLiteral("SAQ_ID"));
+    const qint64 mcq = NextId(QStringLiteral("MultipleChoiceQuestions"), QStringLiteral("MCQ_ID"));
+    // An old user-data row for the new objective keeps its tick.
+    Bank().Execute(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (?, 1)"), {lo + 1});
+    QJsonObject extra = RowFor(QStringLiteral("MultipleChoiceQuestions"), mcq);
+    extra.insert(QStringLiteral("NotAColumn"), QStringLiteral("ignored"));
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("GlobalUpdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{Package(5, QStringLiteral("old")), Package(6)}},
+        {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo),
+                                                          RowFor(QStringLiteral("LearningObjectives"), lo + 1)}},
+        {QStringLiteral("ShortAnswerQuestions"), QJsonArray{RowFor(QStringLiteral("ShortAnswerQuestions"), saq)}},
+        {QStringLiteral("MultipleChoiceQuestions"), QJsonArray{extra}},
+        {QStringLiteral("Vivas"), QJsonArray{}},
+        {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 30}, {QStringLiteral("mcqId"), mcq},
+                                                                {QStringLiteral("answer"), QStringLiteral("C")},
+                                                                {QStringLiteral("reason"), QStringLiteral("Because")}}}},
+    };
+    Answer(reply);
+    ExpectRequestWindow();
+    ExpectNoticeWindow();
+    Module_Database::MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
+
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID IN (%1, %2)").arg(lo).arg(lo + 1)), 2);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM ud.UserDataSAQ WHERE SAQ_ID = %1").arg(saq)), 1);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM ud.UserDataMCQ WHERE MCQ_ID = %1").arg(mcq)), 1);
+    EXPECT_EQ(Number(QStringLiteral("SELECT Completed AS v FROM ud.UserDataLO WHERE LO_ID = %1").arg(lo + 1)), 1);
+    EXPECT_EQ(Text(QStringLiteral("SELECT Answer || '/' || Reason AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)),
+              QStringLiteral("C/Because"));
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 6);
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals")), 30);
+    EXPECT_EQ(noticeTexts, (QStringList{"New Content Added", "Release Date: 1 March 2027"}));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"2 learning objectives added\n1 SAQ added\n1 MCQ added\n1 MCQ update added"});
+}
+
+TEST_F(ContentUpdateTest, AFailedSectionRollsBackAloneAndKeepsWhatEarlierSectionsCommitted)
+{
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const qint64 mcq = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
+    const QString answerBefore = Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq));
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{Package(8)}},
+        {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}},
+        {QStringLiteral("usmcqupdates"), QJsonArray{
+            QJsonObject{{QStringLiteral("mcqUpdateId"), 40}, {QStringLiteral("mcqId"), mcq},
+                        {QStringLiteral("answer"), QStringLiteral("E")}, {QStringLiteral("reason"), QStringLiteral("r")}},
+            QJsonObject{{QStringLiteral("mcqUpdateId"), 41}, {QStringLiteral("mcqId"), mcq}}}},
+    };
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"The update failed, there was a problem with the data from the server. KeyNotFoundException."});
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID = %1").arg(lo)), 1);
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 8);
+    EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), answerBefore);
+    EXPECT_NE(Number(QStringLiteral("SELECT ifnull(LatestUSMCQUpdate_fID, 0) AS v FROM Globals")), 41);
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());   // no notice
+}
+
+TEST_F(ContentUpdateTest, EditedPackagesChangeOnlyTheBanksOwnTablesOneTransactionEach)
+{
+    const qint64 conceptId = Number(QStringLiteral("SELECT MIN(Concept_ID) AS v FROM Concepts"));
+    const auto edit = [](qint64 id, const QJsonValue& data) {
+        return QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), id}, {QStringLiteral("Data"), data}};
+    };
+    const auto data = [](const QString& table, const QString& key, const QJsonArray& rows) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("tablename"), table},
+                                                           {QStringLiteral("primarykey"), key},
+                                                           {QStringLiteral("data"), rows}}).toJson(QJsonDocument::Compact));
+    };
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("editedrecords")},
+        {QStringLiteral("lasteditedrecordpackageid"), 120},
+        {QStringLiteral("editedrecordpackagelimit"), 20},
+        {QStringLiteral("editedrecordpackages"), QJsonArray{
+            edit(101, data(QStringLiteral("concepts"), QStringLiteral("Concept_ID"),
+                           {QJsonObject{{QStringLiteral("concept_id"), conceptId}, {QStringLiteral("ConceptTitle"), QStringLiteral("Edited title")}}})),
+            edit(102, QStringLiteral("{not json")),
+            edit(103, data(QStringLiteral("Globals"), QStringLiteral("rowid"),
+                           {QJsonObject{{QStringLiteral("rowid"), 1}, {QStringLiteral("LatestNewRecordPackage_fID"), 0}}})),
+            edit(104, data(QStringLiteral("ud.UserDataLO"), QStringLiteral("LO_ID"),
+                           {QJsonObject{{QStringLiteral("LO_ID"), 1}, {QStringLiteral("Completed"), 1}}})),
+            edit(105, data(QStringLiteral("Concepts"), QStringLiteral("Concept_ID"),
+                           {QJsonObject{{QStringLiteral("Concept_ID"), conceptId}, {QStringLiteral("ConceptTitle\" = 'x' --"), QStringLiteral("y")}}})),
+            edit(100, data(QStringLiteral("Concepts"), QStringLiteral("Concept_ID"), {})),
+        }},
+    };
+    const QString globalsBefore = Text(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, '') AS v FROM Globals"));
+    dialogs->dialogAnswers.push_back(DialogButton::Cancel);
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
+
+    EXPECT_EQ(Text(QStringLiteral("SELECT ConceptTitle AS v FROM Concepts WHERE Concept_ID = %1").arg(conceptId)), QStringLiteral("Edited title"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, '') AS v FROM Globals")), globalsBefore);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM ud.UserDataLO WHERE Completed = 1")), 0);
+    // The last package listed is recorded, so none of the refused ones comes back.
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestEditedRecordPackage_fID AS v FROM Globals")), 100);
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{QStringLiteral("Invalid JSON for edited record 102 \u2013 ignored\n"
+                                                                 "Invalid JSON for edited record 103 \u2013 ignored\n"
+                                                                 "Invalid JSON for edited record 104 \u2013 ignored\n"
+                                                                 "Invalid JSON for edited record 105 \u2013 ignored\n"
+                                                                 "6 Study Note edits made")}));
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Check again"));
+    EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("Check for more updates?"));
+    EXPECT_EQ(dialogs->messageDialogs[0].explanation,
+              QStringLiteral("There are 20 more Study Note edits pending. Each update is limited to 20 Study Note edits."));
+}
+
+TEST_F(ContentUpdateTest, CheckAgainAsksOnceMoreAndFindsNothingNew)
+{
+    const QString data = QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": []})");
+    const QJsonObject first{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("lasteditedrecordpackageid"), 11},
+        {QStringLiteral("editedrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 10},
+                                                                        {QStringLiteral("Data"), data}}}},
+    };
+    Answer(first);
+    dialogs->onMessageDialog = [&](const MessageDialogSpec&) { Answer(R"(junk before {"updatetype": "globalupdate"})"); ExpectRequestWindow(); };
+    Update(UpdateEnum::globalupdate, false);
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs[0].explanation,
+              QStringLiteral("There is 1 more Study Note edit pending. Each update is limited to 0 Study Note edits."));
+    EXPECT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(server.Requests()[1].Field("latestEditedRecordPackageId"), QStringLiteral("10"));
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{"1 Study Note edit made", "No new updates available"}));
+}
+
+TEST_F(ContentUpdateTest, UserSubmittedAnswersLinksAndUnknownLinkTypes)
+{
+    const qint64 saq = Number(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"));
+    const qint64 us = NextId(QStringLiteral("USModelAnswers"), QStringLiteral("US_ID"));
+    const QString shortName = Module_Global::App_().ModelAnswers[QStringLiteral("ModelAnswer3ShortName")];
+    const auto link = [&](qint64 id, const QString& type, const QString& url) {
+        return QJsonObject{{QStringLiteral("linkId"), id}, {QStringLiteral("saqId"), saq},
+                           {QStringLiteral("type"), type}, {QStringLiteral("url"), url}};
+    };
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
+        {QStringLiteral("ussaqanswers"), QJsonArray{RowFor(QStringLiteral("USModelAnswers"), us)}},
+        {QStringLiteral("modelanswerlinks"), QJsonArray{link(60, QStringLiteral("linkmodelanswer2"), QStringLiteral("https://a.example/2")),
+                                                        link(61, shortName, QStringLiteral("https://a.example/3")),
+                                                        link(59, QStringLiteral("Mystery"), QStringLiteral("https://a.example/x"))}},
+        {QStringLiteral("editedrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 1}}}},
+    };
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), false);
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM USModelAnswers WHERE US_ID = %1").arg(us)), 1);
+    EXPECT_EQ(Text(QStringLiteral("SELECT LinkModelAnswer2 || ' ' || LinkModelAnswer3 AS v FROM ShortAnswerQuestions WHERE SAQ_ID = %1").arg(saq)),
+              QStringLiteral("https://a.example/2 https://a.example/3"));
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSModelAnswerLink_fID AS v FROM Globals")), 59);
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{QStringLiteral("1 user submitted model answer added\n"
+                                                                 "Unknown model answer link type \"Mystery\" for SAQ %1 \u2013 ignored\n"
+                                                                 "2 model answer links added").arg(saq)}));
+}
+
+TEST_F(ContentUpdateTest, ASilentUpdateShowsNoNoticeAndTheDailyCheckRunsOnceADay)
+{
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const QJsonObject reply{
+        {QStringLiteral("newrecordpackages"), QJsonArray{Package(9, QStringLiteral("A SILENT UPDATE"))}},
+        {QStringLiteral("tblJoinLOConcept"), QJsonArray{}},
+        {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}},
+    };
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
+
+    // Without a main window the daily check only records the day.
+    const qint64 today = Module_Calendar::DateID(Module_Calendar::TodaysDate());
+    Module_Preferences::SetLastUpdateCheckDateID(today - 1);
+    Module_Database::CheckForUpdates();
+    EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today);
+    Module_Preferences::SetLastUpdateCheckDateID(today + 5);   // a clock set back
+    Module_Database::CheckForUpdates();
+    EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today + 5);
+}
+
+} // namespace
