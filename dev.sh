@@ -3,6 +3,8 @@
 #   ./dev.sh start   installs what is missing, builds, and starts Tarnwick
 #   ./dev.sh test    installs what is missing, builds, and runs every test
 #   ./dev.sh bench   builds and runs the benchmarks
+#   ./dev.sh server  starts the local stand-in of the maker's server with sample replies and runs
+#                    a developer build (build-devserver) against it, in a home of its own
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -60,8 +62,26 @@ case "${1:-start}" in
     QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}" \
       ./build/bin/tarnwick_bench "${args[@]}"
     ;;
+  server)
+    install_missing
+    export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarnwick-ccache}"
+    cmake -S . -B build-devserver -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=OFF \
+      -DTARNWICK_BUILD_BENCHMARKS=OFF -DTARNWICK_DEV_SERVER=ON >/dev/null
+    cmake --build build-devserver
+    mkdir -p build-devserver/dev-server build-devserver/home
+    /usr/bin/python3 tests/support/standin_server.py --cert-dir build-devserver/dev-server --port 8443 \
+      --untrusted-port 0 --replies tools/devserver/replies.json --forever > build-devserver/dev-server/server.log 2>&1 &
+    server=$!
+    trap 'kill "$server" 2>/dev/null' EXIT
+    until grep -q '^port' build-devserver/dev-server/server.log; do
+      kill -0 "$server" 2>/dev/null || { cat build-devserver/dev-server/server.log >&2; exit 1; }
+      sleep 0.2
+    done
+    echo "Stand-in server on https://127.0.0.1:8443; Admin > Check For Updates brings its sample update."
+    HOME="$PWD/build-devserver/home" ./build-devserver/bin/tarnwick
+    ;;
   *)
-    echo "usage: $0 start|test|bench" >&2
+    echo "usage: $0 start|test|bench|server" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
+#include "mainwindow/TarnwickWindow.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
 
@@ -57,6 +59,18 @@ struct StartedStores {
     StartedStores(const StartedStores&) = delete;
     StartedStores& operator=(const StartedStores&) = delete;
 };
+
+// A start of the program up to its main window on screen.
+inline void StartToMainWindow(App& app)
+{
+    ResetProgramState();
+    if (!app.OpenGuarded())
+        throw std::runtime_error("start-up failed");
+    app.MakeDefaultView();
+    TarnwickWindow* window = app.MainWindow();
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 // The shipped bank (argument 0) or the ten-times bank (argument 1); empty, with the benchmark
 // skipped, when that bank has not been built.

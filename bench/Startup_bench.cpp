@@ -23,16 +23,7 @@ struct BenchHome {
     }
 };
 
-void StartOnce(App& app)
-{
-    ResetProgramState();
-    if (!app.OpenGuarded())
-        throw std::runtime_error("start-up failed");
-    app.MakeDefaultView();
-    TarnwickWindow* window = app.MainWindow();
-    while (!window->windowHandle() || !window->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void StartOnce(App& app) { StartToMainWindow(app); }
 
 void StopOnce(App& app)
 {

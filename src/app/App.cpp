@@ -264,6 +264,7 @@ void App::CloseStores()
 {
     // The lookup threads read the stores' copy; they end before the stores close.
     Lookups::StopLookupThreads();
+    Module_Database::StopUpdatesAndDownloads();
     if (Module_Database::MainDatabaseIsOpen())
         Module_Database::CloseMainDatabase();
     if (Module_Database::UserDataDatabaseIsOpen())

@@ -13,13 +13,14 @@
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
+#include "updates/DownloadWindow.h"
 #include "updates/ModalURLConnectionWindow.h"
 #include "updates/UpdateMessageWindow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
+#include <QPointer>
 
 #include <cmath>
 
@@ -509,31 +510,22 @@ QByteArray ContentUpdateForm(UpdateEnum kind)
     return FormEncode(fields);
 }
 
-void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
+namespace {
+
+void ActOnResult(const HTTPContent& result, bool showResult)
 {
-    const AppClass& app = Module_Global::App_();
-    QByteArray form;
-    try {
-        form = ContentUpdateForm(kind);
-    } catch (const DatabaseError& error) {
-        Tell(QStringLiteral("An error occurred while retrieving updates. ") + QString::number(error.ErrorNumber()) +
-             QStringLiteral(" - ") + error.Message());
-        return;
-    }
-    ModalURLConnectionWindow window;
-    const HTTPContent result = window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form),
-                                                  app.Get(AppClass::URL::SendUpdate), QStringLiteral("Checking for updates..."));
     switch (result.Status) {
     case HTTPContent::Statuses::Received:
         if (result.HTTPStatus == 200)
             MainDatabaseParseUpdateJSON(result.Content, showResult);
         else
-            Tell(QStringLiteral("There currently appears to be a problem with the ") + app.Name + QStringLiteral(" server. ") +
-                 QStringLiteral("HTTP Status: ") + QString::number(result.HTTPStatus) + QStringLiteral(". Please try again later."));
+            Tell(QStringLiteral("There currently appears to be a problem with the ") + Module_Global::App_().Name +
+                 QStringLiteral(" server. ") + QStringLiteral("HTTP Status: ") + QString::number(result.HTTPStatus) +
+                 QStringLiteral(". Please try again later."));
         break;
     case HTTPContent::Statuses::ConnectionError:
-        // The daily check stays silent offline, and behind a network that intercepts secure
-        // connections (a hotel's sign-in page): neither is the user's to act on at start.
+        // Unasked checks stay silent offline, and behind a network that intercepts secure
+        // connections (a hotel's sign-in page): neither is the user's to act on.
         if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
             break;
         Tell(QStringLiteral("An error occured. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
@@ -543,6 +535,61 @@ void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
     case HTTPContent::Statuses::Cancelled:
         break;
     }
+}
+
+// The form, or empty after telling the user why it could not be made.
+QByteArray FormOrTell(UpdateEnum kind)
+{
+    try {
+        return ContentUpdateForm(kind);
+    } catch (const DatabaseError& error) {
+        Tell(QStringLiteral("An error occurred while retrieving updates. ") + QString::number(error.ErrorNumber()) +
+             QStringLiteral(" - ") + error.Message());
+        return {};
+    }
+}
+
+// The daily check's request in flight; it ends with the program at the latest.
+QPointer<HttpClient> gDailyCheck;
+
+} // namespace
+
+void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
+{
+    const QByteArray form = FormOrTell(kind);
+    if (form.isEmpty())
+        return;
+    ModalURLConnectionWindow window;
+    ActOnResult(window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form), Module_Global::App_().Get(AppClass::URL::SendUpdate),
+                                   QStringLiteral("Checking for updates...")),
+                showResult);
+}
+
+void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards)
+{
+    const QByteArray form = FormOrTell(kind);
+    if (form.isEmpty() || gDailyCheck)
+        return;
+    auto* client = new HttpClient(qApp);
+    gDailyCheck = client;
+    QObject::connect(client, &HttpClient::Finished, client, [client, afterwards](const HttpResult& result) {
+        client->deleteLater();
+        gDailyCheck.clear();
+        // The program may have closed its stores meanwhile.
+        if (!MainDatabase)
+            return;
+        ActOnResult(HTTPContent::From(result), false);
+        if (afterwards)
+            afterwards();
+    });
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(Module_Global::App_().Get(AppClass::URL::SendUpdate));
+    request.body = form;
+    request.contentType = "application/x-www-form-urlencoded";
+    request.inactivityTimeoutSeconds = ModalURLConnectionWindow::TimeoutSeconds;
+    request.wholeRequestLimitSeconds = 300;
+    client->Send(request);
 }
 
 void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
@@ -616,6 +663,12 @@ void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
     }
 }
 
+void StopUpdatesAndDownloads()
+{
+    delete gDailyCheck.data();
+    delete Module_Global::mDownloadWindow.data();
+}
+
 void CheckForUpdates()
 {
     const qint64 today = Module_Calendar::DateID(Module_Calendar::TodaysDate());
@@ -623,14 +676,12 @@ void CheckForUpdates()
         return;
     // Stored first, so a failed or cancelled check is not repeated the same day.
     Module_Preferences::SetLastUpdateCheckDateID(today);
-    // After the opening has returned: the main window is up and the lookups are building.
-    QTimer::singleShot(0, qApp, [] {
-        App* app = App::Instance();
-        if (!app || !app->MainWindow() || !MainDatabase)
-            return;
-        MainDatabaseGetUpdates(UpdateEnum::globalupdate, false);
-        if (TarnwickWindow* window = app->MainWindow())
-            window->TideCheckForUpdate(false);
+    // In the background, without a waiting window: the main window and the lookups never
+    // wait for the server, and a stalled one is given up after its time-out.
+    MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [] {
+        if (App* app = App::Instance())
+            if (TarnwickWindow* window = app->MainWindow())
+                window->TideCheckForUpdate(false);
     });
 }
 

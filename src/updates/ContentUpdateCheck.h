@@ -6,17 +6,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Module_Database {
 
 enum class UpdateEnum : int { newrecords = 0, usersubmitted = 1, editedrecords = 2, globalupdate = 3 };
 
-// Once a calendar day, when the main window opens: asks the server for new content, then
-// checks for a newer program. The request runs after the window and the lookups have started.
+// Once a calendar day, when the main window opens: asks the server for new content in the
+// background, then checks for a newer program.
 void CheckForUpdates();
 
 // Asks the server for what is newer than the local content and applies the reply; with
 // showResult, "no network" and "No new updates available" are told too.
 void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult);
+
+// The same without a window, for the daily check: a reply is applied when it comes, and
+// `afterwards` runs then; silent offline.
+void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards);
+
+// At closing, before the stores close: drops the background check in flight and closes the
+// download window, whose worker is joined.
+void StopUpdatesAndDownloads();
 
 // The form that reports the local content version for an update of `kind`.
 QByteArray ContentUpdateForm(UpdateEnum kind);

@@ -4,49 +4,11 @@
 #include "mainwindow/TarnwickWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
+#include "updates/BusyWheel.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
-namespace {
-
-// A turning wheel of twelve spokes, the platform's busy indicator.
-class BusyWheel : public QWidget {
-public:
-    explicit BusyWheel(QWidget* parent) : QWidget(parent)
-    {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            mStep = (mStep + 1) % 12;
-            update();
-        });
-        timer->start(80);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        const double radius = qMin(width(), height()) / 2.0;
-        for (int spoke = 0; spoke < 12; ++spoke) {
-            const int age = (spoke - mStep + 12) % 12;
-            QColor colour = palette().color(QPalette::WindowText);
-            colour.setAlphaF(1.0 - age / 13.0);
-            painter.setPen(QPen(colour, radius / 4.0, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));
-            painter.rotate(-30);
-        }
-    }
-
-private:
-    int mStep = 0;
-};
-
-} // namespace
 
 ModalURLConnectionWindow::ModalURLConnectionWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -115,22 +77,30 @@ void ModalURLConnectionWindow::Perform(const QString& method, const QString& con
     mConnection->Cancel();
 }
 
+HTTPContent HTTPContent::From(const HttpResult& result)
+{
+    HTTPContent content;
+    if (result.outcome == HttpResult::Outcome::Reply) {
+        content.Status = Statuses::Received;
+        content.SourceURL = result.url.toString();
+        content.HTTPStatus = result.httpStatus;
+        content.Content = QString::fromUtf8(result.body);
+    } else if (result.outcome == HttpResult::Outcome::Error) {
+        content.Status = Statuses::ConnectionError;
+        content.ErrorCode = result.errorCode;
+        content.ErrorMessage = result.errorMessage;
+    }
+    return content;
+}
+
 void ModalURLConnectionWindow::ModalURLConnection_Finished(const HttpResult& result)
 {
-    if (result.outcome == HttpResult::Outcome::Reply) {
-        ReturnContent.Status = HTTPContent::Statuses::Received;
-        ReturnContent.SourceURL = result.url.toString();
-        ReturnContent.HTTPStatus = result.httpStatus;
-        ReturnContent.Content = QString::fromUtf8(result.body);
-        if (result.httpStatus == 200)
-            ReturnMessage = ReturnContent.Content;
-        accept();
-    } else if (result.outcome == HttpResult::Outcome::Error) {
-        ReturnContent.Status = HTTPContent::Statuses::ConnectionError;
-        ReturnContent.ErrorCode = result.errorCode;
-        ReturnContent.ErrorMessage = result.errorMessage;
-        accept();
-    }
+    if (result.outcome != HttpResult::Outcome::Reply && result.outcome != HttpResult::Outcome::Error)
+        return;
+    ReturnContent = HTTPContent::From(result);
+    if (result.IsReply(200))
+        ReturnMessage = ReturnContent.Content;
+    accept();
 }
 
 void ModalURLConnectionWindow::reject()

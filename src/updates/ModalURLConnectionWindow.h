@@ -19,6 +19,9 @@ struct HTTPContent {
     qint64 HTTPStatus = 0;
     QString SourceURL;
     Statuses Status = Statuses::None;
+
+    // The record of a request that came back with this outcome.
+    static HTTPContent From(const HttpResult& result);
 };
 
 class ModalURLConnectionWindow : public QDialog {

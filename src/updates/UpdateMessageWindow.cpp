@@ -1,45 +1,50 @@
 #include "updates/UpdateMessageWindow.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
 #include "platform/Dialogs.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-UpdateMessageWindow::UpdateMessageWindow(QWidget* parent) : QDialog(parent)
+UpdateMessageWindow::UpdateMessageWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("UpdateMessageWindow"));
-    resize(480, 360);
-    mReleaseDateLabel = new QLabel(this);
+    setWindowTitle(QStringLiteral("New Release Added"));
+    setFixedSize(400, 300);
+    mReleaseDateLabel = new QLabel(QStringLiteral("Release Date"), this);
     mReleaseDateLabel->setObjectName(QStringLiteral("ReleaseDateLabel"));
-    QFont bold = mReleaseDateLabel->font();
-    bold.setBold(true);
-    mReleaseDateLabel->setFont(bold);
+    mReleaseDateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mReleaseDateLabel->setGeometry(150, 20, 230, 20);
     mNotes = new QPlainTextEdit(this);
-    mNotes->setObjectName(QStringLiteral("ReleaseNotesArea"));
+    mNotes->setObjectName(QStringLiteral("ReleaseNotesTextArea"));
     mNotes->setReadOnly(true);
+    mNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mNotes->setGeometry(20, 52, 360, 193);
     mActionButton = new QPushButton(QStringLiteral("OK"), this);
     mActionButton->setObjectName(QStringLiteral("ActionPushButton"));
     mActionButton->setDefault(true);
+    mActionButton->setGeometry(296, 258, 84, 26);
     mCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     mCancelButton->setObjectName(QStringLiteral("CancelPushButton"));
-    connect(mActionButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(mCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    mCancelButton->setAutoDefault(false);
+    mCancelButton->setGeometry(204, 258, 84, 26);
+    connect(mActionButton, &QPushButton::clicked, this, [this] {
+        ChosenAction = QStringLiteral("action");
+        accept();
+    });
+    connect(mCancelButton, &QPushButton::clicked, this, [this] {
+        ChosenAction = QStringLiteral("cancel");
+        QDialog::reject();
+    });
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mCancelButton);
-    buttons->addWidget(mActionButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addWidget(mReleaseDateLabel);
-    layout->addWidget(mNotes, 1);
-    layout->addLayout(buttons);
+void UpdateMessageWindow::reject()
+{
+    if (!mCancelButton->isHidden())
+        mCancelButton->click();
 }
 
 QString UpdateMessageWindow::GetAction(const QString& title, const QString& releaseDate, const QString& releaseNotes,
@@ -51,10 +56,7 @@ QString UpdateMessageWindow::GetAction(const QString& title, const QString& rele
     mActionButton->setText(actionCaption);
     mCancelButton->setVisible(showCancel);
     mCancelButton->setText(cancelCaption);
-    if (!parentWidget())
-        if (App* app = App::Instance())
-            if (QWidget* main = app->MainWindow())
-                setParent(main, windowFlags());
-    return Platform::TheDialogs().ExecModal(*this) == QDialog::Accepted ? QStringLiteral("action")
-                                                                        : QStringLiteral("cancel");
+    ChosenAction = QStringLiteral("cancel");
+    Platform::TheDialogs().ExecModal(*this);
+    return ChosenAction;
 }

@@ -16,9 +16,16 @@ public:
     QString GetAction(const QString& title, const QString& releaseDate, const QString& releaseNotes,
                       const QString& actionCaption, bool showCancel, const QString& cancelCaption);
 
+    QLabel* ReleaseDateLabel() const { return mReleaseDateLabel; }
+    QPlainTextEdit* ReleaseNotesTextArea() const { return mNotes; }
+
+    // Escape answers "cancel" only while the Cancel button shows.
+    void reject() override;
+
 private:
     QLabel* mReleaseDateLabel = nullptr;
     QPlainTextEdit* mNotes = nullptr;
     QPushButton* mActionButton = nullptr;
     QPushButton* mCancelButton = nullptr;
+    QString ChosenAction;
 };

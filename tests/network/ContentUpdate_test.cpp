@@ -9,6 +9,7 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "support/StandInServer.h"
+#include "network/NetworkTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "updates/ContentUpdateCheck.h"
 #include "updates/ModalURLConnectionWindow.h"
@@ -26,31 +27,17 @@ namespace {
 
 const QString UpdatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
 
-class ContentUpdateTest : public TarnwickTest {
+class ContentUpdateTest : public NetworkStoresTest {
 protected:
     void SetUp() override
     {
-        TarnwickTest::SetUp();
-        server.Reset();
-        StartProgramState();
-        const QString bank = TempRoot() + QStringLiteral("/bank.db");
-        ASSERT_TRUE(QFile::copy(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"), bank));
-        QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
-        Module_Database::MainDatabase = Sqlite::Connection::Open(bank, Module_Database::EncryptKey());
-        Module_Database::MainDatabaseFile = bank;
-        const QString userData = TempRoot() + QStringLiteral("/UserData.db");
-        ASSERT_TRUE(Module_Database::BuildUserDataStore(userData));
-        Module_Database::MainDatabase->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
+        NetworkStoresTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Module_Database::ResyncUserData(false);
         Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
     }
-    void TearDown() override
-    {
-        server.Reset();
-        TarnwickTest::TearDown();
-    }
 
-    Sqlite::Connection& Bank() { return *Module_Database::MainDatabase; }
     QString Text(const QString& sql) { return Module_Database::SelectFirstText(sql, QStringLiteral("v")); }
     qint64 Number(const QString& sql) { return Text(sql).toLongLong(); }
 
@@ -128,7 +115,6 @@ protected:
         return parts.join(QLatin1Char('|'));
     }
 
-    StandInServer& server = StandInServer::Started();
     QStringList noticeTexts;
 };
 
@@ -474,14 +460,46 @@ TEST_F(ContentUpdateTest, ASilentUpdateShowsNoNoticeAndTheDailyCheckRunsOnceADay
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
 
-    // Without a main window the daily check only records the day.
+    // The daily check runs once a day, records the day first, and asks in the background.
     const qint64 today = Module_Calendar::DateID(Module_Calendar::TodaysDate());
     Module_Preferences::SetLastUpdateCheckDateID(today - 1);
+    Answer(R"({"updatetype": "globalupdate"})");
     Module_Database::CheckForUpdates();
     EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today);
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
     Module_Preferences::SetLastUpdateCheckDateID(today + 5);   // a clock set back
     Module_Database::CheckForUpdates();
     EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today + 5);
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+}
+
+TEST_F(ContentUpdateTest, TheBackgroundCheckIsSilentOfflineAndBehindAnUntrustedCertificate)
+{
+    const auto check = [&] {
+        bool done = false;
+        Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { done = true; });
+        return WaitFor([&] { return done; });
+    };
+    for (const QUrl& url : {StandInServer::ClosedPortUrl(UpdatePath), server.UntrustedUrl(UpdatePath)}) {
+        Module_Global::App_().Set(AppClass::URL::SendUpdate, url.toString());
+        ASSERT_TRUE(check());
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << url.toString().toStdString();
+    }
+    // A server fault is told even then; a good reply is applied without a window of its own.
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
+    Answer("<html>fault</html>", 500);
+    ASSERT_TRUE(check());
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("HTTP Status: 500")));
+    const qint64 mcq = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
+    Answer(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
+                       {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 77}, {QStringLiteral("mcqId"), mcq},
+                                                                               {QStringLiteral("answer"), QStringLiteral("D")},
+                                                                               {QStringLiteral("reason"), QStringLiteral("bg")}}}}});
+    ASSERT_TRUE(check());
+    EXPECT_EQ(Text(QStringLiteral("SELECT Reason AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QStringLiteral("bg"));
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("1 MCQ update added"));
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
 
 } // namespace

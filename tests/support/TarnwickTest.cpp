@@ -28,6 +28,7 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
+#include "updates/ContentUpdateCheck.h"
 #include "themes/Module_Themes.h"
 
 #include <QAbstractScrollArea>
@@ -48,6 +49,7 @@ void AppTestAccess::Forget(App& app)
 
 void ResetProgramState()
 {
+    Module_Database::StopUpdatesAndDownloads();
     if (App* app = App::Instance())
         AppTestAccess::Forget(*app);
     Module_Database::CloseMainDatabase();

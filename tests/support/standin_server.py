@@ -8,8 +8,8 @@ input, one JSON object a line, and answers each with one line ("ok", or a JSON d
 It ends when standard input closes, so it never outlives the test process that started it.
 
 Commands:
-  {"cmd": "reply", "path": "/x", "reply": {...}}   the reply for every request to /x (the
-                                                   query is ignored); replaces an earlier one
+  {"cmd": "reply", "path": "/x", "reply": {...}}   the reply for every request to /x (decoded;
+                                                   the query is ignored); replaces an earlier one
   {"cmd": "reset"}                                 forgets replies and requests, ends stalls
   {"cmd": "release"}                               ends stalls; a reply with "resume" then sends
                                                    the rest of its body
@@ -32,6 +32,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 lock = threading.Lock()
 replies = {}
@@ -84,7 +85,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
-        path = self.path.split("?", 1)[0]
+        # Replies are looked up by the decoded path ("/a b.pdf" answers "/a%20b.pdf").
+        path = urllib.parse.unquote(self.path.split("?", 1)[0])
         with lock:
             requests.append({
                 "method": self.command,

@@ -1,0 +1,99 @@
+// The content update: applying a reply of 10,000 new learning objectives (with their user-data
+// rows) to the shipped bank, and a later start with the update server stalling, to set beside
+// BM_LaterStartToMainWindow.
+
+#include "BenchStores.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+
+#include "app/App.h"
+#include "app/EditionSettings.h"
+#include "app/Module_Preferences.h"
+#include "mainwindow/TarnwickWindow.h"
+#include "updates/ContentUpdateCheck.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_ApplyTenThousandNewRecords(benchmark::State& state)
+{
+    BankBench bench(state);
+    if (!bench.bank)
+        return;
+    auto& bank = *bench.bank;
+    for (const char* sql : {"CREATE TABLE ud.UserDataLO (LO_ID INTEGER PRIMARY KEY, Completed INTEGER)",
+                            "CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER)",
+                            "CREATE TABLE ud.UserDataMCQ (MCQ_ID INTEGER PRIMARY KEY, Completed INTEGER, SelectedAnswer TEXT)",
+                            "CREATE TABLE ud.UserDataConcept (Concept_ID INTEGER PRIMARY KEY, Completed INTEGER)"})
+        bank.Execute(QString::fromLatin1(sql));
+    const QVariantMap types = Module_Database::TableSchemaDictionary(bank, QStringLiteral("LearningObjectives"))
+                                  .value(QStringLiteral("datatypes")).toMap();
+    qint64 next = Module_Database::SelectFirstText(QStringLiteral("SELECT MAX(LO_ID) + 1 AS v FROM LearningObjectives"),
+                                                   QStringLiteral("v")).toLongLong();
+    qint64 package = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QJsonArray rows;
+        for (int i = 0; i < 10000; ++i, ++next) {
+            QJsonObject row;
+            for (auto type = types.begin(); type != types.end(); ++type)
+                row.insert(type.key(), type.key() == QLatin1String("LO_ID") ? QJsonValue(next)
+                                       : type.value().toString() == QLatin1String("s")
+                                           ? QJsonValue(QStringLiteral("A new learning objective, number %1, with a sentence of text").arg(next))
+                                           : QJsonValue(1));
+            rows.append(row);
+        }
+        const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+            {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("d")},
+                                                                         {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
+                                                                         {QStringLiteral("NewRecordPackage_ID"), package++}}}},
+            {QStringLiteral("LearningObjectives"), rows}}).toJson(QJsonDocument::Compact));
+        state.ResumeTiming();
+        Module_Database::MainDatabaseParseUpdateJSON(reply, false);
+    }
+    state.counters["records"] = benchmark::Counter(10000.0 * state.iterations());
+}
+BENCHMARK(BM_ApplyTenThousandNewRecords)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A later start whose daily update check meets a server that never answers.
+void BM_LaterStartToMainWindowStalledUpdateServer(benchmark::State& state)
+{
+    StandInServer& server = StandInServer::Started();
+    server.Reset();
+    StandInReply stall;
+    stall.stallBeforeHeaders = true;
+    server.SetReply(QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php"), stall);
+    EditionSettings edition = TestEdition();
+    edition.serverHost = server.Url(QString()).toString();
+    Edition::SetSettings(edition);
+
+    ScratchHome home;
+    App& app = *App::Instance();
+    const auto start = [&] { StartToMainWindow(app); };
+    const auto stop = [&] {
+        // Every start finds the day unchecked.
+        Module_Preferences::SetLastUpdateCheckDateID(0);
+        app.MainWindow()->close();
+        app.Event_Closing();
+        ResetProgramState();
+    };
+    start();
+    stop();
+    for (auto _ : state) {
+        start();
+        state.PauseTiming();
+        stop();
+        state.ResumeTiming();
+    }
+    server.Reset();
+    Edition::SetSettings(TestEdition());
+}
+BENCHMARK(BM_LaterStartToMainWindowStalledUpdateServer)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,440 @@
+#include "updates/DownloadWindow.h"
+
+#include "app/AppClass.h"
+#include "app/Module_FileManagement.h"
+#include "app/Module_Global.h"
+#include "html/Module_Web.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/HttpClient.h"
+#include "platform/Paths.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "updates/BusyWheel.h"
+#include "updates/ResourceClass.h"
+#include "updates/Task.h"
+#include "updates/cc_Download.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+constexpr int RowHeight = 55;
+constexpr int ViewHeight = 347;
+}
+
+DownloadWindow::DownloadWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("DownloadWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("File Download"));
+    setFixedSize(600, 476);
+    mAppName = Module_Global::App_().Name;
+
+    mIntroLabel = new QLabel(QStringLiteral("You can continue to use ") + mAppName + QStringLiteral(" while files are downloading"), this);
+    mIntroLabel->setObjectName(QStringLiteral("IntroLabel"));
+    mIntroLabel->setGeometry(20, 10, 560, 20);
+    mScrollView = new QWidget(this);
+    mScrollView->setObjectName(QStringLiteral("DownloadScrollView"));
+    mScrollView->setGeometry(20, 42, 560, ViewHeight);
+    mScrollView->setFocusPolicy(Qt::NoFocus);
+    mScroller = new QScrollBar(Qt::Vertical, this);
+    mScroller->setObjectName(QStringLiteral("DownloadScroller"));
+    mScroller->setGeometry(585, 42, 15, ViewHeight);
+    mScroller->setRange(0, 0);
+    mScroller->setSingleStep(110);
+    mScroller->setPageStep(110);
+    connect(mScroller, &QScrollBar::valueChanged, this, [this](int value) {
+        // A larger value moves the rows up.
+        for (size_t index = 0; index < mDownloaders.size(); ++index)
+            mDownloaders[index]->move(0, int(index) * RowHeight - value);
+    });
+    mFileProgressBar = new QProgressBar(this);
+    mFileProgressBar->setObjectName(QStringLiteral("FileProgressBar"));
+    mFileProgressBar->setGeometry(20, 394, 460, 20);
+    mFileProgressBar->setRange(0, 100);
+    mFileProgressBar->setTextVisible(false);
+    mFileProgressBar->hide();
+    mFileProgressWheel = new BusyWheel(this);
+    mFileProgressWheel->setObjectName(QStringLiteral("FileProgressWheel"));
+    mFileProgressWheel->setGeometry(20, 416, 16, 16);
+    mFileProgressWheel->hide();
+    mFileStatusLabel = new QLabel(this);
+    mFileStatusLabel->setObjectName(QStringLiteral("FileStatusLabel"));
+    QFont small = font();
+    small.setPointSize(10);
+    mFileStatusLabel->setFont(small);
+    mFileStatusLabel->setGeometry(41, 416, 539, 16);
+    mFileStatusLabel->hide();
+    mCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    mCancelButton->setObjectName(QStringLiteral("CancelPushButton"));
+    mCancelButton->setGeometry(380, 436, 90, 26);
+    mCancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    mDownloadAllButton = new QPushButton(QStringLiteral("Download All"), this);
+    mDownloadAllButton->setObjectName(QStringLiteral("DownloadAllPushButton"));
+    mDownloadAllButton->setGeometry(476, 436, 104, 26);
+    mDownloadAllButton->setDefault(true);
+    connect(mCancelButton, &QPushButton::clicked, this, &DownloadWindow::CancelPushButton_Pressed);
+    connect(mDownloadAllButton, &QPushButton::clicked, this, &DownloadWindow::DownloadAllPushButton_Pressed);
+
+    mUITask = std::make_unique<Task>();
+    mUITask->Run = [this](Task& task) { UITask_Run(task); };
+    connect(mUITask.get(), &Task::UpdateUIEvent, this, &DownloadWindow::UITask_UpdateUI);
+    connect(mUITask.get(), &Task::Failed, this, [this](const QString& message) {
+        // The worker ended on an error of its own: the user hears of it instead of waiting.
+        Log(QStringLiteral("The download stopped: ") + message);
+        UITask_UpdateUI({{QStringLiteral("DownloadStatus"), QStringLiteral("completed")}});
+    });
+}
+
+DownloadWindow::~DownloadWindow()
+{
+    // The worker reads this window's rows and sources: it ends before they go.
+    mAbortDownload = true;
+    mUITask->Stop();
+    {
+        QMutexLocker locker(&mShared);
+        if (mClient)
+            mClient->Cancel();
+    }
+    mUITask->wait();
+}
+
+void DownloadWindow::OpenDownloadWindow()
+{
+    if (Module_Global::mDownloadWindow)
+        return;
+    auto* window = new DownloadWindow();
+    Module_Global::mDownloadWindow = window;
+    if (!window->InitializeWindow()) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("There was an error setting up the download"));
+        window->close();
+        return;
+    }
+    Module_Global::CentreOverMainWindow(*window);
+    window->show();
+}
+
+QString DownloadWindow::ErrorLogFile()
+{
+    return Paths::TemporaryFolder() + QLatin1Char('/') + Module_Global::App_().Name + QStringLiteral(" Error Log.txt");
+}
+
+QString DownloadWindow::ErrorMessage() const
+{
+    QMutexLocker locker(&mShared);
+    return mErrorMessage;
+}
+
+bool DownloadWindow::InitializeWindow() { return SetupResourceDownload(); }
+
+QStringList DownloadWindow::FilterOutHTMLFiles(const QStringList& addresses)
+{
+    QStringList kept;
+    for (const QString& address : addresses) {
+        const QString extension = address.mid(address.lastIndexOf(QLatin1Char('.')) + 1);
+        if (extension.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0 ||
+            extension.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0 || address.endsWith(QLatin1Char('/')))
+            continue;
+        kept << address;
+    }
+    return kept;
+}
+
+bool DownloadWindow::SetupResourceDownload()
+{
+    AppClass& app = Module_Global::App_();
+    using Types = ResourceClass::ResourceTypes;
+    std::vector<std::unique_ptr<ResourceClass>> sources;
+    for (int k = 1; k <= 4; ++k)
+        sources.push_back(std::make_unique<ResourceClass>(app.ModelAnswers[QStringLiteral("ModelAnswer%1Name").arg(k)], Types::ModelAnswers));
+    sources.push_back(std::make_unique<ResourceClass>(QStringLiteral("User Submitted"), Types::ModelAnswers));
+    sources.push_back(std::make_unique<ResourceClass>(QStringLiteral("SAQ Supplements"), Types::Supplements));
+    std::vector<QStringList> lists(6);
+
+    std::unique_ptr<Sqlite::RecordSet> records;
+    if (!Module_Database::MainDatabaseSelect(records, QStringLiteral("SELECT LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4, QuestionSupplement ") +
+                                                          QStringLiteral("FROM ShortAnswerQuestions ") + QStringLiteral("WHERE TRUE ORDER BY SAQ_ID")))
+        return false;
+    const QString supplements = app.Get(AppClass::URL::QuestionSupplements);
+    for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext()) {
+        for (int k = 0; k < 4; ++k) {
+            const QString link = records->Field(k).toString().trimmed();
+            if (!link.isEmpty())
+                lists[k] << link;
+        }
+        const QString supplement = records->Field(4).toString().trimmed();
+        if (!supplement.isEmpty())
+            lists[5] << supplements + Module_Web::URLify(supplement);
+    }
+    if (!Module_Database::MainDatabaseSelect(records, QStringLiteral("SELECT PDFName, TopicFolder FROM USModelAnswers ") +
+                                                          QStringLiteral("WHERE TRUE ORDER BY US_ID")))
+        return false;
+    for (records->MoveFirst(); !records->EndOfFile(); records->MoveNext())
+        lists[4] << app.Website + QStringLiteral("/US/uploads/") + records->Field(1).toString() + QLatin1Char('/') +
+                        Module_Web::URLify(records->Field(0).toString());
+
+    for (size_t i = 0; i < sources.size(); ++i) {
+        QStringList items = Module_Global::RemoveDuplicates(lists[i]);
+        if (i < 5)
+            items = FilterOutHTMLFiles(items);
+        sources[i]->ItemURLs = items;
+    }
+    for (auto& source : sources)
+        if (!source->SourceName.isEmpty())
+            AddDownload(std::move(source));
+    UpdateDownloadStatus(-1);
+    SetControlVisibility();
+    return true;
+}
+
+void DownloadWindow::AddDownload(std::unique_ptr<ResourceClass> source)
+{
+    auto* row = new cc_Download(mScrollView);
+    const int index = int(mDownloaders.size());
+    mDownloaders.push_back(row);
+    mFolders.push_back(source->Folder());
+    const QString type = source->TypeString();
+    row->SetResourceSource(std::move(source));
+    connect(row, &cc_Download::SingleResourceDownload, this, &DownloadWindow::QueueSingleDownload);
+    const bool firstOfType = index == 0 || mDownloaders[index - 1]->ResourceSource()->TypeString() != type;
+    row->lbl_SectionTitle()->setText(firstOfType ? type : QString());
+    row->move(0, index * RowHeight - mScroller->value());
+    row->show();
+    mScroller->setMaximum(qMax(0, index * RowHeight + RowHeight - ViewHeight));
+}
+
+void DownloadWindow::wheelEvent(QWheelEvent* event)
+{
+    // A notch moves the rows by one row.
+    mScroller->setValue(mScroller->value() - event->angleDelta().y() * RowHeight / 120);
+    event->accept();
+}
+
+void DownloadWindow::ToggleControls(bool show)
+{
+    mFileProgressBar->setVisible(show);
+    mFileProgressWheel->setVisible(show);
+    mFileStatusLabel->setVisible(show);
+}
+
+void DownloadWindow::DownloadFinishedToggleControls()
+{
+    mDownloadAllButton->setEnabled(false);
+    mFileProgressWheel->hide();
+    mFileProgressBar->hide();
+    mFileStatusLabel->setText(QStringLiteral("All available files downloaded"));
+    mIntroLabel->hide();
+    mCancelButton->setText(QStringLiteral("Close"));
+}
+
+void DownloadWindow::SetControlVisibility()
+{
+    if (mDownloaders.empty())
+        mDownloadAllButton->setEnabled(false);
+}
+
+void DownloadWindow::UpdateDownloadStatus(int rowIndex)
+{
+    if (rowIndex < 0) {
+        for (cc_Download* row : mDownloaders)
+            row->UpdateStatus();
+    } else if (rowIndex < int(mDownloaders.size())) {
+        mDownloaders[rowIndex]->UpdateStatus();
+    }
+    for (cc_Download* row : mDownloaders)
+        if (row->ResourceSource()->DownloadCount < row->ResourceSource()->ItemURLs.size())
+            return;
+    DownloadFinishedToggleControls();
+}
+
+void DownloadWindow::ResetUITask()
+{
+    mAbortDownload = true;
+    {
+        // The file in hand is fetched again by the next run; no one waits for a slow server.
+        QMutexLocker locker(&mShared);
+        if (mClient)
+            mClient->Cancel();
+    }
+    mUITask->wait();
+}
+
+void DownloadWindow::StartRun()
+{
+    ResetUITask();
+    mAbortDownload = false;
+    mUITask->start();
+}
+
+void DownloadWindow::DownloadAllPushButton_Pressed()
+{
+    ToggleControls(true);
+    mDownloadAllButton->setEnabled(false);
+    mDownloadAll = true;
+    {
+        QMutexLocker locker(&mShared);
+        for (int index = 0; index < int(mDownloaders.size()); ++index)
+            if (std::find(mDownloadQueue.begin(), mDownloadQueue.end(), index) == mDownloadQueue.end())
+                mDownloadQueue.push_back(index);
+    }
+    StartRun();
+}
+
+void DownloadWindow::QueueSingleDownload(cc_Download* row)
+{
+    ToggleControls(true);
+    const int index = int(std::find(mDownloaders.begin(), mDownloaders.end(), row) - mDownloaders.begin());
+    if (index >= int(mDownloaders.size()))
+        return;
+    {
+        QMutexLocker locker(&mShared);
+        if (std::find(mDownloadQueue.begin(), mDownloadQueue.end(), index) == mDownloadQueue.end())
+            mDownloadQueue.push_back(index);
+    }
+    StartRun();
+}
+
+void DownloadWindow::CancelPushButton_Pressed()
+{
+    mAbortDownload = true;
+    mUITask->Stop();
+    {
+        QMutexLocker locker(&mShared);
+        if (mClient)
+            mClient->Cancel();
+    }
+    close();
+}
+
+void DownloadWindow::Log(const QString& entry)
+{
+    QMutexLocker locker(&mShared);
+    mErrorMessage += entry + QLatin1Char('\n');
+}
+
+// ---- On the worker ----
+
+void DownloadWindow::UITask_Run(Task& task)
+{
+    for (size_t position = 0;; ++position) {
+        int rowIndex;
+        {
+            QMutexLocker locker(&mShared);
+            if (position >= mDownloadQueue.size())
+                break;
+            rowIndex = mDownloadQueue[position];
+        }
+        const int items = int(mDownloaders[rowIndex]->ResourceSource()->ItemURLs.size());
+        for (int item = 0; item < items; ++item) {
+            DownloadResource(task, rowIndex, item);
+            if (mAbortDownload)
+                return;
+            task.Yield();
+        }
+        task.Yield();
+    }
+    task.UpdateUI({{QStringLiteral("DownloadStatus"), QStringLiteral("completed")}});
+}
+
+void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
+{
+    ResourceClass& source = *mDownloaders[rowIndex]->ResourceSource();
+    const QString address = source.ItemURLs[itemIndex];
+    // Reduced to one safe path component, or empty.
+    const QString fileName = Module_Global::FileNameFromURL(address);
+    if (fileName.isEmpty()) {
+        Log(QStringLiteral("File name is null. ") + address);
+        return;
+    }
+    const QString folder = mFolders[rowIndex];
+    if (folder.isEmpty()) {
+        Log(QStringLiteral("Unable to access Documents/") + mAppName + QStringLiteral(" Resources/Model Answers/") + source.SourceName + QLatin1Char('/'));
+        return;
+    }
+    const QString destination = QDir(folder).filePath(fileName);
+    if (QFileInfo::exists(destination))
+        return;
+    const QUrl url(address);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
+        Log(QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded."));
+        return;
+    }
+    task.UpdateUI({{QStringLiteral("FileStatusLabel"), QStringLiteral("Downloading: ") + fileName}});
+
+    HttpClient client;   // on this thread, with this thread's manager
+    QObject::connect(&client, &HttpClient::ReceivingProgressed, [&task](qint64 received, qint64 total) {
+        if (total > 0)   // an unknown total gives no percentage
+            task.UpdateUI({{QStringLiteral("FileProgressBar"), int(double(received) / double(total) * 100.0)}});
+    });
+    {
+        QMutexLocker locker(&mShared);
+        mClient = &client;
+    }
+    HttpRequest request;
+    request.url = url;
+    request.destinationFile = destination;   // written only from a complete 200 reply
+    request.inactivityTimeoutSeconds = 10;
+    request.wholeRequestLimitSeconds = 600;
+    const HttpResult result = mAbortDownload ? HttpResult{} : client.SendAndWait(request);
+    {
+        QMutexLocker locker(&mShared);
+        mClient = nullptr;
+    }
+    switch (result.outcome) {
+    case HttpResult::Outcome::None:
+    case HttpResult::Outcome::Cancelled:
+        return;
+    case HttpResult::Outcome::Error:
+        Log(QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: ") + QString::number(result.errorCode) +
+            QStringLiteral(" - ") + result.errorMessage);
+        return;
+    case HttpResult::Outcome::Reply:
+        break;
+    }
+    task.UpdateUI({{QStringLiteral("FileProgressBar"), 100}});
+    if (result.httpStatus != 200) {
+        Log(QStringLiteral("Error retrieving resource. HTTPStatus ") + QString::number(result.httpStatus) + QStringLiteral(" - ") + address);
+        return;
+    }
+    ++source.DownloadCount;
+    task.UpdateUI({{QStringLiteral("UpdateDownloadStatus"), rowIndex}});
+}
+
+// ---- Back on the event-loop thread ----
+
+void DownloadWindow::UITask_UpdateUI(const QVariantMap& args)
+{
+    if (args.contains(QStringLiteral("FileStatusLabel"))) {
+        // A new file begins: its bar starts empty.
+        mFileStatusLabel->setText(args.value(QStringLiteral("FileStatusLabel")).toString());
+        mFileProgressBar->setValue(0);
+    }
+    if (args.contains(QStringLiteral("UpdateDownloadStatus")))
+        UpdateDownloadStatus(args.value(QStringLiteral("UpdateDownloadStatus")).toInt());
+    if (args.contains(QStringLiteral("FileProgressBar")))
+        mFileProgressBar->setValue(args.value(QStringLiteral("FileProgressBar")).toInt());
+    if (args.value(QStringLiteral("DownloadStatus")).toString().compare(QLatin1String("completed"), Qt::CaseInsensitive) != 0)
+        return;
+    if (mDownloadAll)
+        DownloadFinishedToggleControls();
+    else
+        ToggleControls(false);
+    const QString log = ErrorMessage();
+    if (log.isEmpty()) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed successfully"));
+    } else {
+        const QString file = ErrorLogFile();
+        Module_FileManagement::ExportTextToFile(log, file, QString(), false);
+        Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed with some errors"));
+        Platform::TheDesktop().OpenFile(file);
+    }
+    emit RunCompleted();
+}

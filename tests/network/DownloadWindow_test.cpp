@@ -1,0 +1,232 @@
+// The download window against the local stand-in server: its sources and rows built from the
+// question bank, downloads of every kind with progress, each failure in the log, and Cancel.
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "network/NetworkTestSupport.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+#include "updates/DownloadWindow.h"
+#include "updates/ResourceClass.h"
+#include "updates/Task.h"
+#include "updates/cc_Download.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+class DownloadWindowTest : public NetworkStoresTest {
+protected:
+    void SetUp() override
+    {
+        NetworkStoresTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // No link of the shipped bank may lead a test off this machine.
+        Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
+                                      "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
+        Bank().Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+        AppClass& app = Module_Global::App_();
+        app.Website = server.Url(QString()).toString();
+        app.Set(AppClass::URL::QuestionSupplements, server.Url(QStringLiteral("/questionsupplements/")).toString());
+        firstSource = app.ModelAnswers[QStringLiteral("ModelAnswer1Name")];
+    }
+    void TearDown() override
+    {
+        delete window;
+        NetworkStoresTest::TearDown();
+    }
+
+    qint64 SAQ(int nth)
+    {
+        return Module_Database::SelectFirstText(QStringLiteral("SELECT SAQ_ID AS v FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 1 OFFSET %1").arg(nth),
+                                                QStringLiteral("v")).toLongLong();
+    }
+    void Link(int nth, int column, const QString& address)
+    {
+        Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer%1 = ? WHERE SAQ_ID = ?").arg(column),
+                       {address, SAQ(nth)});
+    }
+    QString Serve(const QString& path, const QByteArray& body, int status = 200)
+    {
+        StandInReply reply;
+        reply.status = status;
+        reply.body = body;
+        reply.contentType = "application/pdf";
+        server.SetReply(path, reply);
+        return server.Url(path).toString();
+    }
+    QString ModelAnswerFolder(const QString& source) const
+    {
+        return DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Model Answers/") + source;
+    }
+    DownloadWindow& Open()
+    {
+        window = new DownloadWindow();
+        EXPECT_TRUE(window->InitializeWindow());
+        window->show();
+        return *window;
+    }
+    QStringList RowTexts()
+    {
+        QStringList rows;
+        for (cc_Download* row : window->Downloaders())
+            rows << row->lbl_SectionTitle()->text() + QLatin1Char('|') + row->ResourceLabel()->text() + QLatin1Char('|') +
+                        row->ResourceStatusLabel()->text() + (row->btn_Download()->isEnabled() ? QString() : QStringLiteral("|off"));
+        return rows;
+    }
+
+    QPointer<DownloadWindow> window;
+    QString firstSource;
+};
+
+TEST_F(DownloadWindowTest, SetUpMakesOneRowPerNamedSourceWithItsItems)
+{
+    Link(0, 1, QStringLiteral(" https://127.0.0.1:1/a.pdf "));
+    Link(1, 1, QStringLiteral("https://127.0.0.1:1/a.pdf"));        // a repeat
+    Link(2, 1, QStringLiteral("https://127.0.0.1:1/page.HTML"));    // a web page
+    Link(3, 1, QStringLiteral("https://127.0.0.1:1/folder/"));
+    Link(4, 1, QStringLiteral("   "));
+    Link(0, 2, QStringLiteral("https://127.0.0.1:1/a.pdf"));        // the same address in another source
+    Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET QuestionSupplement = 'Renal figures.html' WHERE SAQ_ID = ?"), {SAQ(0)});
+    Bank().Execute(QStringLiteral("INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) "
+                                  "VALUES (1, ?, 'nick', '2026-01-01', 'My answer.pdf', 'Renal')"), {SAQ(0)});
+    // One file is there already.
+    QDir().mkpath(ModelAnswerFolder(firstSource));
+    WriteFile(ModelAnswerFolder(firstSource) + QStringLiteral("/a.pdf"), "old");
+
+    Open();
+    const AppClass& app = Module_Global::App_();
+    EXPECT_EQ(RowTexts(), (QStringList{
+        QStringLiteral("Model Answers|") + firstSource + QStringLiteral("|1 of 1 downloaded"),
+        QStringLiteral("|") + app.ModelAnswers.at(QStringLiteral("ModelAnswer2Name")) + QStringLiteral("|0 of 1 downloaded"),
+        QStringLiteral("|") + app.ModelAnswers.at(QStringLiteral("ModelAnswer3Name")) + QStringLiteral("|0 of 0 downloaded|off"),
+        QStringLiteral("|User Submitted|0 of 1 downloaded"),
+        QStringLiteral("Supplements|SAQ Supplements|0 of 1 downloaded")}));
+    EXPECT_EQ(window->Downloaders()[3]->ResourceSource()->ItemURLs,
+              QStringList{server.Url(QString()).toString() + QStringLiteral("/US/uploads/Renal/My%20answer.pdf")});
+    EXPECT_EQ(window->Downloaders()[4]->ResourceSource()->ItemURLs,
+              QStringList{server.Url(QString()).toString() + QStringLiteral("/questionsupplements/Renal%20figures.html")});
+    EXPECT_EQ(window->Downloaders()[2]->ResourceProgressBar()->maximum(), 1);
+    EXPECT_EQ(window->DownloadScroller()->maximum(), 0);
+    EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(DownloadWindowTest, FilterAndScrollingFollowTheirRules)
+{
+    EXPECT_EQ(DownloadWindow::FilterOutHTMLFiles({"https://h/a.pdf", "https://h/b.HTM", "https://h/c.html", "https://h/d/",
+                                                  "https://h/e.html?x=1", "nodot", "https://h/f.Html"}),
+              (QStringList{"https://h/a.pdf", "https://h/e.html?x=1", "nodot"}));
+    for (const auto& [rows, maximum] : {std::pair{6, 0}, {7, 38}, {8, 93}, {10, 203}}) {
+        DownloadWindow scrolling;
+        for (int i = 0; i < rows; ++i)
+            scrolling.AddDownload(std::make_unique<ResourceClass>(QStringLiteral("Source %1").arg(i), ResourceClass::ResourceTypes::ModelAnswers));
+        EXPECT_EQ(scrolling.DownloadScroller()->maximum(), maximum) << rows;
+        scrolling.DownloadScroller()->setValue(maximum);
+        for (int i = 0; i < rows; ++i)
+            EXPECT_EQ(scrolling.Downloaders()[i]->y(), i * 55 - maximum);
+    }
+    ResourceClass odd(QStringLiteral("x"), ResourceClass::ResourceTypes(7));
+    EXPECT_EQ(odd.TypeString(), QString());
+}
+
+TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
+{
+    const QByteArray pdf = QByteArray("%PDF-1.4 ") + QByteArray(300000, 'x');
+    StandInReply slow;
+    slow.body = pdf;
+    slow.dripChunk = 60000;
+    slow.dripMilliseconds = 20;
+    server.SetReply(QStringLiteral("/ma/big.pdf"), slow);
+    Link(0, 1, server.Url(QStringLiteral("/ma/big.pdf")).toString());
+    Link(1, 1, Serve(QStringLiteral("/ma/missing.pdf"), "<html>404</html>", 404));
+    StandInReply cut;
+    cut.body = pdf;
+    cut.cutAfter = 1000;
+    server.SetReply(QStringLiteral("/ma/cut.pdf"), cut);
+    Link(2, 1, server.Url(QStringLiteral("/ma/cut.pdf")).toString());
+    Link(3, 1, server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString());
+    Link(4, 1, QStringLiteral("http://127.0.0.1:%1/ma/plain.pdf").arg(server.Port()));
+    Link(5, 1, server.UntrustedUrl(QStringLiteral("/ma/big.pdf")).toString().replace(QStringLiteral("big"), QStringLiteral("other")));
+    Bank().Execute(QStringLiteral("INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) "
+                                  "VALUES (1, ?, 'nick', '2026-01-01', 'My answer.pdf', 'Renal')"), {SAQ(0)});
+    Serve(QStringLiteral("/US/uploads/Renal/My answer.pdf"), "%PDF user");
+
+    Open();
+    QList<int> progress;
+    QObject::connect(window->FileProgressBar(), &QProgressBar::valueChanged, [&](int value) { progress << value; });
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*window->DownloadAllPushButton());
+    EXPECT_TRUE(window->FileProgressBar()->isVisible() || completed);
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+
+    EXPECT_EQ(ReadFile(ModelAnswerFolder(firstSource) + QStringLiteral("/big.pdf")), pdf);
+    EXPECT_EQ(ReadFile(ModelAnswerFolder(QStringLiteral("User Submitted")) + QStringLiteral("/My answer.pdf")), QByteArray("%PDF user"));
+    // Nothing else was written anywhere in the resources folder, not even a temporary file.
+    QStringList files;
+    for (QDirIterator it(DocumentsRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(DocumentsRoot()).relativeFilePath(it.next());
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Tarnwick Resources/Model Answers/") + firstSource + QStringLiteral("/big.pdf"),
+                                  QStringLiteral("Tarnwick Resources/Model Answers/User Submitted/My answer.pdf")}));
+    EXPECT_FALSE(progress.isEmpty());
+    for (int value : progress)
+        EXPECT_TRUE(value >= 0 && value <= 100) << value;
+
+    const QString log = window->ErrorMessage();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 404 - ") + server.Url(QStringLiteral("/ma/missing.pdf")).toString())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error downloading ") + server.Url(QStringLiteral("/ma/cut.pdf")).toString())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("File name is null. ") + server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error downloading http://127.0.0.1"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("/ma/other.pdf Error code: -6"))) << log.toStdString();
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
+    EXPECT_EQ(desktop->openedFiles, QStringList{DownloadWindow::ErrorLogFile()});
+    EXPECT_TRUE(DownloadWindow::ErrorLogFile().startsWith(TempRoot()));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), log);
+
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 6 downloaded"));
+    EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Close"));   // Download All was pressed
+    EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
+    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("All available files downloaded"));
+    for (const StandInRequest& request : server.Requests())
+        EXPECT_FALSE(request.path.contains(QLatin1String("escape"))) << request.path.toStdString();
+}
+
+TEST_F(DownloadWindowTest, OneRowAtATimeAndCancelLeavesNoPartialFile)
+{
+    Link(0, 1, Serve(QStringLiteral("/ma/one.pdf"), "%PDF one"));
+    StandInReply stall;
+    stall.body = QByteArray(100000, 's');
+    stall.stallAfter = 20000;
+    server.SetReply(QStringLiteral("/ma/stall.pdf"), stall);
+    Link(0, 2, server.Url(QStringLiteral("/ma/stall.pdf")).toString());
+
+    Open();
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*window->Downloaders()[0]->btn_Download());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed successfully"});
+    EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->FileProgressBar()->isVisible());
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
+
+    // The second row stalls halfway; Cancel closes the window and leaves nothing behind.
+    ClickWidget(*window->Downloaders()[1]->btn_Download());
+    ASSERT_TRUE(WaitFor([&] { return window->FileProgressBar()->value() > 0; }));
+    Task* task = &window->UITask();
+    EXPECT_TRUE(task->isRunning());
+    ClickWidget(*window->CancelPushButton());
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    const QString folder = ModelAnswerFolder(Module_Global::App_().ModelAnswers[QStringLiteral("ModelAnswer2Name")]);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(dialogs->messageBoxes.size(), 1);   // no message for a cancelled run
+}
+
+} // namespace

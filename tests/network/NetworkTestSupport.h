@@ -1,0 +1,43 @@
+#pragma once
+// The stores of the network tests: a copy of the shipped question bank with a fresh user data
+// attached as "ud", opened as the program opens them.
+
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+inline void OpenBankCopy(const QString& folder)
+{
+    const QString bank = folder + QStringLiteral("/bank.db");
+    ASSERT_TRUE(QFile::copy(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"), bank));
+    QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
+    Module_Database::MainDatabase = Sqlite::Connection::Open(bank, Module_Database::EncryptKey());
+    Module_Database::MainDatabaseFile = bank;
+    const QString userData = folder + QStringLiteral("/UserData.db");
+    ASSERT_TRUE(Module_Database::BuildUserDataStore(userData));
+    Module_Database::MainDatabase->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
+}
+
+// A test with the program's state, the bank copy open, and the stand-in server cleared.
+class NetworkStoresTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        server.Reset();
+        StartProgramState();
+        OpenBankCopy(TempRoot());
+    }
+    void TearDown() override
+    {
+        server.Reset();   // ends any stall a failed test left
+        TarnwickTest::TearDown();
+    }
+    Sqlite::Connection& Bank() { return *Module_Database::MainDatabase; }
+
+    StandInServer& server = StandInServer::Started();
+};

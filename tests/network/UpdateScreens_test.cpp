@@ -1,0 +1,128 @@
+// The windows of the content update and of the downloads as the user sees them: the request
+// window while a server stalls, the new-content notice, and the download window with rows
+// done, failed and in progress. Nothing reaches past a window's right edge. With
+// TARNWICK_SCREENSHOTS set to a folder each is also kept there as a picture for review
+// (tools/screenshots/updates.sh).
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "network/NetworkTestSupport.h"
+#include "support/StandInServer.h"
+#include "support/TarnwickTest.h"
+#include "updates/DownloadWindow.h"
+#include "updates/ModalURLConnectionWindow.h"
+#include "updates/UpdateMessageWindow.h"
+#include "updates/cc_Download.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+class UpdateScreensTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        server.Reset();
+        StartThemedProgramState();
+        folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        server.Reset();
+        TarnwickTest::TearDown();
+    }
+    void Save(QWidget& window, const char* name)
+    {
+        EXPECT_EQ(WidgetsPastTheRightEdge(window), QStringList()) << name;
+        if (folder.isEmpty())
+            return;
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+        EXPECT_FALSE(QImage(path).isNull());
+    }
+
+    StandInServer& server = StandInServer::Started();
+    QString folder;
+};
+
+TEST_F(UpdateScreensTest, RequestWindowAndNotice)
+{
+    StandInReply stall;
+    stall.stallBeforeHeaders = true;
+    server.SetReply(QStringLiteral("/update"), stall);
+    dialogs->modalResponders.push_back([this](QDialog& window) {
+        ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+        Save(window, "updates-request.png");
+        window.reject();
+    });
+    ModalURLConnectionWindow request;
+    const HTTPContent result = request.RequestData(QStringLiteral("POST"), QStringLiteral("a=1"),
+                                                   server.Url(QStringLiteral("/update")).toString(), QStringLiteral("Checking for updates..."));
+    EXPECT_EQ(result.Status, HTTPContent::Statuses::Cancelled);
+    server.Reset();
+
+    dialogs->modalResponders.push_back([this](QDialog& window) {
+        Save(window, "updates-notice.png");
+        ClickWidget(*window.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
+    });
+    UpdateMessageWindow notice;
+    QString notes = QStringLiteral("This release brings 40 new SAQs on renal physiology, corrected answers for twelve "
+                                   "pharmacology MCQs and links to two new model-answer sources.\n\n");
+    for (int line = 1; line <= 20; ++line)
+        notes += QStringLiteral("- Change %1 of this release, described in a line long enough to wrap inside the area.\n").arg(line);
+    EXPECT_EQ(notice.GetAction(QStringLiteral("New Content Added"), QStringLiteral("1 March 2027"), notes, QStringLiteral("OK"), false, QString()),
+              QStringLiteral("action"));
+}
+
+TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
+{
+    OpenBankCopy(TempRoot());
+    ASSERT_FALSE(HasFatalFailure());
+    auto& bank = *Module_Database::MainDatabase;
+    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
+                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
+    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+    const qint64 saq = Module_Database::SelectFirstText(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"), QStringLiteral("v")).toLongLong();
+    StandInReply done;
+    done.body = "%PDF done";
+    server.SetReply(QStringLiteral("/done.pdf"), done);
+    StandInReply stall;
+    stall.body = QByteArray(100000, 's');
+    stall.stallAfter = 40000;
+    server.SetReply(QStringLiteral("/slow.pdf"), stall);
+    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = ?, LinkModelAnswer2 = ?, LinkModelAnswer3 = ? WHERE SAQ_ID = ?"),
+                 {server.Url(QStringLiteral("/done.pdf")).toString(), server.Url(QStringLiteral("/gone.pdf")).toString(),
+                  server.Url(QStringLiteral("/slow.pdf")).toString(), saq});
+    Module_Global::App_().Website = server.Url(QString()).toString();
+
+    QPointer<DownloadWindow> window = new DownloadWindow();
+    ASSERT_TRUE(window->InitializeWindow());
+    window->show();
+    Save(*window, "updates-download-ready.png");
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] {
+        return window->FileStatusLabel()->text().startsWith(QLatin1String("Downloading: slow.pdf")) &&
+               window->FileProgressBar()->value() >= 40;
+    }));
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
+    EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 1 downloaded"));
+    EXPECT_TRUE(window->FileStatusLabel()->text().startsWith(QLatin1String("Downloading: slow.pdf")));
+    Save(*window, "updates-download-running.png");
+
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    server.Reset();   // the stalled file fails as cut short
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    Save(*window, "updates-download-finished.png");
+    delete window;
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The whole road in the real main window against the local stand-in server: "Check For Updates"
+// from the Admin menu brings a new MCQ onto its list page and a model-answer link, and the
+// download window fetches that answer, which then opens from the resources folder.
+
+#include "mainwindow/MainWindowTestSupport.h"
+
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/Module_Web_Bridge.h"
+#include "menus/MainMenuBar.h"
+#include "platform/Sqlite.h"
+#include "support/PageTestSupport.h"
+#include "support/StandInServer.h"
+#include "updates/DownloadWindow.h"
+#include "updates/cc_Download.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+namespace {
+
+class UpdatesEndToEndTest : public MainWindowTest::Fixture {
+protected:
+    AutoFocusHTMLViewer* ShowMCQs()
+    {
+        Window().GoToPage(Module_Navigation::PageEnum::MCQs, true);
+        MainWindowTest::DeleteLaterNow();
+        auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
+        EXPECT_TRUE(WaitFor([viewer] { return viewer->DocumentCompletedLoading; }));
+        return viewer;
+    }
+};
+
+TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnswerDownloadsAndOpens)
+{
+    StandInServer& server = StandInServer::Started();
+    server.Reset();
+    OpenProgram();
+    auto& bank = *Module_Database::MainDatabase;
+    // No link of the shipped bank may lead the test off this machine.
+    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
+                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
+    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+    const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
+    AppClass& app = Module_Global::App_();
+    app.Set(AppClass::URL::SendUpdate, server.Url(updatePath).toString());
+    app.Website = server.Url(QString()).toString();
+    Window().show();
+
+    // A copy of an MCQ the list shows, under a new id.
+    AutoFocusHTMLViewer* viewer = ShowMCQs();
+    ASSERT_NE(viewer, nullptr);
+    const QString shown = RunScript(*viewer, QStringLiteral("document.querySelector(\"input[data-id^='MCQ-']\").dataset.id")).toString();
+    ASSERT_TRUE(shown.startsWith(QLatin1String("MCQ-")));
+    const auto original = bank.Select(QStringLiteral("SELECT * FROM MultipleChoiceQuestions WHERE MCQ_ID = ?"), {shown.mid(4).toLongLong()});
+    original->MoveFirst();
+    const qint64 newId = Module_Database::SelectFirstText(QStringLiteral("SELECT MAX(MCQ_ID) + 1 AS v FROM MultipleChoiceQuestions"),
+                                                          QStringLiteral("v")).toLongLong();
+    QJsonObject row;
+    for (int column = 0; column < original->FieldCount(); ++column)
+        row.insert(original->Columns()[column], QJsonValue::fromVariant(original->Field(column)));
+    row.insert(QStringLiteral("MCQ_ID"), newId);
+    row.insert(QStringLiteral("Question"), QStringLiteral("Which drug arrived with the content update?"));
+    const qint64 saq = Module_Database::SelectFirstText(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"),
+                                                        QStringLiteral("v")).toLongLong();
+    StandInReply answer;
+    answer.body = "%PDF-1.4 a model answer";
+    answer.contentType = "application/pdf";
+    server.SetReply(QStringLiteral("/ma/arrived.pdf"), answer);
+    StandInReply update;
+    update.body = QJsonDocument(QJsonObject{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("18 December 2026")},
+                                                                     {QStringLiteral("ReleaseNotes"), QStringLiteral("One new MCQ.")},
+                                                                     {QStringLiteral("NewRecordPackage_ID"), 500}}}},
+        {QStringLiteral("MultipleChoiceQuestions"), QJsonArray{row}},
+        {QStringLiteral("modelanswerlinks"), QJsonArray{QJsonObject{{QStringLiteral("linkId"), 900}, {QStringLiteral("saqId"), saq},
+                                                                    {QStringLiteral("type"), QStringLiteral("LinkModelAnswer1")},
+                                                                    {QStringLiteral("url"), server.Url(QStringLiteral("/ma/arrived.pdf")).toString()}}}},
+    }).toJson();
+    server.SetReply(updatePath, update);
+
+    dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+    dialogs->modalResponders.push_back([](QDialog& window) { ClickWidget(*window.findChild<QPushButton*>(QStringLiteral("ActionPushButton"))); });
+    QAction* check = TheMainMenuBar()->Entry(QStringLiteral("UpdateItem"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->text(), QStringLiteral("Check For Updates"));
+    check->trigger();
+    EXPECT_EQ(dialogs->modalWindows, (QStringList{"ModalURLConnectionWindow", "UpdateMessageWindow"}));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 MCQ added\n1 model answer link added"});
+
+    viewer = ShowMCQs();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(RunScript(*viewer, QStringLiteral("document.querySelector(\"input[data-id='MCQ-%1']\") !== null").arg(newId)).toBool());
+    EXPECT_TRUE(RunScript(*viewer, QStringLiteral("document.body.innerText.includes('Which drug arrived with the content update?')")).toBool());
+
+    // The linked model answer, downloaded and then opened from the resources folder.
+    dialogs->messageBoxes.clear();
+    DownloadWindow::OpenDownloadWindow();
+    QPointer<DownloadWindow> downloads = Module_Global::mDownloadWindow.data();
+    ASSERT_FALSE(downloads.isNull());
+    EXPECT_TRUE(downloads->isVisible());
+    DownloadWindow::OpenDownloadWindow();   // one window at a time
+    EXPECT_EQ(Module_Global::mDownloadWindow.data(), downloads.data());
+    bool completed = false;
+    QObject::connect(downloads.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*downloads->Downloaders()[0]->btn_Download());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed successfully"});
+    ClickWidget(*downloads->CancelPushButton());
+    ASSERT_TRUE(WaitFor([&] { return downloads.isNull(); }));
+
+    Module_Preferences::Store().Set(QStringLiteral("OpenPDFsExternal"), QStringLiteral("True"));
+    Module_Web::OpenSAQModelAnswer(QStringLiteral("ma1"), server.Url(QStringLiteral("/ma/arrived.pdf")).toString());
+    ASSERT_EQ(desktop->openedFiles.size(), 1);
+    EXPECT_TRUE(desktop->openedFiles[0].endsWith(QStringLiteral("/Model Answers/") + app.ModelAnswers[QStringLiteral("ModelAnswer1Name")] +
+                                                 QStringLiteral("/arrived.pdf")))
+        << desktop->openedFiles[0].toStdString();
+    EXPECT_EQ(ReadFile(desktop->openedFiles[0]), answer.body);
+    EXPECT_TRUE(desktop->openedURLs.isEmpty());
+}
+
+} // namespace

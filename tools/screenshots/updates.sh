@@ -1,0 +1,11 @@
+#!/bin/sh
+# Renders the content update's request window and new-content notice and the download window
+# (ready, with rows done, failed and in progress, finished) to PNG files for review:
+#   tools/screenshots/updates.sh [build folder] [output folder]
+set -e
+build=${1:-build}
+out=${2:-$build/screenshots/updates}
+mkdir -p "$out"
+TARNWICK_SCREENSHOTS=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
+  "$build/bin/tests_network" --gtest_filter='UpdateScreensTest.*'
+echo "Pictures in $out"
