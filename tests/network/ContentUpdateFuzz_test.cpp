@@ -89,9 +89,9 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
                                                                          {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
                                                                          {QStringLiteral("NewRecordPackage_ID"), 1000 + round}}}},
             {QStringLiteral("LearningObjectives"), rows},
-            {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 5000 + round}, {QStringLiteral("mcqId"), someMCQ},
+            {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 1000000 + 2 * round}, {QStringLiteral("mcqId"), someMCQ},
                                                                     {QStringLiteral("answer"), QStringLiteral("B")}, {QStringLiteral("reason"), QStringLiteral("r")}},
-                                                        QJsonObject{{QStringLiteral("mcqUpdateId"), 6000 + round}, {QStringLiteral("mcqId"), someMCQ},
+                                                        QJsonObject{{QStringLiteral("mcqUpdateId"), 1000001 + 2 * round}, {QStringLiteral("mcqId"), someMCQ},
                                                                     {QStringLiteral("answer"), QStringLiteral("C")}, {QStringLiteral("reason"), QStringLiteral("r")}}}},
         };
         QByteArray text = QJsonDocument(Mutate(reply, random).toObject()).toJson(QJsonDocument::Compact);
@@ -110,10 +110,10 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
         // Both corrections, or neither with their id.
         const qint64 correction = Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals"));
         const QString answer = Module_Database::SelectFirstText(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(someMCQ), QStringLiteral("v"));
-        if (correction == 6000 + round)
+        if (correction == 1000001 + 2 * round)
             ASSERT_EQ(answer, QStringLiteral("C")) << text.toStdString();
         else
-            ASSERT_NE(correction, 5000 + round) << text.toStdString();
+            ASSERT_NE(correction, 1000000 + 2 * round) << text.toStdString();
         ASSERT_FALSE(Module_Database::MainDatabase->Select(QStringLiteral("SELECT 1"))->Columns().isEmpty());
         // A reply is answered with its lines or its failure, unless it was a silent update.
         if (package != 1000 + round)
