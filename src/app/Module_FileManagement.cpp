@@ -5,11 +5,13 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "app/Module_Utilities.h"
 #include "platform/AtomicFile.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "store/StoreRecovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,20 @@ namespace Module_FileManagement {
 namespace {
 
 QString Child(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+// Whether a file (existing or about to be made) lies in the program's data folder, whatever
+// link or spelling leads there, or is another name of the user data itself.
+bool InDataFolder(const QString& file)
+{
+    // Without the program's own settings there is no data folder to keep.
+    if (!Module_Global::ActiveApp)
+        return false;
+    const QFileInfo info(file);
+    const QString canonical = info.exists() ? info.canonicalFilePath()
+                                            : Child(info.absoluteDir().canonicalPath(), info.fileName());
+    const QString root = QFileInfo(Module_Utilities::AppDataFolder()).canonicalFilePath();
+    return (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/'))) || StoreRecovery::IsLiveUserData(file);
+}
 
 // A file copied beside its target under a temporary name, then renamed over it: the target is
 // replaced only once its replacement is whole, and a failed copy leaves no half file behind.
@@ -245,6 +261,14 @@ void ExportTextToFile(const QString& text, const QString& file, const QString& s
                                                  suggestedName, FileTypes::DialogFilters({DocFileTypes::Text()}));
         if (target.isEmpty())
             return;
+        // A text written over the study data, or beside it, would leave the program unable to start.
+        if (InDataFolder(target)) {
+            Platform::TheDialogs().MessageBox(QStringLiteral("The exported file cannot be saved in ")
+                                              + QDir::toNativeSeparators(Module_Utilities::AppDataFolder())
+                                              + QStringLiteral(", the folder that holds your study data. Nothing has been saved; "
+                                                               "export again and choose another folder."));
+            return;
+        }
     }
     QString errorText;
     if (!Platform::WriteFileAtomically(target, text.toUtf8(), 0644, &errorText))

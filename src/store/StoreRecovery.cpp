@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
 
 #include <atomic>
 #include <cerrno>
@@ -28,6 +32,7 @@ namespace StoreRecovery {
 namespace {
 
 constexpr int CorruptCode = 11;   // SQLITE_CORRUPT
+constexpr qint64 SmallestStore = 512;
 
 QString DataFile(const QString& name) { return QDir(Module_Utilities::AppDataFolder()).filePath(name); }
 QString LiveStore() { return DataFile(QStringLiteral("UserData.db")); }
@@ -142,6 +147,11 @@ StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPl
         return StoreState::Unreadable;
     if (file.size() == 0)
         return StoreState::Empty;
+    // No store, plain or encrypted, is shorter than SQLite's smallest page. A shorter file would
+    // open as a new, empty database (the encryption reads one cut inside its own header as no
+    // pages at all) and be written over.
+    if (file.size() < SmallestStore)
+        return StoreState::Damaged;
     // A read-only look leaves the file as it is, but on a store in write-ahead-log mode it makes
     // an empty log and its index, which it cannot remove itself.
     const QString log = path + QStringLiteral("-wal"), index = path + QStringLiteral("-shm");
@@ -189,19 +199,29 @@ StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPl
     return StoreState::Unreadable;
 }
 
+QDateTime BackupTime(const QString& backup) { return QFileInfo(backup).lastModified(); }
+
 QString BackupFolder() { return Module_FileManagement::DocAppResourcesPath({QStringLiteral("Backups")}); }
 
 QStringList BackupFiles()
 {
     const QString folder = BackupFolder();
-    QStringList names;
+    // By the time each file was written, not by its name: the name holds the clock's local time
+    // then, which can run ahead or go back (a clock set wrong, a change of time zone or season).
+    std::vector<std::pair<QDateTime, QString>> backups;
     for (const QString& name : Module_FileManagement::GetFolderContents(folder))
-        if (Module_Database::IsBackupFileName(name))
-            names << name;
-    names.sort(Qt::CaseInsensitive);
+        if (Module_Database::IsBackupFileName(name)) {
+            const QString path = QDir(folder).filePath(name);
+            backups.emplace_back(BackupTime(path), path);
+        }
+    std::sort(backups.begin(), backups.end(), [](const auto& left, const auto& right) {
+        if (left.first != right.first)
+            return left.first < right.first;
+        return QFileInfo(left.second).fileName().compare(QFileInfo(right.second).fileName(), Qt::CaseInsensitive) < 0;
+    });
     QStringList paths;
-    for (const QString& name : names)
-        paths << QDir(folder).filePath(name);
+    for (const auto& backup : backups)
+        paths << backup.second;
     return paths;
 }
 
@@ -318,8 +338,12 @@ bool AskToGoOn(Trouble trouble, const QString& backup, const QString& keptName)
         ? QString()
         : QStringLiteral(" The present file is kept as ") + keptName + QStringLiteral(" in the same folder; nothing is deleted.");
     if (!backup.isEmpty()) {
+        const QDateTime made = BackupTime(backup);
+        const QLocale locale;
         spec.explanation += QStringLiteral("\n\nYour backups are in ") + Native(BackupFolder()) + QStringLiteral(". You can restore the newest, ")
-            + QFileInfo(backup).fileName() + QStringLiteral(" (anything done since it was made is not in it),")
+            + QFileInfo(backup).fileName() + QStringLiteral(", made on ") + locale.toString(made.date(), QLocale::LongFormat)
+            + QStringLiteral(" at ") + locale.toString(made.time(), QLocale::ShortFormat)
+            + QStringLiteral(" (anything done since then is not in it),")
             + QStringLiteral(" or quit and leave everything as it is.") + keptNote;
         spec.actionCaption = QStringLiteral("Restore Newest Backup");
     } else {

@@ -3,6 +3,7 @@
 // putting a backup in place of the user data without ever stranding the user, and what the
 // opening does when the user data is damaged, empty or gone.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ enum class StoreState {
     Empty,       // a file of no bytes
     Sound,       // opens with the key and every page reads back whole
     Plain,       // the same without a key (a legacy store or a backup)
-    Damaged,     // not a database under either, or a page that fails to read or to check
+    Damaged,     // too short for a store, not a database under either key, or a page that fails its check
     Unreadable,  // cannot be looked at now (permissions, a lock): not taken for damage
 };
 
@@ -25,9 +26,11 @@ enum class StoreState {
 // as well.
 StoreState InspectStore(const QString& path, const QByteArray& key, bool allowPlain, bool headerOnly = false);
 
-// The backup folder (not created) and the backups in it, full paths, oldest first.
+// The backup folder (not created) and the backups in it, full paths, oldest first by the time
+// each was written; when a backup was written.
 QString BackupFolder();
 QStringList BackupFiles();
+QDateTime BackupTime(const QString& backup);
 
 // Whether a path names the live user data itself, whatever link or spelling it goes by.
 bool IsLiveUserData(const QString& path);

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Module_FileManagement;
 
 namespace {
@@ -368,6 +370,47 @@ TEST_F(FileHelpersExportTest, OpenAfterwardsOpensTheWrittenFile)
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(ReadFile(target), QByteArray());
     EXPECT_EQ(desktop->openedFiles, QStringList{target});
+}
+
+TEST_F(FileHelpersExportTest, NoChosenFileInTheDataFolderIsWrittenWhateverNameLeadsThere)
+{
+    StartProgramState();
+    const QString data = Module_Utilities::AppDataFolder();
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/HTML")));
+    const QString store = data + QStringLiteral("/UserData.db");
+    WriteFile(store, QByteArray(4096, 's'));
+    WriteFile(data + QStringLiteral("/HTML/page.html"), "<p>page</p>");
+    ASSERT_TRUE(QFile::link(data, TempRoot() + QStringLiteral("/shortcut")));
+    ASSERT_TRUE(QFile::link(store, TempRoot() + QStringLiteral("/store link.db")));
+    ASSERT_TRUE(::link(QFile::encodeName(store).constData(), QFile::encodeName(TempRoot() + QStringLiteral("/second name.db")).constData()) == 0);
+    const QStringList before = Snapshot(data);
+
+    const QStringList targets = {store,
+                                 data + QStringLiteral("/new export.txt"),
+                                 data + QStringLiteral("/HTML/page.html"),
+                                 data + QStringLiteral("/HTML/../UserData.db"),
+                                 TempRoot() + QStringLiteral("/shortcut/UserData.db"),
+                                 TempRoot() + QStringLiteral("/shortcut/other.txt"),
+                                 TempRoot() + QStringLiteral("/store link.db"),
+                                 TempRoot() + QStringLiteral("/second name.db")};
+    for (const QString& target : targets) {
+        dialogs->messageBoxes.clear();
+        dialogs->fileAnswers.push_back(target);
+        ExportTextToFile(QStringLiteral("exported text"), QString(), QStringLiteral("LO - Cardiovascular.txt"), true);
+        ASSERT_EQ(dialogs->messageBoxes.size(), 1) << target.toStdString();
+        EXPECT_TRUE(dialogs->messageBoxes.first().contains(QDir::toNativeSeparators(data))) << dialogs->messageBoxes.first().toStdString();
+        EXPECT_TRUE(dialogs->messageBoxes.first().contains(QStringLiteral("Nothing has been saved"))) << target.toStdString();
+        EXPECT_EQ(Snapshot(data), before) << target.toStdString();
+        EXPECT_TRUE(desktop->openedFiles.isEmpty()) << target.toStdString();
+    }
+    EXPECT_EQ(ReadFile(store), QByteArray(4096, 's'));
+
+    // Beside the data folder is fine.
+    dialogs->messageBoxes.clear();
+    dialogs->fileAnswers.push_back(TempRoot() + QStringLiteral("/export.txt"));
+    ExportTextToFile(QStringLiteral("exported text"), QString(), QString(), false);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_EQ(ReadFile(TempRoot() + QStringLiteral("/export.txt")), "exported text");
 }
 
 TEST_F(FileHelpersExportTest, UnwritableTargetRaisesAndOpensNothing)

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QTimer>
 
 #include <csignal>
@@ -53,6 +54,10 @@ const std::vector<Damage> Damages = {
      DamagedMessage},
     {"zero-length", [](const QString& path) { QFile file(path); ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); },
      EmptyMessage},
+    // Cut inside the encryption's own header (salt and first seal), then inside SQLite's.
+    {"one byte", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 1)); }, DamagedMessage},
+    {"44 bytes", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 44)); }, DamagedMessage},
+    {"99 bytes", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 99)); }, DamagedMessage},
 };
 
 class DamagedUserDataTest : public StoreTest::StoreTest {
@@ -206,6 +211,34 @@ TEST_F(DamagedUserDataTest, ANewestBackupThatFailsItsCheckGivesWayToTheOneBefore
     EXPECT_EQ(Ticked(), "11");
     EXPECT_EQ(ReadFile(newest), newestBytes);
     EXPECT_TRUE(ProgramFiles(QStringLiteral("UserData.db.*")).isEmpty());
+}
+
+TEST_F(DamagedUserDataTest, TheNewestBackupIsTheOneWrittenLastWhateverItsNameSaysAndItsDateIsShown)
+{
+    MakeStore(true);
+    DamagePage(UserDataPath(), 3);
+    EndRunUncleanly(UserDataPath());
+    // The clock ran ahead while the backup named 1 December was written: the one named
+    // 5 November was in fact written after it.
+    const auto setWritten = [this](const QString& name, const QDateTime& when) {
+        QFile file(BackupFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime olderWritten(QDate(2023, 10, 2), QTime(9, 30)), newerWritten(QDate(2023, 10, 3), QTime(18, 45));
+    setWritten(NewerBackupName(), olderWritten);
+    setWritten(OlderBackupName(), newerWritten);
+
+    ASSERT_TRUE(StartAnswering(DialogButton::Action));
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    const QString explanation = dialogs->messageDialogs.front().explanation;
+    EXPECT_TRUE(explanation.contains(OlderBackupName())) << explanation.toStdString();
+    EXPECT_FALSE(explanation.contains(NewerBackupName())) << explanation.toStdString();
+    const QLocale locale;
+    EXPECT_TRUE(explanation.contains(locale.toString(newerWritten.date(), QLocale::LongFormat) + QStringLiteral(" at ")
+                                     + locale.toString(newerWritten.time(), QLocale::ShortFormat)))
+        << explanation.toStdString();
+    EXPECT_EQ(Ticked(), "11");
 }
 
 TEST_F(DamagedUserDataTest, WhenNoBackupCanBeUsedTheUserMayStillStartAfresh)
