@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <mutex>
 #include <syslog.h>
 
 namespace Module_ErrorHandling {
@@ -35,7 +36,24 @@ void LogReport(const std::exception& error, const QString&)
     ReportBug(error);
 }
 
-void LogDebugError(const QString&, bool, const std::exception*) {}
+namespace {
+std::mutex gWatcherLock;
+DebugWatcher gWatcher;   // set by tests
+} // namespace
+
+void LogDebugError(const QString& message, bool, const std::exception*)
+{
+    const std::lock_guard<std::mutex> lock(gWatcherLock);
+    if (gWatcher)
+        gWatcher(message);
+}
+
+DebugWatcher SetDebugWatcher(DebugWatcher watcher)
+{
+    const std::lock_guard<std::mutex> lock(gWatcherLock);
+    std::swap(gWatcher, watcher);
+    return watcher;
+}
 
 void MsgBoxGenericError()
 {

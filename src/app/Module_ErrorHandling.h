@@ -5,12 +5,17 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 namespace Module_ErrorHandling {
 
 void LogReport(const std::exception& error, const QString& text = QString());
-// The diagnostic hook. It does nothing; callable from any thread.
+// The diagnostic hook. It does nothing but tell a watcher, if one is set; callable from any thread.
 void LogDebugError(const QString& message, bool failure = false, const std::exception* error = nullptr);
+// Sets the watcher (tests use it to see what was noted; it runs on the noting thread) and
+// answers the one it replaces.
+using DebugWatcher = std::function<void(const QString& message)>;
+DebugWatcher SetDebugWatcher(DebugWatcher watcher);
 void MsgBoxGenericError();
 QString RuntimeErrorType(const std::exception& error);
 

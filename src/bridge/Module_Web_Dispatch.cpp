@@ -39,6 +39,8 @@ namespace {
 
 // SQLite's default limit on bound values is far above this; chunks keep statements small.
 constexpr int MaxKeysPerStatement = 500;
+// How much of a page message a note keeps: enough to tell it, however long the message.
+constexpr qsizetype NotedMessageLength = 300;
 
 bool Is(const QString& text, const char* expected)
 {
@@ -508,9 +510,16 @@ void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* se
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        Module_ErrorHandling::LogDebugError(QStringLiteral("Error with Module_Web.ParseHTMLViewerOutput: ") + message);
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Error with Module_Web.ParseHTMLViewerOutput: ") + message.left(NotedMessageLength));
         return;
     }
+    // A message that fails its checks is the page's fault, not the user's: it is dropped with
+    // one note and no prompt. Only a failure of the program itself reaches the bug reporter.
+    const auto drop = [&message](const TarnwickError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Web.ParseHTMLViewerOutput dropped a page message: ")
+                                                + error.Message() + QStringLiteral("\n") + message.left(NotedMessageLength),
+                                            true, &error);
+    };
     try {
         if (!document.isObject())
             throw JSONError(QStringLiteral("The page message is not a JSON object."));
@@ -525,7 +534,9 @@ void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* se
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
     } catch (const KeyNotFoundError& error) {
-        Module_ErrorHandling::LogReport(error);
+        drop(error);
+    } catch (const JSONError& error) {
+        drop(error);
     }
 }
 

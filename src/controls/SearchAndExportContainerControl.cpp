@@ -2,6 +2,7 @@
 
 #include "app/Pictures.h"
 #include "mainwindow/PageNavigation.h"
+#include "search/Module_GlobalSearch.h"
 
 #include <QKeyEvent>
 
@@ -69,7 +70,8 @@ bool SearchAndExportContainerControl::eventFilter(QObject* watched, QEvent* even
 void SearchAndExportContainerControl::StartSearch()
 {
     const QString term = mField->text().trimmed().toLower();
-    if (term.isEmpty())
+    // Refused before the field is cleared, so the text stays to be shortened.
+    if (term.isEmpty() || !Module_GlobalSearch::AcceptsTerm(term))
         return;
     if (ClearFieldAfterSearch)
         mField->clear();

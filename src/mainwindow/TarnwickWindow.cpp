@@ -41,6 +41,7 @@
 #include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "controls/SearchAndExportContainerControl.h"
+#include "search/Module_GlobalSearch.h"
 #include "search/Module_PageExport.h"
 #include "search/cc_GlobalSearch.h"
 #include "selfupdate/Tide.h"
@@ -554,7 +555,7 @@ void TarnwickWindow::OpenTestStatistics(const QString& kind)
 void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
 {
     const QString text = term.trimmed().toLower();
-    if (text.isEmpty())
+    if (text.isEmpty() || !Module_GlobalSearch::AcceptsTerm(text))
         return;
     Module_Global::mGlobalSearchTerm = Module_Global::HTMLify(text);
     if (goToLayout)

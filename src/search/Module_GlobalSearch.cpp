@@ -5,6 +5,7 @@
 #include "bridge/Module_Web_Bridge.h"
 #include "html/Module_Web.h"
 #include "html/Module_Web_Append.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -857,6 +858,17 @@ QString ScrollScript(int kind)
 {
     return QStringLiteral("$('html, body').animate({scrollTop: ($('#") + KindWord(kind) +
            QStringLiteral("').offset().top)},500);");
+}
+
+bool AcceptsTerm(const QString& term)
+{
+    if (term.trimmed().size() <= MaxTermLength)
+        return true;
+    Platform::TheDialogs().MessageBox(QStringLiteral("A search can be at most %1 characters long; this one has %2. "
+                                                     "Shorten it and search again.")
+                                          .arg(MaxTermLength)
+                                          .arg(term.trimmed().size()));
+    return false;
 }
 
 void SetRowsTakenHookForTests(std::function<void(int kind, bool helping)> hook) { gRowsTakenHook = std::move(hook); }

@@ -67,6 +67,12 @@ QString HighlightScript(const QString& storedTerm);
 // The script that scrolls the hit list to a kind's section.
 QString ScrollScript(int kind);
 
+// The longest search term, in characters: far beyond any real one, and well inside what a
+// query's pattern may hold.
+constexpr qsizetype MaxTermLength = 500;
+// Whether a term (as typed) may be searched; a longer one is refused with a note to the user.
+bool AcceptsTerm(const QString& term);
+
 // Forgets the term and the five record sets.
 void ResetGlobalSearch();
 

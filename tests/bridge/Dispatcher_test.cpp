@@ -6,6 +6,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/AppClass.h"
 #include "app/EditionSettings.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "games/Module_Games.h"
@@ -121,8 +122,14 @@ TEST_F(DispatcherTest, ConceptTicksCountOnlyInAConceptTest)
     EXPECT_EQ(Value(answerQuery, {8, 42}).toString(), "");
 }
 
-TEST_F(DispatcherTest, BadMessagesAreReportedOrIgnoredAndWriteNothing)
+TEST_F(DispatcherTest, BadMessagesAreDroppedWithOneNoteAndWriteNothing)
 {
+    const int ticked = Value(QStringLiteral("SELECT SUM(Completed) FROM ud.UserDataLO")).toInt();
+    QStringList dropped;
+    const auto previous = Module_ErrorHandling::SetDebugWatcher([&dropped](const QString& note) {
+        if (note.contains(QStringLiteral("dropped a page message")))
+            dropped << note;
+    });
     // Not JSON, an unknown type, a type that is only close: nothing at all.
     for (const char* message : {"not json", "{", R"({"type":"checkboxes","id":"LO-12","completed":"t"})",
                                 R"({"type":"DROP TABLE","id":"LO-12"})", R"({"type":"debuglog","dataformat":"xml"})"}) {
@@ -130,36 +137,63 @@ TEST_F(DispatcherTest, BadMessagesAreReportedOrIgnoredAndWriteNothing)
         Send(QString::fromUtf8(message));
         EXPECT_TRUE(dialogs->messageDialogs.empty());
     }
-    // Missing keys and unknown kinds reach the error prompt, one prompt each.
-    const char* reported[] = {
+    EXPECT_TRUE(dropped.isEmpty());
+    // Missing keys, unknown kinds and values of the wrong kind: dropped, one note each, no prompt.
+    const QString huge(100 * 1024, QLatin1Char('x'));
+    const QString hugeId = QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "checkbox"}, {"id", huge}, {"completed", "t"}})
+                                                 .toJson(QJsonDocument::Compact));
+    const QString hugeSelection =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "cssfontsize"}, {"selection", huge}}).toJson(QJsonDocument::Compact));
+    const QStringList malformed = {
+        "[1,2]",
         R"({"completed":"t"})",
+        R"({"type":{"a":1}})",
         R"({"type":"checkbox","completed":"t"})",
         R"({"type":"checkbox","id":"LO-12"})",
+        R"({"type":"checkbox","id":"LO12","completed":"t"})",
+        R"({"type":"checkbox","id":"LO-abc","completed":"t"})",
+        R"({"type":"checkbox","id":{"a":1},"completed":"t"})",
         R"({"type":"checkbox","id":"Globals-1","completed":"t"})",
         R"({"type":"checkbox","id":"UserDataLO; DROP TABLE x-1","completed":"t"})",
+        R"({"type":"checkbox-group","ids":"LO-12","completed":"t"})",
         R"({"type":"checkbox-group","ids":["LO-11","Foo-2"],"completed":"t"})",
+        R"({"type":"checkbox-group","ids":[["LO-11"]],"completed":"t"})",
         R"({"type":"radiobutton","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"A","mcqid":"5; DROP"})",
+        R"({"type":"game","action":"end","game":"Snake","highscore":1e300,"highlevel":"2"})",
+        R"({"type":"quenta"})",
+        R"({"type":"relatedconcept"})",
+        R"({"type":"questionsupplement","saqid":[1]})",
+        R"({"type":"modelanswer","matype":"ma1"})",
+        R"({"type":"studynotelink","link":"x"})",
+        R"({"type":"useredit","id":"3"})",
+        R"({"type":"showurl"})",
+        R"({"type":"mcqemoji","selection":"Sad"})",
+        R"({"type":"cssfontsize"})",
+        R"({"type":"SN_linkgotosection","id":{}})",
+        R"({"type":"SN_linknewwindow","id":[]})",
+        R"({"type":"LL_saqkeyword"})",
         R"({"type":"debuglog","dataformat":"string"})",
+        R"({"type":"debuglog","dataformat":"json"})",
         R"({"type":"game","action":"end","game":"Snake","highscore":5})",
+        R"({"type":"game"})",
+        hugeId,
+        hugeSelection,
     };
-    for (const char* message : reported) {
-        SCOPED_TRACE(message);
-        dialogs->messageDialogs.clear();
-        Send(QString::fromUtf8(message));
-        EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
+    for (const QString& message : malformed) {
+        SCOPED_TRACE(message.left(120).toStdString());
+        dropped.clear();
+        EXPECT_NO_THROW(Send(message));
+        EXPECT_TRUE(dialogs->messageDialogs.empty());
+        EXPECT_TRUE(dialogs->messageBoxes.empty());
+        ASSERT_EQ(dropped.size(), 1);
+        // The note tells the message without keeping all of a huge one.
+        EXPECT_LT(dropped.first().size(), 1000);
     }
-    // Malformed values are clear errors for the caller (the viewer hands them to the
-    // unhandled-error prompt).
-    for (const char* message : {"[1,2]", R"({"type":"checkbox","id":"LO12","completed":"t"})",
-                                R"({"type":"checkbox","id":"LO-abc","completed":"t"})",
-                                R"({"type":"checkbox","id":{"a":1},"completed":"t"})",
-                                R"({"type":"checkbox-group","ids":"LO-12","completed":"t"})",
-                                R"({"type":"radiobutton","selectedanswer":"A","mcqid":"5; DROP"})"}) {
-        SCOPED_TRACE(message);
-        EXPECT_THROW(Send(QString::fromUtf8(message)), TarnwickError);
-    }
+    Module_ErrorHandling::SetDebugWatcher(previous);
     EXPECT_TRUE(syncCalls.empty());
-    EXPECT_EQ(Value(QStringLiteral("SELECT SUM(Completed) FROM ud.UserDataLO")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT SUM(Completed) FROM ud.UserDataLO")).toInt(), ticked);
+    EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("CSSFontSize")), QStringLiteral("Default"));
 }
 
 TEST_F(DispatcherTest, ADatabaseErrorReachesThePromptAndStopsTheHandler)
@@ -222,7 +256,7 @@ TEST_F(DispatcherTest, AppearanceChoicesAreStoredOnlyWhenThePageOffersThem)
     for (const QString& selection : {huge, QStringLiteral("Small; } body { display: none"), QString(), QStringLiteral("Large ")}) {
         for (const char* type : {"mcqemoji", "cssfontsize"}) {
             const QJsonObject message{{"type", type}, {"selection", selection}};
-            EXPECT_THROW(Send(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))), JSONError)
+            EXPECT_NO_THROW(Send(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))))
                 << type << " " << selection.left(40).toStdString();
         }
     }

@@ -1,9 +1,11 @@
 // The dispatcher against generated messages: random text, broken JSON, wrong value kinds,
 // huge values, unknown kinds and ids. Nothing may crash, nothing may change outside the tick
-// and answer columns of the user data, and every failure is one of the program's own errors.
+// and answer columns of the user data, and a message that fails its checks is dropped with a
+// note: nothing is thrown and the user sees no prompt.
 
 #include "BridgeTestSupport.h"
 
+#include "app/Module_ErrorHandling.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
@@ -22,9 +24,10 @@ namespace {
 class CountingDialogs final : public Dialogs {
 public:
     void MessageBox(const QString&) override { ++messageBoxes; }
-    DialogButton MessageDialog(const MessageDialogSpec&) override
+    DialogButton MessageDialog(const MessageDialogSpec& spec) override
     {
-        ++prompts;
+        if (++prompts == 1)
+            firstPrompt = spec.message + QStringLiteral(" / ") + spec.explanation;
         return DialogButton::Cancel;
     }
     QString OpenFile(const QString&, const QStringList&) override { return {}; }
@@ -33,6 +36,7 @@ public:
     int ExecModal(QDialog&) override { return 0; }
     int prompts = 0;
     int messageBoxes = 0;
+    QString firstPrompt;
 };
 
 // Everything the dispatcher must leave alone, as one digest, and the tick columns' range.
@@ -190,6 +194,10 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     CountingDialogs* prompts = counting.get();
     auto previous = Platform::SetDialogs(std::move(counting));
 
+    int notes = 0;
+    const auto previousWatcher = Module_ErrorHandling::SetDebugWatcher([&notes](const QString& note) {
+        notes += note.contains(QStringLiteral("dropped a page message"));
+    });
     const QByteArray before = Snapshot();
     Generator generator(20261216);
     // Enough messages that every kind of message and value has come up many times.
@@ -197,22 +205,31 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     const qint64 budget = qint64(FuzzSeconds()) * 1000;
     int messages = 0;
     int thrown = 0;
+    int needsWindow = 0;
+    QString firstPrompted;
     QElapsedTimer timer;
     timer.start();
     for (; messages < MinimumMessages || timer.elapsed() < budget; ++messages) {
         const QString message = generator.Message();
+        const int promptsBefore = prompts->prompts;
         try {
             Module_Web::ParseHTMLViewerOutput(message);
-        } catch (const TarnwickError&) {
-            ++thrown;   // the viewer hands these to the unhandled-error prompt
+        } catch (const NilObjectError&) {
+            // Only the related-concept page, which needs the main window this test has none of.
+            ++needsWindow;
         } catch (const std::exception& error) {
-            ADD_FAILURE() << "message " << messages << " raised " << error.what() << ": " << message.left(200).toStdString();
+            if (++thrown <= 5)
+                ADD_FAILURE() << "message " << messages << " raised " << error.what() << ": " << message.left(200).toStdString();
         }
+        if (prompts->prompts != promptsBefore && firstPrompted.isEmpty())
+            firstPrompted = message.left(300);
         if (messages % 1000 == 0)
             QCoreApplication::processEvents();
     }
     const qint64 elapsed = timer.elapsed();
     const int promptCount = prompts->prompts;
+    const QString firstPrompt = prompts->firstPrompt;
+    Module_ErrorHandling::SetDebugWatcher(previousWatcher);
     Platform::SetDialogs(std::move(previous));
 
     EXPECT_EQ(Snapshot(), before);
@@ -221,10 +238,13 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
             << table;
     // About a quarter of the messages are well-formed writes that reach the change log.
     EXPECT_GT(syncCalls.size(), size_t(messages / 5));
-    EXPECT_GT(promptCount, 0);
-    EXPECT_GT(thrown, 0);
+    // Malformed messages never prompt. The rare prompt left comes from a well-formed request
+    // that needs the main window, which this test has none of.
+    EXPECT_LT(promptCount * 10000, messages) << firstPrompt.toStdString() << " after " << firstPrompted.toStdString();
+    EXPECT_EQ(thrown, 0);
+    EXPECT_GT(notes, messages / 10);
     std::cout << "[ fuzz     ] " << messages << " messages in " << elapsed << " ms; " << syncCalls.size()
-              << " changes logged, " << promptCount << " prompts, " << thrown << " thrown\n";
+              << " changes logged, " << notes << " dropped\n";
 }
 
 } // namespace

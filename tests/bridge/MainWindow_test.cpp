@@ -107,8 +107,9 @@ TEST_F(MainWindowTest, TestPageCountsConceptTicksAndTakesTheEnds)
     Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":7,"answeredcount":9,"totalcount":10})", own);
     EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
     EXPECT_EQ(test.TestScoreLabel()->text(), "7 out of 10 correct. Score: 70.0%");
-    EXPECT_THROW(Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":1e300,"answeredcount":1,"totalcount":1})", own),
-                 TarnwickError);
+    // A count out of range is dropped: the score stays, and nothing is said.
+    Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":1e300,"answeredcount":1,"totalcount":1})", own);
+    EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
 
     // Without a test page, or from another page, the end of a test is dropped without a word.
     Module_Navigation::mSelectedPrimaryLayout = nullptr;

@@ -261,6 +261,20 @@ TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInpu
         EXPECT_TRUE(RunScript(viewer, QStringLiteral("!!document.getElementById('data-area')")).toBool());
     }
     EXPECT_TRUE(dialogs->messageDialogs.empty());
+    // A term far too long is refused with one note, before any query; the field keeps it to shorten.
+    const QString previousTerm = Module_Global::mGlobalSearchTerm;
+    const QString huge(20000, QLatin1Char('q'));
+    bar->GlobalSearchTextField()->setText(huge);
+    Click(*bar->GlobalSearchIconNavButton());
+    Window().OpenGlobalSearch(huge, true);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 2);
+    EXPECT_TRUE(dialogs->messageBoxes.first().startsWith(QStringLiteral("A search can be at most 500 characters long")))
+        << dialogs->messageBoxes.first().toStdString();
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_TRUE(bar->GlobalSearchTextField()->text() == huge);
+    EXPECT_EQ(Module_Global::mGlobalSearchTerm, previousTerm);
+    EXPECT_EQ(SearchPage(), &search);
+    dialogs->messageBoxes.clear();
     // No hits: the page says so.
     ASSERT_TRUE(LoadAndWait(&SearchViewer, [&] { Window().OpenGlobalSearch(QStringLiteral("zzzz nothing"), false); },
                             QStringLiteral("TempGlobalSearch.html")));
