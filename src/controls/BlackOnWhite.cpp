@@ -18,6 +18,8 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, Qt::Alignm
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Captions and names the user typed alike are text, never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignVCenter);
     Apply(label);
     return label;

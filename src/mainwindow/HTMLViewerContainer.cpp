@@ -55,6 +55,8 @@ HTMLViewerContainer::HTMLViewerContainer(QWidget* parent) : QWidget(parent)
     layout->addWidget(mWheel, 1, 0);
     mStatus = new QLabel(this);
     mStatus->setObjectName(QStringLiteral("StatusLabel"));
+    // An address can hold a file or folder name the user chose.
+    mStatus->setTextFormat(Qt::PlainText);
     mStatus->setFixedHeight(17);
     mStatus->setStyleSheet(QStringLiteral("color: #000000;"));
     mStatus->hide();

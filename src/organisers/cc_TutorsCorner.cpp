@@ -118,6 +118,8 @@ QLabel* MakeLabel(QWidget* page, const QString& name, const QString& text, bool 
 {
     auto* label = new QLabel(text, page);
     label->setObjectName(name);
+    // Some of these show names the user typed: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
@@ -902,8 +904,9 @@ void cc_TutorsCorner::FindMissingTutorRecordFile(qint64 recordId)
         std::unique_ptr<Sqlite::RecordSet> candidates;
         try {
             candidates = Main().Select(QStringLiteral("SELECT TutorRecord_ID, FileName, FilePath FROM ud.UserDataTutorRecords "
-                                                      "WHERE substr(FilePath, 1, ?) = ? ORDER BY TutorRecord_ID"),
-                                       {static_cast<qint64>(prefix.size()), prefix});
+                                                      "WHERE substr(FilePath, 1, length(?)) = ? ORDER BY TutorRecord_ID"),
+                                       // SQLite measures both sides in characters (an emoji is one), as it cuts.
+                                       {prefix, prefix});
         } catch (const DatabaseError& error) {
             Module_ErrorHandling::LogReport(error);
         }

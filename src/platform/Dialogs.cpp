@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,6 +34,8 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs)
 void QtDialogs::MessageBox(const QString& text)
 {
     QMessageBox box(DialogParent());
+    // Messages name files, folders and entries the user chose or typed: text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
@@ -51,8 +54,11 @@ DialogButton QtDialogs::MessageDialog(const MessageDialogSpec& spec)
     case DialogIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
+    box.setTextFormat(Qt::PlainText);
     box.setText(spec.message);
     box.setInformativeText(spec.explanation);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (spec.showCancel) {

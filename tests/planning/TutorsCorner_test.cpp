@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -237,6 +238,53 @@ TEST_F(TutorsCornerTest, RelinkingFollowsTheOldFolderAsAWholeComponent)
     // A file back in its place is not relinked.
     OrganisersTest::ClickCell(Records(), 2, 5);
     EXPECT_EQ(dialogs->fileDialogs.size(), 2);
+}
+
+TEST_F(TutorsCornerTest, NamesTheUserTypedAreShownAsTheyWereTypedNeverAsMarkup)
+{
+    const QString picture = MakeFile(QStringLiteral("face.png"), "not really a picture");
+    const QString name = QStringLiteral("<b>Week</b> <img src='") + QUrl::fromLocalFile(picture).toString() + QStringLiteral("'> & <i>x</i>");
+    page->TutorsCornerNewCollectionPushButton()->click();
+    Collections().item(0, 1)->setText(name);
+    emit Collections().CellAction(0, 1);
+    // Read back from the store, as after a restart.
+    page->RefreshTutorsCornerCollectionsListbox();
+    ASSERT_EQ(Collections().item(0, 1)->text(), name);
+
+    QLabel* shown = page->TutorsCornerCollectionRecordsLabel();
+    EXPECT_EQ(shown->text(), name);
+    // Every label of the page that shows the name shows its characters, not what they would mark up.
+    int showing = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("<b>")))
+            continue;
+        ++showing;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(name)) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(showing, 1);
+}
+
+TEST_F(TutorsCornerTest, RelinkingFollowsAFolderWhoseNameHoldsCharactersBeyondTheBasicPlane)
+{
+    // Each of these counts as two units in the program's text and as one character in SQLite.
+    const QString folderName = QStringLiteral("Vivas \U0001F600\U0001F4DA");
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        MakeFile(folderName + QLatin1Char('/') + QLatin1String(name), "x");
+    SelectedTutorsCornerTopic = 2;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        page->TutorsCornerAddNew(1, 2, HomePath() + QStringLiteral("/files/") + folderName + QLatin1Char('/') + QLatin1String(name));
+    const QString newFolder = HomePath() + QStringLiteral("/files/Moved \U0001F600");
+    ASSERT_TRUE(QDir().rename(HomePath() + QStringLiteral("/files/") + folderName, newFolder));
+    page->RefreshTutorsCornerAddListbox();
+
+    dialogs->fileAnswers = {newFolder + QStringLiteral("/a.pdf")};
+    OrganisersTest::ClickCell(Records(), 0, 5);
+    QStringList stored;
+    for (const QVariantList& row : Rows(QStringLiteral("SELECT FilePath FROM ud.UserDataTutorRecords ORDER BY TutorRecord_ID")))
+        stored.append(QDir::fromNativeSeparators(row[0].toString()).mid(HomePath().size()));
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("/files/Moved \U0001F600/a.pdf"), QStringLiteral("/files/Moved \U0001F600/b.pdf"),
+                                   QStringLiteral("/files/Moved \U0001F600/c.pdf")}));
 }
 
 TEST_F(TutorsCornerTest, CollectionsCountTheirRecordsAndKeepTheStoredType)
