@@ -16,6 +16,7 @@
 #include "html/Module_Web.h"
 #include "app/GuardedCall.h"
 #include "mainwindow/Module_Navigation.h"
+#include "organisers/ResourceCopier.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -30,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -60,11 +60,16 @@ Sqlite::Connection& Main()
     return *Module_Database::MainDatabase;
 }
 
-// Copies the item into the folder under a name of its own and answers that name; empty when
-// the copy failed. The same file already there is not copied again; a different one of the
-// same name stays, and the copy takes the next free name. A folder is copied whole or not at
-// all: it is put together beside its place and moved in when complete.
-QString CopyIntoFolder(const QString& item, const QString& folder)
+// The name an item was filed under: empty when the copy failed or the user cancelled it.
+struct Added {
+    QString name;
+    bool cancelled = false;
+};
+
+// Copies the item into the folder under a name of its own (see ResourceCopier). The same file
+// already there is not copied again; a different one of the same name stays, and the copy
+// takes the next free name.
+Added CopyIntoFolder(const QString& item, const QString& folder, QWidget* parent)
 {
     const QFileInfo source(item);
     if (!source.exists())
@@ -72,16 +77,14 @@ QString CopyIntoFolder(const QString& item, const QString& folder)
     const QString name = source.fileName();
     const QString existing = QDir(folder).filePath(name);
     if (source.isFile() && Module_FileManagement::SameFileContent(item, existing))
-        return name;
+        return {name};
     const QString freeName = Module_FileManagement::FreeChildName(folder, name);
-    if (!source.isDir())
-        return Module_FileManagement::CopyFileOrFolder(item, folder, false, freeName) ? freeName : QString();
-    QTemporaryDir staging(QDir(folder).filePath(QStringLiteral(".adding-XXXXXX")));
-    if (!staging.isValid() || !Module_FileManagement::CopyFileOrFolder(item, staging.path(), false))
-        return {};
-    if (!QDir().rename(QDir(staging.path()).filePath(name), QDir(folder).filePath(freeName)))
-        return {};
-    return freeName;
+    switch (ResourceCopier::CopyInto(item, folder, freeName, parent)) {
+    case ResourceCopier::Outcome::Copied: return {freeName};
+    case ResourceCopier::Outcome::Cancelled: return {QString(), true};
+    case ResourceCopier::Outcome::Failed: break;
+    }
+    return {};
 }
 
 int SelectedRow(const EditableListBox& list)
@@ -241,23 +244,26 @@ void cc_MyResources::RefreshMyResourcesListbox()
     MyResourcesListBox_ChangeTriggered();
 }
 
-void cc_MyResources::MyResourcesAddNew(qint64 topicId, const QString& item)
+bool cc_MyResources::MyResourcesAddNew(qint64 topicId, const QString& item)
 {
     // Rows without a topic would be listed nowhere.
     if (topicId <= 0) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Please choose a topic before adding a resource."));
-        return;
+        return true;
     }
     const QString folder = MyResourcesFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         Platform::TheDialogs().MessageBox(QStringLiteral("There was an error accessing the folder ") + ResourcesFolderText());
-        return;
+        return true;
     }
-    const QString name = CopyIntoFolder(item, folder);
+    const Added added = CopyIntoFolder(item, folder, this);
+    if (added.cancelled)
+        return false;
+    const QString name = added.name;
     if (name.isEmpty()) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Error copying ") + QFileInfo(item).fileName() + QStringLiteral(" to ")
                                           + QDir::toNativeSeparators(folder));
-        return;
+        return true;
     }
     try {
         Main().Execute(QStringLiteral("INSERT INTO ud.UserDataMyResources(Topic_fID, ResourceName) VALUES(?, ?)"),
@@ -267,6 +273,7 @@ void cc_MyResources::MyResourcesAddNew(qint64 topicId, const QString& item)
         Module_ErrorHandling::MsgBoxGenericError();
     }
     RefreshMyResourcesListbox();
+    return true;
 }
 
 void cc_MyResources::MyResourcesNewPushButton_Pressed()
@@ -280,8 +287,10 @@ void cc_MyResources::MyResourcesNewPushButton_Pressed()
 void cc_MyResources::MyResourcesListBox_DropObject(const QStringList& items)
 {
     const qint64 topicId = Module_Navigation::CurrentSelectedTopicId().toLongLong();
+    // A cancelled copy ends the whole drop.
     for (const QString& item : items)
-        MyResourcesAddNew(topicId, item);
+        if (!MyResourcesAddNew(topicId, item))
+            return;
 }
 
 void cc_MyResources::MyResourcesListBox_MouseUp(int x, int y)

@@ -54,8 +54,9 @@ public:
 
     // Records.
     void RefreshMyResourcesListbox();
-    // Copies the file or folder into the My Resources folder and files it under the topic.
-    void MyResourcesAddNew(qint64 topicId, const QString& item);
+    // Copies the file or folder into the My Resources folder and files it under the topic;
+    // false only when the user cancelled the copy.
+    bool MyResourcesAddNew(qint64 topicId, const QString& item);
 
     // The viewer.
     void ShowSelectedDocumentExternally(bool open);

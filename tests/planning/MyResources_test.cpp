@@ -7,11 +7,14 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "bridge/DocumentViewer.h"
+#include "organisers/ResourceCopier.h"
 #include "organisers/cc_MyResources.h"
 #include "support/PageTestSupport.h"
 
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -131,6 +134,75 @@ TEST_F(MyResourcesTest, DropsFileEachItemAndBadItemsLeaveNothingHalfDone)
     EXPECT_EQ(Names().last(), QStringLiteral("pack (2)"));
     EXPECT_EQ(ReadFile(folder + QStringLiteral("/pack (2)/own.txt")), QByteArray("own"));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/pack/own.txt")));
+}
+
+TEST_F(MyResourcesTest, ALinkIsCopiedAsWhatItPointsTo)
+{
+    const QString target = MakeFile(QStringLiteral("real/notes.pdf"), "%PDF-1.4 the notes");
+    MakeFile(QStringLiteral("real/inner.txt"), "inner");
+    ASSERT_TRUE(QFile::link(target, HomePath() + QStringLiteral("/files/link.pdf")));
+    // A folder holding a link to a file elsewhere, a link back to itself and a link to nothing.
+    MakeFile(QStringLiteral("pack/own.txt"), "own");
+    const QString pack = HomePath() + QStringLiteral("/files/pack");
+    ASSERT_TRUE(QFile::link(HomePath() + QStringLiteral("/files/real/inner.txt"), pack + QStringLiteral("/outside.txt")));
+    ASSERT_TRUE(QFile::link(pack, pack + QStringLiteral("/loop")));
+    ASSERT_TRUE(QFile::link(HomePath() + QStringLiteral("/files/nowhere.txt"), pack + QStringLiteral("/broken.txt")));
+    // A link to the folder the copies go to is no way into itself.
+    ASSERT_TRUE(QFile::link(folder, pack + QStringLiteral("/resources")));
+
+    emit List().DropObject({HomePath() + QStringLiteral("/files/link.pdf"), pack}, Qt::CopyAction);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("link.pdf"), QStringLiteral("pack")}));
+    const QFileInfo copy(folder + QStringLiteral("/link.pdf"));
+    EXPECT_FALSE(copy.isSymLink());
+    EXPECT_EQ(ReadFile(copy.filePath()), QByteArray("%PDF-1.4 the notes"));
+    const QFileInfo outside(folder + QStringLiteral("/pack/outside.txt"));
+    EXPECT_FALSE(outside.isSymLink());
+    EXPECT_EQ(ReadFile(outside.filePath()), QByteArray("inner"));
+    EXPECT_EQ(QDir(folder + QStringLiteral("/pack")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("outside.txt"), QStringLiteral("own.txt")}));
+
+    // The originals may go; the copies stay.
+    ASSERT_TRUE(QFile::remove(target));
+    EXPECT_EQ(ReadFile(copy.filePath()), QByteArray("%PDF-1.4 the notes"));
+}
+
+TEST_F(MyResourcesTest, ALargeCopyShowsItsProgressKeepsPaintingAndCanBeCancelledLeavingNothing)
+{
+    const QString large = MakeFile(QStringLiteral("large.bin"), QByteArray(8 << 20, 'x'));
+    MakeFile(QStringLiteral("second.txt"), "second");
+    const QStringList before = FolderContents();
+
+    // Cancelled at the third piece: no row, no file, no message; the rest of the drop waits.
+    bool timerRan = false;
+    QTimer::singleShot(0, page.get(), [&] { timerRan = true; });
+    int pieces = 0;
+    bool timerRanDuringCopy = false;
+    ResourceCopier::SetPieceWrittenHookForTests([&](QProgressDialog& progress) {
+        ++pieces;
+        EXPECT_TRUE(progress.labelText().contains(QStringLiteral("large.bin"))) << progress.labelText().toStdString();
+        EXPECT_EQ(progress.maximum(), 8 << 10);
+        EXPECT_EQ(progress.value(), pieces << 10);
+        timerRanDuringCopy = timerRanDuringCopy || timerRan;
+        if (pieces == 3)
+            progress.cancel();
+    });
+    emit List().DropObject({large, HomePath() + QStringLiteral("/files/second.txt")}, Qt::CopyAction);
+    EXPECT_EQ(pieces, 3);
+    EXPECT_TRUE(timerRanDuringCopy);
+    EXPECT_EQ(List().rowCount(), 0);
+    EXPECT_EQ(FolderContents(), before);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+
+    // Let through, it arrives whole.
+    pieces = 0;
+    ResourceCopier::SetPieceWrittenHookForTests([&](QProgressDialog&) { ++pieces; });
+    emit List().DropObject({large}, Qt::CopyAction);
+    ResourceCopier::SetPieceWrittenHookForTests(nullptr);
+    EXPECT_EQ(pieces, 8);
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("large.bin")});
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/large.bin")), QByteArray(8 << 20, 'x'));
+    EXPECT_EQ(FolderContents(), QStringList{QStringLiteral("large.bin")});
 }
 
 TEST_F(MyResourcesTest, NothingIsFiledWithoutATopicAndAStoredNameNeverLeavesTheFolder)
