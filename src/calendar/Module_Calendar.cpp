@@ -126,8 +126,15 @@ QDate ReadDayMonthYear(const QString& text)
     const QString trimmed = text.trimmed();
     if (const auto match = numeric.match(trimmed); match.hasMatch()) {
         int year = match.captured(3).toInt();
-        if (match.captured(3).size() == 2)
-            year += 2000;
+        // Two digits name the year nearest to today: from 50 years back to 49 ahead.
+        if (match.captured(3).size() == 2) {
+            const int thisYear = Clock::Today().year();
+            year += thisYear - thisYear % 100;
+            if (year > thisYear + 49)
+                year -= 100;
+            else if (year < thisYear - 50)
+                year += 100;
+        }
         return QDate(year, match.captured(2).toInt(), match.captured(1).toInt());
     }
     if (const auto match = named.match(trimmed); match.hasMatch()) {

@@ -54,7 +54,7 @@ QString MonthOnlyFull(const QDateTime& date);
 QString MonthOnlyFull(const QDate& date);
 
 // A date the user typed: day, month and year in that order whatever the locale ("5/9/2023",
-// "05-09-2023", "5.9.23"), or the short text the pages show ("5 Sept 2023", "5 Sep 2023").
+// "05-09-2023", "5.9.23", a two-digit year being the one nearest to today), or the short text the pages show ("5 Sept 2023", "5 Sep 2023").
 // An invalid QDate when the text is neither.
 QDate ReadDayMonthYear(const QString& text);
 

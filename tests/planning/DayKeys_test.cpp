@@ -175,4 +175,28 @@ TEST(DayKeyTest, TypedDatesAreReadDayFirstWhateverTheLocale)
     QLocale::setDefault(previous);
 }
 
+TEST(DayKeyTest, ATwoDigitYearIsTheYearNearestToday)
+{
+    struct Case { QDate today; const char* text; QDate date; };
+    const Case cases[] = {
+        {QDate(2026, 12, 17), "31/12/99", QDate(1999, 12, 31)},
+        {QDate(2026, 12, 17), "1/1/76", QDate(1976, 1, 1)},     // 50 years back: the oldest read
+        {QDate(2026, 12, 17), "31/12/75", QDate(2075, 12, 31)}, // 49 years ahead: the furthest read
+        {QDate(2026, 12, 17), "17.12.26", QDate(2026, 12, 17)},
+        {QDate(2026, 12, 17), "5-9-00", QDate(2000, 9, 5)},
+        {QDate(2026, 12, 17), "31/12/2099", QDate(2099, 12, 31)},   // four digits are as typed
+        {QDate(2080, 6, 1), "31/12/99", QDate(2099, 12, 31)},
+        {QDate(2080, 6, 1), "1/1/30", QDate(2030, 1, 1)},
+        {QDate(2080, 6, 1), "1/1/29", QDate(2129, 1, 1)},
+        {QDate(1999, 6, 1), "1/1/00", QDate(2000, 1, 1)},
+        {QDate(1999, 6, 1), "29/02/48", QDate(2048, 2, 29)},
+        {QDate(1999, 6, 1), "29/02/49", QDate()},               // 1949 had no 29 February
+    };
+    for (const Case& c : cases) {
+        Clock::SetNow([today = c.today] { return QDateTime(today, QTime(10, 0)); });
+        EXPECT_EQ(ReadDayMonthYear(QLatin1String(c.text)), c.date) << c.text << " on " << c.today.toString(Qt::ISODate).toStdString();
+    }
+    Clock::SetNow({});
+}
+
 } // namespace
