@@ -576,6 +576,22 @@ TEST_F(StudyNotesPageTest, ClueButtonShowsACardOrSaysThereAreNone)
     EXPECT_FALSE(card());
 }
 
+TEST_F(StudyNotesPageTest, ACardWhoseConceptCannotBeReadIsNotLeftBehind)
+{
+    ASSERT_TRUE(Open(QStringLiteral("1")));
+    const auto cards = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<cc_CrypticClue*>(widget) != nullptr;
+        return count;
+    };
+    ASSERT_EQ(cards(), 0);
+    Bank().Execute(QStringLiteral("DROP TABLE ConceptGroups"));
+    // The error goes on to the one prompt of the event guard.
+    EXPECT_THROW(page->ibtn_CrypticClues_PostClick(), DatabaseError);
+    EXPECT_EQ(cards(), 0);
+}
+
 TEST_F(StudyNotesPageTest, PrintWritesTheNoteOnceAndClosesItsViewer)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())

@@ -125,6 +125,26 @@ TEST_F(PapersTest, ThePaperThatCannotBeRecordedKeepsTheWindowOpen)
     }
 }
 
+TEST_F(PapersTest, ADrawThatFailsShowsOnePromptAndKeepsTheWindowOpen)
+{
+    Module_Database::MainDatabase->Execute(QStringLiteral("INSERT INTO ExamPapers (Paper) VALUES ('2014A');"));
+    struct Case { TestEnum kind; const char* dropped; };
+    for (const Case& c : {Case{TestEnum::SAQ, "tblJoinSubtopicSAQ"}, Case{TestEnum::MCQ, "MCQCountPerPaper"}}) {
+        SCOPED_TRACE(c.dropped);
+        auto window = Window(c.kind);
+        Module_Database::MainDatabase->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO Hidden").arg(QLatin1String(c.dropped)));
+        dialogs->messageDialogs.clear();
+        dialogs->messageBoxes.clear();
+        // Nothing escapes to the event guard, whose prompt would be a second one.
+        EXPECT_NO_THROW(window->bb_GeneratePaper_MenuSelected(QStringLiteral("Random paper (All)")));
+        EXPECT_EQ(dialogs->messageDialogs.size() + size_t(dialogs->messageBoxes.size()), 1u);
+        EXPECT_EQ(window->result(), -1);
+        EXPECT_TRUE(desktop->openedFiles.isEmpty());
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
+        Module_Database::MainDatabase->Execute(QStringLiteral("ALTER TABLE Hidden RENAME TO %1").arg(QLatin1String(c.dropped)));
+    }
+}
+
 TEST_F(PapersTest, TheAnswerBookletIsWrittenAndOpened)
 {
     auto window = Window(TestEnum::SAQ);
@@ -171,6 +191,33 @@ TEST_F(PapersTest, ARandomSAQPaperFollowsItsTemplateWithoutRepeatsOrRelatedQuest
     // A bank that cannot fill the template leaves the paper short rather than looping.
     Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET Archived = 1 WHERE SAQ_ID > 2"));
     EXPECT_EQ(draw(3, false).size(), 1);
+    Module_Database::SetRelatedSAQDict(nullptr);
+}
+
+TEST_F(PapersTest, RelatedQuestionsAreWeededOutEvenWhenTheTemplatePlacesFillThePaper)
+{
+    // Template 2014A: SAQ 2 (subtopic 100) and SAQ 9 (subtopic 101). Every question the first
+    // place can take shares a model answer with every one the second can take, and the two
+    // places fill the paper without any fill-up.
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "INSERT INTO ExamPapers (Paper) VALUES ('2014A');"
+        "INSERT INTO ShortAnswerQuestions (SAQ_ID, PaperQuestionNo, Question, PassRate, Archived) VALUES"
+        " (9, '2014A09', 'Compare the lungs.', 0.5, NULL);"
+        "INSERT INTO tblJoinSubtopicSAQ VALUES (10, 9, 101);"));
+    Module_Database::SetRelatedSAQDict(std::make_shared<Module_Database::RelatedSAQDictionary>(
+        Module_Database::RelatedSAQDictionary{{1, {3, 9}}, {2, {3, 9}}, {3, {1, 2}}, {9, {1, 2}}}));
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        Clock::SetRandomSeed(seed);
+        QList<qint64> paper;
+        for (const QVariantMap& record : PaperDraws::RandomSAQPaper(false))
+            paper << record.value("SAQ_ID").toLongLong();
+        ASSERT_EQ(paper.size(), 2);
+        // The first place keeps its question; the second's gave way to one from the whole bank.
+        EXPECT_TRUE(paper[0] == 1 || paper[0] == 2) << paper[0];
+        EXPECT_FALSE(paper[1] == 3 || paper[1] == 9) << paper[1];
+        EXPECT_NE(paper[0], paper[1]);
+    }
     Module_Database::SetRelatedSAQDict(nullptr);
 }
 

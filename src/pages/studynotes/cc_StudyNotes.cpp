@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <memory>
+
 namespace {
 const QString kPageFile = QStringLiteral("StudyNote");
 const QString kPrintFile = QStringLiteral("PrintedStudyNote");
@@ -166,8 +168,10 @@ void cc_StudyNotes::ibtn_CrypticClues_PostClick()
         Platform::TheDialogs().MessageBox(QString::fromLatin1(Module_StudyNotes::NoCluesMessage));
         return;
     }
-    auto* card = new cc_CrypticClue;
-    card->Load(clue->type, clue->prompt, clue->answer, clue->conceptId, clue->counter);
+    // Owned here until the pop-over takes it, so a card whose loading fails is not left behind.
+    auto loading = std::make_unique<cc_CrypticClue>();
+    loading->Load(clue->type, clue->prompt, clue->answer, clue->conceptId, clue->counter);
+    cc_CrypticClue* card = loading.release();
     // The pop-over owns the card; the page keeps neither.
     auto* popOver = new PopOverWindow(card);
     popOver->ShowAttached(*ibtn_CrypticClues(), cc_CrypticClue::IsDiagram(clue->type) ? PopOverWindow::Side::Right

@@ -30,7 +30,7 @@ Sqlite::RecordSet& Checked(const std::unique_ptr<Sqlite::RecordSet>& rows)
 {
     // SelectRecordset has reported the error; the paper stops here.
     if (!rows)
-        throw DatabaseError(QStringLiteral("The questions for the paper could not be read."));
+        throw ReportedFailure(QStringLiteral("The questions for the paper could not be read."));
     return *rows;
 }
 
@@ -154,23 +154,14 @@ QList<QVariantMap> RandomSAQPaper(bool newSyllabus, QString* problem)
             paper << *drawn;
     }
 
-    // Fill the places left from the whole bank, then weed out questions sharing a model answer
-    // with one nearer the start; repeat until the paper is full or the rounds run out.
+    // Weed out questions sharing a model answer with one nearer the start, then fill the places
+    // left from the whole bank, and again, until the paper is full or the rounds run out. The
+    // template's own places can hold such a pair, so the first weeding comes before any fill.
     const std::shared_ptr<const Module_Database::RelatedSAQDictionary> related = Module_Database::RelatedSAQDict();
     QList<qint64> weededOut;
-    for (int round = 0; round < FillUpRounds && paper.size() < target; ++round) {
-        QVariantList values;
-        QList<qint64> excluded = Keys(paper, SAQColumns.first()) + weededOut;
-        const QString from = QStringLiteral("FROM ShortAnswerQuestions WHERE Archived IS NULL") +
-                             Excluding(QStringLiteral("SAQ_ID"), excluded, values);
-        auto rows = TestDraws::DrawRows(QStringLiteral("SAQ_ID"), QStringLiteral("SAQ_ID, Question"), from, values,
-                                        target - paper.size());
-        const QList<QVariantMap> fill = Records(Checked(rows), SAQColumns);
-        if (fill.isEmpty())
-            break;
-        paper << fill;
+    const auto weed = [&] {
         if (!related)
-            continue;
+            return;
         QSet<qint64> onPaper;
         for (qint64 key : Keys(paper, SAQColumns.first()))
             onPaper.insert(key);
@@ -185,6 +176,20 @@ QList<QVariantMap> RandomSAQPaper(bool newSyllabus, QString* problem)
                 paper.removeAt(index);
             }
         }
+    };
+    weed();
+    for (int round = 0; round < FillUpRounds && paper.size() < target; ++round) {
+        QVariantList values;
+        QList<qint64> excluded = Keys(paper, SAQColumns.first()) + weededOut;
+        const QString from = QStringLiteral("FROM ShortAnswerQuestions WHERE Archived IS NULL") +
+                             Excluding(QStringLiteral("SAQ_ID"), excluded, values);
+        auto rows = TestDraws::DrawRows(QStringLiteral("SAQ_ID"), QStringLiteral("SAQ_ID, Question"), from, values,
+                                        target - paper.size());
+        const QList<QVariantMap> fill = Records(Checked(rows), SAQColumns);
+        if (fill.isEmpty())
+            break;
+        paper << fill;
+        weed();
     }
     return paper;
 }

@@ -4,6 +4,7 @@
 // paper. Draws use the program's random source, so a fixed seed gives a fixed paper; no
 // question is put on a paper twice.
 
+#include "platform/Errors.h"
 #include "practice/run/Module_Test.h"
 
 #include <QDateTime>
@@ -16,18 +17,24 @@ namespace Sqlite { class RecordSet; }
 
 namespace PaperDraws {
 
+// A query of a draw failed and the user has been shown the error already: the caller stops
+// without a prompt of its own.
+class ReportedFailure : public DatabaseError {
+    using DatabaseError::DatabaseError;
+};
+
 // SAQ records ("SAQ_ID", "Question") replacing each question of a random template paper (a
 // paper from the new syllabus on, never "2013C") by one of its subtopic, else of its topic;
 // the places left are filled from the whole bank, and of two questions sharing a model answer
 // the later one is replaced. `newSyllabus` limits the replacements to the new syllabus. The
 // fill-up gives up after a bounded number of rounds, leaving the paper short. Empty with a
-// reason when there is no template paper. Database errors are thrown.
+// reason when there is no template paper. Database errors are thrown (a ReportedFailure once shown).
 QList<QVariantMap> RandomSAQPaper(bool newSyllabus, QString* problem = nullptr);
 
 // MCQ records (the twelve columns of a paper question) drawn per row of MCQCountPerPaper
 // (a topic or subtopic id list, comma-separated whole numbers; a row with anything else is
 // skipped and reported) and topped up from the whole bank to the table's total, in at most
-// ten passes. Only answered, unarchived MCQs. Database errors are thrown.
+// ten passes. Only answered, unarchived MCQs. Database errors are thrown (a ReportedFailure once shown).
 QList<QVariantMap> RandomMCQPaper();
 
 // One record per row (column name to value) of the columns given, in row order.

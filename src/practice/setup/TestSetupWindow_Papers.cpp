@@ -100,18 +100,23 @@ void TestSetupWindow::GeneratePaper(bool newSyllabus)
     const QDateTime when = Clock::Now();
     QList<QVariantMap> records;
     QString file;
-    if (mKind == TestEnum::SAQ) {
-        QString problem;
-        records = PaperDraws::RandomSAQPaper(newSyllabus, &problem);
-        if (!problem.isEmpty()) {
-            Platform::TheDialogs().MessageBox(problem);
-            return;
+    try {
+        if (mKind == TestEnum::SAQ) {
+            QString problem;
+            records = PaperDraws::RandomSAQPaper(newSyllabus, &problem);
+            if (!problem.isEmpty()) {
+                Platform::TheDialogs().MessageBox(problem);
+                return;
+            }
+            file = Module_PDFCreation::CreateSAQPaper(records, when, {});
+        } else if (mKind == TestEnum::MCQ) {
+            QList<QVariantMap> drawn = PaperDraws::RandomMCQPaper();
+            records = FormatMCQs(drawn);
+            file = Module_PDFCreation::CreateMCQPaper(records, when, {});
         }
-        file = Module_PDFCreation::CreateSAQPaper(records, when, {});
-    } else if (mKind == TestEnum::MCQ) {
-        QList<QVariantMap> drawn = PaperDraws::RandomMCQPaper();
-        records = FormatMCQs(drawn);
-        file = Module_PDFCreation::CreateMCQPaper(records, when, {});
+    } catch (const PaperDraws::ReportedFailure&) {
+        // The user has seen the error once; the window stays open as it was.
+        return;
     }
     FinishPaper(file, records, when);
 }
