@@ -184,6 +184,12 @@ TEST_F(MyResourcesTest, ALargeCopyShowsItsProgressKeepsPaintingAndCanBeCancelled
         EXPECT_EQ(progress.maximum(), 8 << 10);
         EXPECT_EQ(progress.value(), pieces << 10);
         timerRanDuringCopy = timerRanDuringCopy || timerRan;
+        // The window as a slow copy shows it, for review (tools/screenshots/organisers.sh).
+        if (const QString shots = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); pieces == 2 && !shots.isEmpty()) {
+            progress.show();
+            QDir().mkpath(shots);
+            EXPECT_TRUE(progress.grab().save(shots + QStringLiteral("/myresources-copy-progress.png")));
+        }
         if (pieces == 3)
             progress.cancel();
     });

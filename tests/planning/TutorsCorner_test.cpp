@@ -263,6 +263,10 @@ TEST_F(TutorsCornerTest, NamesTheUserTypedAreShownAsTheyWereTypedNeverAsMarkup)
         EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(name)) << label->objectName().toStdString();
     }
     EXPECT_EQ(showing, 1);
+    if (const QString shots = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(page->grab().save(shots + QStringLiteral("/tutorscorner-typed-name.png")));
+    }
 }
 
 TEST_F(TutorsCornerTest, RelinkingFollowsAFolderWhoseNameHoldsCharactersBeyondTheBasicPlane)
