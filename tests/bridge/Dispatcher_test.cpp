@@ -368,16 +368,22 @@ TEST_F(DispatcherTest, PreferencesAndGameScores)
     Send(R"({"type":"game","action":"end","game":"Snake","highscore":40,"highlevel":"4"})");
     EXPECT_NE(Module_Games::GameStats.value("Snake").toObject().value("recordUUID"), first.value("recordUUID"));
     Send(R"({"type":"game","action":"dance"})");
-    // Results no game could have made are clear errors, and nothing is stored.
+    // Results no game could have made are dropped with a note each, and nothing is stored.
     const QJsonObject kept = Module_Games::GameStats.value("Snake").toObject();
+    int dropped = 0;
+    const auto previous = Module_ErrorHandling::SetDebugWatcher([&dropped](const QString& note) {
+        dropped += note.contains(QStringLiteral("dropped a page message"));
+    });
     for (const char* message : {R"({"type":"game","action":"end","game":"Tetris","highscore":99,"highlevel":"1"})",
                                 R"({"type":"game","action":"end","game":"Snake","highscore":-1,"highlevel":"1"})",
                                 R"({"type":"game","action":"end","game":"Snake","highscore":1e18,"highlevel":"1"})",
                                 R"({"type":"game","action":"end","game":"Snake","highscore":"lots","highlevel":"1"})",
                                 R"({"type":"game","action":"end","game":"Snake","highscore":41.5,"highlevel":"1"})"}) {
         SCOPED_TRACE(message);
-        EXPECT_THROW(Send(QString::fromUtf8(message)), JSONError);
+        EXPECT_NO_THROW(Send(QString::fromUtf8(message)));
     }
+    Module_ErrorHandling::SetDebugWatcher(previous);
+    EXPECT_EQ(dropped, 5);
     EXPECT_EQ(Module_Games::GameStats.size(), 1);
     EXPECT_EQ(Module_Games::GameStats.value("Snake").toObject(), kept);
     EXPECT_TRUE(dialogs->messageDialogs.empty());
