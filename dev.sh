@@ -47,7 +47,10 @@ case "${1:-start}" in
     ;;
   test)
     install_missing
-    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    # The build's time, and CPU time that stays comparable on a busy machine; CTest's own last
+    # line gives the tests' time.
+    TIMEFORMAT='Build took %0R s (CPU: %0U s user, %0S s system)'
+    time build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
     cd build
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;

@@ -35,7 +35,7 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     };
 
     window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
-    MainWindowTest::DeleteLaterNow();
+    ::MainWindowTest::DeleteLaterNow();
     QWidget* dashboard = Module_Navigation::mSelectedPrimaryLayout.data();
     ASSERT_TRUE(qobject_cast<cc_Dashboard*>(dashboard));
     EXPECT_TRUE(dashboard->isVisible());
@@ -43,7 +43,7 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     save("mainwindow-dashboard.png");
 
     window.GoToPage(Module_Navigation::PageEnum::MCQs, true);
-    MainWindowTest::DeleteLaterNow();
+    ::MainWindowTest::DeleteLaterNow();
     auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_NE(list, nullptr);
     AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
