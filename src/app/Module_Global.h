@@ -98,6 +98,9 @@ QColor GenericButtonColor(int part, int state);
 // The contrast ratio of two colours as the web's accessibility guidelines define it, 1 (none)
 // to 21; 3 is the least that large text needs.
 double ContrastRatio(const QColor& a, const QColor& b);
+// `text` when it stands out from `background` by at least 3:1, otherwise black or white,
+// whichever stands out more: a theme's accent must never make a caption unreadable.
+QColor ReadableOn(const QColor& text, const QColor& background);
 inline QColor GenericButtonColor(GenericButtonEnum part, GenericButtonEnum state)
 {
     return GenericButtonColor(static_cast<int>(part), static_cast<int>(state));

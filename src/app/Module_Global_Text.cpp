@@ -483,6 +483,14 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor ReadableOn(const QColor& text, const QColor& background)
+{
+    if (ContrastRatio(text, background) >= 3.0)
+        return text;
+    const QColor black(0, 0, 0), white(0xFF, 0xFF, 0xFF);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
 QImage CreateGradient(qint64 width, qint64 height, const QColor& startColor, const QColor& endColor)
 {
     QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);

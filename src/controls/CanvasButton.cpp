@@ -67,22 +67,26 @@ void CanvasButton::DrawCaption(QPainter& g, const QColor& colour, int margin)
 {
     SetCaption();
     const QString text = GetDisplayCaption();
-    Module_Navigation::CentreWrapText(g, width(), height(), text, CaptionFontSize(), colour, GetCaptionBold(), margin);
+    const bool whole = Module_Navigation::CentreWrapText(g, width(), height(), text, CaptionFontSize(), colour, GetCaptionBold(), margin);
+    // A shortened caption shows in full when the pointer rests on the button.
+    const QString tip = whole ? QString() : text;
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
+
+QColor CanvasButton::ShownBackgroundColor() const { return GetActiveState() ? GetActiveColor() : SetBgdColor(ButtonState); }
+
+QColor CanvasButton::ShownCaptionColor() const
+{
+    const QColor themed = GetActiveState() ? GetActiveCaptionColor() : SetCaptionColor(ButtonState);
+    return Module_Global::ReadableOn(themed, ShownBackgroundColor());
 }
 
 void CanvasButton::PaintButton(QPainter& g)
 {
-    QColor background, captionColour;
-    if (GetActiveState()) {
-        background = GetActiveColor();
-        captionColour = GetActiveCaptionColor();
-    } else {
-        background = SetBgdColor(ButtonState);
-        captionColour = SetCaptionColor(ButtonState);
-    }
-    DrawBackground(g, background);
+    DrawBackground(g, ShownBackgroundColor());
     DrawBorder(g, QColor(0xA0, 0xA0, 0xA0), 1, 6);
-    DrawCaption(g, captionColour, 2);
+    DrawCaption(g, ShownCaptionColor(), 2);
     DrawIcon(g);
 }
 

@@ -34,6 +34,10 @@ public:
     virtual QString GetDisplayCaption() const { return CaptionText; }
     virtual QColor SetBgdColor(Module_Navigation::ButtonStates state) const;
     virtual QColor SetCaptionColor(Module_Navigation::ButtonStates state) const;
+    // What a paint in the present state fills and writes with; the caption is the theme's
+    // colour unless that would not stand out from the fill.
+    QColor ShownBackgroundColor() const;
+    QColor ShownCaptionColor() const;
 
 signals:
     void PostClick(CanvasButton* button);

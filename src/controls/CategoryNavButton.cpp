@@ -39,7 +39,7 @@ void CategoryNavButton::DrawCaption(QPainter& g, const QColor& colour, int margi
 
 void CategoryNavButton::DrawIcon(QPainter& g)
 {
-    const QColor colour = GetActiveState() ? GetActiveCaptionColor() : SetCaptionColor(ButtonState);
+    const QColor colour = ShownCaptionColor();
     const QRect place = IconRect();
     if (place.width() <= 0)
         return;

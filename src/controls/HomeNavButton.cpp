@@ -15,7 +15,7 @@ void HomeNavButton::DrawBorder(QPainter& g, const QColor& colour, int penWidth, 
 
 void HomeNavButton::DrawIcon(QPainter& g)
 {
-    const QColor colour = SetCaptionColor(ButtonState);
+    const QColor colour = ShownCaptionColor();
     if (Module_Themes::SelectedTheme == Module_Themes::Themes::DUZOR) {
         IconPic = TintedIcon(size(), colour, DUZORLogoMask(), devicePixelRatioF());
         g.drawImage(QPoint(0, 0), IconPic);

@@ -9,6 +9,7 @@
 #include "store/Module_Database.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QPainter>
 #include <QStackedWidget>
 
@@ -232,12 +233,12 @@ QStringList CentreWrapLines(const QString& text, int width, int fontSize, bool b
     return lines;
 }
 
-void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
+bool CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
                     bool bold, int margin)
 {
-    const QStringList lines = CentreWrapLines(text, width, fontSize, bold, margin);
+    QStringList lines = CentreWrapLines(text, width, fontSize, bold, margin);
     if (lines.isEmpty())
-        return;
+        return text.trimmed().isEmpty();
     // The line height comes from the context's font as it is, before the caption's font is set.
     const QFontMetricsF measure(g.font());
     const double lineHeight = 1.3 * measure.boundingRect(QRectF(0, 0, 100, 1000), Qt::TextWordWrap, QStringLiteral("testy")).height();
@@ -246,6 +247,10 @@ void CentreWrapText(QPainter& g, int width, int height, const QString& text, int
     g.setFont(font);
     g.setPen(colour);
     const QFontMetricsF drawn(font);
+    if (lines.size() == 2 && 2 * drawn.height() > height)
+        lines = QStringList{drawn.elidedText(text.simplified(), Qt::ElideRight, std::max(0.0, width - 2.0 * margin))};
+    const QChar ellipsis(0x2026);
+    const bool whole = std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(ellipsis); });
     auto drawLine = [&](const QString& line, double bottom) {
         g.drawText(QPointF(width / 2.0 - drawn.horizontalAdvance(line) / 2.0, bottom - drawn.descent()), line);
     };
@@ -256,6 +261,7 @@ void CentreWrapText(QPainter& g, int width, int height, const QString& text, int
         drawLine(lines[1], height / 2.0 + drawn.height());
     }
     g.restore();
+    return whole;
 }
 
 void DrawPolyLine(QPainter& g, const QVector<double>& points)

@@ -73,8 +73,9 @@ QStringList AllTopicArray(const QString& column);
 QString CurrentSelectedTopicName(const QString& kind);
 
 // Draws text centred in a width by height area, on one line or broken at a space onto two;
-// `margin` is kept free at each side.
-void CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
+// `margin` is kept free at each side. Where two lines are not as tall as the area, the text
+// stays on one line ending in an ellipsis. False when any of the text was left out.
+bool CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
                     bool bold, int margin);
 // The font CentreWrapText draws in.
 QFont CaptionFont(int fontSize, bool bold);

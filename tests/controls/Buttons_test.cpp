@@ -1,6 +1,7 @@
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
+#include "app/Module_Global.h"
 #include "controls/AddNavButton.h"
 #include "controls/CategoryNavButton.h"
 #include "controls/HomeNavButton.h"
@@ -208,6 +209,20 @@ TEST_F(ButtonsTest, CaptionLinesFitTheirButtonOrEndInAnEllipsis)
     for (int y = 0; y < image.height(); ++y)
         for (int x : {0, image.width() - 1})
             EXPECT_EQ(image.pixelColor(x, y), background) << x << "," << y;
+
+    // A two-word name on a topic button too low for two lines: one line, shortened, never
+    // cut at the top or bottom edge, and the whole name as the button's tooltip; a name that
+    // fits has no tooltip.
+    button.resize(room("Nerve and", 2) + 10, 29);
+    button.CaptionText = QStringLiteral("Nerve and Synapse");
+    const QImage low = Render(button);
+    for (int x = 0; x < low.width(); ++x)
+        for (int y : {0, 1, low.height() - 2, low.height() - 1})
+            EXPECT_EQ(low.pixelColor(x, y), background) << x << "," << y;
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Nerve and Synapse"));
+    button.resize(room("Nerve and Synapse", 2) + 10, 29);
+    Render(button);
+    EXPECT_TRUE(button.toolTip().isEmpty());
 }
 
 TEST_F(ButtonsTest, TopicButtonStoresTheTopicOfTheSelectedCategory)
@@ -285,5 +300,51 @@ TEST_F(ButtonsTest, IconHoverAndAddButtonsFollowTheirState)
         const QImage plus = Render(add);
         EXPECT_EQ(plus.pixelColor(9, 5), c.plus);
         EXPECT_EQ(plus.pixelColor(1, 1), Module_Themes::BodyColor());
+    }
+}
+
+// Every theme's selected and unselected category, topic and bottom-bar buttons write their
+// captions so they stand out from the fill (3:1 at least), the icon as well.
+TEST_F(ButtonsTest, CaptionsStandOutFromTheirButtonInEveryTheme)
+{
+    CategoryNavButton category;
+    category.resize(355, 45);
+    category.CatID = Module_Navigation::CatEnum::Cat2;
+    TopicNavButton topic;
+    topic.resize(150, 29);
+    topic.ID = QStringLiteral("ab12");
+    PageNavButton page;
+    page.resize(185, 35);
+    page.PageID = Module_Navigation::PageEnum::Vivas;
+    HomeNavButton home;
+    home.resize(45, 45);
+    const std::pair<CanvasButton*, const char*> buttons[] = {{&category, "category"}, {&topic, "topic"}, {&page, "page"}, {&home, "home"}};
+    const auto select = [](bool selected) {
+        Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat2;
+        Module_Navigation::SelectedTopicCat2 = selected ? QStringLiteral("ab12") : QStringLiteral("cd34");
+        Module_Navigation::SelectedCategory = selected ? Module_Navigation::CatEnum::Cat2 : Module_Navigation::CatEnum::Cat1;
+        // The topic button asks the topic of the selected category.
+        Module_Navigation::SelectedTopicCat1 = selected ? QStringLiteral("ab12") : QStringLiteral("cd34");
+        Module_Navigation::SelectedPage = selected ? Module_Navigation::PageEnum::Vivas : Module_Navigation::PageEnum::MCQs;
+    };
+    ASSERT_EQ(Module_Themes::ThemeDict.size(), 10u);
+    for (const auto& [name, theme] : Module_Themes::ThemeDict) {
+        Module_Themes::SetTheme(theme->ThemeEnum);
+        for (const bool selected : {true, false}) {
+            select(selected);
+            for (const auto& [button, kind] : buttons)
+                for (ButtonStates state : {ButtonStates::Normal, ButtonStates::MouseOver, ButtonStates::Pressed}) {
+                    button->ButtonState = state;
+                    EXPECT_GE(Module_Global::ContrastRatio(button->ShownCaptionColor(), button->ShownBackgroundColor()), 3.0)
+                        << name.toStdString() << ' ' << kind << (selected ? " selected" : " unselected") << " state "
+                        << static_cast<int>(state);
+                }
+        }
+        // The paint uses those colours: the category icon is a square of the caption colour.
+        select(true);
+        category.ButtonState = ButtonStates::Normal;
+        const QImage image = Render(category);
+        EXPECT_EQ(image.pixelColor(category.IconRect().center()), category.ShownCaptionColor()) << name.toStdString();
+        EXPECT_EQ(image.pixelColor(2, 2), category.ShownBackgroundColor()) << name.toStdString();
     }
 }
