@@ -291,6 +291,20 @@ void HiliteOnDesktop(const QString& item)
         Platform::TheDesktop().OpenFile(QFileInfo(item).absolutePath());
 }
 
+void OpenSavedFile(const QString& file)
+{
+    if (Platform::TheDesktop().OpenFile(file))
+        return;
+    MessageDialogSpec spec;
+    spec.message = QStringLiteral("%1 was saved, but no program opened it").arg(QFileInfo(file).fileName());
+    spec.explanation = QStringLiteral("It is in ") + QDir::toNativeSeparators(QFileInfo(file).absolutePath())
+        + QStringLiteral(". To read it, open it with a program that shows this kind of file.");
+    spec.actionCaption = QStringLiteral("Show in Folder");
+    spec.cancelCaption = QStringLiteral("OK");
+    if (Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action)
+        HiliteOnDesktop(file);
+}
+
 bool IsSafeFileName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

@@ -29,6 +29,10 @@ QString DocAppResourcesSubfolder(const QStringList& names);
 void ExportTextToFile(const QString& text, const QString& file, const QString& suggestedName, bool openAfterwards);
 QStringList GetFolderContents(const QString& folder);
 void HiliteOnDesktop(const QString& item);
+// Opens a file the program has just saved in its default application. When none opens it (a
+// desktop without a PDF viewer), says where the file was saved and offers to show it in its
+// folder, so the user is never left with nothing.
+void OpenSavedFile(const QString& file);
 
 // True when a name that came from outside (a link, a server, a message) is one plain path
 // component: not empty, no separators, not "." or "..", no control characters.

@@ -282,6 +282,19 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataMyTests WHERE TestDateTime LIKE '📄%'").toInt(), 5);
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(" | ").toStdString();
 
+    // On a desktop with no PDF viewer the user learns where the file was saved and can have it
+    // shown in its folder.
+    desktop->openSucceeds = false;
+    const size_t shownDialogs = dialogs->messageDialogs.size();
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    generate(PageEnum::SAQs, "SAQTestPushButton", "booklet");
+    ASSERT_EQ(dialogs->messageDialogs.size(), shownDialogs + 1);
+    EXPECT_EQ(dialogs->messageDialogs.back().message, "Answer Booklet.pdf was saved, but no program opened it");
+    EXPECT_TRUE(dialogs->messageDialogs.back().explanation.contains(
+        QDir::toNativeSeparators(QFileInfo(desktop->openedFiles.last()).absolutePath())));
+    EXPECT_EQ(desktop->revealed, QStringList{desktop->openedFiles.last()});
+    desktop->openSucceeds = true;
+
     // The statistics of the MCQs: the test, then the two unscored papers, the newest reviewed.
     Window().GoToPage(PageEnum::MCQs, true);
     pageButton("MCQTestStatsPushButton")->click();
@@ -294,7 +307,7 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
     EXPECT_EQ(statistics->TestStatisticsBarChartCanvas()->TestNo, std::vector<int>({1, 2, 3}));
     AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
     ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading && review.CurrentPage("TempTestStats.html"); }));
-    ASSERT_TRUE(WaitFor([&] { return RunScript(review, "document.body.classList.contains('test-ended')").toBool(); }));
+    ASSERT_TRUE(WaitForScript(review, "document.body.classList.contains('test-ended')"));
     // The Font Size menu rescales the review in place.
     TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargeItem"))->trigger();
     EXPECT_EQ(RunScript(review, "document.body.style.fontSize").toString(), "1.2em");

@@ -109,7 +109,7 @@ bool FakeDesktop::OpenURL(const QString& url)
 bool FakeDesktop::OpenFile(const QString& path)
 {
     openedFiles << path;
-    return true;
+    return openSucceeds;
 }
 
 bool FakeDesktop::RevealInFileManager(const QString& path)

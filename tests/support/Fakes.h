@@ -62,6 +62,7 @@ public:
     QStringList openedFiles;
     QStringList revealed;
     bool revealSucceeds = true;
+    bool openSucceeds = true;  // false: as on a desktop with no application for the file
 };
 
 class FakeSound final : public Sound {

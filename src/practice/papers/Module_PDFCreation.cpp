@@ -484,7 +484,7 @@ void GenerateAnswerBooklet()
     const QString file = QDir(location).filePath(QStringLiteral("Answer Booklet.pdf"));
     SaveTold(*document, file);
     if (QFileInfo(file).isFile())
-        Platform::TheDesktop().OpenFile(file);
+        Module_FileManagement::OpenSavedFile(file);
 }
 
 // ---- MCQ answer and marking sheet ----

@@ -9,6 +9,7 @@
 #include "app/Module_Global.h"
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Clock.h"
+#include "app/Module_FileManagement.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -37,7 +38,7 @@ void TestSetupWindow::FinishPaper(const QString& file, const QList<QVariantMap>&
 {
     // A paper that could not be saved (the user has been told) is not opened or recorded.
     if (!file.isEmpty()) {
-        Platform::TheDesktop().OpenFile(file);
+        Module_FileManagement::OpenSavedFile(file);
         try {
             PaperDraws::RecordPaper(mKind, records, when);
         } catch (const DatabaseError& error) {
