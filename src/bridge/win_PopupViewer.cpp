@@ -10,7 +10,12 @@
 #include "store/Module_Database.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWebEnginePage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <QVBoxLayout>
 
 win_PopupViewer::win_PopupViewer(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -24,6 +29,35 @@ win_PopupViewer::win_PopupViewer(QWidget* parent) : QWidget(parent, Qt::Window |
     mViewer->AllowWebpageDisplay = true;
     mViewer->AutoFocusOn = false;
     layout->addWidget(mViewer);
+    connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this, [this] { FitContent(); });
+}
+
+void win_PopupViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void win_PopupViewer::FitContent()
+{
+    // The root element is as tall as what the page holds, margins included, whatever the
+    // window's height.
+    const QPointer<win_PopupViewer> self(this);
+    mViewer->page()->runJavaScript(QStringLiteral("Math.ceil(document.documentElement.getBoundingClientRect().height)"),
+                                   [self](const QVariant& answer) {
+                                       bool ok = false;
+                                       const int wanted = answer.toInt(&ok);
+                                       if (!self || !ok || wanted <= 0)
+                                           return;
+                                       int tallest = self->mTallest;
+                                       if (const QScreen* screen = self->screen())
+                                           tallest = std::max(tallest, screen->availableGeometry().height() * 3 / 4);
+                                       self->setFixedSize(self->width(), std::clamp(wanted, 60, tallest));
+                                       self->Centre();
+                                   });
 }
 
 void win_PopupViewer::changeEvent(QEvent* event)
@@ -102,6 +136,7 @@ void win_PopupViewer::PopulateConcept(qint64 conceptId)
 
 void win_PopupViewer::PopulateSAQKeyword(const QString& keyword)
 {
+    // Until the page tells its height.
     setFixedSize(600, 120);
     Centre();
     const auto keywords = Module_Database::KeywordDict();

@@ -23,10 +23,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape closes the pop-up; the page passes on the keys it does not use.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Centre();
+    // Makes the pop-up as tall as its page, within the tallest it may be.
+    void FitContent();
     void ShowPage(const QString& content);
     AutoFocusHTMLViewer* mViewer = nullptr;
     bool mWasActive = false;
+    int mTallest = 400;
 };

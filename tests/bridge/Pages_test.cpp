@@ -18,6 +18,8 @@
 #include "themes/Module_Themes.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -244,6 +246,37 @@ TEST_F(PagesTest, KeywordPopUpShowsTheKeywordInTitleCaseAndItsMeaningAsText)
                                                     "document.querySelector('#saqkeyword p').textContent"))
                   .toString(),
               QString::fromUtf8("Mean Arterial Pressure|Average pressure; it's \"MAP\"\nover one cycle <mmHg>"));
+}
+
+// A pop-up is as tall as its text, and Escape pressed in its page closes it.
+TEST_F(PagesTest, PopUpsFitTheirTextAndCloseOnEscape)
+{
+    // One at a time: a pop-up that takes the activation closes the one before.
+    const auto fits = [](win_PopupViewer* popup) {
+        AutoFocusHTMLViewer& view = *popup->hv_Popup();
+        ASSERT_TRUE(WaitFor([&] { return view.DocumentCompletedLoading; }));
+        const int text = RunScript(view, QStringLiteral("Math.ceil(document.documentElement.getBoundingClientRect().height)")).toInt();
+        ASSERT_GT(text, 40);
+        EXPECT_TRUE(WaitFor([&] { return popup->height() == text; })) << popup->height() << " for " << text;
+        // The whole text shows: the page no longer scrolls.
+        EXPECT_TRUE(WaitForScript(view, QStringLiteral("document.documentElement.scrollHeight <= window.innerHeight")));
+    };
+    auto* conceptPopup = new win_PopupViewer();
+    conceptPopup->PopulateConcept(41);
+    fits(conceptPopup);
+    delete conceptPopup;
+    auto* keyword = new win_PopupViewer();
+    keyword->PopulateSAQKeyword(QStringLiteral("mean arterial pressure"));
+    fits(keyword);
+
+    QPointer<win_PopupViewer> shown(keyword);
+    AutoFocusHTMLViewer& view = *keyword->hv_Popup();
+    QWidget* page = view.focusProxy() ? view.focusProxy() : &view;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &key);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
 }
 
 TEST_F(PagesTest, ExaminersReportOpensOnATemporaryPageOfTheMainWindow)
