@@ -330,7 +330,8 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     EXPECT_EQ(RunScript(view, look).toString(), before);
 }
 
-// A first-open notice taller than the window opens at its start, with its button focused.
+// A first-open notice taller than the window opens at its start, with its button focused and
+// shown whole inside the window; the text scrolls above it.
 TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
 {
     StartProgramState();
@@ -353,12 +354,17 @@ TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
     ASSERT_TRUE(LoadAndWait(view, file));
     ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("document.activeElement && "
                                                           "document.activeElement.classList.contains('tw-modal-ok')")));
-    const QVariant scrolled = RunScript(view, QStringLiteral("(function () { var b = document.querySelector('.tw-modal-box');"
-                                                             " return [b.scrollHeight > b.clientHeight, b.scrollTop]; })()"));
+    const QVariant scrolled = RunScript(view, QStringLiteral("(function () { var t = document.querySelector('.tw-modal-content');"
+                                                             " var b = document.querySelector('.tw-modal-box').getBoundingClientRect();"
+                                                             " var ok = document.querySelector('.tw-modal-ok').getBoundingClientRect();"
+                                                             " return [t.scrollHeight > t.clientHeight, t.scrollTop,"
+                                                             " ok.top >= b.top && ok.bottom <= b.bottom && b.bottom <= window.innerHeight"
+                                                             " && ok.height > 10]; })()"));
     const QVariantList values = scrolled.toList();
-    ASSERT_EQ(values.size(), 2);
+    ASSERT_EQ(values.size(), 3);
     EXPECT_TRUE(values[0].toBool()) << "the notice should be taller than its box";
     EXPECT_EQ(values[1].toDouble(), 0.0);
+    EXPECT_TRUE(values[2].toBool()) << "the button should show whole";
 }
 
 } // namespace
