@@ -35,7 +35,6 @@ cc_GlobalSearch::cc_GlobalSearch(QWidget* parent) : QWidget(parent)
     for (int kind = 0; kind < Module_GlobalSearch::KindCount; ++kind)
         captions << Module_GlobalSearch::KindLabel(kind);
     sections->SetSegments(captions, 0);
-    sections->SetMomentary(true);
     sections->FitSegmentsToCaptions();
     mFrame->AddTool(sections, {10, 84, 510, 24});
     QPushButton* exit = mFrame->AddPushButton(QStringLiteral("GlobalSearchExitPushButton"), QStringLiteral("Exit"), QString(),
@@ -86,6 +85,8 @@ void cc_GlobalSearch::LoadSearchResults(const QString& text)
     for (int kind = 0; kind < captions.size(); ++kind)
         sections->SetSegmentCaption(kind, captions[kind]);
     sections->FitSegmentsToCaptions();
+    // A new hit list opens at its first section.
+    sections->SetSelectedSegment(0);
     Module_Web::LoadInAppData(*GlobalSearchAutoFocusHTMLViewer(), page, kPageFile);
 }
 
@@ -105,6 +106,8 @@ void cc_GlobalSearch::GlobalSearchSegmentedButton_Pressed(int segmentIndex)
 {
     if (segmentIndex < 0 || segmentIndex >= Module_GlobalSearch::KindCount)
         return;
+    // The segment stays selected, so the user sees which list they went to.
+    GlobalSearchSegmentedButton()->SetSelectedSegment(segmentIndex);
     GlobalSearchAutoFocusHTMLViewer()->ExecuteJavaScript(Module_GlobalSearch::ScrollScript(segmentIndex));
 }
 

@@ -218,12 +218,14 @@ TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInpu
                                                  "function (m) { return m.textContent.toLowerCase() === 'cardiac'; })"))
                     .toBool());
 
-    // A section button scrolls its section to the top; the segment does not stay pressed.
+    // The hit list opens on its first section, and a section button scrolls its section to
+    // the top and shows it selected.
+    EXPECT_EQ(search.GlobalSearchSegmentedButton()->SelectedSegment(), 0);
     ASSERT_GT(Module_Database::mGlobalSearchRecordSet[3]->RecordCount(), 0);
     emit search.GlobalSearchSegmentedButton()->Pressed(3);
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("Math.abs(document.getElementById('Viva').getBoundingClientRect().top) < 2 || "
                                                      "window.scrollY + window.innerHeight >= document.body.scrollHeight - 2")));
-    EXPECT_EQ(search.GlobalSearchSegmentedButton()->SelectedSegment(), -1);
+    EXPECT_EQ(search.GlobalSearchSegmentedButton()->SelectedSegment(), 3);
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         RunScript(viewer, QStringLiteral("window.scrollTo(0, 0); true"));
