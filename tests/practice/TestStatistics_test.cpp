@@ -64,14 +64,15 @@ TEST_F(TestStatisticsTest, RunsOfTestsGiveAtMostTenPoints)
     // Means: times are cut toward zero; a paper never scored (-1) is left out of the score.
     std::vector<double> scores(11, 0.0);
     std::vector<qint64> times(11, 0);
+    // The first run's two tests: the mean, 70.5, is neither test's time.
     times[0] = 61;
-    times[1] = 62;
+    times[1] = 80;
     scores[2] = -1;
     scores[3] = 0.8;
     scores[4] = -1;
     scores[5] = -1;
     const auto series = TestStatistics::GroupIntoRuns(scores, times);
-    EXPECT_EQ(series.TestTPQ[0], 61);
+    EXPECT_EQ(series.TestTPQ[0], 70);
     EXPECT_DOUBLE_EQ(series.TestScore[1], 0.8);
     // A run of unscored papers only has no score.
     EXPECT_TRUE(std::isnan(series.TestScore[2]));
@@ -90,9 +91,22 @@ TEST_F(TestStatisticsTest, TheChartRingsTheRunOfTheSelectedTest)
         TestStatistics::PaintChart(g, image.size(), segment, data, 25, selected);
         return image;
     };
-    // On 350 x 286: x axis at 246, plot 216 high, points 240 / 8 = 30 apart from x = 80.
-    const auto ringTop = [](const QImage& image, int point, double value) {
-        return image.pixelColor(80 + 30 * point, int(246 - 216 * value) - 5);
+    // On 350 x 286: x axis at 246, plot 216 high; the y axis where the labels leave room, the
+    // points 20 right of it and spread to 30 short of the right edge.
+    const QImage plain = draw(0, -1);
+    const auto axisOf = [](const QImage& image) {
+        int found = 0;
+        for (int x = 0; x < 150; ++x)
+            if (image.pixelColor(x, 100) == QColor(Qt::black))
+                found = x;
+        return found;
+    };
+    const int axis = axisOf(plain);
+    ASSERT_GE(axis, 60);
+    const double step = (340.0 - axis - 40) / 8;
+    const auto pointX = [&](int point) { return int(axis + 20 + step * point); };
+    const auto ringTop = [&](const QImage& image, int point, double value) {
+        return image.pixelColor(pointX(point), int(246 - 216 * value) - 5);
     };
     const QImage ringed = draw(1, 23);
     EXPECT_GT(ringTop(ringed, 7, 0.5).blue(), 200);
@@ -101,17 +115,44 @@ TEST_F(TestStatisticsTest, TheChartRingsTheRunOfTheSelectedTest)
     EXPECT_GT(ringTop(draw(1, 24), 8, 0.5).blue(), 200);
     EXPECT_EQ(ringTop(draw(1, -1), 7, 0.5), QColor(Qt::white));
     // The line: pink through each point; times plot 300 s as half of ten minutes.
-    const QColor line = ringed.pixelColor(80 + 30 * 3, 246 - 108);
+    const QColor line = ringed.pixelColor(pointX(3), 246 - 108);
     EXPECT_GT(line.red(), 200);
     EXPECT_LT(line.green(), 160);
-    EXPECT_GT(draw(0, -1).pixelColor(80, 246 - 108).red(), 200);
+    EXPECT_GT(plain.pixelColor(pointX(0), 246 - 108).red(), 200);
+
+    // The axis title stands clear of the value labels in both charts: in the rows of the
+    // middle label ("5mins", "50%"), the title's ink ends before a gap and the label's begins.
+    const auto dark = [](const QImage& image, int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            if (image.pixelColor(x, y).lightness() < 160)
+                return true;
+        return false;
+    };
+    for (int segment : {0, 1}) {
+        const QImage chart = draw(segment, -1);
+        // The middle label's baseline is 137; the title runs through it, centred on 138.
+        const int top = 128, bottom = 139;
+        int x = 1;
+        while (x < axis && !dark(chart, x, top, bottom))
+            ++x;
+        const int titleStart = x;
+        while (x < axis && dark(chart, x, top, bottom))
+            ++x;
+        const int titleEnd = x;
+        int gap = 0;
+        while (x < axis && !dark(chart, x, top, bottom))
+            ++x, ++gap;
+        EXPECT_LT(titleEnd - titleStart, 24) << "segment " << segment << ": title and label run together";
+        EXPECT_GE(gap, 3) << "segment " << segment;
+        EXPECT_LT(x, axis - 5) << "segment " << segment << ": no label after the title";
+    }
 
     // No tests: the frame and axes only.
     BarChartCanvas empty;
     QImage blank(350, 286, QImage::Format_RGB32);
     QPainter g(&blank);
     TestStatistics::PaintChart(g, blank.size(), 1, empty, 0, -1);
-    EXPECT_EQ(blank.pixelColor(60, 100), QColor(Qt::black));
+    EXPECT_GE(axisOf(blank), 60);
     EXPECT_EQ(blank.pixelColor(200, 84), QColor(0xCC, 0xCC, 0xCC));
 }
 

@@ -8,8 +8,10 @@
 #include "store/Module_Database.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace TestStatistics {
@@ -193,46 +195,56 @@ void PaintChart(QPainter& g, const QSizeF& size, int segment, const BarChartCanv
     const auto centredText = [&g](const QString& text, double x, double baseline) {
         g.drawText(QPointF(x - g.fontMetrics().horizontalAdvance(text) / 2.0, baseline), text);
     };
+    QStringList labels;
+    int widestLabel = 0;
+    for (int level = 0; level <= 4; ++level) {
+        labels << QString::number(top - top * level / 4) + unit;
+        widestLabel = std::max(widestLabel, QFontMetrics(labelFont).horizontalAdvance(labels.last()));
+    }
+    // The y axis stands right of the title and the widest value label, with a gap each side;
+    // never left of where a short label puts it.
+    const QFontMetrics titleMetrics(titleFont);
+    const double titleBaseline = 4 + titleMetrics.ascent();
+    const double axisX = std::max(60.0, std::ceil(titleBaseline + titleMetrics.descent() + 6 + widestLabel + 5));
 
     g.setPen(Qt::black);
     g.setFont(titleFont);
     g.save();
     // Three quarters of a turn: the title reads upward along the y axis.
-    g.translate(20, (30 + axisY) / 2);
+    g.translate(titleBaseline, (30 + axisY) / 2);
     g.rotate(270);
     centredText(title, 0, 0);
     g.restore();
 
     g.setPen(QPen(QColor(0, 0, 0), 1));
-    g.drawLine(QPointF(60, 30), QPointF(60, axisY));
-    g.drawLine(QPointF(60, axisY), QPointF(right, axisY));
+    g.drawLine(QPointF(axisX, 30), QPointF(axisX, axisY));
+    g.drawLine(QPointF(axisX, axisY), QPointF(right, axisY));
     g.setPen(QPen(QColor(0xCC, 0xCC, 0xCC), 1));
     for (int level = 0; level < 4; ++level) {
         const double y = 30 + plot * level / 4;
-        g.drawLine(QPointF(61, y), QPointF(right, y));
+        g.drawLine(QPointF(axisX + 1, y), QPointF(right, y));
     }
 
     g.setPen(Qt::black);
     g.setFont(labelFont);
     const double firstBaseline = std::trunc(30 + 9.0 / 2 - 2);
-    for (int level = 0; level <= 4; ++level) {
-        const QString text = QString::number(top - top * level / 4) + unit;
-        g.drawText(QPointF(55 - g.fontMetrics().horizontalAdvance(text), firstBaseline + std::trunc(level * plot / 4)), text);
-    }
+    for (int level = 0; level <= 4; ++level)
+        g.drawText(QPointF(axisX - 5 - g.fontMetrics().horizontalAdvance(labels[level]), firstBaseline + std::trunc(level * plot / 4)),
+                   labels[level]);
     g.setFont(titleFont);
-    centredText(QStringLiteral("Test No"), (right + 60) / 2, axisY + 30);
+    centredText(QStringLiteral("Test No"), (right + axisX) / 2, axisY + 30);
 
     const size_t points = data.TestNo.size();
     if (points == 0) {
         g.restore();
         return;
     }
-    const double step = points > 1 ? (right - 100) / double(points - 1) : 0;
+    const double step = points > 1 ? (right - axisX - 40) / double(points - 1) : 0;
     g.setFont(labelFont);
     QPolygonF line;
     std::vector<QPointF> places;
     for (size_t point = 0; point < points; ++point) {
-        const double x = 80 + double(point) * step;
+        const double x = axisX + 20 + double(point) * step;
         centredText(QString::number(data.TestNo.at(point)), x, axisY + 15);
         const double v = value(point);
         places.emplace_back(x, axisY - plot * (std::isnan(v) ? 0.0 : v));
