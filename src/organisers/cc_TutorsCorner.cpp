@@ -192,7 +192,7 @@ bool TutorsCornerCanvasButton::GetActiveState() const
 
 QString TutorsCornerCanvasButton::GetDisplayCaption() const
 {
-    return TopicName + QLatin1Char('(') + QString::number(RecordCount) + QLatin1Char(')');
+    return QStringLiteral("%1 (%2)").arg(TopicName, QString::number(RecordCount));
 }
 
 QColor TutorsCornerCanvasButton::SetBgdColor(ButtonStates state) const

@@ -150,7 +150,7 @@ TEST_F(OrganisersEndToEndTest, FilesAndRecordsFiledInThePagesAreThereAfterAResta
     OrganisersTest::ClickCell(*corner.TutorsCornerAddEditableListBox(), 0, 0);
     OrganisersTest::ClickCell(*corner.TutorsCornerAddEditableListBox(), 1, 0);
     EXPECT_EQ(collections.item(0, 3)->text(), QStringLiteral("2"));
-    EXPECT_EQ(topic->GetDisplayCaption(), topic->TopicName + QStringLiteral("(2)"));
+    EXPECT_EQ(topic->GetDisplayCaption(), topic->TopicName + QStringLiteral(" (2)"));
     Save("organisers-tutorscorner.png");
 
     Restart();

@@ -83,7 +83,7 @@ TEST_F(TutorsCornerTest, ANewUserSeesEveryTopicButtonStackedToTheBottomAndTheFir
     for (int i = 0; i < topics.size(); ++i) {
         TutorsCornerCanvasButton& button = *page->TutorsCornerTopicCanvasButton(i);
         EXPECT_EQ(button.ID, topics[i]);
-        EXPECT_EQ(button.GetDisplayCaption(), names[i] + QStringLiteral("(0)"));
+        EXPECT_EQ(button.GetDisplayCaption(), names[i] + QStringLiteral(" (0)"));
         EXPECT_FALSE(button.GetActiveState());
         EXPECT_EQ(button.y(), top) << i;
         top += button.height();
