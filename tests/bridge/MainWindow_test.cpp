@@ -104,8 +104,11 @@ TEST_F(MainWindowTest, TestPageCountsConceptTicksAndTakesTheEnds)
     Module_Navigation::mSelectedPrimaryLayout = &test;
     Module_Test::mTestID = 7;
     Module_Test::mTestType = Module_Test::TestEnum::MCQ;
+    // The time is shared among the questions answered, not all of them.
+    Module_Test::mTestTimeCounter = 450;
     Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":7,"answeredcount":9,"totalcount":10})", own);
     EXPECT_EQ(Value("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = 7").toDouble(), 0.7);
+    EXPECT_EQ(Value("SELECT TimePerQuestion FROM ud.UserDataMyTests WHERE Test_ID = 7").toInt(), 50);
     EXPECT_EQ(test.TestScoreLabel()->text(), "7 out of 10 correct. Score: 70.0%");
     // A count out of range is dropped: the score stays, and nothing is said.
     Module_Web::ParseHTMLViewerOutput(R"({"type":"mcqtest","correctcount":1e300,"answeredcount":1,"totalcount":1})", own);

@@ -508,6 +508,9 @@ TEST_F(ExamPapersTest, TheStatisticsLoadPapersFrom2013WithRatesOnlyWhereTheyCanB
     EXPECT_FALSE(PaperStatisticsWindow::Present(window.VivaPassRate[3]));
     EXPECT_FALSE(PaperStatisticsWindow::Present(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(PaperStatisticsWindow::Present(-1));
+    // A figure of 0 was never published; the smallest published one is.
+    EXPECT_FALSE(PaperStatisticsWindow::Present(0));
+    EXPECT_TRUE(PaperStatisticsWindow::Present(0.01));
 
     struct Cell {
         int row;
@@ -521,8 +524,8 @@ TEST_F(ExamPapersTest, TheStatisticsLoadPapersFrom2013WithRatesOnlyWhereTheyCanB
         {9, 1, ""}, {11, 1, ""}, {14, 1, ""},
         // 2014B: nothing published.
         {5, 2, ""}, {6, 2, ""}, {12, 2, ""}, {3, 2, "52%"},
-        // 2015A: a pass rate of exactly 1; passed without anyone invited.
-        {5, 3, "100%"}, {8, 3, ""}, {13, 3, "12"},
+        // 2015A: a pass rate of exactly 1; passed without anyone invited, the 0 shown as missing.
+        {5, 3, "100%"}, {8, 3, ""}, {12, 3, ""}, {13, 3, "12"},
     };
     for (const Cell& cell : cells)
         EXPECT_EQ(window.TableText(cell.row, cell.paper), QString::fromLatin1(cell.text)) << cell.row << " " << cell.paper;

@@ -206,6 +206,10 @@ TEST_F(PageExportTest, TheSearchExportWritesTheKeptHitsWithoutConcepts)
     EXPECT_EQ(page.text, QString());
     EXPECT_EQ(page.name, QStringLiteral("Global Search - stretch"));
     EXPECT_EQ(search("a&b \"c\" <d>").name, QStringLiteral("Global Search - a&b \"c\" <d>"));
+    // A viva without an opening question is written with its topic, never as an empty line.
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "INSERT INTO Vivas (Viva_ID, Paper_fID, DUZORVivaTopic, OpeningQuestion, Subtopic_fID) VALUES (406, '2017A', 'Starling curves', '', 11)"));
+    EXPECT_EQ(search("starling").text, "\nVIVAS\n2017A\tStarling curves\n\n");
     // A slot without a record set is left out.
     search("preload");
     Module_Database::mGlobalSearchRecordSet[0].reset();

@@ -195,6 +195,34 @@ TEST_F(DashboardTest, TheExamDateAndItsCountdown)
     EXPECT_TRUE(page->DaysToExamLabel()->text().isEmpty());
 }
 
+// A topic's bar is the share of its own items done, whatever the rest of its category holds.
+TEST_F(DashboardTest, ATopicBarShowsTheShareOfItsOwnItems)
+{
+    BarChartCanvas chart;
+    chart.Categories = {QStringLiteral("Physiology")};
+    chart.CategoryCount = 1;
+    chart.CategoryIndex = {0};
+    chart.TopicCount = {2};
+    chart.CategoryTotal = {10};
+    chart.CategoryCompleted = {2};
+    chart.Topics = {QStringLiteral("Cardio"), QStringLiteral("Resp")};
+    chart.Total = {4, 6};
+    chart.Competed = {2, 0};
+    QImage picture(290, 496, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter g(&picture);
+        DashboardCharts::PaintProgress(g, chart, 290, 496);
+    }
+    // The bars run from x 81 over 180 pixels; the first topic's row is 218 below the
+    // category's, its bar the 10 pixels above that line.
+    const double scale = 180;
+    const int y = 45 + 218 - 5;
+    const QColor empty = picture.pixelColor(81 + int(0.9 * scale), y);
+    EXPECT_NE(picture.pixelColor(81 + int(0.45 * scale), y), empty) << "2 of 4 done reaches half way";
+    EXPECT_EQ(picture.pixelColor(81 + int(0.55 * scale), y), empty) << "and stops there";
+}
+
 TEST_F(DashboardTest, TheChartsCountEachKindPerCategoryAndTopic)
 {
     BarChartCanvas& progress = *page->ProgressChartCanvas();

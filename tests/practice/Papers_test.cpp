@@ -104,6 +104,22 @@ TEST_F(PapersTest, RandomPapersTakeTheSizeOfThePastPapers)
     EXPECT_EQ(again->result(), -1);
 }
 
+// The template's one question sits in subtopic 200 beside the withdrawn 2018A01: whatever the
+// draw, the withdrawn question never takes its place.
+TEST_F(PapersTest, ARandomSAQPaperNeverHoldsAWithdrawnQuestion)
+{
+    Module_Database::MainDatabase->Execute(QStringLiteral("INSERT INTO ExamPapers (Paper) VALUES ('2019A')"));
+    QSet<qint64> drawn;
+    for (int seed = 1; seed <= 40; ++seed) {
+        Clock::SetRandomSeed(seed);
+        const QList<QVariantMap> paper = PaperDraws::RandomSAQPaper(false);
+        ASSERT_EQ(paper.size(), 1) << seed;
+        drawn.insert(paper.first().value(QStringLiteral("SAQ_ID")).toLongLong());
+    }
+    // Both other questions of the subtopic come up, so the draw really chose among them.
+    EXPECT_EQ(drawn, (QSet<qint64>{6, 7}));
+}
+
 TEST_F(PapersTest, ThePaperThatCannotBeRecordedKeepsTheWindowOpen)
 {
     Module_Database::MainDatabase->Execute(QStringLiteral("DROP TABLE ud.UserDataTestRecords"));
