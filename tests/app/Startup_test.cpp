@@ -51,7 +51,7 @@ TEST_F(StartupTest, FirstStartBuildsEverythingThePagesNeed)
     EXPECT_TRUE(QFileInfo(TempRoot() + QStringLiteral("/Tarnwick")).isDir());
     ASSERT_TRUE(Module_Global::ActiveApp);
     EXPECT_EQ(Module_Global::ActiveApp->Name, QStringLiteral("Tarnwick"));
-    EXPECT_EQ(Module_Preferences::Store().Values().size(), 44);
+    EXPECT_EQ(Module_Preferences::Store().Values().keys(), Module_Preferences::DefaultPrefs.keys());
 
     for (const QString* page : {&Module_Web::ListLayoutCSS, &Module_Web::StudyNoteCSS, &Module_Web::ListLayoutHTML,
                                 &Module_Web::StudyNoteHTML, &Module_Web::ModalBoxHTML, &Module_Web::TimeToExamChartHTML,
@@ -72,7 +72,7 @@ TEST_F(StartupTest, FirstStartBuildsEverythingThePagesNeed)
     EXPECT_FALSE(QFileInfo::exists(PrefsFile()));
     app().Event_Closing();
     const QJsonObject saved = SavedPrefs();
-    EXPECT_EQ(saved.size(), 44);
+    EXPECT_EQ(saved.keys(), Module_Preferences::DefaultPrefs.keys());
     EXPECT_EQ(saved.value(QStringLiteral("AppResourcesFolderParent")).toString(), QDir::toNativeSeparators(DocumentsRoot()));
     EXPECT_EQ(saved.value(QStringLiteral("MainWindowWidth")).toInt(), 1180);
     EXPECT_EQ(saved.value(QStringLiteral("Sync_Activated")).type(), QJsonValue::Bool);
@@ -127,7 +127,7 @@ TEST_F(StartupTest, BundleWithoutFontsCopiesTheRestThenQuits)
 
     // The quit still runs the closing step, which saves the preferences.
     app().Event_Closing();
-    EXPECT_EQ(SavedPrefs().size(), 44);
+    EXPECT_EQ(SavedPrefs().keys(), Module_Preferences::DefaultPrefs.keys());
 }
 
 TEST_F(StartupTest, UnreadableTemplateStaysEmptyAndStartUpGoesOn)
@@ -176,7 +176,7 @@ TEST_F(StartupTest, UnreadablePreferencesAreKeptAsideAndTheUserToldOnce)
     ASSERT_EQ(stat(QFile::encodeName(kept).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // Readable settings are in place at once, so a crash cannot bring the notice back.
-    EXPECT_EQ(SavedPrefs().size(), 44);
+    EXPECT_EQ(SavedPrefs().keys(), Module_Preferences::DefaultPrefs.keys());
     app().Event_Closing();
 
     ResetProgramState();

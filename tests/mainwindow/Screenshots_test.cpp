@@ -6,7 +6,10 @@
 #include "MainWindowTestSupport.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "app/Module_Preferences.h"
 #include "dashboard/cc_Dashboard.h"
+#include "mainwindow/ListLayoutInterface.h"
+#include "menus/MainMenuBar.h"
 #include "support/PageTestSupport.h"
 #include "themes/Module_Themes.h"
 
@@ -55,6 +58,56 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     if (!folder.isEmpty())
         EXPECT_TRUE(WaitUntilPainted(viewer->page()));
     save("mainwindow-topic.png");
+}
+
+// The topic pages at 1180 x 700 in three themes and two font sizes, the SAQ list with its
+// first-visit notice: the tab bars, the list and the notice's button all show whole.
+TEST_F(MainWindowScreenshotsTest, TopicPagesInThreeThemesAndTwoFontSizes)
+{
+    OpenProgram();
+    const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    TarnwickWindow& window = Window();
+    window.resize(1180, 700 + window.height() - window.LayoutPanel()->height());
+    window.show();
+    for (const char* size : {"Default", "Larger"}) {
+        TheMainMenuBar()->Entry(QStringLiteral("FontSize%1Item").arg(QLatin1String(size)))->trigger();
+        for (const char* theme : {"Classic", "Calm", "Firewood"}) {
+            Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
+            for (const auto page : {Module_Navigation::PageEnum::MCQs, Module_Navigation::PageEnum::SAQs}) {
+                const bool saqs = page == Module_Navigation::PageEnum::SAQs;
+                const QString name = QStringLiteral("topics-%1-%2-%3.png")
+                                         .arg(saqs ? QStringLiteral("saqs") : QStringLiteral("mcqs"), QString::fromLatin1(theme).toLower(),
+                                              QString::fromLatin1(size).toLower());
+                SCOPED_TRACE(name.toStdString());
+                if (saqs)
+                    Module_Preferences::Store().Set(QStringLiteral("FirstOpenSAQ"), QStringLiteral("1"));
+                window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+                MainWindowTest::DeleteLaterNow();
+                window.GoToPage(page, true);
+                MainWindowTest::DeleteLaterNow();
+                auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+                ASSERT_NE(list, nullptr);
+                AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
+                ASSERT_TRUE(WaitFor([viewer] { return viewer->DocumentCompletedLoading; }));
+                EXPECT_EQ(ElementsPastTheRightEdge(viewer->page()), QString());
+                EXPECT_EQ(WidgetsPastTheRightEdge(window), QStringList());
+                if (saqs) {
+                    const QString whole = QStringLiteral("(function () { var ok = document.querySelector('.tw-modal-ok');"
+                                                         " if (!ok) return false; var r = ok.getBoundingClientRect();"
+                                                         " return r.height > 10 && r.top >= 0 && r.bottom <= window.innerHeight; })()");
+                    EXPECT_TRUE(WaitForScript(viewer->page(), whole)) << "the notice's button is cut off";
+                }
+                if (folder.isEmpty())
+                    continue;
+                EXPECT_TRUE(WaitUntilPainted(viewer->page()));
+                const QString path = folder + QLatin1Char('/') + name;
+                EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+            }
+        }
+    }
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
 }
 
 } // namespace

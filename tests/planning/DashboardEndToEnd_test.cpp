@@ -15,6 +15,7 @@
 #include "controls/IconCaptionNavButton.h"
 #include "dashboard/cc_Dashboard.h"
 #include "platform/Clock.h"
+#include "menus/MainMenuBar.h"
 #include "themes/Module_Themes.h"
 
 #include <QDir>
@@ -120,12 +121,12 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     EXPECT_EQ(weeks.Week(8).days[2].event, QStringLiteral("Written"));
 }
 
+// Runs everywhere; only with TARNWICK_SCREENSHOTS set does it keep the pictures.
 TEST_F(DashboardEndToEndTest, ScreenshotsInThreeThemesAtTwoSizes)
 {
     const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TARNWICK_SCREENSHOTS to a folder to render the dashboard";
-    QDir().mkpath(folder);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     cc_Dashboard* page = &OpenDashboard();
     page->ExamDateCalendarNavButton_ReceivedDate(QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
     for (const char* name : {"Revise renal clearance", "Book the exam hall hotel", "Past paper 2019"}) {
@@ -133,22 +134,39 @@ TEST_F(DashboardEndToEndTest, ScreenshotsInThreeThemesAtTwoSizes)
         PlanningTest::TypeIntoCell(*page->TasksListbox(), page->TasksListbox()->rowCount() - 1, 1, QLatin1String(name));
     }
     page = &GoHome();
+    // The page built again shows what was set.
+    EXPECT_EQ(page->TasksListbox()->rowCount(), 3);
+    EXPECT_EQ(page->DaysToExamLabel()->text(), QStringLiteral("8 weeks to exam"));
+    EXPECT_EQ(ShownBar(*page, "#time"), QStringLiteral("84%"));
     const int chrome = Window().height() - Window().LayoutPanel()->height();
+    const auto picture = [&](const QString& name) {
+        // The time-to-exam chart loads its page after the dashboard shows; its bars grow
+        // into place.
+        ShownBar(*page, "#lo");
+        AutoFocusHTMLViewer& chart = *page->TimeToExamChartHTMLViewer()->View();
+        EXPECT_TRUE(WaitForScript(chart, QStringLiteral("document.getAnimations().length === 0")));
+        // The page fills the window at every size.
+        EXPECT_EQ(page->size(), Window().LayoutPanel()->size()) << name.toStdString();
+        if (folder.isEmpty())
+            return;
+        EXPECT_TRUE(WaitUntilPainted(chart.page()));
+        const QString path = folder + QStringLiteral("/dashboard-%1.png").arg(name);
+        EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
+    };
     for (const QSize size : {QSize(1180, 700), QSize(1440, 860)}) {
         Window().resize(size.width(), size.height() + chrome);
-        for (const char* theme : {"Classic", "Cinnamon", "Daydream"}) {
-            Module_Themes::CurrentTheme = Module_Themes::ThemeByName(QString::fromLatin1(theme));
-            Window().update();
-            // The time-to-exam chart loads its page after the dashboard shows; its bars grow
-            // into place.
-            ShownBar(*page, "#lo");
-            AutoFocusHTMLViewer& chart = *page->TimeToExamChartHTMLViewer()->View();
-            EXPECT_TRUE(WaitForScript(chart, QStringLiteral("document.getAnimations().length === 0")));
-            EXPECT_TRUE(WaitUntilPainted(chart.page()));
-            const QString path = folder + QStringLiteral("/dashboard-%1-%2.png").arg(size.width()).arg(QString::fromLatin1(theme).toLower());
-            EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
+        for (const char* theme : {"Classic", "Calm", "Firewood"}) {
+            Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
+            picture(QStringLiteral("%1-%2").arg(size.width()).arg(QString::fromLatin1(theme).toLower()));
         }
     }
+    Window().resize(1180, 700 + chrome);
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeLargerItem"))->trigger();
+    for (const char* theme : {"Classic", "Calm", "Firewood"}) {
+        Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
+        picture(QStringLiteral("larger-%1").arg(QString::fromLatin1(theme).toLower()));
+    }
+    TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
 }
 
 } // namespace

@@ -159,24 +159,28 @@ TEST_F(StudyPlanEndToEndTest, APlanFromAPresetReorderedWithAnEventShowsOnTheCale
     EXPECT_FALSE(again->SetStudyPlanPushButton()->isEnabled());
 }
 
-TEST_F(StudyPlanEndToEndTest, ScreenshotsOfThePageAndThePickerInTwoThemes)
+// Runs everywhere; only with TARNWICK_SCREENSHOTS set does it keep the pictures.
+TEST_F(StudyPlanEndToEndTest, ScreenshotsOfThePageAndThePickerInThreeThemes)
 {
     const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TARNWICK_SCREENSHOTS to a folder to render the study-plan page";
-    QDir().mkpath(folder);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     cc_StudyPlan& page = OpenStudyPlan();
-    const char* const themes[] = {"Classic", "Cinnamon"};
+    const char* const themes[] = {"Classic", "Calm", "Firewood"};
+    const auto save = [&](QWidget& widget, const QString& name) {
+        const QImage shot = widget.grab().toImage();
+        EXPECT_FALSE(shot.isNull()) << name.toStdString();
+        if (!folder.isEmpty())
+            EXPECT_TRUE(shot.save(folder + QStringLiteral("/studyplan-") + name + QStringLiteral(".png"))) << name.toStdString();
+    };
     const auto picture = [&](const char* theme, const QString& kind) {
-        Module_Themes::CurrentTheme = Module_Themes::ThemeByName(QString::fromLatin1(theme));
-        Window().update();
+        Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
         QCoreApplication::processEvents();
-        const QString path = folder + QStringLiteral("/studyplan-") + kind + QLatin1Char('-') + QString::fromLatin1(theme).toLower()
-                             + QStringLiteral(".png");
-        EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
+        save(Window(), kind + QLatin1Char('-') + QString::fromLatin1(theme).toLower());
     };
     // Before the plan is set: the settings open, the lists locked.
     page.StudyPlanAverageBevelButton()->click();
+    EXPECT_FALSE(page.SetStudyPlanPushButton()->isHidden());
     for (const char* theme : themes)
         picture(theme, QStringLiteral("settings"));
 
@@ -190,17 +194,23 @@ TEST_F(StudyPlanEndToEndTest, ScreenshotsOfThePageAndThePickerInTwoThemes)
     Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE ud.UserDataGlobal SET WrittenExamSQLDate = '2025-01-29'"));
     page.StudyPlanCalendarContainerControl()->PopulateCalendar();
     page.StudyPlanListBox()->selectRow(1);
+    // The set plan holds the event, and the plan starts where it was picked.
+    ASSERT_EQ(page.Event2Listbox()->rowCount(), 1);
+    EXPECT_EQ(page.Event2Listbox()->item(0, 0)->text(), QStringLiteral("Refresher course"));
+    EXPECT_EQ(Module_StudyPlan::StudyPlanStartDate().date(), QDate(2025, 1, 6));
 
     for (const char* theme : themes) {
         picture(theme, QStringLiteral("plan"));
-        // The picker as it opens on the plan's start date.
+        // The picker as it opens on the plan's start date; Cancel closes it.
         CalendarNavButton* button = page.StudyPlanStartDateCalendarNavButton();
         button->SetupDatePicker(Module_StudyPlan::StudyPlanStartDate());
         QCoreApplication::processEvents();
-        const QString path = folder + QStringLiteral("/studyplan-picker-") + QString::fromLatin1(theme).toLower() + QStringLiteral(".png");
-        EXPECT_TRUE(button->DatePicker()->grab().save(path)) << path.toStdString();
+        ASSERT_NE(button->DatePicker(), nullptr);
+        EXPECT_EQ(button->DatePicker()->ActiveDate(), QDate(2025, 1, 6));
+        save(*button->DatePicker(), QStringLiteral("picker-") + QString::fromLatin1(theme).toLower());
         button->DatePicker()->CancelButton()->click();
         MainWindowTest::DeleteLaterNow();
+        EXPECT_EQ(button->DatePicker(), nullptr);
     }
 }
 

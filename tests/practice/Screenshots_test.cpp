@@ -17,6 +17,8 @@
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
+#include "menus/MainMenuBar.h"
+#include "themes/Module_Themes.h"
 
 #include <QDir>
 #include <QImage>
@@ -126,17 +128,43 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
                          "SELECT ?, MCQ_ID, 'B' FROM MultipleChoiceQuestions ORDER BY MCQ_ID LIMIT 5",
                          {test});
     }
-    window.OpenTestStatistics("MCQ");
-    auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
-    ASSERT_NE(statistics, nullptr);
-    statistics->TestStatsListbox()->selectRow(8);
-    ASSERT_TRUE(WaitFor([&] {
-        return statistics->TestStatsAutoFocusHTMLViewer()->DocumentCompletedLoading &&
-               RunScript(*statistics->TestStatsAutoFocusHTMLViewer(), "document.body.classList.contains('test-ended')").toBool();
-    }));
-    if (!kept.isEmpty())
-        EXPECT_TRUE(WaitUntilPainted(statistics->TestStatsAutoFocusHTMLViewer()->page()));
-    CheckAndSave(window, "statistics-mcq.png");
+    // Three SAQ tests of ten questions.
+    for (int index = 0; index < 3; ++index) {
+        database.Execute("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount, Score, TimePerQuestion) "
+                         "VALUES ('SAQ', ?, 10, NULL, 600)",
+                         {QStringLiteral("🖥") + when.addDays(index).toString("yyyy-MM-dd HH:mm:ss")});
+        const qint64 test = database.LastInsertRowID();
+        database.Execute("INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID, SelectedAnswer) "
+                         "SELECT ?, SAQ_ID, '' FROM ShortAnswerQuestions WHERE PassRate > 0 ORDER BY SAQ_ID LIMIT 10",
+                         {test});
+    }
+
+    // The review in three themes at the default and the "Larger" font size.
+    const int chrome = window.height() - window.LayoutPanel()->height();
+    window.resize(1180, 700 + chrome);
+    const std::pair<const char*, int> kinds[] = {{"MCQ", 8}, {"SAQ", 1}};
+    for (const auto& [kind, row] : kinds) {
+        window.OpenTestStatistics(QString::fromLatin1(kind));
+        auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
+        ASSERT_NE(statistics, nullptr);
+        statistics->TestStatsListbox()->selectRow(row);
+        AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
+        ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading; }));
+        ASSERT_TRUE(WaitForScript(review, "document.body.classList.contains('test-ended')"));
+        for (const char* size : {"Default", "Larger"}) {
+            TheMainMenuBar()->Entry(QStringLiteral("FontSize%1Item").arg(QLatin1String(size)))->trigger();
+            for (const char* theme : {"Classic", "Calm", "Firewood"}) {
+                SCOPED_TRACE(std::string(kind) + " " + size + " " + theme);
+                Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
+                if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS"))
+                    EXPECT_TRUE(WaitUntilPainted(review.page()));
+                CheckAndSave(window, QStringLiteral("statistics-%1-%2-%3.png").arg(QString::fromLatin1(kind).toLower(),
+                                                                                 QString::fromLatin1(size).toLower(),
+                                                                                 QString::fromLatin1(theme).toLower()));
+            }
+        }
+        TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Renders the dashboard (an exam date and a few tasks set) in three themes at 1180x700 and at
-# a larger window to PNG files for review:
+# Renders the dashboard (an exam date and a few tasks set) in three themes at 1180x700, at
+# a larger window and at font size "Larger" to PNG files for review:
 #   tools/screenshots/dashboard.sh [build folder] [output folder]
 set -e
 build=${1:-build}

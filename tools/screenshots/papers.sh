@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the printed papers (the first pages of an MCQ paper, an SAQ paper and the answer
-# booklet) and the test-statistics page on the shipped question bank to PNG files for review:
+# booklet) and the test-statistics page (MCQ and SAQ reviews at the default and "Larger" font
+# sizes, in three themes) on the shipped question bank to PNG files for review:
 #   tools/screenshots/papers.sh [build folder] [output folder]
 set -e
 build=${1:-build}

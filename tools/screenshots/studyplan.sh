@@ -1,6 +1,6 @@
 #!/bin/sh
 # Renders the study-plan page (settings open, and a set plan with an event and the exam day)
-# and its open date picker in two themes to PNG files for review:
+# and its open date picker in three themes to PNG files for review:
 #   tools/screenshots/studyplan.sh [build folder] [output folder]
 set -e
 build=${1:-build}
