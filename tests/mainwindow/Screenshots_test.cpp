@@ -69,8 +69,9 @@ TEST_F(MainWindowScreenshotsTest, TopicPagesInThreeThemesAndTwoFontSizes)
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     TarnwickWindow& window = Window();
-    window.resize(1180, 700 + window.height() - window.LayoutPanel()->height());
     window.show();
+    QCoreApplication::processEvents();
+    window.resize(1180, 700 + window.height() - window.LayoutPanel()->height());
     for (const char* size : {"Default", "Larger"}) {
         TheMainMenuBar()->Entry(QStringLiteral("FontSize%1Item").arg(QLatin1String(size)))->trigger();
         for (const char* theme : {"Classic", "Calm", "Firewood"}) {
