@@ -247,7 +247,7 @@ void TutorsCornerCanvasButton::DrawCaption(QPainter& g, const QColor&, int)
     // A syllabus of many topics leaves a button too short for two lines: the name is then
     // shortened on one line, and the count always shows.
     if (height() < 2 * metrics.height() + 2 && metrics.horizontalAdvance(caption) > width() - 10) {
-        const QString count = QLatin1Char('(') + QString::number(RecordCount) + QLatin1Char(')');
+        const QString count = QStringLiteral(" (%1)").arg(RecordCount);
         caption = metrics.elidedText(TopicName, Qt::ElideRight, width() - 10 - metrics.horizontalAdvance(count)) + count;
     }
     // The caption is measured in the font it is drawn in.
