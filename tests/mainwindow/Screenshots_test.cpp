@@ -85,9 +85,9 @@ TEST_F(MainWindowScreenshotsTest, TopicPagesInThreeThemesAndTwoFontSizes)
                 if (saqs)
                     Module_Preferences::Store().Set(QStringLiteral("FirstOpenSAQ"), QStringLiteral("1"));
                 window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
-                MainWindowTest::DeleteLaterNow();
+                ::MainWindowTest::DeleteLaterNow();
                 window.GoToPage(page, true);
-                MainWindowTest::DeleteLaterNow();
+                ::MainWindowTest::DeleteLaterNow();
                 auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
                 ASSERT_NE(list, nullptr);
                 AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
