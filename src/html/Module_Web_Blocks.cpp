@@ -272,24 +272,26 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
     put(QLatin1String("</label></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell test-counter'><label for='"), rowId, QLatin1String("'>&nbsp;</label></div>\n"));
-    put(QLatin1String("<div class='div-tablecell SAQ"), groupClass, QLatin1String("'>"));
+    // The question and its side (pass rate and buttons) share one cell: the side sits at the
+    // question's right while the question keeps most of the row, and wraps below it otherwise.
+    put(QLatin1String("<div class='div-tablecell SAQ"), groupClass, QLatin1String("'><div class='rowline'><div class='rowtext'>"));
     if (groupHead)
         put(GroupButton(GroupButtonClass(groupClass), groupSize, QStringLiteral("Qgroup-") + rowId));
     put(QLatin1String("<label for='"), rowId, QLatin1String("'>"));
     Module_Global::AppendHTMLify(row, question);
-    put(questionImage, QLatin1String("</label></div>\n<div class='div-tablecell passrate"), hidden, QLatin1String("'>"),
-        PassRateText(passRate), QLatin1String("</div>\n<div class='div-tablecell UEsaq"), hidden,
+    put(questionImage, QLatin1String("</label></div>\n<div class='rowside'><div class='passrate"), hidden, QLatin1String("'>"),
+        PassRateText(passRate), QLatin1String("</div>\n<div class='UEsaq"), hidden,
         QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton btn btn-default btn-sm' "
                       "data-uetype='saq' data-id='"),
         saqId, QLatin1String("'><span class='glyphicon glyphicon-pencil'></span></button>"));
     tooltip(QStringLiteral("Add a Resource"));
-    put(QLatin1String("</div>\n<div class='div-tablecell QS"), hidden, QLatin1String("'>"));
+    put(QLatin1String("</div>\n<div class='QS"), hidden, QLatin1String("'>"));
     if (!supplement.isEmpty()) {
         put(QLatin1String("<div class='tooltip'><button type='button' class='button button6 qsbutton' data-saqid='"), saqId,
             QLatin1String("'>QS</button>"));
         tooltip(QStringLiteral("Question Supplement"));
     }
-    put(QLatin1String("</div>\n<div class='div-tablecell US"), hidden, QLatin1String("'>"));
+    put(QLatin1String("</div>\n<div class='US"), hidden, QLatin1String("'>"));
     if (userSubmittedCount > 0) {
         put(QLatin1String("<div class='tooltip'><button type='button' class='button button5 mabutton' data-matype='us' data-link='"),
             saqId, QLatin1String("'>US</button>"));
@@ -306,7 +308,8 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
             continue;
         const QString shortName = Setting(app.ModelAnswers, QStringLiteral("ModelAnswer") + number + QStringLiteral("ShortName"));
         const QString& link = *links[k - 1];
-        put(QLatin1String("<div class='div-tablecell MA"), number, hidden, QLatin1String("'>"));
+        // An empty place keeps the buttons of the rows lined up when this question has no such link.
+        put(QLatin1String("<div class='MA"), number, hidden, QLatin1String("'>"));
         if (!link.isEmpty()) {
             put(QLatin1String("<div class='tooltip'><button type='button' class='button "), QLatin1String(buttonClasses[k - 1]),
                 QLatin1String(" mabutton' data-matype='ma"), number, QLatin1String("' data-link='"));
@@ -317,11 +320,11 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
         put(QLatin1String("</div>\n"));
     }
 
-    put(QLatin1String("<div class='div-tablecell ER"), hidden,
+    put(QLatin1String("<div class='ER"), hidden,
         QLatin1String("'><div class='tooltip'><button type='button' class='button button1 mabutton' data-matype='er' data-link='"),
         saqId, QLatin1String("'>ER</button>"));
     tooltip(QStringLiteral("Examiner's Report"));
-    put(QLatin1String("</div>\n</div>\n"));
+    put(QLatin1String("</div>\n</div></div></div>\n</div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>"));
 }
@@ -374,30 +377,34 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
         completed == QLatin1String("1") ? checked : none, QLatin1String("></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
-    put(QLatin1String("<div class='div-tablecell mcquestion'>"));
+    // The question's side (answer and buttons) shares its cell, as on SAQ rows, so the options
+    // below take the whole width of the entry.
+    put(QLatin1String("<div class='div-tablecell mcquestion'><div class='rowline'><div class='rowtext'>"));
     Module_Global::AppendHTMLify(entry, question);
-    put(QLatin1String("</div>\n<div class='div-tablecell answer'>Answer: "));
+    put(QLatin1String("</div>\n<div class='rowside'><div class='answer'>Answer: "));
     if (answer.isEmpty())
         put(QLatin1String("none"));
     else
         put(answer);
-    put(QLatin1String("</div>\n<div class='div-tablecell UEmcq"), hidden,
+    put(QLatin1String("</div>\n<div class='UEmcq"), hidden,
         QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton' data-uetype='mcq' data-id='"), mcqId,
         QLatin1String("'><i class='material-icons'>create</i></button><span class='tooltiptext'>Edit MCQ answer or reason"
-                      "</span></div>\n</div>\n<div class='div-tablecell reasonbutton'>"));
+                      "</span></div>\n</div>\n<div class='reasonbutton'>"));
     if (!reason.isEmpty())
         put(QLatin1String("<button type='button' class='stickybutton' onclick='showReason(this, \"reason"), mcqId,
             QLatin1String("\")'>Reason</button>"));
-    put(QLatin1String("</div>\n<div class='div-tablecell emoji'>"));
+    put(QLatin1String("</div>\n<div class='emoji'>"));
     if (happy.isEmpty())
         put(QLatin1String("<span class='emojispan'></span>"));
     else
         put(QLatin1String("<img class='img-hi5' src='Images/"), happy, QLatin1String("' alt='"), happy,
             QLatin1String("'><img class='img-idiot' src='Images/"), sad, QLatin1String("' alt='"), sad, QLatin1String("'>"));
-    put(QLatin1String("</div>\n</div>\n"));
+    put(QLatin1String("</div>\n</div></div></div>\n</div>\n"));
+    // The picture and the options stand in the question's column, past the counter of a test.
     if (!questionImage.isEmpty())
-        put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n<div class='div-tablecell'>"),
-            questionImage, QLatin1String("</div></div>\n"));
+        put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"),
+            testMode ? QLatin1String("<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n") : none,
+            QLatin1String("<div class='div-tablecell mcqpicture'>"), questionImage, QLatin1String("</div></div>\n"));
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"));
@@ -496,21 +503,21 @@ void AppendConceptBlock(QString& row, const QString& conceptId, const QString& q
         Same(completed, "1") ? QLatin1String(" checked") : QLatin1String(), QLatin1String("></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
-    put(QLatin1String("<div class='div-tablecell conceptquestion'>"));
+    put(QLatin1String("<div class='div-tablecell conceptquestion'><div class='rowline'><div class='rowtext'>"));
     Module_Global::AppendHTMLify(row, question);
-    put(QLatin1String("</div>\n<div class='div-tablecell showconceptbutton"), hidden,
+    put(QLatin1String("</div>\n<div class='rowside'><div class='showconceptbutton"), hidden,
         QLatin1String("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept"), conceptId,
-        QLatin1String("\")'>Show Answer</button></div>\n<div class='div-tablecell bombed"), hidden,
+        QLatin1String("\")'>Show Answer</button></div>\n<div class='bombed"), hidden,
         QLatin1String("'><div class='tooltip'><button id='bombed"), conceptId,
         QLatin1String("' type='button' class='button button3 conceptscorebutton"),
         bombed ? QLatin1String(" bombed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
         QLatin1String("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>\n"
-                      "<div class='div-tablecell nailed"),
+                      "<div class='nailed"),
         hidden, QLatin1String("'><div class='tooltip'><button id='nailed"), conceptId,
         QLatin1String("' type='button' class='button button1 conceptscorebutton"),
         nailed ? QLatin1String(" nailed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
         QLatin1String("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>\n"
-                      "</div>\n</div>\n<div class='concept' id='concept"),
+                      "</div></div></div>\n</div>\n</div>\n<div class='concept' id='concept"),
         conceptId, QLatin1String("'>"));
     AppendConceptPackage(row, conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
                          diagram1Base64, diagram2Base64, diagram3Base64);

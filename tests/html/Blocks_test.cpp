@@ -234,25 +234,27 @@ TEST_F(BlocksTest, SAQRowAsGroupHead)
               "<div class='div-tablecell chkbox'><input type='checkbox' id='SAQRecord3' data-id='SAQ-41' "
               "class='qgroupchkbox' data-subtopicid='12' checked></div>\n"
               "<div class='div-tablecell paperq'><label for='SAQRecord3'>2013A 07</label></div>\n"
-              "<div class='div-tablecell SAQ relatedquestion2'><button type='button' class='qgroupbutton qgb2 qgb2-active' "
+              "<div class='div-tablecell SAQ relatedquestion2'><div class='rowline'><div class='rowtext'>"
+              "<button type='button' class='qgroupbutton qgb2 qgb2-active' "
               "data-caption='3' data-qgroupid='Qgroup-SAQRecord3' onclick='expandQuestionGroup(this)' >3</button>"
               "<label for='SAQRecord3'>Explain &lt;x&gt; &amp; y&apos;s<br>\nrole<img src='p'></label></div>\n"
-              "<div class='div-tablecell passrate'>45.6%</div>\n"
-              "<div class='div-tablecell UEsaq'><div class='tooltip'><button type='button' class='icononly uebutton btn "
+              "<div class='rowside'><div class='passrate'>45.6%</div>\n"
+              "<div class='UEsaq'><div class='tooltip'><button type='button' class='icononly uebutton btn "
               "btn-default btn-sm' data-uetype='saq' data-id='41'><span class='glyphicon glyphicon-pencil'></span></button>"
               "<span class='tooltiptext'>Add a Resource</span></div></div>\n"
-              "<div class='div-tablecell QS'><div class='tooltip'><button type='button' class='button button6 qsbutton' "
+              "<div class='QS'><div class='tooltip'><button type='button' class='button button6 qsbutton' "
               "data-saqid='41'>QS</button><span class='tooltiptext'>Question Supplement</span></div></div>\n"
-              "<div class='div-tablecell US'><div class='tooltip'><button type='button' class='button button5 mabutton' "
+              "<div class='US'><div class='tooltip'><button type='button' class='button button5 mabutton' "
               "data-matype='us' data-link='41'>US</button><span class='tooltiptext'>User Submitted</span></div></div>\n"
-              "<div class='div-tablecell MA1'><div class='tooltip'><button type='button' class='button button2 mabutton' "
+              "<div class='MA1'><div class='tooltip'><button type='button' class='button button2 mabutton' "
               "data-matype='ma1' data-link='https://pn.example/a?b=1&amp;c=2'>PN</button>"
               "<span class='tooltiptext'>Primary Notes Online</span></div></div>\n"
-              "<div class='div-tablecell MA2'></div>\n"
-              "<div class='div-tablecell MA3'><div class='tooltip'><button type='button' class='button button4 mabutton' "
+              "<div class='MA2'></div>\n"
+              "<div class='MA3'><div class='tooltip'><button type='button' class='button button4 mabutton' "
               "data-matype='ma3' data-link='v'>VV</button><span class='tooltiptext'>Viva Vault</span></div></div>\n"
-              "<div class='div-tablecell ER'><div class='tooltip'><button type='button' class='button button1 mabutton' "
+              "<div class='ER'><div class='tooltip'><button type='button' class='button button1 mabutton' "
               "data-matype='er' data-link='41'>ER</button><span class='tooltiptext'>Examiner's Report</span></div></div>\n"
+              "</div></div></div>\n"
               "</div>\n");
 }
 
@@ -265,11 +267,11 @@ TEST_F(BlocksTest, SAQRowInTestMode)
                              "data-id='SAQ-7' data-subtopicid='0'></div>\n"));
     EXPECT_TRUE(row.contains("<div class='div-tablecell paperq test-hidden'><label for='SAQRecord0'>P</label></div>\n"
                              "<div class='div-tablecell test-counter'><label for='SAQRecord0'>&nbsp;</label></div>\n"
-                             "<div class='div-tablecell SAQ'><label for='SAQRecord0'>Q</label></div>\n"
-                             "<div class='div-tablecell passrate test-hidden'>?</div>\n"));
-    EXPECT_TRUE(row.contains("<div class='div-tablecell QS test-hidden'></div>\n<div class='div-tablecell US test-hidden'></div>\n"));
+                             "<div class='div-tablecell SAQ'><div class='rowline'><div class='rowtext'><label for='SAQRecord0'>Q"
+                             "</label></div>\n<div class='rowside'><div class='passrate test-hidden'>?</div>\n"));
+    EXPECT_TRUE(row.contains("<div class='QS test-hidden'></div>\n<div class='US test-hidden'></div>\n"));
     EXPECT_TRUE(row.endsWith("</div>\n<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>"));
-    EXPECT_EQ(row.count(" test-hidden"), 10); // every cell but the question and the counter
+    EXPECT_EQ(row.count(" test-hidden"), 10); // everything but the question and the counter
 }
 
 TEST_F(BlocksTest, SAQRowWithoutModelAnswerSourcesGoesFromUSToER)
@@ -281,13 +283,13 @@ TEST_F(BlocksTest, SAQRowWithoutModelAnswerSourcesGoesFromUSToER)
                                  QStringLiteral("l1"), QStringLiteral("l2"), QStringLiteral("l3"), QStringLiteral("l4"), QString(),
                                  0, QString(), QStringLiteral("0"), false, QStringLiteral(" relatedquestion1"), false,
                                  QStringLiteral("Qgroup-1"), 2, QString());
-    EXPECT_TRUE(row.contains("<div class='div-tablecell US'></div>\n<div class='div-tablecell ER'>"));
+    EXPECT_TRUE(row.contains("<div class='US'></div>\n<div class='ER'>"));
     EXPECT_FALSE(row.contains("MA"));
     EXPECT_FALSE(row.contains("qgroupbutton"));
     EXPECT_FALSE(row.contains("checked"));
     EXPECT_FALSE(row.contains("Qgroup"));
-    EXPECT_TRUE(row.contains("<div class='div-tablecell SAQ relatedquestion1'><label"));
-    EXPECT_TRUE(row.contains("<div class='div-tablecell passrate'>.0%</div>"));
+    EXPECT_TRUE(row.contains("<div class='div-tablecell SAQ relatedquestion1'><div class='rowline'><div class='rowtext'><label"));
+    EXPECT_TRUE(row.contains("<div class='passrate'>.0%</div>"));
 }
 
 // ---- MCQs ----
@@ -301,15 +303,16 @@ TEST_F(BlocksTest, MCQEntryOutsideTestMode)
               "<div class='div-tablerow'>\n"
               "<div class='div-tablecell chkbox'><input type='checkbox' id='MCQ-57' data-id='MCQ-57' data-subtopicid='6' "
               "data-answer='C' checked></div>\n"
-              "<div class='div-tablecell mcquestion'>Which &lt;one&gt;?</div>\n"
-              "<div class='div-tablecell answer'>Answer: C</div>\n"
-              "<div class='div-tablecell UEmcq'><div class='tooltip'><button type='button' class='icononly uebutton' "
+              "<div class='div-tablecell mcquestion'><div class='rowline'><div class='rowtext'>Which &lt;one&gt;?</div>\n"
+              "<div class='rowside'><div class='answer'>Answer: C</div>\n"
+              "<div class='UEmcq'><div class='tooltip'><button type='button' class='icononly uebutton' "
               "data-uetype='mcq' data-id='57'><i class='material-icons'>create</i></button>"
               "<span class='tooltiptext'>Edit MCQ answer or reason</span></div>\n"
               "</div>\n"
-              "<div class='div-tablecell reasonbutton'><button type='button' class='stickybutton' "
+              "<div class='reasonbutton'><button type='button' class='stickybutton' "
               "onclick='showReason(this, \"reason57\")'>Reason</button></div>\n"
-              "<div class='div-tablecell emoji'><span class='emojispan'></span></div>\n"
+              "<div class='emoji'><span class='emojispan'></span></div>\n"
+              "</div></div></div>\n"
               "</div>\n"
               "<div class='div-tablerow'>\n"
               "<div class='div-tablecell chkbox'></div>\n"
@@ -343,12 +346,13 @@ TEST_F(BlocksTest, MCQEntryInTestModeWithPicture)
     EXPECT_TRUE(entry.startsWith("<div class='div-tablerow'>\n<div class='div-tablecell chkbox test-hidden testchkbox'>"
                                  "<input type='checkbox' id='MCQ-3' data-id='MCQ-3' data-subtopicid='0' data-answer=''></div>\n"
                                  "<div class='div-tablecell test-counter'>&nbsp;</div>\n"
-                                 "<div class='div-tablecell mcquestion'>Q</div>\n"
-                                 "<div class='div-tablecell answer'>Answer: none</div>\n"
-                                 "<div class='div-tablecell UEmcq test-hidden'>"));
-    EXPECT_TRUE(entry.contains("<div class='div-tablecell reasonbutton'></div>\n"));
+                                 "<div class='div-tablecell mcquestion'><div class='rowline'><div class='rowtext'>Q</div>\n"
+                                 "<div class='rowside'><div class='answer'>Answer: none</div>\n"
+                                 "<div class='UEmcq test-hidden'>"));
+    EXPECT_TRUE(entry.contains("<div class='reasonbutton'></div>\n"));
     EXPECT_TRUE(entry.contains("</div>\n<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"
-                               "<div class='div-tablecell'><img src='q'></div></div>\n"
+                               "<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"
+                               "<div class='div-tablecell mcqpicture'><img src='q'></div></div>\n"
                                "<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"
                                "<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"
                                "<div class='div-tablecell mcqoptions'>\n"));
@@ -401,31 +405,36 @@ QString PlainMCQBlock(const QString& mcqId, const QString& question,
              (completed == QLatin1String("1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + QStringLiteral("\n");
     if (testMode)
         entry += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + QStringLiteral("\n");
-    entry += QStringLiteral("<div class='div-tablecell mcquestion'>") + HTMLify(question) + QStringLiteral("</div>") + QStringLiteral("\n");
-    entry += QStringLiteral("<div class='div-tablecell answer'>Answer: ") + (answer.isEmpty() ? QStringLiteral("none") : answer) +
+    entry += QStringLiteral("<div class='div-tablecell mcquestion'><div class='rowline'><div class='rowtext'>") + HTMLify(question) +
              QStringLiteral("</div>") + QStringLiteral("\n");
-    entry += QStringLiteral("<div class='div-tablecell UEmcq") + hidden + QStringLiteral("'>") +
+    entry += QStringLiteral("<div class='rowside'><div class='answer'>Answer: ") + (answer.isEmpty() ? QStringLiteral("none") : answer) +
+             QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("<div class='UEmcq") + hidden + QStringLiteral("'>") +
              PlainTooltip(QStringLiteral("<button type='button' class='icononly uebutton' data-uetype='mcq' data-id='") + mcqId +
                          QStringLiteral("'><i class='material-icons'>create</i></button>"),
                      QStringLiteral("Edit MCQ answer or reason")) +
              QStringLiteral("\n");
     entry += QStringLiteral("</div>") + QStringLiteral("\n");
-    entry += QStringLiteral("<div class='div-tablecell reasonbutton'>") +
+    entry += QStringLiteral("<div class='reasonbutton'>") +
              (reason.isEmpty() ? QString()
                                : QStringLiteral("<button type='button' class='stickybutton' onclick='showReason(this, \"reason") +
                                      mcqId + QStringLiteral("\")'>Reason</button>")) +
              QStringLiteral("</div>") + QStringLiteral("\n");
-    entry += QStringLiteral("<div class='div-tablecell emoji'>") +
+    entry += QStringLiteral("<div class='emoji'>") +
              (happy.isEmpty() ? QStringLiteral("<span class='emojispan'></span>")
                               : QStringLiteral("<img class='img-hi5' src='Images/") + happy + QStringLiteral("' alt='") + happy +
                                     QStringLiteral("'><img class='img-idiot' src='Images/") + sad + QStringLiteral("' alt='") + sad +
                                     QStringLiteral("'>")) +
              QStringLiteral("</div>") + QStringLiteral("\n");
+    entry += QStringLiteral("</div></div></div>") + QStringLiteral("\n");
     entry += QStringLiteral("</div>") + QStringLiteral("\n");
     if (!questionImage.isEmpty()) {
         entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
         entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + QStringLiteral("\n");
-        entry += QStringLiteral("<div class='div-tablecell'>") + questionImage + QStringLiteral("</div></div>") + QStringLiteral("\n");
+        if (testMode)
+            entry += QStringLiteral("<div class='div-tablecell empty-test-counter'>&nbsp;</div>") + QStringLiteral("\n");
+        entry += QStringLiteral("<div class='div-tablecell mcqpicture'>") + questionImage + QStringLiteral("</div></div>") +
+                 QStringLiteral("\n");
     }
     entry += QStringLiteral("<div class='div-tablerow'>") + QStringLiteral("\n");
     entry += QStringLiteral("<div class='div-tablecell chkbox'></div>") + QStringLiteral("\n");
@@ -555,18 +564,20 @@ QString PlainConceptBlock(const QString& conceptId, const QString& question, con
            (PlainSame(completed, "1") ? QStringLiteral(" checked") : QString()) + QStringLiteral("></div>") + QStringLiteral("\n");
     if (testMode)
         row += QStringLiteral("<div class='div-tablecell test-counter'>&nbsp;</div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell conceptquestion'>") + HTMLify(question) + QStringLiteral("</div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell showconceptbutton") + hidden +
+    row += QStringLiteral("<div class='div-tablecell conceptquestion'><div class='rowline'><div class='rowtext'>") + HTMLify(question) +
+           QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("<div class='rowside'><div class='showconceptbutton") + hidden +
            QStringLiteral("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept") + conceptId +
            QStringLiteral("\")'>Show Answer</button></div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell bombed") + hidden + QStringLiteral("'><div class='tooltip'><button id='bombed") +
+    row += QStringLiteral("<div class='bombed") + hidden + QStringLiteral("'><div class='tooltip'><button id='bombed") +
            conceptId + QStringLiteral("' type='button' class='button button3 conceptscorebutton") +
            (bombed ? QStringLiteral(" bombed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
            QStringLiteral("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell nailed") + hidden + QStringLiteral("'><div class='tooltip'><button id='nailed") +
+    row += QStringLiteral("<div class='nailed") + hidden + QStringLiteral("'><div class='tooltip'><button id='nailed") +
            conceptId + QStringLiteral("' type='button' class='button button1 conceptscorebutton") +
            (nailed ? QStringLiteral(" nailed-active") : QString()) + QStringLiteral("' onclick='conceptAnswer(\"") + conceptId +
            QStringLiteral("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div></div></div>") + QStringLiteral("\n");
     row += QStringLiteral("</div>") + QStringLiteral("\n");
     row += QStringLiteral("</div>") + QStringLiteral("\n");
     row += QStringLiteral("<div class='concept' id='concept") + conceptId + QStringLiteral("'>") +
@@ -610,24 +621,24 @@ QString PlainSAQBlock(int recordNo, const QString& saqId, const QString& paperQu
     if (testMode)
         row += QStringLiteral("<div class='div-tablecell test-counter'><label for='") + rowId +
                QStringLiteral("'>&nbsp;</label></div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell SAQ") + groupClass + QStringLiteral("'>") +
+    row += QStringLiteral("<div class='div-tablecell SAQ") + groupClass + QStringLiteral("'><div class='rowline'><div class='rowtext'>") +
            (groupHead ? PlainGroupButton(groupClass, groupSize, QStringLiteral("Qgroup-") + rowId) : QString()) +
            QStringLiteral("<label for='") + rowId + QStringLiteral("'>") + HTMLify(question) + questionImage +
            QStringLiteral("</label></div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell passrate") + hidden + QStringLiteral("'>") + PassRateText(passRate) +
+    row += QStringLiteral("<div class='rowside'><div class='passrate") + hidden + QStringLiteral("'>") + PassRateText(passRate) +
            QStringLiteral("</div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell UEsaq") + hidden + QStringLiteral("'>") +
+    row += QStringLiteral("<div class='UEsaq") + hidden + QStringLiteral("'>") +
            PlainTooltip(QStringLiteral("<button type='button' class='icononly uebutton btn btn-default btn-sm' data-uetype='saq' data-id='") +
                        saqId + QStringLiteral("'><span class='glyphicon glyphicon-pencil'></span></button>"),
                    QStringLiteral("Add a Resource")) +
            QStringLiteral("</div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell QS") + hidden + QStringLiteral("'>") +
+    row += QStringLiteral("<div class='QS") + hidden + QStringLiteral("'>") +
            (supplement.isEmpty() ? QString()
                                  : PlainTooltip(QStringLiteral("<button type='button' class='button button6 qsbutton' data-saqid='") +
                                                saqId + QStringLiteral("'>QS</button>"),
                                            QStringLiteral("Question Supplement"))) +
            QStringLiteral("</div>") + QStringLiteral("\n");
-    row += QStringLiteral("<div class='div-tablecell US") + hidden + QStringLiteral("'>") +
+    row += QStringLiteral("<div class='US") + hidden + QStringLiteral("'>") +
            (userSubmittedCount > 0
                 ? PlainTooltip(QStringLiteral("<button type='button' class='button button5 mabutton' data-matype='us' data-link='") +
                               saqId + QStringLiteral("'>US</button>"),
@@ -644,7 +655,7 @@ QString PlainSAQBlock(int recordNo, const QString& saqId, const QString& paperQu
             continue;
         const QString shortName = app.ModelAnswers.at(QStringLiteral("ModelAnswer") + number + QStringLiteral("ShortName"));
         const QString& link = links[k - 1];
-        row += QStringLiteral("<div class='div-tablecell MA") + number + hidden + QStringLiteral("'>");
+        row += QStringLiteral("<div class='MA") + number + hidden + QStringLiteral("'>");
         if (!link.isEmpty())
             row += PlainTooltip(QStringLiteral("<button type='button' class='button ") + QLatin1String(buttonClasses[k - 1]) +
                                QStringLiteral(" mabutton' data-matype='ma") + number + QStringLiteral("' data-link='") +
@@ -653,11 +664,12 @@ QString PlainSAQBlock(int recordNo, const QString& saqId, const QString& paperQu
         row += QStringLiteral("</div>") + QStringLiteral("\n");
     }
 
-    row += QStringLiteral("<div class='div-tablecell ER") + hidden + QStringLiteral("'>") +
+    row += QStringLiteral("<div class='ER") + hidden + QStringLiteral("'>") +
            PlainTooltip(QStringLiteral("<button type='button' class='button button1 mabutton' data-matype='er' data-link='") + saqId +
                        QStringLiteral("'>ER</button>"),
                    QStringLiteral("Examiner's Report")) +
            QStringLiteral("</div>") + QStringLiteral("\n");
+    row += QStringLiteral("</div></div></div>") + QStringLiteral("\n");
     row += QStringLiteral("</div>") + QStringLiteral("\n");
     if (testMode)
         row += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell'>&nbsp;</div></div>");
@@ -697,7 +709,7 @@ TEST_F(BlocksTest, MCQResultPictures)
                             : QStringLiteral("<img class='img-hi5' src='Images/%1' alt='%1'><img class='img-idiot' src='Images/%2' "
                                              "alt='%2'>")
                                   .arg(happy, sad);
-        EXPECT_TRUE(entry.contains(QStringLiteral("<div class='div-tablecell emoji'>") + expected + QStringLiteral("</div>\n")));
+        EXPECT_TRUE(entry.contains(QStringLiteral("<div class='emoji'>") + expected + QStringLiteral("</div>\n")));
         EXPECT_FALSE(entry.contains(" checked"));
     }
 }
@@ -786,15 +798,17 @@ TEST_F(BlocksTest, ConceptRowOutsideTestMode)
               "<div class='div-tablerow'>\n"
               "<div class='div-tablecell chkbox'><input type='checkbox' id='Concept-12' data-id='Concept-12' "
               "data-subtopicid='0' checked></div>\n"
-              "<div class='div-tablecell conceptquestion'>What&apos;s &lt;Q&gt; &amp; why?<br>\nNext</div>\n"
-              "<div class='div-tablecell showconceptbutton'><button type='button' class='stickybutton' "
+              "<div class='div-tablecell conceptquestion'><div class='rowline'><div class='rowtext'>What&apos;s &lt;Q&gt; &amp; "
+              "why?<br>\nNext</div>\n"
+              "<div class='rowside'><div class='showconceptbutton'><button type='button' class='stickybutton' "
               "onclick='toggleConcept(this, \"concept12\")'>Show Answer</button></div>\n"
-              "<div class='div-tablecell bombed'><div class='tooltip'><button id='bombed12' type='button' class='button "
+              "<div class='bombed'><div class='tooltip'><button id='bombed12' type='button' class='button "
               "button3 conceptscorebutton' onclick='conceptAnswer(\"12\", \"bombed\")'>&#x2718;</button>"
               "<span class='tooltiptext'>Bombed it!</span></div></div>\n"
-              "<div class='div-tablecell nailed'><div class='tooltip'><button id='nailed12' type='button' class='button "
+              "<div class='nailed'><div class='tooltip'><button id='nailed12' type='button' class='button "
               "button1 conceptscorebutton' onclick='conceptAnswer(\"12\", \"nailed\")'>&check;</button>"
               "<span class='tooltiptext'>Nailed it!</span></div></div>\n"
+              "</div></div></div>\n"
               "</div>\n"
               "</div>\n"
               "<div class='concept' id='concept12'><div id='C12'><h2 id='H12'>T</h2>c1<br></div></div>\n"
@@ -813,8 +827,8 @@ TEST_F(BlocksTest, ConceptRowInTestMode)
         EXPECT_TRUE(row.contains("<div class='div-tablecell chkbox test-hidden testchkbox'><input type='checkbox' "
                                  "id='Concept-4' data-id='Concept-4' data-subtopicid='0'></div>\n"
                                  "<div class='div-tablecell test-counter'>&nbsp;</div>\n"
-                                 "<div class='div-tablecell conceptquestion'>Q</div>\n"
-                                 "<div class='div-tablecell showconceptbutton test-hidden'>"));
+                                 "<div class='div-tablecell conceptquestion'><div class='rowline'><div class='rowtext'>Q</div>\n"
+                                 "<div class='rowside'><div class='showconceptbutton test-hidden'>"));
         EXPECT_EQ(row.count("test-hidden"), 4);
     }
 }

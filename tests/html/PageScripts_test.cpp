@@ -74,7 +74,7 @@ TEST_F(PageScriptsTest, ListPageTalksThroughTheChannel)
     EXPECT_EQ(bridge.messages[1].value("selectedanswer").toString(), "B");
     EXPECT_EQ(bridge.messages[1].value("mcqid").toString(), "57");
     EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelector('.emoji').className")).toString(),
-              "div-tablecell emoji incorrect");
+              "emoji incorrect");
 
     // Program-to-page calls change the page without a message back.
     RunScript(view, QStringLiteral("toggleCheckbox('MCQ-57', false); toggleRadioButton('57', 'C'); LL_setBodyFontSize('1.4'); "

@@ -21,6 +21,8 @@
 #include "themes/Module_Themes.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QPushButton>
 
@@ -128,21 +130,38 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
                          "SELECT ?, MCQ_ID, 'B' FROM MultipleChoiceQuestions ORDER BY MCQ_ID LIMIT 5",
                          {test});
     }
-    // Three SAQ tests of ten questions.
-    for (int index = 0; index < 3; ++index) {
-        database.Execute("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount, Score, TimePerQuestion) "
-                         "VALUES ('SAQ', ?, 10, NULL, 600)",
-                         {QStringLiteral("🖥") + when.addDays(index).toString("yyyy-MM-dd HH:mm:ss")});
-        const qint64 test = database.LastInsertRowID();
-        database.Execute("INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID, SelectedAnswer) "
-                         "SELECT ?, SAQ_ID, '' FROM ShortAnswerQuestions WHERE PassRate > 0 ORDER BY SAQ_ID LIMIT 10",
-                         {test});
+    // Three SAQ tests of ten questions and two concept tests of six concepts, all marked known.
+    const std::tuple<const char*, int, const char*> others[] = {
+        {"SAQ", 3, "SELECT ?, SAQ_ID, '' FROM ShortAnswerQuestions WHERE PassRate > 0 ORDER BY SAQ_ID LIMIT 10"},
+        {"Concept", 2, "SELECT ?, Concept_ID, 't' FROM Concepts ORDER BY Concept_ID LIMIT 6"}};
+    for (const auto& [kind, count, questions] : others) {
+        for (int index = 0; index < count; ++index) {
+            database.Execute("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount, Score, TimePerQuestion) "
+                             "VALUES (?, ?, 10, NULL, 600)",
+                             {QString::fromLatin1(kind), QStringLiteral("🖥") + when.addDays(index).toString("yyyy-MM-dd HH:mm:ss")});
+            database.Execute(QStringLiteral("INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID, SelectedAnswer) ") +
+                                 QLatin1String(questions),
+                             {database.LastInsertRowID()});
+        }
     }
 
-    // The review in three themes at the default and the "Larger" font size.
+    // In every font size and at the smallest, the usual and a wide window, each question keeps
+    // most of the pane, an MCQ's options take the question's whole width and nothing reaches
+    // past the pane's right edge.
     const int chrome = window.height() - window.LayoutPanel()->height();
-    window.resize(1180, 700 + chrome);
-    const std::pair<const char*, int> kinds[] = {{"MCQ", 8}, {"SAQ", 1}};
+    const QString layout = QStringLiteral(
+        "(function () { var pane = document.documentElement.clientWidth, question = 1, options = 1, count = 0;"
+        " document.querySelectorAll('.div-tablecell.SAQ, .div-tablecell.mcquestion, .div-tablecell.conceptquestion')"
+        ".forEach(function (cell) { var text = cell.querySelector('.rowtext') || cell;"
+        " var width = text.getBoundingClientRect().width; if (width > 0) { count += 1; question = Math.min(question, width / pane); } });"
+        " document.querySelectorAll('.mcqoptions').forEach(function (cell) {"
+        " options = Math.min(options, cell.getBoundingClientRect().width / pane); });"
+        " return JSON.stringify({ question: question, options: options, count: count,"
+        " sideways: document.documentElement.scrollWidth - pane }); })()");
+    const std::pair<const char*, int> kinds[] = {{"MCQ", 8}, {"SAQ", 1}, {"Concept", 1}};
+    const QSize windowSizes[] = {window.minimumSize(), {1180, 700 + chrome}, {1600, 1000}};
+    // The sizes of the Font Size menu.
+    const char* const fontSizes[] = {"Small", "Default", "Large", "Larger"};
     for (const auto& [kind, row] : kinds) {
         window.OpenTestStatistics(QString::fromLatin1(kind));
         auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
@@ -151,6 +170,31 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
         AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
         ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading; }));
         ASSERT_TRUE(WaitForScript(review, "document.body.classList.contains('test-ended')"));
+        for (const QSize& size : windowSizes) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            for (const char* fontSize : fontSizes) {
+                SCOPED_TRACE(std::string(kind) + " " + fontSize + " " + std::to_string(size.width()) + "x" +
+                             std::to_string(size.height()));
+                QAction* item = TheMainMenuBar()->Entry(QStringLiteral("FontSize%1Item").arg(QLatin1String(fontSize)));
+                ASSERT_NE(item, nullptr);
+                item->trigger();
+                const std::string_view name(fontSize);
+                const QString factor = QString::fromLatin1(name == "Small" ? "0.8" : name == "Large" ? "1.2" : name == "Larger" ? "1.4" : "1");
+                ASSERT_TRUE(WaitForScript(review, QStringLiteral("document.body.style.fontSize === '%1em' && "
+                                                                 "window.innerWidth === %2")
+                                                      .arg(factor)
+                                                      .arg(review.width())));
+                const QJsonObject measured = QJsonDocument::fromJson(RunScript(review, layout).toString().toUtf8()).object();
+                EXPECT_GT(measured.value("count").toInt(), 0);
+                EXPECT_GT(measured.value("question").toDouble(), 0.45);
+                EXPECT_GT(measured.value("options").toDouble(), 0.7);
+                EXPECT_LE(measured.value("sideways").toInt(), 0);
+            }
+        }
+
+        // The review in three themes at the default and the "Larger" font size.
+        window.resize(1180, 700 + chrome);
         for (const char* size : {"Default", "Larger"}) {
             TheMainMenuBar()->Entry(QStringLiteral("FontSize%1Item").arg(QLatin1String(size)))->trigger();
             for (const char* theme : {"Classic", "Calm", "Firewood"}) {
