@@ -19,7 +19,7 @@ struct SoundSlot {
     bool loaded = false;
     std::shared_ptr<Sound> permaSound;
 };
-std::map<QString, SoundSlot> gSounds;
+std::map<QString, SoundSlot> gSoundSlots;
 
 std::unique_ptr<QImage> LoadPicture(const QString& name)
 {
@@ -51,7 +51,7 @@ std::unique_ptr<QImage> LoadPicture(const QString& name)
 
 std::shared_ptr<Sound> NamedSound(const QString& fileName)
 {
-    SoundSlot& slot = gSounds[fileName];
+    SoundSlot& slot = gSoundSlots[fileName];
     if (slot.loaded)
         return slot.permaSound;
     // Tried once per run, whatever the outcome.
@@ -82,7 +82,7 @@ int LoadCount() { return gLoadCount; }
 void ResetForTests()
 {
     gPictures.clear();
-    gSounds.clear();
+    gSoundSlots.clear();
     gLoadCount = 0;
 }
 

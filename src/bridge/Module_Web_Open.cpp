@@ -29,7 +29,7 @@ namespace Module_Web {
 
 namespace {
 
-bool Is(const QString& text, const char* expected)
+bool Matches(const QString& text, const char* expected)
 {
     return text.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
@@ -56,7 +56,7 @@ const ModelAnswerSource* SourceOfKind(const QString& kind)
     };
     static const char* const kinds[] = {"ma1", "ma2", "ma3", "ma4"};
     for (int i = 0; i < 4; ++i)
-        if (Is(kind, kinds[i]))
+        if (Matches(kind, kinds[i]))
             return &sources[i];
     return nullptr;
 }
@@ -119,7 +119,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
         outside = Module_Utilities::MacAdobePluginsInstalled();
 
     const ModelAnswerSource* source = SourceOfKind(kind);
-    const bool supplement = Is(kind, "QS");
+    const bool supplement = Matches(kind, "QS");
     if (outside && source) {
         OpenModelAnswerOutside(*source, Module_Global::FileNameFromURL(link), link);
         return;
@@ -133,11 +133,11 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
     }
 
     QString caption;
-    if (Is(kind, "ER"))
+    if (Matches(kind, "ER"))
         caption = QStringLiteral("Examiner's Report");
     else if (source)
         caption = SourceName(*source);
-    else if (Is(kind, "US"))
+    else if (Matches(kind, "US"))
         caption = QStringLiteral("User Submitted");
     else if (supplement)
         caption = QStringLiteral("Question Supplement");
@@ -161,7 +161,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
 
     PageNavigation::Window* window = RequireObject(PageNavigation::MainWindow(), "App.MainWindow");
     const int returnIndex = RequireObject(window->LayoutPanel(), "TarnwickWindow.LayoutPanel")->currentIndex();
-    if (Is(kind, "US"))
+    if (Matches(kind, "US"))
         window->InitializeTempLayoutUSModelAnswer(returnIndex);
     else
         window->InitializeTempLayout(returnIndex);
@@ -172,12 +172,12 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
     button->CaptionBold = true;
     button->update();
 
-    if (Is(kind, "US")) {
+    if (Matches(kind, "US")) {
         window->OpenUserSubmittedSAQAnswer(link);
         return;
     }
     HTMLViewerContainer* container = RequireObject(window->TempHTMLViewerContainer(), "TarnwickWindow.mTempHTMLViewer");
-    if (Is(kind, "ER")) {
+    if (Matches(kind, "ER")) {
         QString page = HTMLFromTemplate(ERBlock(link), QStringLiteral("ExaminersReport.css"), QStringLiteral("StudyNote.js"));
         const QString rule = QStringLiteral("body {font-size:") +
                              ERFontFactor(Module_Preferences::Store().Text(QStringLiteral("CSSFontSize"))) +
@@ -239,11 +239,11 @@ bool OpenContainedFile(const QString& folder, const QString& fileName)
 
 QString ERFontFactor(const QString& sizeName)
 {
-    if (Is(sizeName, "Small"))
+    if (Matches(sizeName, "Small"))
         return QStringLiteral("0.8");
-    if (Is(sizeName, "Large"))
+    if (Matches(sizeName, "Large"))
         return QStringLiteral("1.2");
-    if (Is(sizeName, "Larger"))
+    if (Matches(sizeName, "Larger"))
         return QStringLiteral("1.4");
     return QStringLiteral("1");
 }

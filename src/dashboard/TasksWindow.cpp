@@ -33,7 +33,7 @@ struct Filling {
     bool mOld;
 };
 
-qint64 TodayKey() { return Module_Calendar::DateID(Module_Calendar::TodaysDate()); }
+qint64 TodayDayKey() { return Module_Calendar::DateID(Module_Calendar::TodaysDate()); }
 
 } // namespace
 
@@ -260,7 +260,7 @@ bool TasksWindow::TasksListbox_PreCellTextPaint(QPainter& g, const QRect& cell, 
     }
     if (column != NameColumn && column != DueColumn)
         return true;
-    const TextStyle style = TaskTextStyle(IsTicked(row), mList->CellTag(row, DueColumn).toLongLong(), TodayKey());
+    const TextStyle style = TaskTextStyle(IsTicked(row), mList->CellTag(row, DueColumn).toLongLong(), TodayDayKey());
     QFont font = mList->font();
     font.setBold(style.bold);
     g.setFont(font);
@@ -275,7 +275,7 @@ bool TasksWindow::TasksListbox_PreCellTextPaint(QPainter& g, const QRect& cell, 
 void TasksWindow::NewTaskPushButton_Pressed()
 {
     // Due one week from today.
-    const auto task = Module_Tasks::AddTask(TodayKey() + 7);
+    const auto task = Module_Tasks::AddTask(TodayDayKey() + 7);
     if (!task) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Error. Could not add new record."));
         return;

@@ -18,7 +18,7 @@
 
 namespace {
 
-Sqlite::Connection& Main()
+Sqlite::Connection& TypesDatabase()
 {
     if (!Module_Database::MainDatabase)
         throw NilObjectError(QStringLiteral("The database is not open"));
@@ -138,7 +138,7 @@ void TutorTypesWindow::NewPushButton_Pressed()
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
-    const qint64 id = Main().LastInsertRowID();
+    const qint64 id = TypesDatabase().LastInsertRowID();
     const int row = mList->rowCount();
     mList->insertRow(row);
     mList->setItem(row, mKind.nameColumnIndex, new QTableWidgetItem(mKind.newName));
@@ -164,9 +164,9 @@ void TutorTypesWindow::TypesListbox_MouseUp(int x, int y)
     if (Platform::TheDialogs().MessageDialog(spec) != DialogButton::Action)
         return;
     try {
-        Sqlite::Transaction transaction(Main());
+        Sqlite::Transaction transaction(TypesDatabase());
         for (const QString& statement : mKind.deleteStatements)
-            Main().Execute(statement, {id});
+            TypesDatabase().Execute(statement, {id});
         transaction.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error, QString());

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int NameColumn = 0;
-constexpr int ExistsColumn = 1;
+constexpr int FileExistsColumn = 1;
 constexpr int TrashColumn = 2;
 
 QString ResourcesFolderText()
@@ -53,7 +53,7 @@ QString ChildOf(const QString& folder, const QString& name)
     return QDir(folder).filePath(name);
 }
 
-Sqlite::Connection& Main()
+Sqlite::Connection& ResourcesDatabase()
 {
     if (!Module_Database::MainDatabase)
         throw NilObjectError(QStringLiteral("The database is not open"));
@@ -127,10 +127,10 @@ cc_MyResources::cc_MyResources(QWidget* parent) : QWidget(parent)
     mList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mList->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    mList->horizontalHeader()->setSectionResizeMode(ExistsColumn, QHeaderView::Fixed);
+    mList->horizontalHeader()->setSectionResizeMode(FileExistsColumn, QHeaderView::Fixed);
     mList->horizontalHeader()->setSectionResizeMode(TrashColumn, QHeaderView::Fixed);
     mList->horizontalHeader()->setSectionsClickable(false);
-    mList->setColumnWidth(ExistsColumn, 45);
+    mList->setColumnWidth(FileExistsColumn, 45);
     mList->setColumnWidth(TrashColumn, 20);
     mList->verticalHeader()->setDefaultSectionSize(22);
     layout->Add(mList, QRect(8, 127, 340, 270), A::Left | A::Top);
@@ -233,7 +233,7 @@ void cc_MyResources::RefreshMyResourcesListbox()
         auto* existsCell = new QTableWidgetItem;
         existsCell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         existsCell->setData(FileTagRole, !file.isEmpty() && (info.exists() || info.isSymLink()));
-        mList->setItem(row, ExistsColumn, existsCell);
+        mList->setItem(row, FileExistsColumn, existsCell);
         auto* noteCell = new QTableWidgetItem;
         noteCell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
         noteCell->setData(FileTagRole, records->Text(QStringLiteral("Note")));
@@ -266,7 +266,7 @@ bool cc_MyResources::MyResourcesAddNew(qint64 topicId, const QString& item)
         return true;
     }
     try {
-        Main().Execute(QStringLiteral("INSERT INTO ud.UserDataMyResources(Topic_fID, ResourceName) VALUES(?, ?)"),
+        ResourcesDatabase().Execute(QStringLiteral("INSERT INTO ud.UserDataMyResources(Topic_fID, ResourceName) VALUES(?, ?)"),
                        {topicId, name});
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
@@ -306,10 +306,10 @@ void cc_MyResources::MyResourcesListBox_MouseUp(int x, int y)
     const qint64 id = mList->RowTag(row).toLongLong();
     bool fileStillNamed = true;
     try {
-        Sqlite::Transaction transaction(Main());
-        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataMyResources WHERE Resource_ID = ?"), {id});
+        Sqlite::Transaction transaction(ResourcesDatabase());
+        ResourcesDatabase().Execute(QStringLiteral("DELETE FROM ud.UserDataMyResources WHERE Resource_ID = ?"), {id});
         // Several rows may name one copy; it goes with the last of them.
-        auto others = Main().Select(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataMyResources WHERE ResourceName = ?"), {name});
+        auto others = ResourcesDatabase().Select(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataMyResources WHERE ResourceName = ?"), {name});
         fileStillNamed = others->Rows().at(0).at(0).toLongLong() > 0;
         transaction.Commit();
     } catch (const DatabaseError& error) {
@@ -345,9 +345,9 @@ bool cc_MyResources::MyResourcesListBox_DragReorderRows(int newPosition, int)
     names.move(oldPosition, newPosition);
     notes.move(oldPosition, newPosition);
     try {
-        Sqlite::Transaction transaction(Main());
+        Sqlite::Transaction transaction(ResourcesDatabase());
         for (int j = 0; j < rows; ++j)
-            Main().Execute(QStringLiteral("UPDATE ud.UserDataMyResources SET ResourceName = ?, Note = ? WHERE Resource_ID = ?"),
+            ResourcesDatabase().Execute(QStringLiteral("UPDATE ud.UserDataMyResources SET ResourceName = ?, Note = ? WHERE Resource_ID = ?"),
                            {names[j], notes[j], ids[j]});
         transaction.Commit();
     } catch (const DatabaseError& error) {
@@ -374,20 +374,20 @@ void cc_MyResources::MyResourcesNotesTextArea_TextChanged()
 
 void cc_MyResources::MyResourcesListBox_PostOpen()
 {
-    if (QTableWidgetItem* header = mList->horizontalHeaderItem(ExistsColumn))
+    if (QTableWidgetItem* header = mList->horizontalHeaderItem(FileExistsColumn))
         header->setTextAlignment(Qt::AlignCenter);
 }
 
 bool cc_MyResources::MyResourcesListBox_PreCellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
-    if (row < 0 || row >= mList->rowCount() || column != ExistsColumn)
+    if (row < 0 || row >= mList->rowCount() || column != FileExistsColumn)
         return false;
-    const bool exists = mList->item(row, ExistsColumn)->data(FileTagRole).toBool();
+    const bool exists = mList->item(row, FileExistsColumn)->data(FileTagRole).toBool();
     g.setPen(Module_Global::DIstinctColor(exists ? 10 : 6));
     const QString mark = exists ? QStringLiteral("\u2713") : QStringLiteral("\u2718");
     // Centred in the column, on the text's baseline.
     const int width = QFontMetrics(g.font()).horizontalAdvance(mark);
-    g.drawText(QPoint(std::max(x, (mList->columnWidth(ExistsColumn) - width) / 2), y + QFontMetrics(g.font()).ascent() / 2), mark);
+    g.drawText(QPoint(std::max(x, (mList->columnWidth(FileExistsColumn) - width) / 2), y + QFontMetrics(g.font()).ascent() / 2), mark);
     return true;
 }
 

@@ -52,7 +52,7 @@ constexpr int NumberColumn = 0, OpenRecordColumn = 1, RecordNameColumn = 2, Remo
 
 const QString kCollectionTypePreference = QStringLiteral("selectedTutorsCornerCollectionType");
 
-Sqlite::Connection& Main()
+Sqlite::Connection& TutorsDatabase()
 {
     if (!Module_Database::MainDatabase)
         throw NilObjectError(QStringLiteral("The database is not open"));
@@ -620,7 +620,7 @@ void cc_TutorsCorner::RefreshTutorsCornerAddListbox()
                                       + QStringLiteral(",invisible,trash"));
     std::unique_ptr<Sqlite::RecordSet> records;
     try {
-        records = Main().Select(QStringLiteral("SELECT TutorRecord_ID, FileName, FilePath, Comment FROM ud.UserDataTutorRecords "
+        records = TutorsDatabase().Select(QStringLiteral("SELECT TutorRecord_ID, FileName, FilePath, Comment FROM ud.UserDataTutorRecords "
                                                "WHERE Topic_fID = ? AND TutorRecordType_fID = ? ORDER BY TutorRecord_ID"),
                                 {SelectedTutorsCornerTopic, SelectedTutorsCornerRecordType});
     } catch (const DatabaseError& error) {
@@ -733,9 +733,9 @@ void cc_TutorsCorner::TutorsCornerAddEditableListBox_ButtonCellClicked(int row, 
                                              false, QString()))
             return;
         try {
-            Sqlite::Transaction transaction(Main());
-            Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollectionRecords WHERE TutorRecord_fID = ?"), {recordId});
-            Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorRecords WHERE TutorRecord_ID = ?"), {recordId});
+            Sqlite::Transaction transaction(TutorsDatabase());
+            TutorsDatabase().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollectionRecords WHERE TutorRecord_fID = ?"), {recordId});
+            TutorsDatabase().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorRecords WHERE TutorRecord_ID = ?"), {recordId});
             transaction.Commit();
         } catch (const DatabaseError& error) {
             Module_ErrorHandling::LogReport(error);
@@ -868,7 +868,7 @@ void cc_TutorsCorner::FindMissingTutorRecordFile(qint64 recordId)
 {
     std::unique_ptr<Sqlite::RecordSet> record;
     try {
-        record = Main().Select(QStringLiteral("SELECT FileName, FilePath FROM ud.UserDataTutorRecords WHERE TutorRecord_ID = ?"),
+        record = TutorsDatabase().Select(QStringLiteral("SELECT FileName, FilePath FROM ud.UserDataTutorRecords WHERE TutorRecord_ID = ?"),
                                {recordId});
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
@@ -903,7 +903,7 @@ void cc_TutorsCorner::FindMissingTutorRecordFile(qint64 recordId)
         const QString prefix = oldFolder + QDir::separator();
         std::unique_ptr<Sqlite::RecordSet> candidates;
         try {
-            candidates = Main().Select(QStringLiteral("SELECT TutorRecord_ID, FileName, FilePath FROM ud.UserDataTutorRecords "
+            candidates = TutorsDatabase().Select(QStringLiteral("SELECT TutorRecord_ID, FileName, FilePath FROM ud.UserDataTutorRecords "
                                                       "WHERE substr(FilePath, 1, length(?)) = ? ORDER BY TutorRecord_ID"),
                                        // SQLite measures both sides in characters (an emoji is one), as it cuts.
                                        {prefix, prefix});
@@ -950,7 +950,7 @@ void cc_TutorsCorner::RefreshTutorsCornerCollectionsListbox()
         records = Module_Database::SelectRecordset(sql);
     } else {
         try {
-            records = Main().Select(sql, {static_cast<qint64>(filter.toDouble())});
+            records = TutorsDatabase().Select(sql, {static_cast<qint64>(filter.toDouble())});
         } catch (const DatabaseError& error) {
             Module_ErrorHandling::LogReport(error, QString());
         }
@@ -1032,10 +1032,10 @@ void cc_TutorsCorner::TutorsCornerCollectionsEditableListBox_ButtonCellClicked(i
     if (Platform::TheDialogs().MessageDialog(spec) != DialogButton::Action)
         return;
     try {
-        Sqlite::Transaction transaction(Main());
-        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollectionRecords AS udtcr WHERE TutorCollection_fID = ?"),
+        Sqlite::Transaction transaction(TutorsDatabase());
+        TutorsDatabase().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollectionRecords AS udtcr WHERE TutorCollection_fID = ?"),
                        {collectionId});
-        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollections WHERE TutorCollection_ID = ?"), {collectionId});
+        TutorsDatabase().Execute(QStringLiteral("DELETE FROM ud.UserDataTutorCollections WHERE TutorCollection_ID = ?"), {collectionId});
         transaction.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);

@@ -30,8 +30,8 @@ const QColor PaperStatisticsWindow::PassedOverallColor = DIstinctColor(DistinctC
 
 namespace {
 
-constexpr int DesignWidth = 900;
-constexpr int DesignHeight = 600;
+constexpr int StatisticsWidth = 900;
+constexpr int StatisticsHeight = 600;
 constexpr int AxisWidth = 160;
 constexpr int AxisHeight = 355;
 // The scrolling canvas starts this far below the axes' tops.
@@ -41,8 +41,8 @@ constexpr int ScrollBarHeight = 15;
 // Room below the plot: the divider and the table.
 constexpr int BelowPlot = PaperStatisticsWindow::mDividerHeight + PaperStatisticsWindow::mRowHeight * PaperStatisticsWindow::RowCount;
 
-const QColor kOddRow(0xF3, 0xF6, 0xFA);
-const QColor kSeparator(0xCC, 0xCC, 0xCC);
+const QColor kStatisticsOddRow(0xF3, 0xF6, 0xFA);
+const QColor kStatisticsSeparator(0xCC, 0xCC, 0xCC);
 const QColor kLegendText(0x33, 0x33, 0x33);
 
 QFont SystemFont(int pixels, bool bold)
@@ -84,8 +84,8 @@ PaperStatisticsWindow::PaperStatisticsWindow(QWidget* parent)
     setObjectName(QStringLiteral("PaperStatisticsWindow"));
     setWindowTitle(QStringLiteral("Paper Statistics"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(DesignWidth, DesignHeight);
-    setMaximumSize(32000, DesignHeight);
+    setMinimumSize(StatisticsWidth, StatisticsHeight);
+    setMaximumSize(32000, StatisticsHeight);
 
     mLeftCanvas = new PaperCanvas(this);
     mLeftCanvas->setObjectName(QStringLiteral("LeftCanvas"));
@@ -103,7 +103,7 @@ PaperStatisticsWindow::PaperStatisticsWindow(QWidget* parent)
 
     mRightCanvas = new PaperCanvas(this);
     mRightCanvas->setObjectName(QStringLiteral("RightCanvas"));
-    mRightCanvas->setGeometry(DesignWidth - AxisWidth, 0, AxisWidth, AxisHeight);
+    mRightCanvas->setGeometry(StatisticsWidth - AxisWidth, 0, AxisWidth, AxisHeight);
     mRightCanvas->Paint = [this](QPainter& g, const QRect&) { RightCanvas_Paint(g); };
 
     mScrollBar = new QScrollBar(Qt::Horizontal, this);
@@ -122,7 +122,7 @@ PaperStatisticsWindow::PaperStatisticsWindow(QWidget* parent)
         label->setGeometry(0, row.top, 150, mRowHeight);
         mTableLabels[row.index] = label;
     }
-    resize(DesignWidth, DesignHeight);
+    resize(StatisticsWidth, StatisticsHeight);
     // A hidden window gets its resize event only when shown; the load draws before that.
     LayoutControls();
 }
@@ -368,10 +368,10 @@ QImage PaperStatisticsWindow::RenderChart(qreal pixelRatio) const
     g.setFont(SystemFont(12, false));
     for (int row = 1; row <= RowCount; ++row) {
         const double top = plot + mDividerHeight + mRowHeight * (row - 1);
-        g.fillRect(QRectF(0, top, width, mRowHeight), row % 2 == 1 ? kOddRow : QColor(Qt::white));
+        g.fillRect(QRectF(0, top, width, mRowHeight), row % 2 == 1 ? kStatisticsOddRow : QColor(Qt::white));
         for (int paper = 0; paper < papers; ++paper) {
             const double left = mColumnWidth * paper;
-            g.setPen(QPen(kSeparator, 1));
+            g.setPen(QPen(kStatisticsSeparator, 1));
             g.drawLine(QPointF(left, top), QPointF(left, top + mRowHeight - 1));
             const QString text = TableText(row, paper);
             if (text.isEmpty())
@@ -398,7 +398,7 @@ void PaperStatisticsWindow::ScrollingCanvas_Paint(QPainter& g, const QRect& dirt
     if (shown <= 0)
         return;
     g.fillRect(QRectF(0, 0, shown, plot), Qt::white);
-    g.setPen(QPen(kSeparator, 1));
+    g.setPen(QPen(kStatisticsSeparator, 1));
     for (int line = 0; line <= 4; ++line) {
         const double y = std::min(line * plot / 4, plot - 1);
         g.drawLine(QPointF(0, y), QPointF(shown, y));

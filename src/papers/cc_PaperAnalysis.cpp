@@ -16,9 +16,9 @@
 using Module_Test::PaperPoolEnum;
 
 namespace {
-constexpr int DesignWidth = 1110;
-constexpr int DesignHeight = 660;
-constexpr int HeaderHeight = 45;
+constexpr int AnalysisWidth = 1110;
+constexpr int AnalysisHeight = 660;
+constexpr int AnalysisHeaderHeight = 45;
 constexpr int FooterHeight = 35;
 } // namespace
 
@@ -32,12 +32,12 @@ cc_PaperAnalysis::cc_PaperAnalysis(QWidget* parent) : QWidget(parent)
     mHome = new HomeNavButton(mHeader);
     mHome->setObjectName(QStringLiteral("PaperAnalysisHomeNavButton"));
     mHome->ID = QStringLiteral("0");
-    mHome->setGeometry(0, 0, HeaderHeight, HeaderHeight);
+    mHome->setGeometry(0, 0, AnalysisHeaderHeight, AnalysisHeaderHeight);
     mScroll = new PaperAnalysisListboxCanvasContainer(this);
     mScroll->setObjectName(QStringLiteral("PaperAnalysisScrollContainer"));
     mFooter = new HeaderFooterCanvas(this);
     mFooter->setObjectName(QStringLiteral("PaperAnalysisFooterCanvas"));
-    resize(DesignWidth, DesignHeight);
+    resize(AnalysisWidth, AnalysisHeight);
 }
 
 void cc_PaperAnalysis::resizeEvent(QResizeEvent* event)
@@ -45,8 +45,8 @@ void cc_PaperAnalysis::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    mHeader->setGeometry(0, 0, w, HeaderHeight);
-    mScroll->setGeometry(0, HeaderHeight, w, std::max(h - HeaderHeight - FooterHeight, 0));
+    mHeader->setGeometry(0, 0, w, AnalysisHeaderHeight);
+    mScroll->setGeometry(0, AnalysisHeaderHeight, w, std::max(h - AnalysisHeaderHeight - FooterHeight, 0));
     mFooter->setGeometry(0, h - FooterHeight, w, FooterHeight);
 }
 

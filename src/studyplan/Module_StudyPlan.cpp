@@ -18,7 +18,7 @@ namespace Module_StudyPlan {
 namespace {
 
 const QString kGlobalTable = QStringLiteral("ud.UserDataGlobal");
-const QString kTopicTable = QStringLiteral("ud.UserDataEvent1");
+const QString kPlanTopicTable = QStringLiteral("ud.UserDataEvent1");
 
 // The stored value of a setting; a null QVariant when the query failed or there is none.
 QVariant StoredSetting(const QString& column)
@@ -60,9 +60,9 @@ bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, c
     }
     if (changedValues.empty())
         return true;
-    if (!Module_Database::UpdateMainDatabasePrepared(kTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
+    if (!Module_Database::UpdateMainDatabasePrepared(kPlanTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
         return false;
-    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kTopicTable, column, changedValues,
+    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kPlanTopicTable, column, changedValues,
                                                                                  QStringLiteral("UUID"), changedKeys),
                                       QStringLiteral("Update ud.UserDataEvent1 ") + column);
     return true;

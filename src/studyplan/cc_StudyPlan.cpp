@@ -151,7 +151,7 @@ void AlignDateColumns(EditableListBox& list, bool right)
                 cell->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
-int SelectedRow(const EditableListBox& list)
+int SelectedPlanRow(const EditableListBox& list)
 {
     const QModelIndexList rows = list.selectionModel() ? list.selectionModel()->selectedRows() : QModelIndexList();
     return rows.isEmpty() ? -1 : rows.first().row();
@@ -378,7 +378,7 @@ void cc_StudyPlan::BindHandlers()
     });
     // An unselected topic's name is drawn bold in its category's colour.
     mTopicList->PreCellTextPaint = [this](QPainter& g, const QRect& cell, int row, int column, int, int) {
-        if (column != 0 || SelectedRow(*mTopicList) == row)
+        if (column != 0 || SelectedPlanRow(*mTopicList) == row)
             return false;
         DrawCellText(g, cell, *mTopicList, row, column, CategoryColour(mTopicList->CellTag(row, 0).toLongLong()), true);
         return true;
@@ -636,7 +636,7 @@ QColor cc_StudyPlan::CategoryColour(qint64 category)
 void cc_StudyPlan::RefreshStudyPlanListbox(bool store)
 {
     const int scroll = mTopicList->verticalScrollBar()->value();
-    const int selected = SelectedRow(*mTopicList);
+    const int selected = SelectedPlanRow(*mTopicList);
     bool read = false;
     const std::vector<Topic> topics = ReadTopics(&read);
     if (!read)
@@ -742,7 +742,7 @@ void cc_StudyPlan::StudyPlanListBox_PostDragReorderRows(int newRow)
 
 void cc_StudyPlan::StudyPlanShowSelectedEvent()
 {
-    const int row = SelectedRow(*mTopicList);
+    const int row = SelectedPlanRow(*mTopicList);
     QFont font = mSelectedLabel->font();
     QPalette palette = mSelectedLabel->palette();
     UpDownArrows* arrows[] = {mStartWeeksArrows, mStartDaysArrows, mDurationWeeksArrows, mDurationDaysArrows};
@@ -774,7 +774,7 @@ void cc_StudyPlan::StudyPlanSelectedEventStartDateChange(qint64 days) { StepSele
 
 void cc_StudyPlan::StepSelectedTopic(const QString& column, qint64 days)
 {
-    const int row = SelectedRow(*mTopicList);
+    const int row = SelectedPlanRow(*mTopicList);
     if (row < 0)
         return;
     const QString uuid = mTopicList->RowTag(row).toString();

@@ -30,7 +30,7 @@
 #include <memory>
 
 namespace {
-const QString kPageFile = QStringLiteral("StudyNote");
+const QString kStudyNotePage = QStringLiteral("StudyNote");
 const QString kPrintFile = QStringLiteral("PrintedStudyNote");
 } // namespace
 
@@ -108,7 +108,7 @@ void cc_StudyNotes::OpenStudyNote(const QString& topicId, const QString& navigat
     const QString notice = Module_ModalBox::PendingNoticeSN();
     mNoticeInPage = !notice.isEmpty();
     const QString page = Module_StudyNotes::StudyNotePage(Module_StudyNotes::StudyNoteBlocks(topicId), notice);
-    Module_Web::LoadInAppData(*StudyNotesHTMLViewer(), page, Module_Web::TempHTMLFileName(kPageFile));
+    Module_Web::LoadInAppData(*StudyNotesHTMLViewer(), page, Module_Web::TempHTMLFileName(kStudyNotePage));
     RemovePrintViewer();
 }
 
@@ -122,7 +122,7 @@ void cc_StudyNotes::StudyNotesHTMLViewer_PostDocComplete()
         NavigateToConcept.clear();
     }
     viewer->ExecuteJavaScript(QStringLiteral("toggleLinkGoToSection(true);"));
-    if (mNoticeInPage && viewer->CurrentPage(Module_Web::TempHTMLFileName(kPageFile))) {
+    if (mNoticeInPage && viewer->CurrentPage(Module_Web::TempHTMLFileName(kStudyNotePage))) {
         mNoticeInPage = false;
         Module_ModalBox::NoticeSNShown();
     }

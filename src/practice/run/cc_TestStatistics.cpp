@@ -34,7 +34,7 @@ constexpr int DesignWidth = 1180;
 constexpr int DesignHeight = 660;
 
 // The selected row; -1 when none (a deleted row leaves a current row but no selection).
-int SelectedRow(const EditableListBox& list)
+int SelectedStatisticsRow(const EditableListBox& list)
 {
     return list.selectionModel() && list.selectionModel()->hasSelection() ? list.currentRow() : -1;
 }
@@ -132,7 +132,7 @@ bool cc_TestStatistics::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mChart && event->type() == QEvent::Paint) {
         QPainter g(mChart);
-        TestStatistics::PaintChart(g, mChart->size(), mSegments->SelectedSegment(), *mChart, mList->rowCount(), SelectedRow(*mList));
+        TestStatistics::PaintChart(g, mChart->size(), mSegments->SelectedSegment(), *mChart, mList->rowCount(), SelectedStatisticsRow(*mList));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -215,7 +215,7 @@ void cc_TestStatistics::RefreshTestStatsListbox(int kind)
 
 void cc_TestStatistics::RefreshTestStatsAutoFocusHTMLViewer()
 {
-    const int row = SelectedRow(*mList);
+    const int row = SelectedStatisticsRow(*mList);
     if (row < 0) {
         Module_Web::ShowMessage(*mViewer, QStringLiteral("<p>Select a test from the list on the left to view it</p>"));
         mTestRowSet.reset();
@@ -246,7 +246,7 @@ void cc_TestStatistics::TestStatsAutoFocusHTMLViewer_PostDocComplete()
     if (!mViewer->CurrentPage(QStringLiteral("TempTestStats.html")))
         return;
     // A paper's review shows its answers without counting them as a test's.
-    const int row = SelectedRow(*mList);
+    const int row = SelectedStatisticsRow(*mList);
     const bool paper = mSegments->SelectedSegment() == 1 && row >= 0 && mList->item(row, 0) &&
                        mList->item(row, 0)->text().contains(QStringLiteral("📄"));
     mViewer->ExecuteJavaScript(paper ? QStringLiteral("endTest(true);") : QStringLiteral("endTest();"));
@@ -254,7 +254,7 @@ void cc_TestStatistics::TestStatsAutoFocusHTMLViewer_PostDocComplete()
 
 bool cc_TestStatistics::TestStatsListbox_PreCellTextPaint(QPainter& g, const QRect& cell, int row, int column, int x, int)
 {
-    if (row < 0 || row >= mList->rowCount() || row == SelectedRow(*mList) || column != mList->AllPurposeVariantProperty.toInt())
+    if (row < 0 || row >= mList->rowCount() || row == SelectedStatisticsRow(*mList) || column != mList->AllPurposeVariantProperty.toInt())
         return false;
     const QTableWidgetItem* item = mList->item(row, column);
     if (!item)
@@ -285,7 +285,7 @@ void cc_TestStatistics::DeleteTest(int row)
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
-    const bool wasSelected = SelectedRow(*mList) == row;
+    const bool wasSelected = SelectedStatisticsRow(*mList) == row;
     mList->removeRow(row);
     if (wasSelected) {
         // Nothing is selected after the test under review went.
@@ -320,7 +320,7 @@ void cc_TestStatistics::ExportTestButton_PostClick()
     const int segment = mSegments->SelectedSegment();
     if (segment != 0 && segment != 1)
         return;
-    const int row = SelectedRow(*mList);
+    const int row = SelectedStatisticsRow(*mList);
     if (!mTestRowSet || row < 0 || !mList->item(row, 0)) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Select a test from the list to export it."));
         return;
