@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace CalendarRunCodes;
-
 // The calendar shows three years from its first week.
 constexpr int kCalendarDays = 1092;
 constexpr int kRowHeight = 45;
@@ -49,6 +47,7 @@ bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 // One bar: a band 12 high whose top is at `top`, with round caps where the run code says.
 void DrawBar(QPainter& g, int runCode, double top, int w)
 {
+    using namespace CalendarRunCodes;
     g.setPen(Qt::NoPen);
     const bool startCap = runCode == First || runCode == Single || runCode == Exam;
     const bool endCap = runCode == Last || runCode == SecondLast || runCode == Single || runCode == Exam;
@@ -65,6 +64,7 @@ void DrawBar(QPainter& g, int runCode, double top, int w)
 // second day, so a two-day name reads across both cells.
 void DrawBarLabel(QPainter& g, const QString& label, int runCode, double baseline, int w)
 {
+    using namespace CalendarRunCodes;
     if (runCode == First || runCode == Single || runCode == Exam)
         g.drawText(QPointF(5, baseline), label);
     else if (runCode == Second || runCode == SecondLast)
@@ -123,6 +123,7 @@ QColor CalendarTopicColour(int position)
 
 std::vector<CalendarWeek> BuildCalendarWeeks(const std::vector<CalendarRecord>& records, const QDate& examDay)
 {
+    using namespace CalendarRunCodes;
     std::vector<CalendarWeek> weeks;
     weeks.reserve(records.size() / 7 + 1);
     int column = 7;   // 7: the next day opens a new row
@@ -300,11 +301,11 @@ void WeekRowList::PaintCell(QPainter& g, QSize cell, int row, int column) const
         DrawBarLabel(g, day.topic, day.topicRun, h / 2.0 + 4, w);
     }
     if (!day.event.isEmpty()) {
-        g.setBrush(day.eventRun == Exam ? kRed : kEventBar);
+        g.setBrush(day.eventRun == CalendarRunCodes::Exam ? kRed : kEventBar);
         DrawBar(g, day.eventRun, 2.0 * h / 3.0, w);
         g.setFont(CalendarFont(10, true));
-        g.setPen(day.eventRun == Exam ? QColor(Qt::white) : QColor(Qt::black));
-        if (day.eventRun == Exam)
+        g.setPen(day.eventRun == CalendarRunCodes::Exam ? QColor(Qt::white) : QColor(Qt::black));
+        if (day.eventRun == CalendarRunCodes::Exam)
             DrawWholeLabel(g, day.event, 2.0 * h / 3.0 + 10, w);
         else
             DrawBarLabel(g, day.event, day.eventRun, 2.0 * h / 3.0 + 10, w);
