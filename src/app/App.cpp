@@ -31,6 +31,8 @@
 #include "platform/Sqlite.h"
 #include "platform/Termination.h"
 #include "selfupdate/Tide.h"
+#include "settings/cc_AccountSettings.h"
+#include "settings/cc_ResourcesFolder.h"
 #include "store/Module_Database.h"
 #include "store/StoreRecovery.h"
 #include "sync/Module_Synchronisation.h"
@@ -527,6 +529,9 @@ bool App::SetFontSizeAction(const QString& sizeName)
 bool App::SetAutomatedBackupAction(bool on)
 {
     Module_Database::SetAutomatedBackupOn(on);
+    // The switch of the resources-folder settings tab follows when that tab is on show.
+    if (auto* tab = cc_AccountSettings::ShownSection<cc_ResourcesFolder>())
+        tab->ToggleAutomatedBackup(on);
     return true;
 }
 

@@ -9,6 +9,9 @@
 #include "papers/DBGroupsClass.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "controls/ProgramPopupMenu.h"
+#include "settings/cc_AccountSettings.h"
+#include "settings/cc_ModelAnswers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +101,9 @@ bool OpenPDFsExternal()
 void SetOpenPDFsExternal(bool external)
 {
     Module_Preferences::Store().Set(QStringLiteral("OpenPDFsExternal"), external ? QStringLiteral("True") : QStringLiteral("False"));
-    // The model-answers settings tab follows when it is on show; it arrives with the settings pages.
+    // The model-answers settings tab, when it is on show, follows without taking it for a choice.
+    if (auto* tab = cc_AccountSettings::ShownSection<cc_ModelAnswers>())
+        tab->AccountSettingsPDFPopupMenu()->SetListIndexOnly(external ? 1 : 0);
 }
 
 } // namespace Module_Global

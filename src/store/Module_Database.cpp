@@ -14,12 +14,15 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
+#include "settings/cc_AccountSettings.h"
+#include "settings/cc_ResourcesFolder.h"
 #include "store/StoreRecovery.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
 #include <unordered_set>
@@ -603,6 +606,8 @@ bool BackupUserData(bool showResult)
         const QString display = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + locale.toString(now.time(), QStringLiteral("HH:mm:ss"));
         Module_Preferences::Store().Set(QStringLiteral("LatestBackup"), display);
+        if (auto* tab = cc_AccountSettings::ShownSection<cc_ResourcesFolder>())
+            tab->lbl_BackupDate()->setText(QStringLiteral("Latest backup: ") + display);
 
         // The backup just written always stays, even when a clock set back gives it a name
         // older than the others: it is one of the ten, with the nine newest of the rest.

@@ -83,6 +83,16 @@ void SegmentedButton::FitSegmentsToCaptions(int maxWidth)
     resize(std::accumulate(widths.begin(), widths.end(), 0), height());
 }
 
+void SegmentedButton::FitSegmentsToWidth(int width)
+{
+    const int count = SegmentCount();
+    if (count == 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        mSegments[i]->setFixedWidth(width / count + (i < width % count ? 1 : 0));
+    resize(width, height());
+}
+
 void SegmentedButton::SetSegmentCaption(int index, const QString& caption)
 {
     if (index >= 0 && index < SegmentCount())

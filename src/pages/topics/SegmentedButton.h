@@ -27,6 +27,8 @@ public:
     // every segment gives up the same number of pixels, so the spare room round the captions
     // goes first and no caption loses more than another.
     void FitSegmentsToCaptions(int maxWidth = QWIDGETSIZE_MAX);
+    // The segments share `width` evenly, the first ones a pixel wider while pixels are left.
+    void FitSegmentsToWidth(int width);
     void SetSegmentCaption(int index, const QString& caption);
     // Momentary segments act like buttons: a press is heard but nothing stays selected.
     void SetMomentary(bool momentary);
