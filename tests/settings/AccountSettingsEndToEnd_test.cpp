@@ -15,6 +15,7 @@
 #include "controls/HomeNavButton.h"
 #include "controls/IconCaptionNavButton.h"
 #include "controls/IconNavButton.h"
+#include "controls/ProgramPopupMenu.h"
 #include "controls/TitleNavButton.h"
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/StudyReminders.h"
@@ -26,6 +27,7 @@
 #include "platform/Clock.h"
 #include "settings/cc_Account.h"
 #include "settings/cc_AccountSettings.h"
+#include "settings/cc_ModelAnswers.h"
 #include "settings/cc_ResourcesFolder.h"
 #include "support/PageTestSupport.h"
 #include "themes/Module_Themes.h"
@@ -181,7 +183,7 @@ TEST_F(AccountSettingsEndToEndTest, ANicknameTypedInTheAccountTabIsHeardInTheRem
     EXPECT_TRUE(speech->spoken[0].contains(QStringLiteral("Dr Ann <b>"))) << speech->spoken[0].toStdString();
 }
 
-TEST_F(AccountSettingsEndToEndTest, TheAutomatedBackupMenuItemsMoveTheSwitchOfTheTabShown)
+TEST_F(AccountSettingsEndToEndTest, TheAutomatedBackupAndPDFMenuItemsMoveTheTabShown)
 {
     Open();
     OpenFromTheTile();
@@ -214,6 +216,18 @@ TEST_F(AccountSettingsEndToEndTest, TheAutomatedBackupMenuItemsMoveTheSwitchOfTh
     EXPECT_EQ(Prefs().Text(QStringLiteral("AutomatedBackup")), QStringLiteral("On"));
     ClickSegment(2);
     EXPECT_EQ(ShownTab<cc_ResourcesFolder>()->btn_BackupIcon()->IconMask, icontoggleon());
+
+    // The PDF items move the choice of the model-answers tab the same way.
+    ClickSegment(3);
+    ProgramPopupMenu& pdfs = *ShownTab<cc_ModelAnswers>()->AccountSettingsPDFPopupMenu();
+    int changes = 0;
+    QObject::connect(&pdfs, &ProgramPopupMenu::ChangeTriggered, [&changes] { ++changes; });
+    TheMainMenuBar()->Entry(QStringLiteral("OpenPDFsExternallyItem"))->trigger();
+    EXPECT_EQ(pdfs.currentText(), QStringLiteral("Externally"));
+    TheMainMenuBar()->Entry(QStringLiteral("OpenPDFsInternallyItem"))->trigger();
+    EXPECT_EQ(pdfs.currentText(), QStringLiteral("Internally"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Prefs().Text(QStringLiteral("OpenPDFsExternal")), QStringLiteral("False"));
 }
 
 TEST_F(AccountSettingsEndToEndTest, AMovedResourcesFolderIsWhereTheProgramFindsTheUsersFilesAfterARestart)
