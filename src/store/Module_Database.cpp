@@ -63,6 +63,9 @@ void RemoveWithJournal(const QString& path)
     RemoveWriteAheadLog(path);
 }
 
+// Beside the question bank while its user-data rows may need realigning.
+QString RealignmentMarker() { return MainDatabaseFile + QStringLiteral(".realign"); }
+
 } // namespace
 
 void RemoveWriteAheadLog(const QString& path)
@@ -331,6 +334,8 @@ bool AttachUserDataDatabase()
         const auto mode = Main().Select(QStringLiteral("PRAGMA ud.journal_mode = WAL"));
         if (!mode->EndOfFile() && mode->Field(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
             Main().Execute(QStringLiteral("PRAGMA ud.synchronous = NORMAL"));
+        if (QFileInfo::exists(RealignmentMarker()) && ResyncUserData(false))
+            SetUserDataRealignmentPending(false);
         return true;
     } catch (const DatabaseError& error) {
         ShowMessage(QStringLiteral("Error. Unable to attach User Data."));
@@ -658,6 +663,20 @@ bool IsUserDataFile(const QString& path)
 }
 
 // ---- Realignment ----
+
+void SetUserDataRealignmentPending(bool pending)
+{
+    if (MainDatabaseFile.isEmpty())
+        return;
+    if (!pending) {
+        QFile::remove(RealignmentMarker());
+        return;
+    }
+    // Without the mark the write still goes ahead; only a crash in it would go unnoticed.
+    QFile marker(RealignmentMarker());
+    if (marker.open(QIODevice::WriteOnly))
+        marker.close();
+}
 
 bool ResyncUserData(bool showResult)
 {

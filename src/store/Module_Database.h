@@ -40,6 +40,8 @@ bool CreateUserDataDatabase();
 bool BuildUserDataStore(const QString& path);
 bool CreateUserDataSchema();
 bool EncryptUserDataDatabase();
+// Attaches the user data and, when a content update may have stopped between the two files'
+// commits, realigns its rows with the question bank.
 bool AttachUserDataDatabase();
 void UpdateMainDatabaseProgramVersions();
 bool MainDatabaseIsOpen();
@@ -93,6 +95,10 @@ void RemoveWriteAheadLog(const QString& path);
 // holding the user-data tables.
 bool IsUserDataFile(const QString& path);
 bool ResyncUserData(bool showResult);
+// A write to both files (new question-bank records with their user-data rows) is atomic in
+// each file but not across the two: it is marked pending before it begins and cleared once the
+// rows are realigned, so that an opening after a crash realigns them.
+void SetUserDataRealignmentPending(bool pending);
 
 // Local date and time as 14 digits, for file names.
 QString FileTimeStamp();

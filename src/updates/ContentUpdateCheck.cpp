@@ -110,6 +110,7 @@ struct ReplyState {
     bool contentChanged = false;      // short-answer content: the lookups must be rebuilt
     bool anythingCommitted = false;   // any section committed: lookups and colours follow it
     bool userDataRowsAdded = false;
+    bool realignmentPending = false;  // marked before the bank's and the user data's rows are written
     qint64 newRecordPackageCount = 0;
     QString releaseDate, releaseNotes;
     qint64 serverLastEditedPackage = 0, editedPackageLimit = 0;
@@ -212,6 +213,8 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
     };
     QStringList lines;
     bool saqsAdded = false;
+    SetUserDataRealignmentPending(true);
+    state.realignmentPending = true;
     Sqlite::Transaction transaction(Bank());
     for (const UserDataTable& entry : tables) {
         const QString table = QString::fromLatin1(entry.table);
@@ -437,13 +440,14 @@ void MCQCorrections(const QJsonObject& reply, ReplyState& state)
     state.anythingCommitted = true;
 }
 
-// What committed content needs afterwards: the user-data rows realigned (a crash between the
-// two files' commits may have lost some), the lookups rebuilt (the SAQ keyword glossary with
-// them) and the topic colours reloaded.
+// What committed content needs afterwards: the user-data rows realigned with the bank (the
+// user data's log commits before the bank's journal, so a crash between the two leaves rows
+// for records the bank lost; while the mark stays, the next opening realigns them), the
+// lookups rebuilt (the SAQ keyword glossary with them) and the topic colours reloaded.
 void AfterCommittedContent(const ReplyState& state)
 {
-    if (state.userDataRowsAdded)
-        ResyncUserData(false);
+    if ((state.userDataRowsAdded || state.realignmentPending) && ResyncUserData(false))
+        SetUserDataRealignmentPending(false);
     if (!state.anythingCommitted)
         return;
     Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: RefreshLoadResourcesThread called"));

@@ -71,23 +71,7 @@ protected:
         Module_Database::MainDatabaseGetUpdates(kind, showResult);
     }
 
-    // A row for every written column of `table`, with `id` in its key column.
-    QJsonObject RowFor(const QString& table, qint64 id)
-    {
-        const QVariantMap schema = Module_Database::TableSchemaDictionary(Bank(), table);
-        const QString key = schema.value(QStringLiteral("primarykey")).toString();
-        QJsonObject row;
-        const QVariantMap types = schema.value(QStringLiteral("datatypes")).toMap();
-        for (auto type = types.begin(); type != types.end(); ++type) {
-            if (type.key() == key)
-                row.insert(type.key(), id);
-            else if (type.value().toString() == QLatin1String("s"))
-                row.insert(type.key(), QStringLiteral("new %1 %2").arg(type.key()).arg(id));
-            else
-                row.insert(type.key(), 1);
-        }
-        return row;
-    }
+    QJsonObject RowFor(const QString& table, qint64 id) { return NewRecordRow(Bank(), table, id); }
     qint64 NextId(const QString& table, const QString& key)
     {
         return Number(QStringLiteral("SELECT MAX(%1) + 1000 AS v FROM %2").arg(key, table));
@@ -180,6 +164,9 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         {"closed port, from the menu", [&] { pointAt(closed); }, true, QStringLiteral("An error occured. Error Code: -1009. ")},
         {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
         {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occured. Error Code: ")},
+        {"a 50 MB reply that is no JSON", [&] { StandInReply reply; reply.hugeBytes = 50 * 1024 * 1024;
+                                                server.SetReply(UpdatePath, reply); }, true,
+         QStringLiteral("Update failed. There was an error with the data received from the server.")},
         {"body cut short", [&] { StandInReply reply; reply.body = QByteArray(4000, '{'); reply.cutAfter = 100;
                                  server.SetReply(UpdatePath, reply); }, true, QStringLiteral("An error occured. Error Code: ")},
     };
@@ -500,6 +487,41 @@ TEST_F(ContentUpdateTest, TheBackgroundCheckIsSilentOfflineAndBehindAnUntrustedC
     EXPECT_EQ(Text(QStringLiteral("SELECT Reason AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QStringLiteral("bg"));
     EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("1 MCQ update added"));
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+}
+
+TEST_F(ContentUpdateTest, AnExpiredCertificateKeepsTheDailyCheckSilentAndTellsTheMenuCheckWhy)
+{
+    // The certificate is signed by the trusted authority but expired: the reply behind it,
+    // which would bring a new objective, is never read.
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    Answer(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+                       {QStringLiteral("newrecordpackages"), QJsonArray{Package(11)}},
+                       {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}}});
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, server.ExpiredUrl(UpdatePath).toString());
+    const QString before = Snapshot();
+
+    bool done = false;
+    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { done = true; });
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_EQ(Snapshot(), before);
+
+    Update(UpdateEnum::globalupdate, true);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("certificate has expired"), Qt::CaseInsensitive))
+        << dialogs->messageBoxes[0].toStdString();
+    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("date and time"))) << dialogs->messageBoxes[0].toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"ModalURLConnectionWindow"});
+
+    // The same server with a good certificate brings the update.
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
+    dialogs->messageBoxes.clear();
+    ExpectRequestWindow();
+    ExpectNoticeWindow();
+    Module_Database::MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
 }
 
 } // namespace

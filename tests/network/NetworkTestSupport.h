@@ -8,6 +8,7 @@
 #include "support/TarnwickTest.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 inline void OpenBankCopy(const QString& folder)
@@ -20,6 +21,24 @@ inline void OpenBankCopy(const QString& folder)
     const QString userData = folder + QStringLiteral("/UserData.db");
     ASSERT_TRUE(Module_Database::BuildUserDataStore(userData));
     Module_Database::MainDatabase->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
+}
+
+// A new-record row for every written column of `table`, with `id` in its key column.
+inline QJsonObject NewRecordRow(Sqlite::Connection& bank, const QString& table, qint64 id)
+{
+    const QVariantMap schema = Module_Database::TableSchemaDictionary(bank, table);
+    const QString key = schema.value(QStringLiteral("primarykey")).toString();
+    const QVariantMap types = schema.value(QStringLiteral("datatypes")).toMap();
+    QJsonObject row;
+    for (auto type = types.begin(); type != types.end(); ++type) {
+        if (type.key() == key)
+            row.insert(type.key(), id);
+        else if (type.value().toString() == QLatin1String("s"))
+            row.insert(type.key(), QStringLiteral("new %1 %2").arg(type.key()).arg(id));
+        else
+            row.insert(type.key(), 1);
+    }
+    return row;
 }
 
 // A test with the program's state, the bank copy open, and the stand-in server cleared.
