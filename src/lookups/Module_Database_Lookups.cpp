@@ -456,6 +456,8 @@ std::shared_ptr<const KeywordDictionary> KeywordDict()
     return gKeywordDict;
 }
 
+void ResetKeywordDict() { gKeywordDict.reset(); }
+
 // ---- Helpers ----
 
 QString FormatSeconds(double seconds)

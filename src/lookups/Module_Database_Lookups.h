@@ -74,6 +74,8 @@ extern std::atomic<bool> LoadedTopicDefinitionLookup;
 // ---- SAQ keyword glossary (event-loop thread only, read from MainDatabase) ----
 // Built on the first call of the run; null after a database error (the next call tries again).
 std::shared_ptr<const KeywordDictionary> KeywordDict();
+// Drops the glossary, so that the next call reads the question bank again.
+void ResetKeywordDict();
 
 // The escaped form in which a definition title is searched and stored.
 QString EscapedDefinitionTitle(const QString& title);

@@ -9,10 +9,14 @@
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/Module_Web_Bridge.h"
+#include "lookups/LoadResourcesThread.h"
+#include "lookups/Module_Database_Lookups.h"
 #include "menus/MainMenuBar.h"
+#include "papers/DBGroupsClass.h"
 #include "platform/Sqlite.h"
 #include "support/PageTestSupport.h"
 #include "support/StandInServer.h"
+#include "updates/ContentUpdateCheck.h"
 #include "updates/DownloadWindow.h"
 #include "updates/cc_Download.h"
 
@@ -128,6 +132,75 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
         << desktop->openedFiles[0].toStdString();
     EXPECT_EQ(ReadFile(desktop->openedFiles[0]), answer.body);
     EXPECT_TRUE(desktop->openedURLs.isEmpty());
+}
+
+TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTopicColoursWithoutARestart)
+{
+    OpenProgram();
+    Window();
+    LoadResourcesThread& lookups = LoadResourcesThread::Shared();
+    ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
+    auto& bank = *Module_Database::MainDatabase;
+    const auto text = [](const QString& sql) { return Module_Database::SelectFirstText(sql, QStringLiteral("v")); };
+
+    // What the program shows before: a keyword's meaning, two neighbouring topics' colours and
+    // the definitions it links.
+    const QString word = text(QStringLiteral("SELECT MIN(Word) AS v FROM SAQKeywords"));
+    ASSERT_FALSE(word.isEmpty());
+    ASSERT_TRUE(Module_Database::KeywordDict());
+    const QString newMeaning = QStringLiteral("Corrected by the content update");
+    ASSERT_NE(Module_Database::KeywordDict()->Lookup(word, QString()), newMeaning);
+    const auto topics = bank.Select(QStringLiteral("SELECT Topic_ID, TopicOrder FROM Topics WHERE Category_fID = "
+                                                   "(SELECT MIN(Category_fID) FROM Topics) ORDER BY TopicOrder LIMIT 2"));
+    ASSERT_EQ(topics->RecordCount(), 2);
+    topics->MoveFirst();
+    const qint64 first = topics->Integer(QStringLiteral("Topic_ID")), firstOrder = topics->Integer(QStringLiteral("TopicOrder"));
+    topics->MoveNext();
+    const qint64 second = topics->Integer(QStringLiteral("Topic_ID")), secondOrder = topics->Integer(QStringLiteral("TopicOrder"));
+    ASSERT_TRUE(Module_Global::DBGroups);
+    const QVariant firstColour = Module_Global::DBGroups->TopicColor(first, QStringLiteral("Color"));
+    const QVariant secondColour = Module_Global::DBGroups->TopicColor(second, QStringLiteral("Color"));
+    ASSERT_NE(firstColour, secondColour);
+
+    const auto definition = bank.Select(QStringLiteral("SELECT * FROM Concepts WHERE TypeFlag = 'Definition' LIMIT 1"));
+    ASSERT_EQ(definition->RecordCount(), 1);
+    definition->MoveFirst();
+    QJsonObject newConcept;
+    for (int column = 0; column < definition->FieldCount(); ++column)
+        newConcept.insert(definition->Columns()[column], QJsonValue::fromVariant(definition->Field(column)));
+    const QString newTitle = QStringLiteral("Zentrolytic clearance");
+    newConcept.insert(QStringLiteral("Concept_ID"), text(QStringLiteral("SELECT MAX(Concept_ID) + 1 AS v FROM Concepts")).toLongLong());
+    newConcept.insert(QStringLiteral("ConceptTitle"), newTitle);
+    ASSERT_FALSE(Module_Database::DefinitionIdLookup()->HasKey(newTitle));
+
+    const auto edit = [](qint64 id, const QJsonObject& data) {
+        return QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), id},
+                           {QStringLiteral("Data"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
+    };
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("18 December 2026")},
+                                                                     {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
+                                                                     {QStringLiteral("NewRecordPackage_ID"), 600}}}},
+        {QStringLiteral("Concepts"), QJsonArray{newConcept}},
+        {QStringLiteral("editedrecordpackages"), QJsonArray{
+            edit(70, {{QStringLiteral("tablename"), QStringLiteral("SAQKeywords")}, {QStringLiteral("primarykey"), QStringLiteral("Word")},
+                      {QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("Word"), word}, {QStringLiteral("Meaning"), newMeaning}}}}}),
+            edit(71, {{QStringLiteral("tablename"), QStringLiteral("Topics")}, {QStringLiteral("primarykey"), QStringLiteral("Topic_ID")},
+                      {QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("Topic_ID"), first}, {QStringLiteral("TopicOrder"), secondOrder}},
+                                                          QJsonObject{{QStringLiteral("Topic_ID"), second}, {QStringLiteral("TopicOrder"), firstOrder}}}}})}},
+    };
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), false);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 study note concept added\n2 Study Note edits made"});
+
+    // Seen at once, without a restart.
+    ASSERT_TRUE(Module_Database::KeywordDict());
+    EXPECT_EQ(Module_Database::KeywordDict()->Lookup(word, QString()), newMeaning);
+    EXPECT_EQ(Module_Global::DBGroups->TopicColor(first, QStringLiteral("Color")), secondColour);
+    EXPECT_EQ(Module_Global::DBGroups->TopicColor(second, QStringLiteral("Color")), firstColour);
+    ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
+    ASSERT_TRUE(Module_Database::DefinitionIdLookup());
+    EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(newTitle));
 }
 
 } // namespace
