@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSslError>
 #include <QThread>
 #include <QTimer>
 
@@ -88,6 +89,7 @@ void HttpClient::Send(const HttpRequest& request)
     mResult = HttpResult();
     mReceived = 0;
     mFileFailed = false;
+    mCertificateOutOfDate = false;
     mFile.reset();
     mGeneration = gNextGeneration++;
 
@@ -133,6 +135,11 @@ void HttpClient::Send(const HttpRequest& request)
         else
             Finish(HttpResult::Outcome::Error, HttpResult::RedirectRefused,
                    QStringLiteral("The server sent the request on to an address that is not secure."));
+    });
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            if (error.error() == QSslError::CertificateExpired || error.error() == QSslError::CertificateNotYetValid)
+                mCertificateOutOfDate = true;
     });
     connect(reply, &QNetworkReply::finished, this, [this] { Finish(); });
 
@@ -236,6 +243,10 @@ void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString
             : reply->errorString();
         if (error == QNetworkReply::SslHandshakeFailedError) {
             result.errorCode = HttpResult::CertificateRefused;
+            // Most often this computer's clock is wrong, which the user can mend.
+            if (mCertificateOutOfDate)
+                result.errorMessage = QStringLiteral("The server's certificate has expired or is not yet valid. "
+                                                     "Check that this computer's date and time are right, then try again.");
             // A manager that met a refused certificate keeps failing until its cache is cleared.
             ManagerForThisThread().clearConnectionCache();
         }

@@ -111,5 +111,6 @@ private:
     QTimer* mLimitTimer = nullptr;
     qint64 mReceived = 0;
     bool mFileFailed = false;
+    bool mCertificateOutOfDate = false;   // the refused certificate's dates did not cover now
     std::atomic<quint64> mGeneration{0};
 };

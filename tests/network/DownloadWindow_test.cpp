@@ -6,6 +6,7 @@
 #include "network/NetworkTestSupport.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
+#include "updates/ContentUpdateCheck.h"
 #include "updates/DownloadWindow.h"
 #include "updates/ResourceClass.h"
 #include "updates/Task.h"
@@ -153,6 +154,12 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     Link(3, 1, server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString());
     Link(4, 1, QStringLiteral("http://127.0.0.1:%1/ma/plain.pdf").arg(server.Port()));
     Link(5, 1, server.UntrustedUrl(QStringLiteral("/ma/big.pdf")).toString().replace(QStringLiteral("big"), QStringLiteral("other")));
+    StandInReply away;
+    away.status = 302;
+    away.location = QStringLiteral("https://elsewhere.invalid/away.pdf");
+    server.SetReply(QStringLiteral("/ma/moved.pdf"), away);
+    Link(6, 1, server.Url(QStringLiteral("/ma/moved.pdf")).toString());
+    Link(7, 1, server.ExpiredUrl(QStringLiteral("/ma/stale.pdf")).toString());
     Bank().Execute(QStringLiteral("INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) "
                                   "VALUES (1, ?, 'nick', '2026-01-01', 'My answer.pdf', 'Renal')"), {SAQ(0)});
     Serve(QStringLiteral("/US/uploads/Renal/My answer.pdf"), "%PDF user");
@@ -185,12 +192,15 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     EXPECT_TRUE(log.contains(QStringLiteral("File name is null. ") + server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Error downloading http://127.0.0.1"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("/ma/other.pdf Error code: -6"))) << log.toStdString();
+    // A redirect elsewhere is not followed; an expired certificate is refused.
+    EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 302 - ") + server.Url(QStringLiteral("/ma/moved.pdf")).toString())) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("/ma/stale.pdf Error code: -6"))) << log.toStdString();
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
     EXPECT_EQ(desktop->openedFiles, QStringList{DownloadWindow::ErrorLogFile()});
     EXPECT_TRUE(DownloadWindow::ErrorLogFile().startsWith(TempRoot()));
     EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), log);
 
-    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 6 downloaded"));
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 8 downloaded"));
     EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Close"));   // Download All was pressed
     EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
     EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("All available files downloaded"));
@@ -227,6 +237,29 @@ TEST_F(DownloadWindowTest, OneRowAtATimeAndCancelLeavesNoPartialFile)
     const QString folder = ModelAnswerFolder(Module_Global::App_().ModelAnswers[QStringLiteral("ModelAnswer2Name")]);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(dialogs->messageBoxes.size(), 1);   // no message for a cancelled run
+}
+
+TEST_F(DownloadWindowTest, QuittingMidDownloadJoinsTheWorkerBeforeTheStoresClose)
+{
+    StandInReply stall;
+    stall.body = QByteArray(100000, 's');
+    stall.stallAfter = 20000;
+    server.SetReply(QStringLiteral("/ma/stall.pdf"), stall);
+    Link(0, 1, server.Url(QStringLiteral("/ma/stall.pdf")).toString());
+    DownloadWindow::OpenDownloadWindow();
+    window = Module_Global::mDownloadWindow.data();
+    ASSERT_FALSE(window.isNull());
+    ClickWidget(*window->Downloaders()[0]->btn_Download());
+    ASSERT_TRUE(WaitFor([&] { return window->FileProgressBar()->value() > 0; }));
+    QPointer<Task> task = &window->UITask();
+    ASSERT_TRUE(task->isRunning());
+
+    // What the closing step runs before it closes the stores: the worker is gone when it returns.
+    Module_Database::StopUpdatesAndDownloads();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(task.isNull());
+    EXPECT_TRUE(QDir(ModelAnswerFolder(firstSource)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
 }
 
 } // namespace

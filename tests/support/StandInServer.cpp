@@ -84,10 +84,11 @@ StandInServer::StandInServer() : mProcess(std::make_unique<QProcess>())
     if (!mProcess->waitForStarted(30000))
         throw std::runtime_error("the stand-in server could not be started");
     const QList<QByteArray> words = ReadLine(*mProcess).split(' ');
-    if (words.size() != 4 || words[0] != "port")
+    if (words.size() != 6 || words[0] != "port")
         throw std::runtime_error("the stand-in server did not say its port");
     mPort = quint16(words[1].toUInt());
     mUntrustedPort = quint16(words[3].toUInt());
+    mExpiredPort = quint16(words[5].toUInt());
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(QSslCertificate::fromPath(CertificateAuthorityFile()));
@@ -110,6 +111,11 @@ QUrl StandInServer::Url(const QString& path) const
 QUrl StandInServer::UntrustedUrl(const QString& path) const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(mUntrustedPort).arg(path));
+}
+
+QUrl StandInServer::ExpiredUrl(const QString& path) const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(mExpiredPort).arg(path));
 }
 
 QUrl StandInServer::ClosedPortUrl(const QString& path)

@@ -14,10 +14,10 @@
 // only) listens on 127.0.0.1 with a leaf certificate signed by a test CA made with openssl in
 // a private temporary folder; that CA is trusted by this test process only (added to the
 // default QSslConfiguration), never by the program's own code. UntrustedUrl() reaches a
-// second listener whose certificate no one trusts; ClosedPortUrl() an address where nothing
-// listens ("no network"). A path without a reply answers 404 with an HTML page. Replies can
-// redirect, cut the body short, stall, drip slowly or be huge (see StandInReply); a stall
-// ends at the next Reset(). The server stops when the test executable ends.
+// second listener whose certificate no one trusts, ExpiredUrl() a third whose certificate
+// expired; ClosedPortUrl() an address where nothing listens ("no network"). A path without a
+// reply answers 404 with an HTML page. Replies can redirect, cut the body short, stall, drip
+// slowly or be huge (see StandInReply); a stall ends at the next Reset(). The server stops when the test executable ends.
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +67,8 @@ public:
     quint16 Port() const { return mPort; }
     QUrl Url(const QString& path) const;
     QUrl UntrustedUrl(const QString& path) const;
+    // A listener whose leaf the test CA signed, expired long ago.
+    QUrl ExpiredUrl(const QString& path) const;
     // An address on 127.0.0.1 where nothing listens.
     static QUrl ClosedPortUrl(const QString& path);
     // The test CA's certificate (PEM), for a program run that must trust it.
@@ -89,4 +91,5 @@ private:
     std::unique_ptr<QProcess> mProcess;
     quint16 mPort = 0;
     quint16 mUntrustedPort = 0;
+    quint16 mExpiredPort = 0;
 };

@@ -2,8 +2,9 @@
 """A local HTTPS stand-in for the maker's server, for tests and for `./dev.sh server`.
 
 Standard library only. Listens on 127.0.0.1: a trusted listener (leaf certificate signed by a
-test CA) and a second, untrusted one (signed by another CA that nobody trusts). On start it
-prints one line, "port <trusted> untrusted <untrusted>", then reads commands from standard
+test CA), a second, untrusted one (signed by another CA that nobody trusts) and a third whose
+leaf the test CA signed but which expired in 2020. On start it prints one line,
+"port <trusted> untrusted <untrusted> expired <expired>", then reads commands from standard
 input, one JSON object a line, and answers each with one line ("ok", or a JSON document).
 It ends when standard input closes, so it never outlives the test process that started it.
 
@@ -18,7 +19,7 @@ A reply: status (200), headers ({}), body (text) or body_b64, location (a Locati
   cut (send only this many bytes of the body, then close), stall ("before_headers", or a
   number of body bytes after which it stalls), drip_chunk + drip_ms (send the body in chunks
   with pauses), huge (a body of this many bytes), no_length (no Content-Length; the
-  connection closes at the end).
+  connection closes at the end), next (the reply that replaces this one once it was sent).
 A path without a reply gets 404 with a small HTML page.
 """
 
@@ -63,6 +64,19 @@ def make_certificates(folder):
             "-keyout", leaf + ".key", "-out", leaf + ".csr", "-subj", "/CN=127.0.0.1")
         run("x509", "-req", "-in", leaf + ".csr", "-CA", name + ".pem", "-CAkey", name + ".key",
             "-CAcreateserial", "-out", leaf + ".pem", "-days", "30", "-extfile", "leaf.ext")
+    # A leaf of the trusted CA whose time ran out years ago.
+    if not os.path.exists(os.path.join(folder, "expired-leaf.pem")):
+        with open(os.path.join(folder, "expired.cnf"), "w") as f:
+            f.write("[ca]\ndefault_ca = d\n[d]\ndatabase = expired-index.txt\nnew_certs_dir = .\n"
+                    "serial = expired-serial\ndefault_md = sha256\npolicy = p\n[p]\ncommonName = supplied\n")
+        open(os.path.join(folder, "expired-index.txt"), "w").close()
+        with open(os.path.join(folder, "expired-serial"), "w") as f:
+            f.write("01\n")
+        run("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-keyout", "expired-leaf.key", "-out", "expired-leaf.csr", "-subj", "/CN=127.0.0.1")
+        run("ca", "-batch", "-config", "expired.cnf", "-cert", "ca.pem", "-keyfile", "ca.key",
+            "-in", "expired-leaf.csr", "-out", "expired-leaf.pem", "-notext", "-extfile", "leaf.ext",
+            "-startdate", "200101000000Z", "-enddate", "200201000000Z")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -96,6 +110,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "listener": self.server.name,
             })
             reply = replies.get(path)
+            if reply is not None and "next" in reply:
+                replies[path] = reply["next"]
         if reply is None:
             reply = {"status": 404, "headers": {"Content-Type": "text/html"},
                      "body": "<html><body><h1>404 Not Found</h1></body></html>"}
@@ -213,13 +229,15 @@ def main():
     untrusted = Server("untrusted", options.untrusted_port,
                        os.path.join(folder, "untrusted-leaf.pem"),
                        os.path.join(folder, "untrusted-leaf.key"))
+    expired = Server("expired", 0, os.path.join(folder, "expired-leaf.pem"),
+                     os.path.join(folder, "expired-leaf.key"))
     if options.replies:
         with open(options.replies) as f:
             replies.update(json.load(f))
-    for server in (trusted, untrusted):
+    for server in (trusted, untrusted, expired):
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("port %d untrusted %d" % (trusted.server_address[1], untrusted.server_address[1]),
-          flush=True)
+    print("port %d untrusted %d expired %d" % (trusted.server_address[1], untrusted.server_address[1],
+                                               expired.server_address[1]), flush=True)
 
     if options.forever:
         threading.Event().wait()
