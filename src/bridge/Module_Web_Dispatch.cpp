@@ -4,6 +4,7 @@
 #include "bridge/Module_Web_Bridge.h"
 
 #include "app/EditionSettings.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
@@ -301,15 +302,22 @@ void UserEdit(const QJsonObject& message)
 {
     const QString kind = MessageText(message, QStringLiteral("uetype"));
     const qint64 id = Module_Global::LeadingInteger(MessageText(message, QStringLiteral("id")));
-    std::unique_ptr<QDialog> window;
-    if (Is(kind, "saq"))
-        window = std::make_unique<UserSubmittedSAQUpdateWindow>(id);
-    else if (Is(kind, "mcq"))
-        window = std::make_unique<UserSubmittedMCQUpdateWindow>(id);
-    else
+    const bool saq = Is(kind, "saq");
+    if (!saq && !Is(kind, "mcq"))
         return;
-    Module_Global::CentreOverMainWindow(*window);
-    Platform::TheDialogs().ExecModal(*window);
+    // After this message: the window's modal loop, and the page refill of its Done, then run
+    // outside the page's call.
+    PageNavigation::OpenWindowLater([saq, id] {
+        RunGuardedCall([&] {
+            QWidget* parent = PageNavigation::MainWindowWidget();
+            std::unique_ptr<UserSubmittedWindow> window;
+            if (saq)
+                window = std::make_unique<UserSubmittedSAQUpdateWindow>(id, parent);
+            else
+                window = std::make_unique<UserSubmittedMCQUpdateWindow>(id, parent);
+            window->ShowModal();
+        });
+    });
 }
 
 void ShowURL(const QJsonObject& message)

@@ -21,11 +21,13 @@ QString URLify(const QString& text)
 
 bool IsValidURL(const QString& text)
 {
-    static const QRegularExpression scheme(QStringLiteral("^https?://"), kDefaultOptions);
+    // Anchored to the whole text: a line break must not let a second line pass for the address.
+    static const QRegularExpression scheme(QStringLiteral("\\Ahttps?://"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression address(
-        QStringLiteral("^(http:\\/\\/www\\.|https:\\/\\/www\\.|http:\\/\\/|https:\\/\\/)?[a-z0-9]+([\\-\\.]{1}[a-z0-9]+)*"
-                       "\\.[a-z]{2,5}(:[0-9]{1,5})?(\\/.*)?$"),
-        kDefaultOptions);
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(http:\\/\\/www\\.|https:\\/\\/www\\.|http:\\/\\/|https:\\/\\/)?[a-z0-9]+([\\-\\.]{1}[a-z0-9]+)*"
+                           "\\.[a-z]{2,5}(:[0-9]{1,5})?(\\/.*)?")),
+        QRegularExpression::CaseInsensitiveOption);
     for (const QRegularExpression* re : {&scheme, &address}) {
         if (!re->isValid()) {
             Platform::TheDialogs().MessageBox(re->errorString());

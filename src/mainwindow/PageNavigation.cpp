@@ -1,5 +1,6 @@
 #include "mainwindow/PageNavigation.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,14 @@ void OpenTestStatistics(const QString& kind)
 {
     // The statistics page shows over the current page, which stays open beneath it.
     Later([kind](Window& window) { window.OpenTestStatistics(kind); });
+}
+
+void OpenWindowLater(std::function<void()> open)
+{
+    if (MainWindow())
+        Later([open = std::move(open)](Window&) { open(); });
+    else if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(open), Qt::QueuedConnection);
 }
 
 void OpenPaperStatistics()

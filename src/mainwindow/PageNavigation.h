@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class HTMLViewerContainer;
 class QStackedWidget;
 class QWidget;
@@ -64,6 +66,10 @@ void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVarian
 // Fills the page shown again (the same page object) with the new-topic flag clear.
 void RefillCurrentPage();
 void OpenTestStatistics(const QString& kind);
+// Runs `open` once the current event has ended, so a modal window asked for by a page's
+// handler runs its loop outside that handler. With a main window it runs only while that
+// window still exists.
+void OpenWindowLater(std::function<void()> open);
 // A new paper statistics window over the main window, in place of the one open; nothing
 // without a main window.
 void OpenPaperStatistics();

@@ -180,6 +180,10 @@ void HttpClient::ReadAvailable()
                    QStringLiteral("The file could not be written: %1").arg(mFile ? mFile->errorString() : QString()));
             return;
         }
+    } else if (mReceived > mRequest.maximumBodyBytes && mRequest.cutBodyAtMaximum) {
+        mResult.body += data.left(data.size() - (mReceived - mRequest.maximumBodyBytes));
+        Finish(HttpResult::Outcome::Reply);
+        return;
     } else if (mReceived > mRequest.maximumBodyBytes) {
         Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
                QStringLiteral("The server's reply is larger than expected."));

@@ -40,6 +40,9 @@ struct HttpRequest {
     int wholeRequestLimitSeconds = 0;   // 0: no limit beyond the inactivity time-out
     // Replies kept in memory stop at this size (an error, not a cut body).
     qint64 maximumBodyBytes = 64 * 1024 * 1024;
+    // Instead: keep only the first maximumBodyBytes and end there as a reply (to read the head
+    // of a page of any size).
+    bool cutBodyAtMaximum = false;
     // When set, the body goes into this file instead of memory: written beside it under a
     // temporary name and renamed into place only after a complete 200 reply.
     QString destinationFile;

@@ -333,12 +333,21 @@ TEST_F(DispatcherTest, ModelAnswersAndSupplementsOpenOutsideWhenAsked)
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
-TEST_F(DispatcherTest, SubmissionWindowsOpenModallyForTheirKind)
+TEST_F(DispatcherTest, SubmissionWindowsOpenModallyForTheirKindOnceTheMessageIsHandled)
 {
-    Send(R"({"type":"useredit","uetype":"MCQ","id":"12.9"})");
+    auto& db = *Module_Database::MainDatabase;
+    for (const char* column : {"A_Option", "B_Option", "C_Option", "D_Option", "E_Option", "Answer", "Reason"})
+        db.Execute(QStringLiteral("ALTER TABLE MultipleChoiceQuestions ADD COLUMN %1 TEXT DEFAULT ''").arg(QLatin1String(column)));
+    db.Execute(QStringLiteral("CREATE TABLE Subtopics (Subtopic_ID INTEGER PRIMARY KEY, Topic_fID INTEGER)"));
+    db.Execute(QStringLiteral("CREATE TABLE tblJoinSubtopicSAQ (Join_ID INTEGER PRIMARY KEY, SAQ_fID INTEGER, Subtopic_fID INTEGER)"));
+    Send(R"({"type":"useredit","uetype":"MCQ","id":"57.9"})");
     Send(R"({"type":"useredit","uetype":"saq","id":"21"})");
     Send(R"({"type":"useredit","uetype":"viva","id":"21"})");
+    // Not inside the page's call: its modal loop and Done's page refill run after it.
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return dialogs->modalWindows.size() == 2; }));
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"UserSubmittedMCQUpdateWindow", "UserSubmittedSAQUpdateWindow"}));
+    EXPECT_TRUE(dialogs->modalWindowTexts[0].contains("m57"));
 }
 
 TEST_F(DispatcherTest, PreferencesAndGameScores)

@@ -273,7 +273,10 @@ const URLCase kURLCases[] = {
     {"www.example.com", false, ""},
     {" https://example.com", false, ""},
     {"https://user@example.com/x", false, "user@example.com"},
-    {"notes\nhttps://example.com/a", true, "example.com"},
+    // An address is the whole text: a line break never lets a second line pass.
+    {"notes\nhttps://example.com/a", false, "example.com"},
+    {"https://example.com/a\nnotes", false, "example.com"},
+    {"https://example.com/\n", false, "example.com"},
 };
 
 TEST(URLHelpersTest, ValidityAndDomain)
