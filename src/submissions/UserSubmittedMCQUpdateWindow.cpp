@@ -52,6 +52,8 @@ UserSubmittedMCQUpdateWindow::UserSubmittedMCQUpdateWindow(qint64 mcqId, QWidget
     mReasonTextArea->setObjectName(QStringLiteral("ReasonTextArea"));
     mReasonTextArea->setGeometry(20, 245, 710, 176);
     mReasonTextArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mReasonTextArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mReasonTextArea->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mReasonTextArea->setTabChangesFocus(false);
 
     SubmissionParts::Label(this, QStringLiteral("NicknameLabel"), QStringLiteral("Nickname"), QRect(20, 434, 71, 20));

@@ -53,7 +53,9 @@ protected:
         painter.drawText(QRect(w / 2, 10, w / 2 - 10, metrics.height()), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
                          QStringLiteral("Pass Rate: ") + passRate);
         painter.setClipRect(1, 1, w - 2, h - 2);
-        const int top = 40 - metrics.ascent();
+        // The first baseline at 40, or lower when the first line's font is taller than that
+        // leaves room for.
+        const int top = qMax(40 - metrics.ascent(), 10 + metrics.height() + 6);
         painter.drawText(QRect(10, top, w - 20, h - top), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, mWindow.Question);
     }
 

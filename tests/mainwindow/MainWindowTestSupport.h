@@ -5,6 +5,7 @@
 #include "support/TarnwickTest.h"
 
 #include "app/App.h"
+#include "bridge/AutoFocusHTMLViewer.h"
 #include "lookups/LoadResourcesThread.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "store/Module_Database.h"
@@ -63,6 +64,19 @@ protected:
         return *app().MainWindow();
     }
     QStackedWidget& Panel() { return *Window().LayoutPanel(); }
+    // Goes to a list page and waits for its viewer to load; null when it is no list page.
+    AutoFocusHTMLViewer* ShowListPage(Module_Navigation::PageEnum page)
+    {
+        Window().GoToPage(page, true);
+        DeleteLaterNow();
+        auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
+        EXPECT_TRUE(WaitFor([viewer] { return viewer->DocumentCompletedLoading; }));
+        return viewer;
+    }
 };
 
 } // namespace MainWindowTest

@@ -31,18 +31,7 @@ namespace {
 
 class UpdatesEndToEndTest : public MainWindowTest::Fixture {
 protected:
-    AutoFocusHTMLViewer* ShowMCQs()
-    {
-        Window().GoToPage(Module_Navigation::PageEnum::MCQs, true);
-        MainWindowTest::DeleteLaterNow();
-        auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
-        EXPECT_NE(list, nullptr);
-        if (!list)
-            return nullptr;
-        AutoFocusHTMLViewer* viewer = list->ListLayoutHTMLViewer();
-        EXPECT_TRUE(WaitFor([viewer] { return viewer->DocumentCompletedLoading; }));
-        return viewer;
-    }
+    AutoFocusHTMLViewer* ShowMCQs() { return ShowListPage(Module_Navigation::PageEnum::MCQs); }
 };
 
 TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnswerDownloadsAndOpens)

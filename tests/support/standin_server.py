@@ -112,14 +112,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = replies.get(path)
             if reply is not None and "next" in reply:
                 replies[path] = reply["next"]
+            # The release in force when the request came: a release that comes between
+            # sending the headers and starting to wait still ends its stall.
+            release = stall_release
         if reply is None:
             reply = {"status": 404, "headers": {"Content-Type": "text/html"},
                      "body": "<html><body><h1>404 Not Found</h1></body></html>"}
-        self.send_reply(reply)
+        self.send_reply(reply, release)
 
-    def send_reply(self, reply):
+    def send_reply(self, reply, release):
         if reply.get("stall") == "before_headers":
-            stall_release.wait(600)
+            release.wait(600)
             self.close_connection = True
             return
         if "huge" in reply:
@@ -165,7 +168,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if pause and sent < limit:
                 time.sleep(pause)
         if isinstance(stall_after, int):
-            released = stall_release.wait(600)
+            released = release.wait(600)
             if not (released and reply.get("resume")) or sent >= size:
                 self.close_connection = True
                 return
