@@ -98,6 +98,12 @@ void UserSubmittedSAQUpdateWindow::UploadModelAnswerLink(const QString& typedAdd
         TellInsecure();
         return;
     }
+    // A pasted line break or blank inside would fetch, and send, another address than shown.
+    static const QRegularExpression spaceOrControl(QStringLiteral("[\\s\\x00-\\x1f\\x7f]"));
+    if (address.contains(spaceOrControl)) {
+        SubmissionParts::Tell(QStringLiteral("The URL appears to be invalid."));
+        return;
+    }
     fields.append({QStringLiteral("saqLinkUpload"), QStringLiteral("yes")});
     const QString typedTitle = mTitleTextField->text().trimmed();
     if (!typedTitle.isEmpty()) {

@@ -182,6 +182,20 @@ TEST_F(MCQCorrectionTest, SendsTheChosenLetterAndTheReasonWithItsSummaryAsOneEnc
     EXPECT_EQ(RequestsTo(kMCQScript)[1].body, sent.body);
 }
 
+TEST_F(MCQCorrectionTest, AHundredKilobyteReasonTravelsWhole)
+{
+    Answer(kMCQScript, R"({"insertdatabasesuccess": true})");
+    auto window = Open();
+    QString reason;
+    while (reason.size() < 100 * 1024)
+        reason += QStringLiteral("Na\u207a/K\u207a-ATPase & co = 3:2; ");
+    window->ReasonTextArea()->setPlainText(reason);
+    window->SubmitPushButton()->click();
+    EXPECT_EQ(NextMessage(), QStringLiteral("Thank you! Your update has been successfully submitted"));
+    ASSERT_EQ(RequestsTo(kMCQScript).size(), 1);
+    EXPECT_TRUE(RequestsTo(kMCQScript)[0].Field("reason").endsWith(QStringLiteral("\n") + reason));
+}
+
 TEST_F(MCQCorrectionTest, TheChangeSummaryNamesWhatChanged)
 {
     struct Case {
@@ -550,6 +564,11 @@ TEST_F(SAQSubmissionTest, AnotherWebsitesLinkCarriesThePageTitleReadFromThePage)
     EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), " For security, all URLs must use as secure connection and begin with 'https://'");
     SubmitLink(*window, QString());
     EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), " For security, all URLs must use as secure connection and begin with 'https://'");
+    for (const QString& address : {server.Url(QStringLiteral("/blog/a")).toString() + QStringLiteral("\nhttps://elsewhere.example/"),
+                                   server.Url(QStringLiteral("/blog/")).toString() + QStringLiteral("a b")}) {
+        SubmitLink(*window, address);
+        EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), QStringLiteral("The URL appears to be invalid."));
+    }
     EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_TRUE(server.Requests().isEmpty());
 
