@@ -218,6 +218,8 @@ bool App::Event_Opening()
     CheckUserDataSchema();
     if (!Module_Database::AttachUserDataDatabase())
         return false;
+    // Changes the last run kept while the sync folder could not be written.
+    Module_Synchronisation::AppendPendingChanges();
     if (replaced) {
         Module_Database::UpdateMainDatabaseProgramVersions();
         Module_Database::ResyncUserData(false);
@@ -439,10 +441,13 @@ void App::CheckUserDataSchema()
         if (!Module_Synchronisation::AddUUIDColumn(userData, table, QString::fromLatin1(upgrade.keyColumn), false))
             Platform::TheDialogs().MessageBox(QString::fromLatin1(upgrade.failure));
     }
-    // Stores made before the replay kept its position with the data.
-    if (!userData.HasTable(QLatin1String(Module_Synchronisation::ReplayPositionTable))) {
+    // Stores made before the replay kept its position, and our changes, with the data.
+    for (const auto& [table, schema] : {std::pair{Module_Synchronisation::ReplayPositionTable, Module_Synchronisation::ReplayPositionSchema},
+                                        std::pair{Module_Synchronisation::PendingChangesTable, Module_Synchronisation::PendingChangesSchema}}) {
+        if (userData.HasTable(QLatin1String(table)))
+            continue;
         try {
-            userData.Execute(QString::fromLatin1(Module_Synchronisation::ReplayPositionSchema));
+            userData.Execute(QString::fromLatin1(schema));
         } catch (const DatabaseError& error) {
             Module_ErrorHandling::LogDebugError(QStringLiteral("App.CheckUserDataSchema\n") + error.Message());
         }

@@ -119,8 +119,12 @@ void Checkbox(const QJsonObject& message)
 
     const QString sql = QStringLiteral("UPDATE ") + record.table + QStringLiteral(" SET Completed = ? WHERE ") +
                         record.keyColumn + QStringLiteral(" = ?");
-    Main().Execute(sql, {tick, record.key});
-    LogChange(sql, record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+    {
+        Module_Synchronisation::SyncedWrite write;
+        Main().Execute(sql, {tick, record.key});
+        LogChange(sql, record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+        write.Commit();
+    }
 
     RunInListPage(QStringLiteral("toggleCheckbox(") + ScriptLiteral(record.kind + QLatin1Char('-') + QString::number(record.key)) +
                   QStringLiteral(", ") + (tick == 1 ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(");"));
@@ -173,7 +177,7 @@ void CheckboxGroup(const QJsonObject& message)
     for (const RecordId& record : records)
         keysByTable[record.table].push_back(record.key);
     std::map<QString, QString> statements;
-    Sqlite::Transaction transaction(Main());
+    Module_Synchronisation::SyncedWrite transaction;
     for (const auto& [table, keys] : keysByTable) {
         const QString keyColumn = std::find_if(records.begin(), records.end(), [&](const RecordId& r) {
                                       return r.table == table;
@@ -192,9 +196,9 @@ void CheckboxGroup(const QJsonObject& message)
             statements[table] = sql;
         }
     }
-    transaction.Commit();
     for (const RecordId& record : records)
         LogChange(statements[record.table], record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+    transaction.Commit();
 }
 
 void RadioButton(const QJsonObject& message)
@@ -207,8 +211,12 @@ void RadioButton(const QJsonObject& message)
         throw JSONError(QStringLiteral("The page sent the MCQ key \"%1\", which is not a whole number.").arg(mcqIdText.left(80)));
 
     const QString sql = QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = ? WHERE MCQ_ID = ?");
-    Main().Execute(sql, {answer, mcqId});
-    LogChange(sql, QStringLiteral("ud.UserDataMCQ"), QStringLiteral("SelectedAnswer"), answer, QStringLiteral("MCQ_ID"), mcqId);
+    {
+        Module_Synchronisation::SyncedWrite write;
+        Main().Execute(sql, {answer, mcqId});
+        LogChange(sql, QStringLiteral("ud.UserDataMCQ"), QStringLiteral("SelectedAnswer"), answer, QStringLiteral("MCQ_ID"), mcqId);
+        write.Commit();
+    }
 
     RunInListPage(QStringLiteral("toggleRadioButton(") + ScriptLiteral(mcqIdText) + QStringLiteral(", ") + ScriptLiteral(answer) +
                   QStringLiteral(");"));

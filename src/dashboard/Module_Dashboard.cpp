@@ -31,16 +31,18 @@ void SetWrittenExamDate(const QDateTime& date)
     const QString sql = QStringLiteral("UPDATE ud.UserDataGlobal SET WrittenExamSQLDate = ?");
     const QString text = Module_Calendar::SQLDate(date);
     try {
+        Module_Synchronisation::SyncedWrite write;
         RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")->Execute(sql, {text});
+        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
+                                                                                QStringLiteral("WrittenExamSQLDate"), text,
+                                                                                QStringLiteral("rowid"), 1),
+                                          sql);
+        write.Commit();
     } catch (const DatabaseError& error) {
         // Nothing is shown and nothing logged: the stored date stays as it was.
         Module_ErrorHandling::LogDebugError(error.Message());
         return;
     }
-    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataGlobal"),
-                                                                            QStringLiteral("WrittenExamSQLDate"), text,
-                                                                            QStringLiteral("rowid"), 1),
-                                      sql);
     if (auto* page = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data()))
         page->UpdateWrittenExamDate(date.isValid() ? Module_Calendar::DateOnly(date) : QDateTime());
 }

@@ -19,16 +19,33 @@ void LogStatement(const QString& type, const QString& statement)
     Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(type, TasksTable, statement), statement);
 }
 
+void Report(const DatabaseError& error, const QString& quietCaller)
+{
+    if (quietCaller.isEmpty())
+        Module_ErrorHandling::LogReport(error);
+    else
+        Module_ErrorHandling::LogDebugError(quietCaller + QLatin1Char('\n') + error.Message());
+}
+
 bool Execute(const QString& sql, const QVariantList& values, const QString& quietCaller)
 {
     try {
         Main().Execute(sql, values);
         return true;
     } catch (const DatabaseError& error) {
-        if (quietCaller.isEmpty())
-            Module_ErrorHandling::LogReport(error);
-        else
-            Module_ErrorHandling::LogDebugError(quietCaller + QLatin1Char('\n') + error.Message());
+        Report(error, quietCaller);
+    }
+    return false;
+}
+
+// Commits a write and its record together; reported as a failed write would be.
+bool Commit(Module_Synchronisation::SyncedWrite& write, const QString& quietCaller)
+{
+    try {
+        write.Commit();
+        return true;
+    } catch (const DatabaseError& error) {
+        Report(error, quietCaller);
     }
     return false;
 }
@@ -46,12 +63,15 @@ std::optional<NewTask> AddTask(qint64 dueDayKey, const QString& quietCaller)
     NewTask task;
     task.uuid = Module_Synchronisation::NewUUID();
     task.dueDayKey = dueDayKey;
+    Module_Synchronisation::SyncedWrite write;
     if (!Execute(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (?, ?)"), {dueDayKey, task.uuid}, quietCaller))
         return std::nullopt;
     task.taskId = Main().LastInsertRowID();
     LogStatement(QStringLiteral("insert"), QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (")
                                               + QString::number(dueDayKey) + QStringLiteral(", '")
                                               + Module_Database::SQLify(task.uuid) + QStringLiteral("')"));
+    if (!Commit(write, quietCaller))
+        return std::nullopt;
     return task;
 }
 
@@ -81,31 +101,32 @@ bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVa
 
 bool DeleteTask(qint64 taskId, const QString& uuid, const QString& quietCaller)
 {
+    Module_Synchronisation::SyncedWrite write;
     if (!Execute(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE Task_ID = ?"), {taskId}, quietCaller))
         return false;
     LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
-    return true;
+    return Commit(write, quietCaller);
 }
 
 bool DeleteTasks(TaskDelete kind)
 {
     const QString condition = kind == TaskDelete::All ? QStringLiteral("TRUE") : QStringLiteral("Completed = 1");
-    QStringList uuids;
     try {
-        // The tasks recorded are exactly the ones deleted.
-        Sqlite::Transaction transaction(Main());
+        // The tasks recorded are exactly the ones deleted, and recorded with the delete.
+        Module_Synchronisation::SyncedWrite transaction;
+        QStringList uuids;
         auto going = Main().Select(QStringLiteral("SELECT UUID FROM ud.UserDataTasks WHERE ") + condition + QStringLiteral(" ORDER BY Task_ID"));
         for (const QVariantList& row : going->Rows())
             if (!row.at(0).toString().isEmpty())   // a task without a UUID was never shared
                 uuids.append(row.at(0).toString());
         Main().Execute(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE ") + condition);
+        for (const QString& uuid : uuids)
+            LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
         transaction.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
         return false;
     }
-    for (const QString& uuid : uuids)
-        LogStatement(QStringLiteral("delete"), DeleteStatement(uuid));
     return true;
 }
 

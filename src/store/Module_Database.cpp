@@ -298,6 +298,7 @@ bool CreateUserDataSchema()
         "CREATE TABLE UserDataTutorCollectionRecords (TutorCollectionRecord_ID INTEGER, TutorCollection_fID INTEGER, "
         "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
         Module_Synchronisation::ReplayPositionSchema,
+        Module_Synchronisation::PendingChangesSchema,
     };
     QStringList errors;
     for (const char* statement : statements) {

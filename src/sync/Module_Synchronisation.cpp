@@ -28,6 +28,10 @@ namespace Module_Synchronisation {
 const char* const ReplayPositionSchema =
     "CREATE TABLE SyncReplayPosition (Position_ID INTEGER, LastChangeLogID INTEGER, LogFirstRow TEXT, PRIMARY KEY(Position_ID))";
 
+const char* const PendingChangesSchema =
+    "CREATE TABLE SyncPendingChanges (Pending_ID INTEGER, Timestamp TEXT, StatementType TEXT, TableName TEXT, ColumnName TEXT, "
+    "ColumnValue, PKName TEXT, PKValue, SQLStatement, PRIMARY KEY(Pending_ID))";
+
 namespace {
 
 // ---- The module's state ----
@@ -37,8 +41,12 @@ QString mThisDeviceSyncDatabase;
 QString mOtherDeviceSyncDatabase;
 // The rows the last replay skipped; written by CheckChangeLog.
 QStringList gSkippedRows;
+// Whether the user data may keep changes that the log does not hold yet: set by each kept
+// change and at program load, cleared once they are all appended.
+bool gMayHavePending = true;
 // Set and cleared by tests only.
 SyncChangeObserver gObserver;
+AppendStepHook gAppendStepHook;
 
 // The cloud service or the other computer may hold a change-log file for a moment.
 constexpr int LogBusyMilliseconds = 2000;
@@ -56,6 +64,10 @@ std::shared_ptr<Sqlite::Connection> OpenLog(const QString& path, bool readOnly)
 {
     auto log = Sqlite::Connection::Open(path, QByteArray(), false, readOnly);
     log->SetBusyTimeout(LogBusyMilliseconds);
+    // The rows of a write reach the file only at its commit: a copy the cloud service takes
+    // meanwhile never holds rows that may yet be rolled back.
+    if (!readOnly)
+        log->Execute(QStringLiteral("PRAGMA cache_spill = OFF"));
     return log;
 }
 
@@ -97,11 +109,33 @@ const char* const InsertStatementRow =
 const char* const InsertCellRow = "INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-// Appends the rows in one transaction; true when all were written (or synchronisation is off).
-bool AppendToLog(const std::vector<SyncChange>& changes)
+// A change with the time it was made, as this computer keeps it until its log holds it.
+struct KeptChange {
+    qint64 id = 0;
+    QString timestamp;
+    SyncChange change;
+};
+
+void Step(const char* step)
 {
-    if (!SyncActivated())
-        return true;
+    if (gAppendStepHook)
+        gAppendStepHook(QString::fromLatin1(step));
+}
+
+void WriteToLog(Sqlite::Connection& log, const KeptChange& kept)
+{
+    const SyncChange& change = kept.change;
+    if (change.form == SyncChange::Form::Statement)
+        log.Execute(QString::fromLatin1(InsertStatementRow), {kept.timestamp, change.statementType, change.table, change.sqlStatement});
+    else
+        log.Execute(QString::fromLatin1(InsertCellRow),
+                    {kept.timestamp, change.statementType, change.table, change.column, change.value, change.keyColumn, change.keyValue});
+}
+
+// Appends the changes straight to the log in one transaction: for a store that cannot keep
+// them. True when all were written.
+bool AppendToLog(const std::vector<KeptChange>& changes)
+{
     const QString path = ThisDeviceSyncDatabase();
     if (path.isEmpty()) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("ThisDeviceSyncDatabase is Nil"));
@@ -110,14 +144,8 @@ bool AppendToLog(const std::vector<SyncChange>& changes)
     try {
         auto log = OpenLog(path, false);
         Sqlite::Transaction transaction(*log);
-        for (const SyncChange& change : changes) {
-            if (change.form == SyncChange::Form::Statement)
-                log->Execute(QString::fromLatin1(InsertStatementRow),
-                             {TimestampNow(), change.statementType, change.table, change.sqlStatement});
-            else
-                log->Execute(QString::fromLatin1(InsertCellRow), {TimestampNow(), change.statementType, change.table, change.column,
-                                                                  change.value, change.keyColumn, change.keyValue});
-        }
+        for (const KeptChange& change : changes)
+            WriteToLog(*log, change);
         transaction.Commit();
         return true;
     } catch (const DatabaseError& error) {
@@ -126,7 +154,55 @@ bool AppendToLog(const std::vector<SyncChange>& changes)
     return false;
 }
 
-bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : AppendToLog({change}); }
+const char* const InsertKeptRow = "INSERT INTO ud.SyncPendingChanges (Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
+                                  "PKName, PKValue, SQLStatement) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Keeps the changes in the user data, inside the writer's transaction when one is open, then
+// appends what is kept to the log once no transaction is open. True when the changes are
+// kept or written.
+bool Keep(const std::vector<SyncChange>& changes)
+{
+    if (!SyncActivated())
+        return true;
+    std::vector<KeptChange> stamped;
+    stamped.reserve(changes.size());
+    const QString now = TimestampNow();
+    for (const SyncChange& change : changes)
+        stamped.push_back({0, now, change});
+    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+    if (!main)
+        return AppendToLog(stamped);
+    try {
+        // A savepoint nests in the writer's transaction, or stands as its own.
+        main->Execute(QStringLiteral("SAVEPOINT SyncKeep"));
+        try {
+            Sqlite::Statement insert(*main, QString::fromLatin1(InsertKeptRow));
+            for (const KeptChange& kept : stamped) {
+                const SyncChange& change = kept.change;
+                const bool statement = change.form == SyncChange::Form::Statement;
+                insert.Reset();
+                insert.BindAll({kept.timestamp, change.statementType, change.table, statement ? QVariant() : QVariant(change.column),
+                                statement ? QVariant() : change.value, statement ? QVariant() : QVariant(change.keyColumn),
+                                statement ? QVariant() : change.keyValue, statement ? QVariant(change.sqlStatement) : QVariant()});
+                while (insert.Step()) {
+                }
+            }
+        } catch (const DatabaseError&) {
+            sqlite3_exec(main->Handle(), "ROLLBACK TO SyncKeep; RELEASE SyncKeep", nullptr, nullptr, nullptr);
+            throw;
+        }
+        main->Execute(QStringLiteral("RELEASE SyncKeep"));
+    } catch (const DatabaseError& error) {
+        // The user data cannot keep them (a store from before the table): straight to the log.
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.Keep\n") + error.Message());
+        return AppendToLog(stamped);
+    }
+    gMayHavePending = true;
+    AppendPendingChanges();
+    return true;
+}
+
+bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : Keep({change}); }
 
 // ---- What a replayed row may do ----
 
@@ -404,17 +480,35 @@ QString CellKey(const QString& table, const QString& column, const QString& keyC
 
 using OwnChanges = std::unordered_map<QString, std::vector<OwnChange>>;
 
-OwnChanges ReadOwnChanges(Sqlite::Connection& log, const QString& since)
+// Adds the cell changes of a table laid out as ChangeLog is, from `since` on, in order.
+void AddCellChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since,
+                    OwnChanges& changes)
 {
-    OwnChanges changes;
-    const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, Timestamp, TableName, ColumnName, PKName, PKValue, ColumnValue "
-                                                   "FROM ChangeLog WHERE Timestamp >= ? AND StatementType = 'update' "
-                                                   "ORDER BY ChangeLog_ID"),
-                                    {since});
+    const auto records = connection.Select(QStringLiteral("SELECT ") + idColumn
+                                               + QStringLiteral(", Timestamp, TableName, ColumnName, PKName, PKValue, ColumnValue FROM ") + table
+                                               + QStringLiteral(" WHERE Timestamp >= ? AND StatementType = 'update' ORDER BY ") + idColumn,
+                                           {since});
     for (const QVariantList& fields : records->Rows())
         changes[CellKey(fields.at(2).toString(), fields.at(3).toString(), fields.at(4).toString(), fields.at(5))].push_back(
             {fields.at(0).toLongLong(), fields.at(1).toString(), fields.at(6)});
+}
+
+OwnChanges ReadOwnChanges(Sqlite::Connection& log, const QString& since)
+{
+    OwnChanges changes;
+    AddCellChanges(log, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, changes);
     return changes;
+}
+
+// The cell changes this computer keeps for a log it could not write: they came after all of
+// the log's rows, and weigh in the conflict rule as those do.
+void AddKeptChanges(Sqlite::Connection& main, const QString& since, OwnChanges& changes)
+{
+    try {
+        AddCellChanges(main, QStringLiteral("ud.SyncPendingChanges"), QStringLiteral("Pending_ID"), since, changes);
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
+    }
 }
 
 // Errors of one statement that say the row itself cannot be applied; anything else (a busy,
@@ -637,8 +731,9 @@ void CreateSyncDBFile(SyncDevices device)
             } catch (const DatabaseError& error) {
                 Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Synchronisation.CreateSyncDBFile"));
             }
-            if (file->HasTable(QLatin1String(ReplayPositionTable)))
-                file->Execute(QStringLiteral("DROP TABLE ") + QLatin1String(ReplayPositionTable));
+            for (const char* table : {ReplayPositionTable, PendingChangesTable})
+                if (file->HasTable(QLatin1String(table)))
+                    file->Execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
             // The dropped tables' pages (notes, file paths) must not travel to the cloud.
             file->Execute(QStringLiteral("VACUUM"));
         }
@@ -779,10 +874,12 @@ void ResetReplayPosition()
     Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), 0);
     if (!Module_Database::MainDatabase)
         return;
-    try {
-        Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.SyncReplayPosition WHERE TRUE"), {});
-    } catch (const DatabaseError& error) {
-        Module_ErrorHandling::LogDebugError(error.Message());
+    for (const char* table : {"SyncReplayPosition", "SyncPendingChanges"}) {
+        try {
+            Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.") + QLatin1String(table) + QStringLiteral(" WHERE TRUE"), {});
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(error.Message());
+        }
     }
 }
 
@@ -791,6 +888,7 @@ void ResetState()
     mThisDeviceSyncDatabase.clear();
     mOtherDeviceSyncDatabase.clear();
     gSkippedRows.clear();
+    gMayHavePending = true;
 }
 
 // ---- Change logging ----
@@ -831,7 +929,7 @@ bool LogSyncChangeArray(const QString& statementType, const QString& table, cons
         changes.push_back({SyncChange::Form::Array, statementType, table, QString(), column, QVariant::fromValue(values[i]), keyColumn,
                            keyValues[static_cast<qsizetype>(i)]});
     if (!gObserver)
-        return AppendToLog(changes);
+        return Keep(changes);
     for (const SyncChange& change : changes)
         if (!gObserver(change))
             return false;
@@ -839,6 +937,136 @@ bool LogSyncChangeArray(const QString& statementType, const QString& table, cons
 }
 
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer) { return std::exchange(gObserver, std::move(observer)); }
+
+AppendStepHook SetAppendStepHook(AppendStepHook hook) { return std::exchange(gAppendStepHook, std::move(hook)); }
+
+namespace {
+
+KeptChange KeptFromFields(const QVariantList& fields)
+{
+    // Fields: id, Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement.
+    KeptChange kept;
+    kept.id = fields.at(0).toLongLong();
+    kept.timestamp = fields.at(1).toString();
+    SyncChange& change = kept.change;
+    change.form = fields.at(8).isNull() ? SyncChange::Form::Cell : SyncChange::Form::Statement;
+    change.statementType = fields.at(2).toString();
+    change.table = fields.at(3).toString();
+    change.column = fields.at(4).toString();
+    change.value = fields.at(5);
+    change.keyColumn = fields.at(6).toString();
+    change.keyValue = fields.at(7);
+    change.sqlStatement = fields.at(8).toString();
+    return kept;
+}
+
+QString Text(const QVariant& value) { return value.isNull() ? QStringLiteral("\x1eNULL") : value.toString(); }
+
+bool SameChange(const KeptChange& a, const KeptChange& b)
+{
+    return a.timestamp == b.timestamp && a.change.form == b.change.form && a.change.statementType == b.change.statementType
+           && a.change.table == b.change.table && a.change.column == b.change.column && Text(a.change.value) == Text(b.change.value)
+           && a.change.keyColumn == b.change.keyColumn && Text(a.change.keyValue) == Text(b.change.keyValue)
+           && a.change.sqlStatement == b.change.sqlStatement;
+}
+
+// How many of the kept changes the log already ends with: a run cut off after the log's
+// commit and before the user data let them go appended them already.
+size_t AlreadyAppended(Sqlite::Connection& log, const std::vector<KeptChange>& kept)
+{
+    const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
+                                                   "PKName, PKValue, SQLStatement FROM ChangeLog ORDER BY ChangeLog_ID DESC LIMIT ?"),
+                                    {static_cast<qint64>(kept.size())});
+    std::vector<KeptChange> tail;
+    for (const QVariantList& fields : records->Rows())
+        tail.push_back(KeptFromFields(fields));
+    std::reverse(tail.begin(), tail.end());
+    for (size_t count = std::min(tail.size(), kept.size()); count > 0; --count) {
+        if (!SameChange(tail.back(), kept[count - 1]))
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < count && same; ++i)
+            same = SameChange(tail[tail.size() - count + i], kept[i]);
+        if (same)
+            return count;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool AppendPendingChanges()
+{
+    if (!gMayHavePending || !SyncActivated())
+        return true;
+    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+    if (!main)
+        return false;
+    // The writer's transaction has not committed yet: its changes go after the commit.
+    if (!sqlite3_get_autocommit(main->Handle()))
+        return false;
+    // While the folder or the file is away the kept changes are not even read.
+    const QString path = ThisDeviceSyncDatabase();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("ThisDeviceSyncDatabase is Nil: changes kept for later"));
+        return false;
+    }
+    std::vector<KeptChange> kept;
+    try {
+        const auto records = main->Select(QStringLiteral("SELECT Pending_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
+                                                         "PKName, PKValue, SQLStatement FROM ud.SyncPendingChanges ORDER BY Pending_ID"));
+        for (const QVariantList& fields : records->Rows())
+            kept.push_back(KeptFromFields(fields));
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges\n") + error.Message());
+        return false;
+    }
+    if (kept.empty()) {
+        gMayHavePending = false;
+        return true;
+    }
+    Step("kept");
+    try {
+        auto log = OpenLog(path, false);
+        Sqlite::Transaction transaction(*log);
+        for (size_t i = AlreadyAppended(*log, kept); i < kept.size(); ++i)
+            WriteToLog(*log, kept[i]);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges: %1 change(s) kept for later\n")
+                                                .arg(kept.size())
+                                            + error.Message());
+        return false;
+    }
+    Step("appended");
+    try {
+        main->Execute(QStringLiteral("DELETE FROM ud.SyncPendingChanges WHERE Pending_ID <= ?"), {kept.back().id});
+    } catch (const DatabaseError& error) {
+        // The log's tail tells the next run that these are in already.
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges\n") + error.Message());
+        return false;
+    }
+    gMayHavePending = false;
+    return true;
+}
+
+SyncedWrite::SyncedWrite()
+{
+    Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+    if (sqlite3_get_autocommit(main.Handle()))
+        mTransaction = std::make_unique<Sqlite::Transaction>(main);
+}
+
+SyncedWrite::~SyncedWrite() = default;
+
+void SyncedWrite::Commit()
+{
+    if (!mTransaction)
+        return;
+    mTransaction->Commit();
+    mTransaction.reset();
+    AppendPendingChanges();
+}
 
 QString NewUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -882,6 +1110,9 @@ bool CheckChangeLog()
 {
     if (!SyncActivated())
         return true;
+    // Changes kept while our log could not be written go out first; the replay weighs them
+    // all the same when they cannot.
+    AppendPendingChanges();
     Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
     const QString otherPath = OtherDeviceSyncDatabase();
     const QString thisPath = ThisDeviceSyncDatabase();
@@ -904,6 +1135,7 @@ bool CheckChangeLog()
             since = std::min(since, row.timestamp);
         auto thisLog = OpenLog(thisPath, true);
         own = ReadOwnChanges(*thisLog, since);
+        AddKeptChanges(main, since, own);
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
         return false;

@@ -7,9 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
-namespace Sqlite { class Connection; }
+namespace Sqlite { class Connection; class Transaction; }
 
 namespace Module_Synchronisation {
 
@@ -54,13 +55,18 @@ bool ImportFromPrimaryDevice();
 // "valid", or the first problem of the set-up.
 QString SyncValidationResult();
 
-// Starts the replay anew from the other computer's first row (after a pairing).
+// Starts the replay anew from the other computer's first row (after a pairing), and forgets
+// the changes still kept for the old log: the pairing's copy of the data holds them.
 void ResetReplayPosition();
 
 // The user-data table that keeps how far the other computer's log has been replayed, and the
 // statement that makes it (for new stores and for the upgrade of older ones).
 inline constexpr const char* ReplayPositionTable = "SyncReplayPosition";
 extern const char* const ReplayPositionSchema;
+// The user-data table that keeps this computer's changes, in order, until its own change log
+// holds them, and the statement that makes it.
+inline constexpr const char* PendingChangesTable = "SyncPendingChanges";
+extern const char* const PendingChangesSchema;
 
 // Forgets the looked-up change-log files and the reported rows, as at program load.
 void ResetState();
@@ -72,9 +78,11 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
 // ---- The change log ----
 // Each writer calls one of these right after its own write to the user data has committed,
 // with the table as the main connection names it ("ud.UserDataLO"), and hands the answer to
-// LogOrNote. False means the change was not recorded. While the preference "Sync_Activated"
-// is off nothing is recorded and the answer is true; while it is on and this computer has no
-// change log, the answer is false.
+// LogOrNote. Each change is first kept in the user data and then appended to this computer's
+// change log; while the log or the sync folder cannot be written the changes stay kept, and
+// go on to the log, in order, at the next change, page display or opening. False means the
+// change was not recorded at all. While the preference "Sync_Activated" is off nothing is
+// recorded and the answer is true.
 
 // On a false answer, `what` (the writer's statement, or the table, column and key it
 // changed) and " - sync log failed" go to the diagnostic hook; nothing is shown and the
@@ -91,6 +99,32 @@ bool LogSyncChange(const QString& statementType, const QString& table, const QSt
 // Throws OutOfBoundsError when the two lists differ in length.
 bool LogSyncChangeArray(const QString& statementType, const QString& table, const QString& column,
                         const std::vector<qint64>& values, const QString& keyColumn, const QStringList& keyValues);
+
+// Appends the changes kept in the user data to this computer's change log, in order, each
+// once; true when none remain (or synchronisation is off). Inside an open transaction of the
+// main connection it waits for that transaction's commit.
+bool AppendPendingChanges();
+
+// A local write of synchronised rows and the record of its change, committed together so that
+// a crash cannot keep one without the other; after the commit the change goes on to the log.
+// Rolls back when it unwinds uncommitted. Inside a transaction already open it joins that one.
+class SyncedWrite {
+public:
+    SyncedWrite();
+    ~SyncedWrite();
+    SyncedWrite(const SyncedWrite&) = delete;
+    SyncedWrite& operator=(const SyncedWrite&) = delete;
+    void Commit();
+
+private:
+    std::unique_ptr<Sqlite::Transaction> mTransaction;
+};
+
+// Tests stand in for a crash at a step of the append: "kept" (the changes are in the user
+// data, the log has not been written) and "appended" (the log holds them, the user data still
+// keeps them). Answers the hook it replaces.
+using AppendStepHook = std::function<void(const QString& step)>;
+AppendStepHook SetAppendStepHook(AppendStepHook hook);
 
 // One change as the log receives it; the array form offers one per row, in order.
 struct SyncChange {

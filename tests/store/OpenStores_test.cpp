@@ -49,7 +49,8 @@ const QStringList UserDataTables = [] {
                          QStringLiteral("UserDataMyTests"), QStringLiteral("UserDataTestRecords"),
                          QStringLiteral("UserDataTutorRecords"), QStringLiteral("UserDataTutorRecordTypes"),
                          QStringLiteral("UserDataTutorCollections"), QStringLiteral("UserDataTutorCollectionTypes"),
-                         QStringLiteral("UserDataTutorCollectionRecords"), QStringLiteral("SyncReplayPosition")};
+                         QStringLiteral("UserDataTutorCollectionRecords"), QStringLiteral("SyncReplayPosition"),
+                         QStringLiteral("SyncPendingChanges")};
     names.sort();
     return names;
 }();

@@ -106,24 +106,41 @@ TEST_F(SyncFilesTest, TheThreeFormsAppendRowsWithTheirTypesAndNothingWhileOff)
                            QStringLiteral("4|update|ud.UserDataEvent1|'Duration'|integer:3|'UUID'|text:") + quoted + QStringLiteral("|NULL|19"),
                            QStringLiteral("5|update|ud.UserDataEvent1|'Duration'|integer:4|'UUID'|text:") + quoted + QStringLiteral("|NULL|19")}));
 
-    // A failure on the second row of an array keeps none of its rows.
+    // A failure on the second row of an array appends none of its rows; both stay kept and
+    // go in together, in order, once the log takes them.
     {
         auto log = Sqlite::Connection::Open(LogPath(a), QByteArray());
         log->Execute(QStringLiteral("CREATE TRIGGER Second BEFORE INSERT ON ChangeLog WHEN NEW.ColumnValue = 8 "
                                     "BEGIN SELECT RAISE(ABORT, 'full'); END"));
     }
-    EXPECT_FALSE(LogSyncChangeArray(QStringLiteral("update"), QStringLiteral("ud.UserDataEvent1"), QStringLiteral("Duration"), {7, 8},
-                                    QStringLiteral("UUID"), {uuid, uuid}));
+    EXPECT_TRUE(LogSyncChangeArray(QStringLiteral("update"), QStringLiteral("ud.UserDataEvent1"), QStringLiteral("Duration"), {7, 8},
+                                   QStringLiteral("UUID"), {uuid, uuid}));
     EXPECT_EQ(Rows(LogPath(a)).size(), 5);
+    EXPECT_EQ(Module_Database::MainDatabase->Select(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges"))->Field(0).toInt(), 2);
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Second"));
+    EXPECT_TRUE(Module_Synchronisation::AppendPendingChanges());
+    const QStringList rows = Rows(LogPath(a));
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_TRUE(rows[5].startsWith(QStringLiteral("6|update|ud.UserDataEvent1|'Duration'|integer:7|"))) << rows[5].toStdString();
+    EXPECT_TRUE(rows[6].startsWith(QStringLiteral("7|update|ud.UserDataEvent1|'Duration'|integer:8|"))) << rows[6].toStdString();
+    EXPECT_EQ(Module_Database::MainDatabase->Select(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges"))->Field(0).toInt(), 0);
 }
 
-TEST_F(SyncFilesTest, AStoreFromBeforeTheReplayPositionGetsItsTableAtTheNextStart)
+TEST_F(SyncFilesTest, AStoreFromBeforeTheReplayPositionGetsItsTablesAtTheNextStart)
 {
     Use(a);
     Main().Execute(QStringLiteral("DROP TABLE ud.SyncReplayPosition"));
+    Main().Execute(QStringLiteral("DROP TABLE ud.SyncPendingChanges"));
+    // Until then a change goes straight to the log.
+    Module_Synchronisation::CreateSyncDBFile(SyncDevices::PrimaryDevice);
+    Prefs().Set(QStringLiteral("Sync_Activated"), true);
+    EXPECT_TRUE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"), 1,
+                                                      QStringLiteral("LO_ID"), 11));
+    EXPECT_EQ(LogCount(LogPath(a)), 1);
     Leave();
     Use(a);
     EXPECT_TRUE(Main().HasTable(QStringLiteral("SyncReplayPosition"), QStringLiteral("ud")));
+    EXPECT_TRUE(Main().HasTable(QStringLiteral("SyncPendingChanges"), QStringLiteral("ud")));
 }
 
 } // namespace

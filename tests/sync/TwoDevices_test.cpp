@@ -10,6 +10,7 @@
 #include "dashboard/Module_Tasks.h"
 #include "mainwindow/Module_Navigation.h"
 #include "practice/run/Module_Test.h"
+#include "practice/setup/PaperDraws.h"
 #include "practice/setup/TestDraws.h"
 #include "studyplan/Module_StudyPlan.h"
 #include "studyplan/cc_StudyPlan.h"
@@ -36,6 +37,9 @@ protected:
                                               .arg(id, on ? QStringLiteral("t") : QStringLiteral("f")));
     }
     static QVariant LOTick(qint64 id) { return Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {id}); }
+    // The changes this device keeps for its log.
+    static qint64 Kept() { return Count(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges")); }
+    static QStringList LastSkipped() { return Module_Synchronisation::LastSkippedRows(); }
 
     // Every writer of a synchronised table, once each.
     void ChangeEverythingOnce()
@@ -58,6 +62,10 @@ protected:
         const auto gone = Module_Tasks::AddTask(45001);
         ASSERT_TRUE(gone);
         ASSERT_TRUE(Module_Tasks::DeleteTask(gone->taskId, gone->uuid));
+        const auto done = Module_Tasks::AddTask(45002);
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(Module_Tasks::UpdateTask(done->taskId, done->uuid, Module_Tasks::TaskColumn::Completed, 1));
+        ASSERT_TRUE(Module_Tasks::DeleteTasks(Module_Tasks::TaskDelete::Completed));
         {
             cc_StudyPlan page;
             Module_Navigation::mSelectedPrimaryLayout = &page;
@@ -69,6 +77,11 @@ protected:
         auto saqs = Main().Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 5"));
         Module_Test::TestEnum kind = Module_Test::TestEnum::SAQ;
         TestDraws::RecordTest(kind, *saqs, QDateTime(QDate(2026, 10, 1), QTime(10, 0)));
+        // And a written paper its short-answer questions.
+        QList<QVariantMap> paper;
+        for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 9")))
+            paper << QVariantMap{{QStringLiteral("SAQ_ID"), row.at(0)}};
+        PaperDraws::RecordPaper(Module_Test::TestEnum::SAQ, paper, QDateTime(QDate(2026, 10, 2), QTime(10, 0)));
     }
 };
 
@@ -306,27 +319,116 @@ TEST_F(TwoDevicesTest, ALogStartedAnewIsReplayedFromItsFirstRow)
     EXPECT_EQ(LOTick(first).toInt(), 0);
 }
 
-TEST_F(TwoDevicesTest, ALocalWriteThatFailsLogsNothingAndAnUnwritableLogKeepsTheLocalChange)
+TEST_F(TwoDevicesTest, ALocalWriteThatFailsLogsAndKeepsNothing)
 {
     Pair();
     Use(a);
     const qint64 before = LogCount(LogPath(a));
-    // The task's own write fails: nothing goes into the log.
+    // The task's own write fails: nothing goes into the log, nothing waits for it.
     Main().Execute(QStringLiteral("CREATE TEMP TRIGGER NoTasks BEFORE INSERT ON ud.UserDataTasks BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(Module_Tasks::AddTask(45000, QStringLiteral("quiet")));
     EXPECT_EQ(LogCount(LogPath(a)), before);
+    EXPECT_EQ(Kept(), 0);
     Main().Execute(QStringLiteral("DROP TRIGGER temp.NoTasks"));
+}
 
-    // Our own log cannot be written (a folder stands where its journal would go, which even
-    // an administrator cannot write through): the local change stands, the writer carries on.
+TEST_F(TwoDevicesTest, ChangesMadeWhileTheFolderOrOurLogIsUnavailableReachTheOtherDeviceOnceAndInOrder)
+{
+    Pair();
+    // Quit once after pairing, so a crash below keeps sync on.
+    Leave();
+    Use(a);
+    const qint64 lo1 = FirstId("UserDataLO", "LO_ID", 1);
+    const qint64 lo2 = FirstId("UserDataLO", "LO_ID", 2);
+    const qint64 lo3 = FirstId("UserDataLO", "LO_ID", 3);
+    const qint64 before = LogCount(LogPath(a));
+
+    // The folder is gone (the cloud service moved it away): every change stands here and waits.
+    ASSERT_TRUE(QDir().rename(sharedFolder, sharedFolder + QStringLiteral("-away")));
+    Tick(QStringLiteral("LO-%1").arg(lo1), true);
+    Tick(QStringLiteral("LO-%1").arg(lo1), false);
+    Tick(QStringLiteral("LO-%1").arg(lo2), true);
+    const auto task = Module_Tasks::AddTask(45010);
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(Module_Tasks::UpdateTask(task->taskId, task->uuid, Module_Tasks::TaskColumn::TaskName, QStringLiteral("offline")));
+    Module_Dashboard::SetWrittenExamDate(QDateTime(QDate(2027, 3, 3), QTime(9, 0)));
+    EXPECT_FALSE(Replay());
+    EXPECT_EQ(LOTick(lo2).toInt(), 1);
+    EXPECT_EQ(Kept(), 6);
+    // Back again: the next page display appends them.
+    ASSERT_TRUE(QDir().rename(sharedFolder + QStringLiteral("-away"), sharedFolder));
+    EXPECT_TRUE(Replay());
+    EXPECT_EQ(LogCount(LogPath(a)), before + 6);
+    EXPECT_EQ(Kept(), 0);
+
+    // Our log cannot be written (a folder stands where its journal would go, which even an
+    // administrator cannot write through): kept until the next opening.
     ASSERT_TRUE(QDir().mkpath(LogPath(a) + QStringLiteral("-journal")));
-    const qint64 lo = FirstId("UserDataLO", "LO_ID");
-    Tick(QStringLiteral("LO-%1").arg(lo), true);
-    EXPECT_EQ(LOTick(lo).toInt(), 1);
-    EXPECT_FALSE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"), 1,
-                                                       QStringLiteral("LO_ID"), lo));
+    Tick(QStringLiteral("LO-%1").arg(lo3), true);
+    ASSERT_TRUE(Module_Tasks::DeleteTask(task->taskId, task->uuid));
+    EXPECT_EQ(Kept(), 2);
+    Crash();
     ASSERT_TRUE(QDir(LogPath(a) + QStringLiteral("-journal")).removeRecursively());
-    EXPECT_EQ(LogCount(LogPath(a)), before);
+    Use(a);
+    EXPECT_EQ(Kept(), 0);
+    EXPECT_EQ(LogCount(LogPath(a)), before + 8);
+
+    // Unwritable once more: the next change takes the kept one along, in order.
+    {
+        auto log = Sqlite::Connection::Open(LogPath(a), QByteArray());
+        log->Execute(QStringLiteral("CREATE TRIGGER Full BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    }
+    Tick(QStringLiteral("LO-%1").arg(lo3), false);
+    EXPECT_EQ(Kept(), 1);
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Full"));
+    Tick(QStringLiteral("LO-%1").arg(lo2), false);
+    EXPECT_EQ(Kept(), 0);
+    EXPECT_EQ(LogCount(LogPath(a)), before + 10);
+    const auto onA = Synchronised();
+
+    // The other device gets each change once and in order, and ends equal.
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(LastSkipped().isEmpty()) << LastSkipped().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Synchronised(), onA);
+    EXPECT_EQ(LOTick(lo1).toInt(), 0);
+    EXPECT_EQ(LOTick(lo2).toInt(), 0);
+    EXPECT_EQ(LOTick(lo3).toInt(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT WrittenExamSQLDate FROM ud.UserDataGlobal")).toString().left(10), QStringLiteral("2027-03-03"));
+    const auto rows = RowsOf(*Sqlite::Connection::Open(LogPath(a), QByteArray(), false, true),
+                             QStringLiteral("SELECT ColumnValue, PKValue FROM ChangeLog WHERE ChangeLog_ID > ? AND TableName = 'ud.UserDataLO' "
+                                            "ORDER BY ChangeLog_ID"),
+                             {before});
+    std::vector<std::pair<int, qint64>> ticks;
+    for (const QVariantList& row : rows)
+        ticks.push_back({row.at(0).toInt(), row.at(1).toLongLong()});
+    EXPECT_EQ(ticks, (std::vector<std::pair<int, qint64>>{{1, lo1}, {0, lo1}, {1, lo2}, {1, lo3}, {0, lo3}, {0, lo2}}));
+}
+
+TEST_F(TwoDevicesTest, AKeptChangeWeighsInTheConflictRuleBeforeItReachesTheLog)
+{
+    Pair();
+    const QDateTime base = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
+    a.fixedClock = base.addSecs(60);
+    b.fixedClock = base;
+    Leave();
+    Use(b);
+    const qint64 lo = FirstId("UserDataLO", "LO_ID", 4);
+    Tick(QStringLiteral("LO-%1").arg(lo), false);
+    Use(a);
+    // A's log refuses rows but can be read; A's later tick waits in its store.
+    Sqlite::Connection::Open(LogPath(a), QByteArray())
+        ->Execute(QStringLiteral("CREATE TRIGGER Full BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Full"));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Kept(), 0);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
 }
 
 TEST_F(TwoDevicesTest, AFolderMissingForAMomentFailsTheReplayUntilItIsBack)
