@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <csignal>
 
 namespace {
 
@@ -210,6 +211,188 @@ TEST_F(ReplayFaultsTest, CopiesCarriedAcrossTornStaleOrBesideTheirNameApplyEachR
     WriteFile(arrived, late);
     ASSERT_TRUE(Replay());
     EXPECT_EQ(ticks(), (QList<int>{0, 1, 1, 0}));
+}
+
+// Carries the other device's log across in the states a cloud service can catch it in.
+class CourierTest : public ReplayFaultsTest {
+protected:
+    void SetUp() override
+    {
+        ReplayFaultsTest::SetUp();
+        a.syncFolder = HomePath() + QStringLiteral("/cloud-a");
+        b.syncFolder = HomePath() + QStringLiteral("/cloud-b");
+        QDir().mkpath(a.syncFolder);
+        QDir().mkpath(b.syncFolder);
+    }
+    QString Arrived() const { return a.syncFolder + QLatin1Char('/') + LogName(b); }
+    static void Tick(qint64 id, bool on)
+    {
+        Module_Web::ParseHTMLViewerOutput(
+            QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"%2"})").arg(id).arg(on ? QStringLiteral("t") : QStringLiteral("f")));
+    }
+    static QList<int> Ticks(const std::vector<qint64>& ids)
+    {
+        QList<int> values;
+        for (qint64 id : ids)
+            values << Value(QStringLiteral("SELECT ifnull(Completed, 0) FROM ud.UserDataLO WHERE LO_ID = ?"), {id}).toInt();
+        return values;
+    }
+    static qint64 Position() { return Count(QStringLiteral("SELECT LastChangeLogID FROM ud.SyncReplayPosition")); }
+};
+
+TEST_F(CourierTest, ACopyCaughtDuringTheOtherDevicesCommitWithoutItsJournalOrWithATornTailShowsWholeRowsInOrderOrNothing)
+{
+    Pair();
+    Use(b);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 300);
+    Tick(ids[0], true);
+    const QByteArray before = ReadFile(LogPath(b));
+    // One commit of 300 rows over several pages of the log: a group of ticks.
+    QStringList group;
+    for (qint64 id : ids)
+        group << QStringLiteral("\"LO-%1\"").arg(id);
+    Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox-group","ids":[%1],"completed":"t"})").arg(group.join(QLatin1Char(','))));
+    const QByteArray after = ReadFile(LogPath(b));
+    const qint64 lastRow = LogCount(LogPath(b));
+    Leave();
+    const int pageSize = (static_cast<uchar>(after[16]) << 8) | static_cast<uchar>(after[17]);
+    ASSERT_GT(after.size(), before.size() + 2 * pageSize);
+
+    Use(a);
+    // The commit writes its pages in order of their number, the header first: every moment of
+    // it, caught without the journal that would undo it. A replay sees the rows of a whole
+    // prefix or nothing; never a row out of order, a gap or a row misread.
+    for (qint64 pages = 1; pages * pageSize <= after.size(); ++pages) {
+        SCOPED_TRACE(pages);
+        const qint64 cut = pages * pageSize;
+        WriteFile(Arrived(), after.left(cut) + before.mid(cut));
+        Replay();
+        EXPECT_TRUE(Module_Synchronisation::LastSkippedRows().isEmpty());
+        const QList<int> ticks = Ticks(ids);
+        const qsizetype applied = ticks.indexOf(0) < 0 ? ticks.size() : ticks.indexOf(0);
+        EXPECT_EQ(ticks.mid(applied), QList<int>(ticks.size() - applied, 0));
+        EXPECT_EQ(Position(), applied) << "rows applied: " << applied;
+    }
+    // A tail torn off at any point: nothing new is read from it.
+    const qint64 position = Position();
+    const QList<int> seen = Ticks(ids);
+    for (const qint64 torn : {qint64(1), qint64(100), qint64(pageSize / 2), qint64(pageSize), qint64(pageSize + 1)}) {
+        SCOPED_TRACE(torn);
+        WriteFile(Arrived(), after.left(after.size() - torn));
+        EXPECT_FALSE(Replay());
+        EXPECT_EQ(Position(), position);
+        EXPECT_EQ(Ticks(ids), seen);
+    }
+    // The whole copy: every row once.
+    WriteFile(Arrived(), after);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Position(), lastRow);
+    EXPECT_EQ(Ticks(ids), QList<int>(ids.size(), 1));
+}
+
+TEST_F(CourierTest, ALogThatArrivesLateAndInPiecesLosesNothingAndTheLaterChangeStillWins)
+{
+    Pair();
+    const QDateTime base = QDateTime(QDate(2026, 12, 2), QTime(10, 0), Qt::UTC);
+    b.fixedClock = base;
+    Use(b);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 3);
+    Tick(ids[0], true);
+    Tick(ids[1], true);
+    const QByteArray first = ReadFile(LogPath(b));
+    Leave();
+    // A changes the same row half a minute after B did, long before B's log reaches it.
+    a.fixedClock = base.addSecs(30);
+    Use(a);
+    Tick(ids[0], false);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Replay());
+    EXPECT_EQ(Ticks(ids), (QList<int>{0, 0, 0}));
+    // B goes on a minute later; its log then arrives a piece at a time.
+    b.fixedClock = base.addSecs(60);
+    Use(b);
+    Tick(ids[2], true);
+    const QByteArray whole = ReadFile(LogPath(b));
+    ASSERT_NE(whole, first);
+    Use(a);
+    for (const qsizetype piece : {whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4, whole.size() - 1}) {
+        SCOPED_TRACE(piece);
+        WriteFile(Arrived(), whole.left(piece));
+        EXPECT_FALSE(Replay());
+        EXPECT_EQ(Ticks(ids), (QList<int>{0, 0, 0}));
+    }
+    WriteFile(Arrived(), whole);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Ticks(ids), (QList<int>{0, 1, 1}));
+    ASSERT_TRUE(Replay());
+    const auto onA = Synchronised();
+    // And B, when A's log reaches it, ends the same.
+    Use(b);
+    Carry(a, b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Ticks(ids), (QList<int>{0, 1, 1}));
+    EXPECT_EQ(Synchronised(), onA);
+}
+
+// ---- A crash between the local write and the log ----
+
+// Run as a child process: starts the program in the named home, ticks one row and is killed
+// at the named step of the log's append.
+class SyncChildCrash : public TarnwickTest {};
+
+TEST_F(SyncChildCrash, TicksAndDies)
+{
+    const QString home = qEnvironmentVariable("TARNWICK_SYNC_CRASH_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "only run as the child of a crash test";
+    const QString step = qEnvironmentVariable("TARNWICK_SYNC_CRASH_STEP");
+    Paths::SetOverrides({TestBundleFolder(), home + QStringLiteral("/appdata"), home + QStringLiteral("/tmp"), home + QStringLiteral("/Documents")});
+    ResetProgramState();
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    ASSERT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    Module_Synchronisation::SetAppendStepHook([step](const QString& reached) {
+        if (reached == step)
+            std::raise(SIGKILL);
+    });
+    Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})")
+                                          .arg(qEnvironmentVariable("TARNWICK_SYNC_CRASH_LO")));
+    ADD_FAILURE() << "the step " << step.toStdString() << " was never reached";
+}
+
+TEST_F(ReplayFaultsTest, AProgramKilledBetweenItsWriteAndTheLogAppendsTheChangeOnceAtTheNextStart)
+{
+    Pair();
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 2);
+    Leave();
+    // The killed child's own scratch folders go with this test's.
+    QDir().mkpath(HomePath() + QStringLiteral("/child-tmp"));
+    // Killed with the change kept but not yet in the log, and with it in the log but still kept.
+    const std::pair<const char*, qint64> steps[] = {{"kept", ids[0]}, {"appended", ids[1]}};
+    for (const auto& [step, lo] : steps) {
+        SCOPED_TRACE(step);
+        const qint64 before = LogCount(LogPath(a));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_HOME"), a.home);
+        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_STEP"), QString::fromLatin1(step));
+        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_LO"), QString::number(lo));
+        environment.insert(QStringLiteral("TMPDIR"), HomePath() + QStringLiteral("/child-tmp"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncChildCrash.TicksAndDies")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(LogCount(LogPath(a)), before + (QLatin1String(step) == QLatin1String("appended") ? 1 : 0));
+
+        Use(a);
+        EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges")), 0);
+        EXPECT_EQ(LogCount(LogPath(a)), before + 1);
+        Use(b);
+        ASSERT_TRUE(Replay());
+        EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1);
+        Leave();
+    }
 }
 
 // ---- The other device writing during the replay ----
