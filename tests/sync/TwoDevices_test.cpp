@@ -9,6 +9,8 @@
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/Module_Tasks.h"
 #include "mainwindow/Module_Navigation.h"
+#include "controls/ReorderEditableListBox.h"
+#include "planning/PlanningTestSupport.h"
 #include "practice/run/Module_Test.h"
 #include "practice/setup/PaperDraws.h"
 #include "practice/setup/TestDraws.h"
@@ -71,7 +73,24 @@ protected:
             Module_Navigation::mSelectedPrimaryLayout = &page;
             page.btn_AddEvent1_Pressed();
             page.Event2AddPushButton_Pressed();
+            page.Event2AddPushButton_Pressed();
+            // The page's own edits: a topic renamed, stepped, moved and deleted; an event
+            // renamed, dated and deleted.
+            ReorderEditableListBox& topics = *page.StudyPlanListBox();
+            PlanningTest::TypeIntoCell(topics, 0, 0, QStringLiteral("Heart and lungs"));
+            topics.selectRow(1);
+            page.StudyPlanSelectedEventDurationChange(7);
+            topics.selectRow(3);
+            ASSERT_TRUE(topics.DragReorderRows(0, -1));
+            page.StudyPlanListBox_ButtonCellClicked(2, 3);
+            EditableListBox& events = *page.Event2Listbox();
+            PlanningTest::TypeIntoCell(events, 0, 0, QStringLiteral("Course"));
+            PlanningTest::TypeIntoCell(events, 0, 1, QStringLiteral("6/5/2027"));
+            page.Event2Listbox_ButtonCellClicked(1, 3);
             Module_Navigation::mSelectedPrimaryLayout = nullptr;
+            EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE StudyTopic = 'Heart and lungs'")), 1);
+            EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent2 WHERE Event2Name = 'Course'")), 1);
+            EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent2")), 1);
         }
         // A test drawn on screen ticks its short-answer questions.
         auto saqs = Main().Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 5"));
