@@ -79,6 +79,7 @@ bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVa
 {
     QString name;
     bool written = false;
+    Module_Synchronisation::SyncedWrite write;
     switch (column) {
     case TaskColumn::Completed:
     case TaskColumn::DueDate_ID:
@@ -96,7 +97,7 @@ bool UpdateTask(qint64 taskId, const QString& uuid, TaskColumn column, const QVa
     Module_Synchronisation::LogOrNote(
         Module_Synchronisation::LogSyncChange(QStringLiteral("update"), TasksTable, name, logged, QStringLiteral("UUID"), uuid),
         QStringLiteral("Update ud.UserDataTasks ") + name + QStringLiteral(", UUID '") + uuid + QStringLiteral("'"));
-    return true;
+    return Commit(write, QString());
 }
 
 bool DeleteTask(qint64 taskId, const QString& uuid, const QString& quietCaller)
