@@ -71,6 +71,9 @@ case "${1:-start}" in
     cmake -S . -B build-devserver -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=OFF \
       -DTARNWICK_BUILD_BENCHMARKS=OFF -DTARNWICK_DEV_SERVER=ON >/dev/null
     cmake --build build-devserver
+    # Fresh certificates (the stand-in's test CA lasts 30 days) and a fresh home, so that every
+    # run shows the sample update arriving.
+    rm -rf build-devserver/dev-server build-devserver/home
     mkdir -p build-devserver/dev-server build-devserver/home
     /usr/bin/python3 tests/support/standin_server.py --cert-dir build-devserver/dev-server --port 8443 \
       --untrusted-port 0 --replies tools/devserver/replies.json --forever > build-devserver/dev-server/server.log 2>&1 &
@@ -80,8 +83,8 @@ case "${1:-start}" in
       kill -0 "$server" 2>/dev/null || { cat build-devserver/dev-server/server.log >&2; exit 1; }
       sleep 0.2
     done
-    echo "Stand-in server on https://127.0.0.1:8443; Admin > Check For Updates brings its sample update."
-    HOME="$PWD/build-devserver/home" ./build-devserver/bin/tarnwick
+    echo "Stand-in server on https://127.0.0.1:8443; the program's first check of the day brings its sample update."
+    env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$PWD/build-devserver/home" ./build-devserver/bin/tarnwick
     ;;
   *)
     echo "usage: $0 start|test|bench|server" >&2
