@@ -240,13 +240,24 @@ struct FileState {
     int slot = 0;         // S, page layout only
     // WAL only: its page size, from its header; whether the layout is settled (a stream is
     // looked at again on each call, as another connection may start the log afresh as frames);
-    // the first bytes of a frame whose rest is still to come (unit `pendingUnit`), and the
-    // logical end of the log as this handle last knew it, or -1.
+    // and the logical end of the log as this handle last knew it, or -1.
     int walPage = 0;
     bool layoutSettled = false;
+    i64 walEnd = -1;
+    i64 lastFrame = -1;   // the unit this handle last appended whole, or -1
+    // Bytes written by SQLite that wait in memory, from the start of unit `pendingUnit`: in a WAL
+    // the header of a frame whose page is still to come; in a stream that holds its tail (a
+    // rollback journal of a database of ours, a temporary file) the unfinished last chunk of
+    // its appends, so each chunk is sealed and written once, whole. They go out before any
+    // other call on the file, and a journal's before any write, sync or truncation of its
+    // database, a WAL's before its database's shared index changes: on disk the journal or log
+    // is always ahead of what would make SQLite act on it, as it is with a plain file.
     i64 pendingUnit = -1;
     std::vector<unsigned char> pending;
-    i64 walEnd = -1;
+    bool holdsTail = false;
+    FileState* journal = nullptr;       // database: its open rollback journal
+    FileState* journalOwner = nullptr;  // rollback journal: its database
+    FileState* wal = nullptr;           // database: its open WAL (whose `database` is this)
     int sqlitePage = 0;   // SQLite's page size as last seen in the header
     Gcm gcm;
     Nonces nonceSupply;
@@ -554,6 +565,7 @@ void FileState::SettleWalLayout()
         pendingUnit = -1;
         pending.clear();
         walEnd = -1;
+        lastFrame = -1;
         layout = settled;
     }
     layoutSettled = !older;
@@ -903,9 +915,15 @@ int FlushPending(FileState& f)
         return SQLITE_OK;
     std::vector<unsigned char> bytes;
     bytes.swap(f.pending);
-    const i64 offset = f.Start(f.pendingUnit);
+    const i64 unit = f.pendingUnit;
     f.pendingUnit = -1;
-    return WriteChunks(f, bytes.data(), static_cast<int>(bytes.size()), offset);
+    const int rc = WriteChunks(f, bytes.data(), static_cast<int>(bytes.size()), f.Start(unit));
+    if (rc != SQLITE_OK) {
+        // Kept for the next call, which tries again and reports what stops it.
+        f.pendingUnit = unit;
+        f.pending.swap(bytes);
+    }
+    return rc;
 }
 
 // The WAL's append: SQLite writes a frame as its 24-byte header and then its page, so the
@@ -930,6 +948,13 @@ int WriteFrames(FileState& f, const unsigned char* data, int amount, i64 offset)
         f.walEnd = f.LogicalSize(physicalSize);
         direct = f.Start(first) <= f.walEnd;
     }
+    // Only a new frame's header may wait for its page. SQLite also rewrites the headers of
+    // frames already written, alone (the checksums of a transaction that wrote a page twice),
+    // as the last thing before it commits: those go out now. A new frame is the one after the
+    // frame this handle appended last, or one at the end of the log.
+    if (direct && !continues && end < f.Start(last) + f.Full(last) && last != f.lastFrame + 1
+        && f.Start(last) < f.walEnd)
+        direct = false;
     if (!direct) {
         if (const int rc = FlushPending(f); rc != SQLITE_OK)
             return rc;
@@ -972,12 +997,68 @@ int WriteFrames(FileState& f, const unsigned char* data, int amount, i64 offset)
     const int rc = f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(f.physical.size()), physicalBegin);
     if (rc != SQLITE_OK) {
         f.walEnd = -1;
+        f.lastFrame = -1;
         f.pendingUnit = -1;
         f.pending.clear();
         return rc;
     }
     f.walEnd = std::max(f.walEnd, sealedEnd);
+    f.lastFrame = f.ChunkOf(sealedEnd - 1);
     return SQLITE_OK;
+}
+
+// An append to a stream that holds its tail: whole chunks go out at once, sealed straight from
+// the data; the unfinished last one waits in memory for the rest of it. SQLite writes a journal
+// record as its page number, its page and its checksum, so a record costs one write instead of
+// three, and no chunk is sealed twice. Anything but an append goes through WriteChunks.
+int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 offset)
+{
+    const unsigned char* from = data;
+    i64 length = amount, start = offset;
+    std::vector<unsigned char> joined;
+    if (f.pendingUnit >= 0 && offset == f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size())) {
+        joined.swap(f.pending);
+        start = f.Start(f.pendingUnit);
+        f.pendingUnit = -1;
+    } else {
+        if (const int rc = FlushPending(f); rc != SQLITE_OK)
+            return rc;
+        i64 physicalSize = 0;
+        if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
+            return rc;
+        if (offset != f.LogicalSize(physicalSize))
+            return WriteChunks(f, data, amount, offset);
+        start = f.Start(f.ChunkOf(offset));
+        if (start < offset) {
+            // The file ends inside a chunk: its bytes so far come from the remembered tail.
+            if (f.tailChunk != f.ChunkOf(offset) || static_cast<i64>(f.tail.size()) != offset - start)
+                return WriteChunks(f, data, amount, offset);
+            joined = f.tail;
+        }
+    }
+    if (!joined.empty()) {
+        joined.insert(joined.end(), data, data + amount);
+        from = joined.data();
+        length = static_cast<i64>(joined.size());
+    }
+    const i64 whole = length / kStreamChunk * kStreamChunk;
+    if (whole > 0)
+        if (const int rc = WriteChunks(f, from, static_cast<int>(whole), start); rc != SQLITE_OK)
+            return rc;
+    if (whole < length) {
+        f.pendingUnit = f.ChunkOf(start + whole);
+        f.pending.assign(from + whole, from + length);
+    }
+    return SQLITE_OK;
+}
+
+// A database's journal or WAL goes out before the database or its shared index changes.
+int FlushJournal(FileState& f)
+{
+    if (f.journal)
+        if (const int rc = FlushPending(*f.journal); rc != SQLITE_OK)
+            return rc;
+    return f.wal ? FlushPending(*f.wal) : SQLITE_OK;
 }
 
 int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
@@ -1014,6 +1095,10 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
     const bool fresh = status == Status::Empty;
     if (fresh && !f.Begin(amount, offset))
         return SQLITE_IOERR_WRITE;
+    if (f.holdsTail)
+        return WriteHeldStream(f, data, amount, offset);
+    if (const int rc = FlushJournal(f); rc != SQLITE_OK)
+        return rc;
     if (f.layout == Layout::Pages && offset % f.slot == 0 && amount % f.slot == 0 && (!fresh || offset == 0)) {
         // Whole slots go straight out, unless they would leave a short last slot in the middle.
         bool direct = f.wholeTail;
@@ -1036,9 +1121,17 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 int EncTruncate(sqlite3_file* file, i64 size)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushJournal(f); rc != SQLITE_OK)
+        return rc;
+    if (f.pendingUnit >= 0 && size <= f.Start(f.pendingUnit)) {
+        // Held bytes the cut would remove anyway: a journal truncated at the end of a transaction.
+        f.pendingUnit = -1;
+        f.pending.clear();
+    }
     if (const int rc = FlushPending(f); rc != SQLITE_OK)
         return rc;
     f.walEnd = -1;
+    f.lastFrame = -1;
     const Status status = f.Ensure();
     if (status == Status::Unknown)
         return SQLITE_NOTADB;
@@ -1102,7 +1195,22 @@ int EncClose(sqlite3_file* file)
 {
     auto* enc = reinterpret_cast<EncFile*>(file);
     FileState* f = enc->state;
-    const int flushed = f->real->pMethods ? FlushPending(*f) : SQLITE_OK;
+    int flushed = f->real->pMethods ? FlushPending(*f) : SQLITE_OK;
+    if (f->journal) {
+        if (const int rc = FlushPending(*f->journal); flushed == SQLITE_OK)
+            flushed = rc;
+        f->journal->journalOwner = nullptr;
+        f->journal->holdsTail = false;
+    }
+    if (f->journalOwner && f->journalOwner->journal == f)
+        f->journalOwner->journal = nullptr;
+    if (f->wal) {
+        if (const int rc = FlushPending(*f->wal); flushed == SQLITE_OK)
+            flushed = rc;
+        f->wal->database = nullptr;
+    }
+    if (f->keying == Keying::Database && f->database && f->database->wal == f)
+        f->database->wal = nullptr;
     const int rc = f->real->pMethods ? f->io()->xClose(f->real) : SQLITE_OK;
     delete f;
     enc->state = nullptr;
@@ -1112,6 +1220,8 @@ int EncClose(sqlite3_file* file)
 int EncSync(sqlite3_file* file, int flags)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushJournal(f); rc != SQLITE_OK)
+        return rc;
     if (const int rc = FlushPending(f); rc != SQLITE_OK)
         return rc;
     return f.io()->xSync(f.real, flags);
@@ -1191,12 +1301,20 @@ int EncShmMap(sqlite3_file* file, int region, int size, int extend, void volatil
     return StateOf(file).io()->xShmMap(StateOf(file).real, region, size, extend, memory);
 }
 
+// SQLite publishes a commit in the shared index behind a barrier, and ends a write with an
+// unlock: the log must hold the commit by then.
 int EncShmLock(sqlite3_file* file, int offset, int count, int flags)
 {
+    if (const int rc = FlushJournal(StateOf(file)); rc != SQLITE_OK)
+        return rc;
     return StateOf(file).io()->xShmLock(StateOf(file).real, offset, count, flags);
 }
 
-void EncShmBarrier(sqlite3_file* file) { StateOf(file).io()->xShmBarrier(StateOf(file).real); }
+void EncShmBarrier(sqlite3_file* file)
+{
+    FlushJournal(StateOf(file));   // an error comes back from the log's next call
+    StateOf(file).io()->xShmBarrier(StateOf(file).real);
+}
 
 int EncShmUnmap(sqlite3_file* file, int deleteFlag)
 {
@@ -1359,6 +1477,27 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     }
     enc->state = state;
     enc->base.pMethods = &kMethods;
+    if (state->layout == Layout::Stream) {
+        // A temporary file's bytes matter only to this process, which reads them through this
+        // handle; a rollback journal's must reach the disk before its database changes, and its
+        // database's handle sees to that. Any other stream (a super-journal) writes through.
+        if (keying == Keying::Ephemeral) {
+            state->holdsTail = true;
+        } else if (flags & SQLITE_OPEN_MAIN_JOURNAL && database) {
+            if (FileState* earlier = database->journal) {
+                FlushPending(*earlier);
+                earlier->holdsTail = false;
+                earlier->journalOwner = nullptr;
+            }
+            state->holdsTail = true;
+            state->journalOwner = database;
+            database->journal = state;
+        }
+    } else if (keying == Keying::Database && database) {
+        if (database->wal)
+            FlushPending(*database->wal);
+        database->wal = state;
+    }
     // Learn the slot and page sizes now: SQLite asks for the sector size before its first read.
     if (keying == Keying::Passphrase && state->layout == Layout::Pages)
         state->Ensure();

@@ -483,8 +483,10 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
     // Databases are written the way the pager writes them: never with a hole and always with
     // the magic in front, which is where the salt is kept. A write-ahead log keeps the page size
     // of its header, and is also written as SQLite appends frames: a frame header, then its page,
-    // sometimes with a sync or a read in between. No file is ever 1 byte long: the default VFS
-    // reports that size as 0 (an old workaround of its own).
+    // sometimes with a sync or a read in between. A rollback journal is also written as SQLite
+    // appends records: a page number, a page and a checksum, sometimes with a sync, a read or a
+    // write of its database in between. No file is ever 1 byte long: the default VFS reports
+    // that size as 0 (an old workaround of its own).
     sqlite3_vfs* plainVfs = sqlite3_vfs_find(nullptr);
     sqlite3_vfs* encryptedVfs = sqlite3_vfs_find(EncryptedVFS::Name);
     ASSERT_TRUE(plainVfs && encryptedVfs);
@@ -500,6 +502,7 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         bool database;
         bool reopens;
         bool wal = false;
+        bool rollback = false;   // a rollback journal of an open database
     };
     const Case cases[] = {
         {"database", SQLITE_OPEN_MAIN_DB, true, true},
@@ -507,6 +510,7 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         {"temporary database", SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_DELETEONCLOSE, true, false},
         {"temporary journal", SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_DELETEONCLOSE, false, false},
         {"write-ahead log", SQLITE_OPEN_WAL, false, true, true},
+        {"rollback journal", SQLITE_OPEN_MAIN_JOURNAL, false, true, false, true},
     };
     std::mt19937 random(20240611);
     const auto pick = [&random](sqlite3_int64 low, sqlite3_int64 high) {
@@ -519,20 +523,23 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         const QByteArray plainName = QFile::encodeName(Path(QStringLiteral("reference-%1").arg(&test - cases)));
         // A log takes its key from its database, which SQLite finds from the name it made.
         std::unique_ptr<Connection> owner;
-        const char* walName = nullptr;
-        if (test.wal) {
+        const char* ownedName = nullptr;
+        sqlite3_file* ownerFile = nullptr;
+        if (test.wal || test.rollback) {
             owner = std::make_unique<Connection>(base);
             ASSERT_EQ(owner->Run(QStringLiteral("CREATE TABLE owner(x)")), SQLITE_OK);
-            walName = sqlite3_filename_wal(sqlite3_db_filename(owner->db, "main"));
-            encryptedName = walName;
+            const sqlite3_filename database = sqlite3_db_filename(owner->db, "main");
+            ownedName = test.wal ? sqlite3_filename_wal(database) : sqlite3_filename_journal(database);
+            encryptedName = ownedName;
+            ASSERT_EQ(sqlite3_file_control(owner->db, "main", SQLITE_FCNTL_FILE_POINTER, &ownerFile), SQLITE_OK);
         }
         const auto openEncrypted = [&] {
-            return std::make_unique<RawFile>(encryptedVfs, test.wal ? walName : encryptedName.constData(), test.flags);
+            return std::make_unique<RawFile>(encryptedVfs, ownedName ? ownedName : encryptedName.constData(), test.flags);
         };
         const bool named = test.reopens;
         auto encrypted = named ? openEncrypted() : std::make_unique<RawFile>(encryptedVfs, nullptr, test.flags);
         auto plain = std::make_unique<RawFile>(plainVfs, named ? plainName.constData() : nullptr,
-                                               test.wal ? SQLITE_OPEN_SUPER_JOURNAL : test.flags);
+                                               ownedName ? SQLITE_OPEN_SUPER_JOURNAL : test.flags);
         ASSERT_EQ(encrypted->openCode, SQLITE_OK);
         ASSERT_EQ(plain->openCode, SQLITE_OK);
         if (test.wal) {
@@ -574,8 +581,34 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
             SCOPED_TRACE(step);
             const sqlite3_int64 size = plain->Size();
             ASSERT_EQ(encrypted->Size(), size);
-            const int action = static_cast<int>(pick(0, test.wal ? 11 : 9));
-            if (action >= 10) {
+            const int action = static_cast<int>(pick(0, test.wal || test.rollback ? 11 : 9));
+            if (action >= 10 && test.rollback) {
+                // Records appended as SQLite journals pages; whatever the database is told then
+                // finds every one of them on the disk already, as a second handle reads it.
+                for (int record = static_cast<int>(pick(1, 3)); record > 0; --record) {
+                    for (const sqlite3_int64 length : {4, 4096, 4}) {
+                        const auto [code, plainCode] = writeBoth(randomBytes(length), plain->Size());
+                        ASSERT_EQ(code, plainCode);
+                    }
+                }
+                const int next = static_cast<int>(pick(0, 3));
+                if (next == 1) {
+                    ASSERT_EQ(encrypted->Sync(), SQLITE_OK);
+                } else if (next >= 2) {
+                    // The database's header page written back as it is, or its file synced.
+                    std::string page(4096, '\0');
+                    ASSERT_EQ(ownerFile->pMethods->xRead(ownerFile, page.data(), 4096, 0), SQLITE_OK);
+                    ASSERT_EQ(next == 2 ? ownerFile->pMethods->xWrite(ownerFile, page.data(), 4096, 0)
+                                        : ownerFile->pMethods->xSync(ownerFile, SQLITE_SYNC_NORMAL),
+                              SQLITE_OK);
+                    RawFile reader(encryptedVfs, encryptedName.constData(), SQLITE_OPEN_SUPER_JOURNAL);
+                    const sqlite3_int64 onDisk = reader.Size();
+                    ASSERT_EQ(onDisk, plain->Size());
+                    ASSERT_EQ(reader.Read(actual, static_cast<int>(onDisk), 0),
+                              plain->Read(expected, static_cast<int>(onDisk), 0));
+                    ASSERT_EQ(FirstDifference(actual, expected), -1);
+                }
+            } else if (action >= 10) {
                 // A frame as SQLite writes one: appended, or again over one of this transaction.
                 const sqlite3_int64 frames = (size - 32) / kWalFrame;
                 const sqlite3_int64 at = 32 + pick(std::max<sqlite3_int64>(0, frames - 3), frames) * kWalFrame;
@@ -937,6 +970,60 @@ TEST_F(EncryptedVFSTest, WriterKilledMidCommitLeavesTheOldOrNewState)
             EXPECT_GE(rows, kNetRowsPerCommit);
             EXPECT_EQ(rows % kNetRowsPerCommit, 0);
             EXPECT_EQ(c.Value(QStringLiteral("SELECT n FROM tally")), std::to_string(rows));
+        }
+    }
+}
+
+// A writer whose process ends at once after a statement returns (no close, nothing more
+// through SQLite): what SQLite wrote by then must be on disk, as with a plain file. The first
+// statement changes every row through a tiny cache, so pages go to the database or the log
+// before the end; the second changes half of them again, which in a log means rewriting frames
+// of the same transaction and then their checksums, just before the commit returns.
+TEST_F(EncryptedVFSTest, AWriterEndingRightAfterAStatementLeavesWhatItCommitted)
+{
+    struct Case {
+        const char* journalMode;
+        const char* synchronous;
+        bool commits;
+    };
+    const Case cases[] = {{"WAL", "NORMAL", true},     {"WAL", "OFF", true},        {"WAL", "NORMAL", false},
+                          {"DELETE", "OFF", false},    {"DELETE", "FULL", false},   {"PERSIST", "OFF", false},
+                          {"TRUNCATE", "OFF", true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.journalMode << " synchronous=" << test.synchronous
+                                        << (test.commits ? " committed" : " mid-transaction"));
+        const QString path = Keyed(QStringLiteral("ended-%1.db").arg(&test - cases));
+        std::string before;
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(test.journalMode))), SQLITE_OK);
+            MakeTable(c, 400);
+            before = c.Value(kFingerprint);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, EncryptedVFS::Name)
+                != SQLITE_OK)
+                _exit(2);
+            const QByteArray work = "PRAGMA cache_size = 4; PRAGMA synchronous = " + QByteArray(test.synchronous)
+                + "; BEGIN; UPDATE t SET body = printf('changed-%06d-%s', id, hex(randomblob(300)));"
+                  "UPDATE t SET tag = -tag WHERE id % 2 = 0;"
+                + (test.commits ? "COMMIT" : "");
+            _exit(sqlite3_exec(db, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+
+        Connection c(path);
+        ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+        if (test.commits) {
+            EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'changed-%'")), "400");
+            EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE tag < 0")), "200");
+        } else {
+            EXPECT_EQ(c.Value(kFingerprint), before);
         }
     }
 }
