@@ -176,7 +176,8 @@ TEST_F(GamesEndToEndTest, TheTabStartsTheGameAFinishedGameIsStoredAndTheBarLeads
     ASSERT_TRUE(WaitForScript(game, QStringLiteral("(document.getElementById('player') || {}).textContent === 'anonymous' && "
                                                    "document.body.style.background !== ''")));
 
-    RunScript(game, QStringLiteral("startGame()"));
+    // The food goes out of the snake's row, where a random place could feed it before the wall.
+    RunScript(game, QStringLiteral("startGame(); state.food = [0, 0]; true"));
     if (!screenshots.isEmpty()) {
         ASSERT_TRUE(WaitForScript(game, QStringLiteral("state.snake[0][0] >= 9")));
         picture("games-running.png", game.page());
