@@ -190,6 +190,26 @@ TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTo
     ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
     ASSERT_TRUE(Module_Database::DefinitionIdLookup());
     EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(newTitle));
+
+    // A later section that fails keeps what the new records committed, and the lookups follow them.
+    const QString laterTitle = QStringLiteral("Quintessal threshold");
+    newConcept.insert(QStringLiteral("Concept_ID"), text(QStringLiteral("SELECT MAX(Concept_ID) + 1 AS v FROM Concepts")).toLongLong());
+    newConcept.insert(QStringLiteral("ConceptTitle"), laterTitle);
+    const QJsonObject failing{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("19 December 2026")},
+                                                                     {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
+                                                                     {QStringLiteral("NewRecordPackage_ID"), 601}}}},
+        {QStringLiteral("Concepts"), QJsonArray{newConcept}},
+        {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 90}}}},
+    };
+    dialogs->messageBoxes.clear();
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(failing).toJson()), false);
+    EXPECT_EQ(dialogs->messageBoxes,
+              QStringList{"The update failed, there was a problem with the data from the server. KeyNotFoundException."});
+    ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
+    ASSERT_TRUE(Module_Database::DefinitionIdLookup());
+    EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(laterTitle));
 }
 
 } // namespace
