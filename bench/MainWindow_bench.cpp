@@ -1,6 +1,6 @@
 // Switching between two list pages of the main window. The fill-only case closes one page,
 // makes, embeds and fills the other; the painted case waits, as a user does, for the new
-// page to be loaded and its frame composited: a grab of the view shows the new page.
+// page to be shown and its frame composited: a grab of the view shows the new page.
 
 #include "support/TarnwickTest.h"
 
@@ -13,19 +13,14 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
+#include <QWebEnginePage>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,37 +73,17 @@ void BM_SwitchBetweenTwoListPages(benchmark::State& state)
 }
 BENCHMARK(BM_SwitchBetweenTwoListPages)->Unit(benchmark::kMicrosecond);
 
-// A script in every page of the program's profile: two animation frames after the document
-// is ready (the second begins only once the first was drawn) the page says so through its
-// channel, as its own scripts would, with its own clock's start (milliseconds since the
-// epoch) and when, on that clock, its file had been read, it was parsed and first painted.
-class PaintedProbe {
-public:
-    static constexpr const char* Type = "benchPainted";
-    PaintedProbe()
-    {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("bench-painted-probe"));
-        script.setInjectionPoint(QWebEngineScript::DocumentReady);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        script.setSourceCode(QStringLiteral(
-            "requestAnimationFrame(function () { requestAnimationFrame(function () {"
-            " if (typeof executeInZumra !== 'function') return;"
-            " var nav = performance.getEntriesByType('navigation')[0] || {};"
-            " var paint = {}; performance.getEntriesByType('paint').forEach(function (e) { paint[e.name] = e.startTime; });"
-            " executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname,"
-            "  origin: performance.timeOrigin, responded: nav.responseEnd, domReady: nav.domContentLoadedEventEnd,"
-            "  firstPaint: paint['first-paint']}));"
-            " }); });"));
-        mScript = script;
-        AutoFocusHTMLViewer::Profile()->scripts()->insert(mScript);
-    }
-    ~PaintedProbe() { AutoFocusHTMLViewer::Profile()->scripts()->remove(mScript); }
-
-private:
-    QWebEngineScript mScript;
-};
+// Asks the page shown to say, two animation frames from now (the second begins only once the
+// first was drawn), through its channel as its own scripts would, that it has drawn.
+constexpr const char* PaintedType = "benchPainted";
+void AskWhenDrawn(AutoFocusHTMLViewer* view)
+{
+    view->page()->runJavaScript(QStringLiteral(
+        "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+        " if (typeof executeInZumra === 'function')"
+        "  executeInZumra('benchPainted', JSON.stringify({type: 'benchPainted', page: location.pathname}));"
+        " }); });"));
+}
 
 // Whether two grabs of the view show the same page: sizes alike and at most one pixel in 200
 // different (a caret or a fading scroll bar may differ between two visits).
@@ -129,13 +104,13 @@ bool SameFrame(const QImage& a, const QImage& b)
 
 QImage Grab(QWidget* view) { return view ? view->grab().toImage() : QImage(); }
 
-// Waits until the view of the page shown (`viewer()`, asked again each time) has loaded a page
-// whose address ends with `file`, that page has reported a frame drawn and, when `composited`
-// is given, a grab of the view shows it; false after 20 s. `clock` gives the moments the load
-// finished and the frame was seen.
+// Waits until the view of the page shown (`viewer()`, asked again each time) has finished a
+// page whose address ends with `file` (loaded, or its body replaced in place), that page has
+// reported a frame drawn and, when `composited` is given, a grab of the view shows it; false
+// after 20 s. `clock` gives the moments the page finished and the frame was seen.
 template <typename ViewerOf>
 bool WaitUntilPainted(const ViewerOf& viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs,
-                      QJsonObject& report, const QImage& composited = {}, double* compositedMs = nullptr)
+                      const QImage& composited = {}, double* compositedMs = nullptr)
 {
     AutoFocusHTMLViewer* view = viewer();
     if (!view)
@@ -146,16 +121,16 @@ bool WaitUntilPainted(const ViewerOf& viewer, const QString& file, const QElapse
         if (loaded && painted && shown)
             loop.quit();
     };
-    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+    QObject::connect(view, &AutoFocusHTMLViewer::DocumentFinished, &loop, [&](bool ok) {
         loaded = ok && view->url().path().endsWith(file);
         loadedMs = clock.nsecsElapsed() / 1e6;
+        if (loaded)
+            AskWhenDrawn(view);
         check();
     });
     QObject::connect(view, &AutoFocusHTMLViewer::PageMessage, &loop, [&](const QString& type, const QString& json) {
-        if (type == QLatin1String(PaintedProbe::Type) && json.contains(file)) {
+        if (loaded && type == QLatin1String(PaintedType) && json.contains(file))
             painted = true;
-            report = QJsonDocument::fromJson(json.toUtf8()).object();
-        }
         check();
     });
     // The frame is looked for from the click on: after each frame the view renders, a grab.
@@ -205,7 +180,6 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     OpenWindow open(state);
     if (!open.window)
         return;
-    PaintedProbe probe;
     const QString file = QStringLiteral("TempListLayout.html");
     const auto viewer = [] {
         auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
@@ -218,9 +192,8 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         double loadedMs = 0;
-        QJsonObject report;
         open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
-        if (!WaitUntilPainted(viewer, file, clock, loadedMs, report)) {
+        if (!WaitUntilPainted(viewer, file, clock, loadedMs)) {
             state.SkipWithError("the page was not drawn");
             return;
         }
@@ -228,34 +201,31 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
         frames[mcqs] = Grab(viewer());
     }
     std::vector<double> times, loadTimes, fillTimes, paintTimes;
-    // Moments inside the page, from the click: its navigation began, its file had been read,
-    // its document was parsed, and its first paint.
-    std::vector<double> navigationStarts, responsesEnded, documentsReady, firstPaints;
-    int viewersReused = 0;
+    int viewersReused = 0, documentsKept = 0;
     bool mcqs = false;
     for (auto _ : state) {
         mcqs = !mcqs;
         const AutoFocusHTMLViewer* before = viewer();
+        // A document that stays in the view loads nothing: no load starts in it.
+        bool loadStarted = false;
+        QMetaObject::Connection started;
+        if (before)
+            started = QObject::connect(before, &QWebEngineView::loadStarted, [&] { loadStarted = true; });
         QElapsedTimer clock;
-        const qint64 clickedAt = QDateTime::currentMSecsSinceEpoch();
         clock.start();
         open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
         viewersReused += before && viewer() == before;
         fillTimes.push_back(clock.nsecsElapsed() / 1e6);
         double loadedMs = 0, compositedMs = 0;
-        QJsonObject report;
-        if (!WaitUntilPainted(viewer, file, clock, loadedMs, report, frames[mcqs], &compositedMs)) {
+        if (!WaitUntilPainted(viewer, file, clock, loadedMs, frames[mcqs], &compositedMs)) {
             state.SkipWithError("the page was not drawn and composited");
             break;
         }
         paintTimes.push_back(clock.nsecsElapsed() / 1e6);
         times.push_back(compositedMs);
         loadTimes.push_back(loadedMs);
-        const double origin = report.value(QStringLiteral("origin")).toDouble() - static_cast<double>(clickedAt);
-        navigationStarts.push_back(origin);
-        responsesEnded.push_back(origin + report.value(QStringLiteral("responded")).toDouble());
-        documentsReady.push_back(origin + report.value(QStringLiteral("domReady")).toDouble());
-        firstPaints.push_back(origin + report.value(QStringLiteral("firstPaint")).toDouble());
+        QObject::disconnect(started);
+        documentsKept += before && viewer() == before && !loadStarted;
         state.PauseTiming();
         UserPause(1000);
         state.ResumeTiming();
@@ -272,16 +242,13 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     // When the page had reported its second animation frame and the frame was seen, whichever
     // came last.
     state.counters["painted_median_ms"] = median(paintTimes);
-    // When the load finished, for telling loading from drawing.
+    // When the page finished (loaded or replaced), for telling loading from drawing.
     state.counters["loaded_median_ms"] = median(loadTimes);
     state.counters["filled_median_ms"] = median(fillTimes);
-    // Where, between the click and the frame, the page's own time goes.
-    state.counters["navigated_median_ms"] = median(navigationStarts);
-    state.counters["responded_median_ms"] = median(responsesEnded);
-    state.counters["domready_median_ms"] = median(documentsReady);
-    state.counters["firstpaint_median_ms"] = median(firstPaints);
-    // Switches whose page loaded into the view of the page left.
+    // Switches whose page came into the view of the page left, and of those, the ones whose
+    // document stayed (its body replaced, no load).
     state.counters["viewers_reused"] = viewersReused;
+    state.counters["documents_kept"] = documentsKept;
 }
 BENCHMARK(BM_ListPageSwitchToPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

@@ -417,6 +417,7 @@ if (typeof window.$ !== "function") {
   });
 
   function start() {
+    LL_hideKinds = {};
     // A search without hits says so rather than leaving the page blank.
     var area = document.getElementById("data-area");
     if (area && area.classList.contains("globalsearch") && !area.querySelector(".globalsearchsection")) {
@@ -433,6 +434,20 @@ if (typeof window.$ !== "function") {
     });
     LL_updateCounters();
   }
+
+  /* html: the inside of a new list page's body, built on the same template as the page
+     shown. The document stays (its scripts, styles and channel are ready) and starts over as
+     a newly loaded one would: a new body, no colours or hiding left from the page before, at
+     the top. */
+  window.LL_replaceBody = function (html) {
+    var body = document.createElement("body");
+    body.innerHTML = String(html);
+    document.documentElement.removeAttribute("style");
+    document.documentElement.replaceChild(body, document.body);
+    window.scrollTo(0, 0);
+    start();
+    return true;
+  };
 
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", start);

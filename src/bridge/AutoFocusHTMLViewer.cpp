@@ -8,11 +8,15 @@
 #include "app/Module_Utilities.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHideEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -95,6 +99,45 @@ public:
     }
 };
 
+// A viewer passing from the page left to the next one is hidden and shown again within one
+// event. Told of the hide, the engine stops drawing the page, and the next page waits for it to
+// start again: about as long as loading a page. The view's hide is held back from the engine
+// until the event ends; a viewer still hidden then is hidden for the engine too.
+class HideHeldBack final : public QObject {
+public:
+    static void Start(QWidget* view)
+    {
+        if (!view->isVisible() || view->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly))
+            return;
+        new HideHeldBack(view);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    }
+
+private:
+    static QString Name() { return QStringLiteral("tarnwick-hide-held-back"); }
+    explicit HideHeldBack(QWidget* view) : QObject(view), mView(view)
+    {
+        setObjectName(Name());
+        mView->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { End(); });
+    }
+    void End()
+    {
+        mView->removeEventFilter(this);
+        if (!mView->isVisible()) {
+            QHideEvent hide;
+            QCoreApplication::sendEvent(mView, &hide);
+        }
+        deleteLater();
+    }
+    QWidget* mView;
+};
+
 } // namespace
 
 class AutoFocusHTMLViewerPage : public QWebEnginePage {
@@ -161,14 +204,19 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     mNewFocusPolicy = focusPolicy();
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         mLoading = true;
+        mReplacingDocument = 0;
+        mShownPage = {};
         Event_DocumentBegin(page()->requestedUrl().toString());
     });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         mLoading = false;
+        if (ok && !mRequestedPage.url.isEmpty() && url() == mRequestedPage.url)
+            mShownPage = std::exchange(mRequestedPage, {});
         if (ok)
             Event_DocumentComplete(url().toString());
         else
             Event_Error({-1, QStringLiteral("The page could not be loaded: ") + url().toString()});
+        emit DocumentFinished(ok);
     });
 }
 
@@ -190,6 +238,8 @@ void AutoFocusHTMLViewer::HandOver(QWidget* parent, const QString& name)
 
 void AutoFocusHTMLViewer::Park(QWidget* holder)
 {
+    // The next page most often takes it in the same event.
+    HideHeldBack::Start(this);
     setParent(holder);
     hide();
     setObjectName(QStringLiteral("SpareHTMLViewer"));
@@ -208,6 +258,7 @@ void AutoFocusHTMLViewer::ResetForNextPage()
     // the page left had put off for it finds another document.
     DocumentCompletedLoading = false;
     ++mDocumentNumber;
+    mReplacingDocument = 0;
     mCurrURL.clear();
     mPendingScripts.clear();
 }
@@ -239,6 +290,7 @@ bool AutoFocusHTMLViewer::ChannelOffered() const
 void AutoFocusHTMLViewer::Retire()
 {
     mRetired = true;
+    mShownPage = {};
     // Its page may still be running scripts: whatever it sends is refused.
     page()->setWebChannel(nullptr);
     mPendingScripts.clear();
@@ -255,21 +307,71 @@ QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStri
     return {};
 }
 
+namespace {
+QUrl FileURL(const QString& file)
+{
+    return file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
+}
+} // namespace
+
 void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
 {
     ++mDocumentNumber;
+    mReplacingDocument = 0;
     mCurrURL.clear();
     mPendingScripts.clear();
-    const QUrl url = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
-    load(url);
+    mRequestedPage = {};
+    load(FileURL(file));
+}
+
+void AutoFocusHTMLViewer::LoadNewPage(const QString& file, const QString& shell)
+{
+    LoadNewPage(file);
+    if (!shell.isEmpty())
+        mRequestedPage = {FileURL(file), shell};
 }
 
 void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
 {
     ++mDocumentNumber;
+    mReplacingDocument = 0;
     mCurrURL.clear();
     mPendingScripts.clear();
+    mRequestedPage = {};
     load(QUrl(url));
+}
+
+bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell, const QString& body)
+{
+    const QUrl address = FileURL(file);
+    if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
+        mShownPage.shell != shell)
+        return false;
+    mPendingScripts.clear();
+    mRequestedPage = {};
+    Event_DocumentBegin(address.toString());
+    const quint64 document = mDocumentNumber;
+    mReplacingDocument = document;
+    QPointer<AutoFocusHTMLViewer> self(this);
+    // Scripts run in the order asked: one asked for after this sees the new body.
+    page()->runJavaScript(
+        QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
+            QStringLiteral(") === true"),
+        [self, document, file, shell](const QVariant& replaced) {
+            // A later load or replacement has taken over, or the viewer has gone.
+            if (!self || self->mReplacingDocument != document || self->mRetired)
+                return;
+            self->mReplacingDocument = 0;
+            if (!replaced.toBool()) {
+                // The page could not take it: the page loads whole.
+                self->mShownPage = {};
+                self->LoadNewPage(file, shell);
+                return;
+            }
+            self->Event_DocumentComplete(self->mCurrURL);
+            emit self->DocumentFinished(true);
+        });
+    return true;
 }
 
 bool AutoFocusHTMLViewer::CurrentPage(const QString& name) const

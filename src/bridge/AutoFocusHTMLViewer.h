@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWebEngineView>
 
 class QWebChannel;
@@ -47,8 +48,17 @@ public:
 
     // Forget the recorded address, then load the local file (a path or a file: URL).
     void LoadNewPage(const QString& file);
+    // The same for a page built on `shell` (the page less its body's content, as
+    // Module_Web::HTMLListLayoutShell gives it): once loaded, the next page on that shell can
+    // take its place without a new document (ReplaceBody).
+    void LoadNewPage(const QString& file, const QString& shell);
     // Forget the recorded address, then load the address.
     void LoadNewURL(const QString& url);
+    // Shows the page of `file` built on `shell` with `body`, when the document shown is that
+    // file on that shell and has finished loading: the list page's script (LL_replaceBody)
+    // takes the new body, so no document is made, though begin and complete come as for a
+    // load. False, with nothing done, when the document shown is another.
+    bool ReplaceBody(const QString& file, const QString& shell, const QString& body);
     // Whether the address of the document shown contains name, ignoring case.
     bool CurrentPage(const QString& name) const;
     // Runs script in the page once its load has finished; scripts asked for while a page
@@ -63,8 +73,9 @@ public:
     QString Event_JavaScriptRequest(const QString& method, const QStringList& parameters);
 
     QString CurrentURL() const { return mCurrURL; }
-    // True from the start of a load until it finishes, well or not.
-    bool Loading() const { return mLoading; }
+    // True from the start of a load until it finishes, well or not (a body replaced in place
+    // counts as a load).
+    bool Loading() const { return mLoading || mReplacingDocument != 0; }
     // Counts the documents asked for or begun in this viewer: a later number is another
     // document, even when it comes from the same file.
     quint64 DocumentNumber() const { return mDocumentNumber; }
@@ -73,7 +84,9 @@ public:
     // back to a new viewer's state. Its channel stays; the next navigation checks it again.
     void HandOver(QWidget* parent, const QString& name);
     // The viewer of a page being left waits, hidden in holder, for the next page: no longer the
-    // page's (a new viewer's state), though its document stays until the next one loads.
+    // page's (a new viewer's state), though its document stays until the next one loads. The
+    // engine goes on drawing it while the event lasts, in which the next page most often
+    // takes it; still hidden after it, it is hidden for the engine too.
     void Park(QWidget* holder);
     // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
     // navigations and its page's messages, runs none of the program's scripts and emits nothing.
@@ -86,6 +99,9 @@ signals:
     void PostError(AutoFocusHTMLViewer* viewer, const HTMLViewerError& error);
     // An accepted page message, just before it is dispatched.
     void PageMessage(const QString& method, const QString& json);
+    // A document finished, well or not, after its PostDocComplete or PostError: a load's
+    // loadFinished, also given by a body replaced in place.
+    void DocumentFinished(bool ok);
 
 protected:
     // Handlers of the engine's events.
@@ -100,11 +116,20 @@ private:
     void PrepareChannelFor(const QUrl& url);
     // Back to a new viewer's state, for the next page that takes it.
     void ResetForNextPage();
+    // A page and the shell it was built on: the one asked for, then the one shown once loaded.
+    struct BuiltPage {
+        QUrl url;
+        QString shell;
+    };
+    BuiltPage mRequestedPage;
+    BuiltPage mShownPage;
     QString mCurrURL;
     QWebChannel* mChannel = nullptr;
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;
     bool mLoading = false;
+    // The document whose body is being replaced in place, 0 when none.
+    quint64 mReplacingDocument = 0;
     bool mRetired = false;
     quint64 mDocumentNumber = 0;
     Qt::FocusPolicy mNewFocusPolicy = Qt::NoFocus;

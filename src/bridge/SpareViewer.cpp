@@ -25,6 +25,8 @@ struct RetiredViewer {
 };
 QList<RetiredViewer> sRetired;
 
+qint64 Area(const QWidget* widget) { return qint64(widget->width()) * widget->height(); }
+
 void Drop(const QString& why)
 {
     if (!sSpare)
@@ -44,12 +46,14 @@ QString WarmPagePath()
     return QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("HTML/SpareViewer.html"));
 }
 
-void Prepare(QWidget* holder)
+void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm)
 {
     if (sSpare || !holder)
         return;
     auto* spare = new AutoFocusHTMLViewer(holder, QStringLiteral("SpareHTMLViewer"));
     spare->hide();
+    // Its document is laid out at about the size of the page that takes it.
+    spare->resize(holder->size());
     sSpare = spare;
     sWarm = false;
     // Only a spare that loaded its page is handed out; one that failed is dropped and the next
@@ -66,7 +70,10 @@ void Prepare(QWidget* holder)
         if (sSpare == spare)
             Drop(QStringLiteral("its render process ended"));
     });
-    spare->LoadNewPage(WarmPagePath());
+    if (warm)
+        warm(*spare);
+    else
+        spare->LoadNewPage(WarmPagePath());
 }
 
 AutoFocusHTMLViewer* Take(QWidget* parent, const QString& name)
@@ -108,6 +115,12 @@ void Keep(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder)
                 QObject::disconnect(viewer, nullptr, receiver, nullptr);
                 QObject::disconnect(viewer->page(), nullptr, receiver, nullptr);
             }
+    }
+    if (sSpare && sSpare != viewer && sWarm && Area(sSpare) >= Area(viewer)) {
+        // A small viewer (the dashboard's chart) gives way to a full-size spare made for the
+        // next page.
+        Retire(viewer, holder);
+        return;
     }
     if (sSpare && sSpare != viewer) {
         AutoFocusHTMLViewer* spare = sSpare;

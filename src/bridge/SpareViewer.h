@@ -4,11 +4,14 @@
 // first time costs its compositing surface. A page switch that pays for them keeps the user
 // waiting. So the page left hands its viewer on (Keep): the next page loads its document into
 // a view that lives and has drawn at the page's size, and a list page shown is the only view
-// alive. Where the page shown has no viewer to hand on, the main window makes a spare in the
-// idle time after a switch: it loads a blank program page in the background, so its render
-// process, the channel script and the fonts are ready.
+// alive; from list to list the document itself stays and takes the next list. Where the page
+// shown has no viewer to hand on, or only small ones, the main window makes a spare in the
+// idle time after a switch: it loads a blank program page (or an empty list page, which the
+// next list fills in place) in the background, so its render process, the channel script and
+// the fonts are ready.
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 class AutoFocusHTMLViewer;
@@ -16,9 +19,10 @@ class QWidget;
 
 namespace SpareViewer {
 
-// Starts making a spare, kept hidden in `holder` (which owns it until a page takes it),
-// unless one exists already.
-void Prepare(QWidget* holder);
+// Starts making a spare of the holder's size, kept hidden in `holder` (which owns it until a
+// page takes it), unless one exists already. It warms on the blank program page, or on what
+// `warm` loads into it.
+void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm = {});
 // The spare, moved into `parent` and named `name`, once it has finished warming; null while
 // there is none or it is still loading. The spare taken is never made again: the next one
 // comes from the next Prepare.
@@ -28,7 +32,8 @@ AutoFocusHTMLViewer* TakeOrMake(QWidget* parent, const QString& name);
 // Makes the viewer of a page being left the spare: hidden in `holder`, cut off from
 // `formerPage` (whose handlers no longer see its signals), with a new viewer's state. Its
 // document stays until the next page loads its own; its channel stays and is checked again at
-// that navigation. A spare waiting already is retired.
+// that navigation. A spare waiting already is retired, unless it is warm and at least as
+// large: then the viewer goes (Retire) and the spare stays.
 void Keep(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder);
 // Deletes the spare, if any.
 void Discard();

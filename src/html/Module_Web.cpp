@@ -228,6 +228,14 @@ QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, con
     return filled;
 }
 
+QString HTMLListLayoutShell(const QString& body, bool useThemeColour, const QString& modalBox,
+                            const QString& cssFile, const QString& scriptFile)
+{
+    if (HasPlaceholderText(body))
+        return {};
+    return HTMLListLayoutFromTemplate(QString(), useThemeColour, modalBox, cssFile, scriptFile);
+}
+
 QString HTMLListLayoutWritingBody(const std::function<void(QString&)>& writeBody, bool useThemeColour, const QString& modalBox,
                                   const QString& cssFile, const QString& scriptFile)
 {

@@ -52,6 +52,11 @@ void ReplaceFirst(QString& text, const QString& placeholder, const QString& repl
 
 QString HTMLListLayoutFromTemplate(const QString& body, bool useThemeColour, const QString& modalBox,
                                    const QString& cssFile, const QString& scriptFile);
+// The page HTMLListLayoutFromTemplate makes of `body` with the body left out: two pages with
+// the same shell differ only in their body. Empty for a body that the template would not take
+// whole at its place (one holding placeholder text).
+QString HTMLListLayoutShell(const QString& body, bool useThemeColour, const QString& modalBox,
+                            const QString& cssFile, const QString& scriptFile);
 QString HTMLFromTemplate(const QString& body, const QString& cssFile, const QString& scriptFile);
 QString CreateMessageHTML(const QString& message, const QString& scriptFile);
 QString TempHTMLFileName(const QString& base);

@@ -38,6 +38,7 @@
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
+#include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "controls/SearchAndExportContainerControl.h"
@@ -350,16 +351,27 @@ void TarnwickWindow::PrepareSpareViewer()
     if (QWidget* shown = mLayoutPanel->currentWidget())
         for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
             if (viewer->Loading()) {
-                connect(viewer, &QWebEngineView::loadFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
+                connect(viewer, &AutoFocusHTMLViewer::DocumentFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
                 return;
             }
     SpareViewer::DeleteRetired();
-    // A page with a viewer hands it on at the next switch: no second view is needed.
+    // A page with a viewer of about the panel's size hands it on at the next switch: no
+    // second view is needed. Where the viewers are small (the dashboard's chart), the next
+    // page, most often a list, would wait for one to grow and load its document: the spare is
+    // made at full size on an empty list page, which a list page fills in place.
+    bool smallViewers = false;
     if (QWidget* shown = mLayoutPanel->currentWidget())
-        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>())
-            if (!viewer->Retired())
+        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>()) {
+            if (viewer->Retired())
+                continue;
+            if (2 * qint64(Area(viewer)) >= qint64(Area(mLayoutPanel)))
                 return;
-    SpareViewer::Prepare(this);
+            smallViewers = true;
+        }
+    if (smallViewers)
+        SpareViewer::Prepare(this, [](AutoFocusHTMLViewer& spare) { Module_ListBodies::LoadEmptyListPage(spare); });
+    else
+        SpareViewer::Prepare(this);
 }
 
 void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page)

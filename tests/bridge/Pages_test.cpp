@@ -15,6 +15,7 @@
 #include "mainwindow/HTMLViewerContainer.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "pages/topics/Module_ListBodies.h"
 #include "themes/Module_Themes.h"
 
 #include <QApplication>
@@ -130,6 +131,130 @@ TEST_F(PagesTest, TicksAndAnswersInTheListReachTheirRows)
     ASSERT_TRUE(WaitFor([&] { return Completed("UserDataConcept", "Concept_ID", 43).toInt() == 1; }));
     EXPECT_EQ(Completed("UserDataLO", "LO_ID", 11).toInt(), 1);
     EXPECT_EQ(syncCalls.back(), Call("ud.UserDataConcept", "Completed", 1, "Concept_ID", 43));
+}
+
+// What a viewer reports of its documents from now on.
+struct DocumentEvents {
+    int loads = 0, begins = 0, completes = 0, finished = 0;
+    QList<QMetaObject::Connection> connections;
+    explicit DocumentEvents(AutoFocusHTMLViewer& viewer)
+    {
+        connections << QObject::connect(&viewer, &QWebEngineView::loadStarted, [this] { ++loads; })
+                    << QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocBegin, [this] { ++begins; })
+                    << QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocComplete, [this] { ++completes; })
+                    << QObject::connect(&viewer, &AutoFocusHTMLViewer::DocumentFinished, [this](bool ok) { finished += ok ? 1 : 100; });
+    }
+    ~DocumentEvents()
+    {
+        for (const auto& connection : connections)
+            QObject::disconnect(connection);
+    }
+};
+
+QString ListBody(const QString& id)
+{
+    return QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'><p id='") + id +
+           QStringLiteral("' style='height: 3000px'>") + id + QStringLiteral("</p></div>\n");
+}
+
+QString NoticeBox() { return QStringLiteral("<div id='notice'>Read me</div>"); }
+
+TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
+{
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    // Shows a list as the list pages do; the events it gave once it finished.
+    const auto show = [&viewer](const QString& body, QString (*notice)() = nullptr) {
+        auto seen = std::make_unique<DocumentEvents>(viewer);
+        Module_ListBodies::ShowListPage(viewer, true, body, notice);
+        EXPECT_TRUE(WaitFor([&] { return seen->finished > 0; }));
+        return seen;
+    };
+    EXPECT_EQ(show(ListBody(QStringLiteral("first")))->loads, 1);
+    // What a page leaves in its document: hidden entries, a running test, its colour, its
+    // scroll, the hiding of a viewer handed on, and a value of its own.
+    RunScript(viewer, QStringLiteral("window.kept = 1; hideCompletedMCQs(true); document.body.classList.add('test-running');"
+                                     " setBackgroundColor('body', '#123456'); window.scrollTo(0, 900);"
+                                     " document.documentElement.style.visibility = 'hidden'; true"));
+
+    // The next list: no load, but the begin and complete of one, as a new document; a script
+    // asked for meanwhile runs on the new list.
+    const quint64 before = viewer.DocumentNumber();
+    DocumentEvents seen(viewer);
+    Module_ListBodies::ShowListPage(viewer, true, ListBody(QStringLiteral("second")), nullptr);
+    EXPECT_TRUE(viewer.Loading());
+    EXPECT_FALSE(viewer.DocumentCompletedLoading);
+    viewer.ExecuteJavaScript(QStringLiteral("window.sawSecond = !!document.getElementById('second');"));
+    ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+    EXPECT_EQ(seen.loads, 0);
+    EXPECT_EQ(seen.begins, 1);
+    EXPECT_EQ(seen.completes, 1);
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_GT(viewer.DocumentNumber(), before);
+    EXPECT_TRUE(viewer.DocumentCompletedLoading);
+    EXPECT_FALSE(viewer.Loading());
+    EXPECT_TRUE(viewer.CurrentPage(QStringLiteral("TempListLayout.html")));
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("window.sawSecond === true")));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("[window.kept === 1, !document.getElementById('first'), document.body.className,"
+                                               " document.body.getAttribute('style'), document.documentElement.getAttribute('style'),"
+                                               " window.scrollY, Object.keys(LL_hideKinds).length].join('|')"))
+                  .toString(),
+              QStringLiteral("true|true||||0|0"));
+    // The channel stays with the program's page.
+    EXPECT_TRUE(viewer.ChannelOffered());
+    PageMessages messages;
+    messages.Observe(&viewer);
+    EXPECT_TRUE(AllMessagesArrived(viewer.page(), messages));
+
+    // Pages that load whole, each after a list that could have taken the next in place.
+    struct Case {
+        const char* what;
+        QString body;
+        QString (*notice)();
+        std::function<void()> prepare;
+    };
+    const QString otherColour = [] {
+        for (const auto& [value, theme] : Module_Themes::ThemeDictByValue)
+            if (theme->BodyColor != Module_Themes::CurrentTheme->BodyColor)
+                return theme->BodyColor.name();
+        return QString();
+    }();
+    ASSERT_FALSE(otherColour.isEmpty());
+    const auto original = Module_Themes::CurrentTheme;
+    const Case cases[] = {
+        {"a notice box, which runs a script of its own", ListBody(QStringLiteral("noticed")), &NoticeBox, {}},
+        {"a body with a script", ListBody(QStringLiteral("scripted")) + QStringLiteral("<script>window.ran = true;</script>"), nullptr, {}},
+        {"a body with placeholder text", ListBody(QStringLiteral("placeholder")) + QStringLiteral("<!--[ModalBox]-->"), nullptr, {}},
+        {"another theme colour", ListBody(QStringLiteral("coloured")), nullptr,
+         [] {
+             for (const auto& [value, theme] : Module_Themes::ThemeDictByValue)
+                 if (theme->BodyColor != Module_Themes::CurrentTheme->BodyColor) {
+                     Module_Themes::CurrentTheme = theme;
+                     return;
+                 }
+         }},
+        {"a page script that cannot take it", ListBody(QStringLiteral("refused")), nullptr,
+         [&viewer] { RunScript(viewer, QStringLiteral("window.LL_replaceBody = undefined; true")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Module_Themes::CurrentTheme = original;
+        show(ListBody(QStringLiteral("base")));
+        RunScript(viewer, QStringLiteral("window.kept = 1; true"));
+        if (c.prepare)
+            c.prepare();
+        const auto events = show(c.body, c.notice);
+        EXPECT_EQ(events->loads, 1);
+        EXPECT_EQ(events->completes, 1);
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("[window.kept === undefined, !!document.getElementById('base'),"
+                                                   " document.querySelectorAll('#data-area').length].join('|')"))
+                      .toString(),
+                  QStringLiteral("true|false|1"));
+    }
+    Module_Themes::CurrentTheme = original;
+    // The script in a body that loaded whole ran.
+    show(ListBody(QStringLiteral("base")));
+    show(ListBody(QStringLiteral("scripted")) + QStringLiteral("<script>window.ran = true;</script>"));
+    EXPECT_TRUE(RunScript(viewer, QStringLiteral("window.ran === true")).toBool());
 }
 
 TEST_F(PagesTest, TicksAndAnswersMadeUnderTheSearchPageAreMirroredIntoTheList)

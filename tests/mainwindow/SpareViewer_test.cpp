@@ -1,5 +1,6 @@
 // The viewer the next page takes: the page left hands its viewer on (one living view per
-// switch, under the same channel rules, cut off from the page it came from); a spare is made
+// switch, under the same channel rules, cut off from the page it came from; from list to list
+// its document stays); a spare is made
 // only where the page shown has no viewer; a switch while a page still loads, a switch during
 // a running test and a spare that fails to start each end with one page shown, its channel
 // working, and no viewer left over.
@@ -125,16 +126,52 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), nullptr);
 
-    // The dashboard's chart takes it too, and gives it back to the next list page.
+    // The dashboard's chart takes it too. The chart is small, so while the dashboard is shown
+    // a spare of full size warms on an empty list page; the next list page takes the spare and
+    // fills it in place, and the chart's viewer goes.
     window.GoToPage(PageEnum::Dashboard, true);
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
     ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
     EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
     EXPECT_TRUE(viewer->ChannelOffered());
+    ASSERT_TRUE(WaitFor([&] { return SpareViewer::Ready() && SpareViewer::Current() != viewer.data(); }));
+    QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
+    EXPECT_EQ(spare->url().fileName(), QStringLiteral("TempListLayout.html"));
+    EXPECT_FALSE(spare->isVisible());
+    EXPECT_GE(spare->width(), window.LayoutPanel()->width());
+    int spareLoads = 0;
+    QObject::connect(spare, &QWebEngineView::loadStarted, [&spareLoads] { ++spareLoads; });
     window.GoToPage(PageEnum::SAQs, true);
-    EXPECT_EQ(ListViewer(), viewer.data());
+    EXPECT_EQ(ListViewer(), spare.data());
+    EXPECT_TRUE(viewer->Retired());
     ExpectListShownWithItsChannel();
+    EXPECT_EQ(spareLoads, 0);
+    ExpectNoOrphanViewer();
+    EXPECT_FALSE(viewer);
+    viewer = spare.data();
+
+    // From list to list the document stays: the next list comes into it without a load. The
+    // view, hidden and shown again in the switch, is drawn all along: the engine never hears
+    // of the hide.
+    int loadsStarted = 0, visibilityChanges = 0;
+    const auto counting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&loadsStarted] { ++loadsStarted; });
+    const auto watching =
+        QObject::connect(viewer->page(), &QWebEnginePage::visibleChanged, [&visibilityChanges] { ++visibilityChanges; });
+    RunScript(*viewer, QStringLiteral("window.sameDocument = true; true"));
+    ASSERT_TRUE(viewer->page()->isVisible());
+    window.GoToPage(PageEnum::MCQs, true);
+    EXPECT_EQ(ListViewer(), viewer.data());
+    EXPECT_EQ(viewer->objectName(), QStringLiteral("MCQHTMLViewer"));
+    ExpectListShownWithItsChannel();
+    EXPECT_EQ(loadsStarted, 0);
+    EXPECT_TRUE(RunScript(*viewer, QStringLiteral("window.sameDocument === true && !!document.querySelector('#data-area.layoutMCQ')"
+                                                  " && !document.querySelector('.layoutSAQ')"))
+                    .toBool());
+    EXPECT_EQ(visibilityChanges, 0);
+    EXPECT_TRUE(viewer->page()->isVisible());
+    QObject::disconnect(counting);
+    QObject::disconnect(watching);
 
     // It still checks the channel at each navigation: a foreign file in it gets no channel.
     const QString foreign = DocumentsRoot() + QStringLiteral("/foreign.html");
@@ -153,9 +190,9 @@ TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLar
             return nullptr;
         auto* made = new QWidget;
         large = SpareViewer::TakeOrMake(made, QStringLiteral("LargeViewer"));
-        large->setGeometry(0, 0, 600, 400);
+        large->setGeometry(0, 0, 1000, 600);
         small = new AutoFocusHTMLViewer(made, QStringLiteral("SmallViewer"));
-        small->setGeometry(600, 0, 100, 100);
+        small->setGeometry(1000, 0, 100, 100);
         large->LoadNewPage(SpareViewer::WarmPagePath());
         small->LoadNewPage(SpareViewer::WarmPagePath());
         return made;
@@ -188,6 +225,8 @@ TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLar
     EXPECT_TRUE(SpareViewer::Ready());
     EXPECT_FALSE(kept->isVisible());
     EXPECT_EQ(kept->parentWidget(), &window);
+    // Once the switch is over, the engine stops drawing it.
+    EXPECT_TRUE(WaitFor([&] { return !kept->page()->isVisible(); }));
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), kept.data());
     window.GoToPage(PageEnum::MCQs, true);

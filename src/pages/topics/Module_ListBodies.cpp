@@ -1,8 +1,11 @@
 #include "pages/topics/Module_ListBodies.h"
 
 #include "app/Module_Global.h"
+#include "app/Module_ErrorHandling.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "html/Module_Web.h"
+#include "platform/Errors.h"
 #include "platform/Sqlite.h"
 
 #include <algorithm>
@@ -102,14 +105,44 @@ QString MCQListBody(const RecordList& records)
     return body + DataAreaClose();
 }
 
+namespace {
+QString ListPageFileName() { return Module_Web::TempHTMLFileName(QStringLiteral("TempListLayout")); }
+} // namespace
+
+void LoadEmptyListPage(AutoFocusHTMLViewer& viewer)
+{
+    const QString shell = Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString());
+    QString file;
+    try {
+        file = Module_Web::WritePageFile(shell, ListPageFileName());
+    } catch (const IOError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("The empty list page was not written: ") + error.Message());
+    }
+    if (file.isEmpty())
+        viewer.LoadNewPage(SpareViewer::WarmPagePath());
+    else
+        viewer.LoadNewPage(file, shell);
+}
+
 void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)())
 {
     if (!hasRecords) {
         Module_Web::ShowMessage(viewer, QString::fromLatin1(EmptyListMessage));
         return;
     }
-    const QString html = Module_Web::HTMLListLayoutFromTemplate(body, true, notice ? notice() : QString(), QString(), QString());
-    Module_Web::LoadInAppData(viewer, html, Module_Web::TempHTMLFileName(QStringLiteral("TempListLayout")));
+    const QString box = notice ? notice() : QString();
+    const QString html = Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString());
+    const QString file = Module_Web::WritePageFile(html, ListPageFileName());
+    if (file.isEmpty())
+        return;
+    // A list shown on the same template takes the new list into its document, which is much
+    // quicker than loading one. A notice box, and any other script in the body, runs only in
+    // a page that loads.
+    const QString shell =
+        box.isEmpty() ? Module_Web::HTMLListLayoutShell(body, true, box, QString(), QString()) : QString();
+    if (shell.isEmpty() || body.contains(QLatin1String("<script"), Qt::CaseInsensitive) ||
+        !viewer.ReplaceBody(file, shell, body))
+        viewer.LoadNewPage(file, shell);
 }
 
 } // namespace Module_ListBodies

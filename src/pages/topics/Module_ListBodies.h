@@ -45,6 +45,11 @@ QString MCQListBody(const RecordList& records);
 // is nothing to list. The notice is asked for only when it will be seen.
 void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)());
 
+// Loads the list page with an empty list, for a viewer made ahead of time: the list page that
+// takes the viewer shows its list in that document. Where the page cannot be written, the
+// viewer warms on the blank program page instead.
+void LoadEmptyListPage(AutoFocusHTMLViewer& viewer);
+
 inline constexpr const char* EmptyListMessage = "There is nothing in this section";
 
 } // namespace Module_ListBodies
