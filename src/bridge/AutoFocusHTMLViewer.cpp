@@ -138,6 +138,19 @@ private:
     QWidget* mView;
 };
 
+// A channel that offers the page nothing. Taking the channel off a page whose document may
+// still be starting its transport lets the engine meet that transport's request with no host
+// and crash; a page that must no longer reach the program is switched to this one instead.
+QWebChannel* ClosedChannel(QObject* owner)
+{
+    const QString name = QStringLiteral("ClosedChannel");
+    if (auto* channel = owner->findChild<QWebChannel*>(name, Qt::FindDirectChildrenOnly))
+        return channel;
+    auto* channel = new QWebChannel(owner);
+    channel->setObjectName(name);
+    return channel;
+}
+
 } // namespace
 
 class AutoFocusHTMLViewerPage : public QWebEnginePage {
@@ -279,7 +292,10 @@ QWebEngineProfile* AutoFocusHTMLViewer::Profile()
 
 void AutoFocusHTMLViewer::PrepareChannelFor(const QUrl& url)
 {
-    page()->setWebChannel(Module_Web::IsProgramPage(url) ? mChannel : nullptr);
+    if (Module_Web::IsProgramPage(url))
+        page()->setWebChannel(mChannel);
+    else if (page()->webChannel())
+        page()->setWebChannel(ClosedChannel(this));
 }
 
 bool AutoFocusHTMLViewer::ChannelOffered() const
@@ -292,7 +308,8 @@ void AutoFocusHTMLViewer::Retire()
     mRetired = true;
     mShownPage = {};
     // Its page may still be running scripts: whatever it sends is refused.
-    page()->setWebChannel(nullptr);
+    if (page()->webChannel())
+        page()->setWebChannel(ClosedChannel(this));
     mPendingScripts.clear();
     blockSignals(true);
     hide();

@@ -7,6 +7,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
 #include "dashboard/BarChartHTMLViewer.h"
@@ -244,6 +245,29 @@ TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLar
     window.GoToPage(PageEnum::SAQs, true);
     ExpectListShownWithItsChannel();
     ExpectNoOrphanViewer();
+}
+
+TEST_F(SpareViewerTest, APageRetiredWhileItsMessagesAreOnTheirWayEndsQuietly)
+{
+    OpenProgram();
+    // A program page that has not used its channel yet: its first message is the one that
+    // asks the engine for the channel's host.
+    const QString quiet = Module_Utilities::AppDataFolder() + QStringLiteral("/Quiet.html");
+    WriteFile(quiet, "<html><body><p>quiet</p></body></html>");
+    AutoFocusHTMLViewer viewer(nullptr, QStringLiteral("TempHTMLViewer"));
+    ASSERT_TRUE(LoadAndWait(viewer, quiet));
+    ASSERT_TRUE(viewer.ChannelOffered());
+    PageMessages seen;
+    seen.Observe(&viewer);
+    // The page sends before it learns it was cut off: the engine meets that message, and
+    // later ones, without reaching the program.
+    viewer.page()->runJavaScript(QStringLiteral("qt.webChannelTransport.send(JSON.stringify({type: 3, id: 1}));"));
+    viewer.Retire();
+    EXPECT_FALSE(viewer.ChannelOffered());
+    EXPECT_TRUE(RunScript(viewer, QStringLiteral("true")).toBool());
+    RunScript(viewer, QStringLiteral("window.qt && qt.webChannelTransport && qt.webChannelTransport.send('{}'); true"));
+    EXPECT_TRUE(RunScript(viewer, QStringLiteral("true")).toBool());
+    EXPECT_TRUE(seen.messages.isEmpty());
 }
 
 TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)
