@@ -56,6 +56,11 @@ public:
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.backgroundBrush = Qt::NoBrush;
+        // A check box with no text has no room for the focus frame: the style would draw it
+        // as a sliver past the box, over the next cell.
+        if ((plain.features & QStyleOptionViewItem::HasCheckIndicator) && plain.text.isEmpty()
+            && !(plain.features & QStyleOptionViewItem::HasDecoration))
+            plain.state &= ~QStyle::State_HasFocus;
         if (!(plain.state & QStyle::State_Selected))
             plain.palette.setColor(QPalette::Base, Qt::transparent);
         QStyledItemDelegate::paint(painter, plain, index);

@@ -425,3 +425,35 @@ TEST_F(ListBoxesTest, APlainListHandsItsRowDragsAndFinishedEditsToTheHost)
     EXPECT_EQ(actions.size(), 1);
     EXPECT_EQ(list.ActiveTextControl(), nullptr);
 }
+
+TEST_F(ListBoxesTest, AFocusedCheckBoxCellWithoutTextDrawsNoFocusFrame)
+{
+    // The dashboard's task rows: a check-box column too narrow for the style's focus frame,
+    // which it would draw beside the box, over the task's name.
+    EditableListBox list;
+    list.setColumnCount(2);
+    list.setRowCount(1);
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    check->setCheckState(Qt::Unchecked);
+    list.setItem(0, 0, check);
+    list.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Read renal chapter")));
+    list.setColumnWidth(0, 20);
+    list.resize(200, 100);
+
+    auto paint = [&](int column, QStyle::State extra) {
+        QImage image(80, 24, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.state |= QStyle::State_Enabled | QStyle::State_Active | extra;
+        option.rect = QRect(0, 0, column == 0 ? 20 : 80, 24);
+        list.itemDelegate()->paint(&painter, option, list.model()->index(0, column));
+        return image;
+    };
+    const QStyle::State focused = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    EXPECT_EQ(paint(0, focused), paint(0, {}));
+    // A cell with text keeps its focus frame.
+    EXPECT_NE(paint(1, focused), paint(1, {}));
+}
