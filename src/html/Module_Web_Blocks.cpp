@@ -44,12 +44,6 @@ QString GroupButton(const QString& buttonClass, int groupSize, const QString& ta
            QStringLiteral("' onclick='expandQuestionGroup(this)' >") + size + QStringLiteral("</button>");
 }
 
-QString Tooltip(const QString& inner, const QString& tip)
-{
-    return QStringLiteral("<div class='tooltip'>") + inner + QStringLiteral("<span class='tooltiptext'>") + tip +
-           QStringLiteral("</span></div>");
-}
-
 QString Setting(const std::map<QString, QString>& settings, const QString& key)
 {
     const auto found = settings.find(key);

@@ -470,7 +470,7 @@ bool CheckUserDataAtOpening()
     // A restore that was cut short leaves its copy; the backup it came from is still there.
     RemoveStoreFiles(StagedStore());
 
-    Trouble trouble;
+    Trouble trouble = Trouble::Damaged;
     switch (InspectStore(live, Module_Database::EncryptKey(), true, TakeCleanClose(live))) {
     case StoreState::Sound:
     case StoreState::Plain:

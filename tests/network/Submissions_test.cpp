@@ -88,7 +88,7 @@ protected:
         bool closedPort;
         bool stall;
         QString message;   // what the user is told
-        QString note;      // what the diagnostic hook is told, when not empty
+        QString note {};   // what the diagnostic hook is told, when not empty
     };
     // Serves the case at `path` with the edition's address pointing there (or at a closed port).
     void Serve(const ReplyCase& c, AppClass::URL address, const QString& path)

@@ -75,7 +75,7 @@ private:
 struct ZipEntry {
     enum Kind { File, Folder, Link } kind = File;
     QString name;
-    QByteArray content;     // a file's bytes, or a link's target
+    QByteArray content {};  // a file's bytes, or a link's target
     int mode = 0644;
 };
 

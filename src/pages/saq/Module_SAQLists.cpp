@@ -157,7 +157,7 @@ int VivaCompareAndSort(const Record& a, const Record& b)
     if (int order = CompareAscending(IntegerOr(a, QStringLiteral("Keyword_fID"), Module_ListRecords::UntaggedKeyword),
                                      IntegerOr(b, QStringLiteral("Keyword_fID"), Module_ListRecords::UntaggedKeyword)))
         return order;
-    for (const QString key : {QStringLiteral("Comment"), QStringLiteral("RARAImageBase64")}) {
+    for (const QString& key : {QStringLiteral("Comment"), QStringLiteral("RARAImageBase64")}) {
         const bool first = HasText(a, key);
         if (first != HasText(b, key))
             return first ? -1 : 1;
