@@ -61,6 +61,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QQuickWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
@@ -134,6 +135,13 @@ TarnwickWindow::TarnwickWindow()
     body.setColor(QPalette::Window, QColor(0xFE, 0xFF, 0xFE));
     setPalette(body);
     setAutoFillBackground(true);
+
+    // Web views draw through a Qt Quick widget. A window that holds one before it is first
+    // shown is made ready for them and keeps its platform window when the first web view joins
+    // it; one made anew then showed black until it had drawn again.
+    auto* textureReady = new QQuickWidget(this);
+    textureReady->setObjectName(QStringLiteral("TextureReadyAnchor"));
+    textureReady->hide();
 
     mLayoutPanel = new QStackedWidget(this);
     mLayoutPanel->setObjectName(QStringLiteral("LayoutPanel"));
