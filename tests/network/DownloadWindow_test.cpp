@@ -27,10 +27,7 @@ protected:
         NetworkStoresTest::SetUp();
         if (HasFatalFailure())
             return;
-        // No link of the shipped bank may lead a test off this machine.
-        Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
-                                      "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
-        Bank().Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+        KeepBankLinksOnThisMachine(Bank());
         AppClass& app = Module_Global::App_();
         app.Website = server.Url(QString()).toString();
         app.Set(AppClass::URL::QuestionSupplements, server.Url(QStringLiteral("/questionsupplements/")).toString());

@@ -23,6 +23,14 @@ inline void OpenBankCopy(const QString& folder)
     Module_Database::MainDatabase->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
 }
 
+// No link of the shipped bank may lead a test off this machine.
+inline void KeepBankLinksOnThisMachine(Sqlite::Connection& bank)
+{
+    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
+                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
+    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+}
+
 // A new-record row for every written column of `table`, with `id` in its key column.
 inline QJsonObject NewRecordRow(Sqlite::Connection& bank, const QString& table, qint64 id)
 {

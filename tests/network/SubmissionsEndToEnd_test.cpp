@@ -3,6 +3,7 @@
 // answer, and Done brings what the server accepted onto the page shown.
 
 #include "mainwindow/MainWindowTestSupport.h"
+#include "network/NetworkTestSupport.h"
 
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
@@ -65,9 +66,7 @@ TEST_F(SubmissionsEndToEndTest, ACorrectionALinkAndAPDFSentFromThePagesAppearThe
     server.Reset();
     OpenProgram();
     auto& bank = *Module_Database::MainDatabase;
-    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
-                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
-    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+    KeepBankLinksOnThisMachine(bank);
     AppClass& app = Module_Global::App_();
     app.Set(AppClass::URL::SendUpdate, server.Url(kE2EUpdatePath).toString());
     for (const auto& [address, path] : {std::pair{AppClass::URL::MCQUpdateSubmit, "/US/brevlo.us-mcqupdate-submit.php"},

@@ -87,9 +87,7 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     OpenBankCopy(TempRoot());
     ASSERT_FALSE(HasFatalFailure());
     auto& bank = *Module_Database::MainDatabase;
-    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
-                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
-    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+    KeepBankLinksOnThisMachine(bank);
     const qint64 saq = Module_Database::SelectFirstText(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"), QStringLiteral("v")).toLongLong();
     StandInReply done;
     done.body = "%PDF done";

@@ -3,6 +3,7 @@
 // download window fetches that answer, which then opens from the resources folder.
 
 #include "mainwindow/MainWindowTestSupport.h"
+#include "network/NetworkTestSupport.h"
 
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
@@ -40,10 +41,7 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
     server.Reset();
     OpenProgram();
     auto& bank = *Module_Database::MainDatabase;
-    // No link of the shipped bank may lead the test off this machine.
-    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = NULL, LinkModelAnswer2 = NULL, "
-                                "LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL, QuestionSupplement = NULL"));
-    bank.Execute(QStringLiteral("DELETE FROM USModelAnswers"));
+    KeepBankLinksOnThisMachine(bank);
     const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
     AppClass& app = Module_Global::App_();
     app.Set(AppClass::URL::SendUpdate, server.Url(updatePath).toString());
