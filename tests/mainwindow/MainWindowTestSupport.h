@@ -56,6 +56,18 @@ protected:
         ASSERT_TRUE(app().Event_Opening());
         Module_Database::CloneInMemory(*Module_Database::MainDatabase);
     }
+    // Closes the program as a quit does and clears what it left in memory, so that
+    // OpenProgram() starts it again in the same home.
+    void CloseProgram()
+    {
+        if (app().MainWindow()) {
+            app().MainWindow()->close();
+            delete app().MainWindow();
+        }
+        DeleteLaterNow();
+        app().Event_Closing();
+        ResetProgramState();
+    }
     // A main window as the program makes it (owned by the application object).
     TarnwickWindow& Window()
     {

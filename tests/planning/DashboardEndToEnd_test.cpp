@@ -65,11 +65,7 @@ protected:
     // Closes the program and opens it again in the same home, on the same day.
     cc_Dashboard& Restart()
     {
-        Window().close();
-        delete app().MainWindow();
-        MainWindowTest::DeleteLaterNow();
-        app().Event_Closing();
-        ResetProgramState();
+        CloseProgram();
         return OpenDashboard();
     }
     // Runs the queued page switch a click asked for.

@@ -51,11 +51,7 @@ protected:
     }
     void Restart()
     {
-        Window().close();
-        delete app().MainWindow();
-        MainWindowTest::DeleteLaterNow();
-        app().Event_Closing();
-        ResetProgramState();
+        CloseProgram();
         OpenProgram();
         Window().show();
     }

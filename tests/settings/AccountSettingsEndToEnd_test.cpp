@@ -65,11 +65,7 @@ protected:
     }
     void Restart()
     {
-        Window().close();
-        delete app().MainWindow();
-        MainWindowTest::DeleteLaterNow();
-        app().Event_Closing();
-        ResetProgramState();
+        CloseProgram();
         Open();
     }
     static void Settle()
