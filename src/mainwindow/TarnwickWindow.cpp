@@ -35,6 +35,7 @@
 #include "papers/cc_PaperAnalysis.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/Memory.h"
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
@@ -76,6 +77,8 @@ using Module_Navigation::PageEnum;
 namespace {
 
 constexpr int SpareViewerDelayMs = 150;
+// Counted from the idle time after a switch, when the viewers of the page left are let go of.
+constexpr int FreedMemoryDelayMs = 500;
 
 TarnwickWindow::PageMaker& PageMakerForTests()
 {
@@ -158,6 +161,13 @@ TarnwickWindow::TarnwickWindow()
     mSpareTimer->setSingleShot(true);
     mSpareTimer->setInterval(SpareViewerDelayMs);
     connect(mSpareTimer, &QTimer::timeout, this, [this] { RunGuardedCall([this] { PrepareSpareViewer(); }); });
+    // A page left behind frees tens of megabytes (its widgets, its viewer and the engine's
+    // side of that view), which the allocator would otherwise keep for good.
+    mFreedMemoryTimer = new QTimer(this);
+    mFreedMemoryTimer->setObjectName(QStringLiteral("FreedMemoryTimer"));
+    mFreedMemoryTimer->setSingleShot(true);
+    mFreedMemoryTimer->setInterval(FreedMemoryDelayMs);
+    connect(mFreedMemoryTimer, &QTimer::timeout, this, [] { Memory::ReturnFreedToSystem(); });
 
     Event_Opening();
 }
@@ -232,6 +242,7 @@ bool TarnwickWindow::Event_CancelClosing(bool)
 void TarnwickWindow::Event_Closing()
 {
     mSpareTimer->stop();
+    mFreedMemoryTimer->stop();
     SpareViewer::Discard();
     SpareViewer::DeleteRetired();
     Module_Navigation::StoreSelections();
@@ -329,6 +340,7 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
         return;
     // Those left by an earlier switch go before this switch retires more.
     SpareViewer::DeleteRetired();
+    mFreedMemoryTimer->stop();
     SecondPreviousPage = PreviousPage;
     PreviousPage = SelectedPage;
     SelectedPage = page;
@@ -363,6 +375,7 @@ void TarnwickWindow::PrepareSpareViewer()
                 return;
             }
     SpareViewer::DeleteRetired();
+    mFreedMemoryTimer->start();
     // A page with a viewer of about the panel's size hands it on at the next switch: no
     // second view is needed. Where the viewers are small (the dashboard's chart), the next
     // page, most often a list, would wait for one to grow and load its document: the spare is

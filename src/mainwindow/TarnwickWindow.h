@@ -109,5 +109,7 @@ private:
 
     QStackedWidget* mLayoutPanel = nullptr;
     QTimer* mSpareTimer = nullptr;
+    // Gives back what the switch freed, once it has settled (see PrepareSpareViewer).
+    QTimer* mFreedMemoryTimer = nullptr;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
 };

@@ -182,6 +182,51 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
 }
 
+TEST_F(SpareViewerTest, WhatASwitchFreedIsGivenBackOnceThePageShownHasLoadedAndThePageLeftIsGone)
+{
+    TarnwickWindow& window = OpenWindow();
+    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    ASSERT_TRUE(dashboard);
+    auto* freed = window.findChild<QTimer*>(QStringLiteral("FreedMemoryTimer"));
+    ASSERT_TRUE(freed);
+    // The dashboard has settled, and so has the opening's own giving back.
+    ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent() && SpareViewer::Ready() && !freed->isActive(); }));
+    QPointer<AutoFocusHTMLViewer> chart = dashboard->TimeToExamChartHTMLViewer()->View();
+    // The window's state each time it gives memory back.
+    struct Moment {
+        bool listLoading;
+        bool viewerOfAPageLeftWaiting;
+    };
+    QList<Moment> moments;
+    QObject::connect(freed, &QTimer::timeout, [&] {
+        AutoFocusHTMLViewer* list = ListViewer();
+        moments.append({!list || list->Loading(), !SpareViewer::Retired().isEmpty()});
+    });
+
+    // The chart's viewer is retired at the switch; the memory it held goes back once it has
+    // been let go of, and the switch itself is never held up by it.
+    window.GoToPage(PageEnum::SAQs, true);
+    EXPECT_FALSE(freed->isActive());
+    ExpectListShownWithItsChannel();
+    ASSERT_TRUE(WaitFor([&] { return !moments.isEmpty(); }));
+    EXPECT_FALSE(moments.first().listLoading);
+    EXPECT_FALSE(moments.first().viewerOfAPageLeftWaiting);
+    // The page left goes, and then its viewer.
+    DeleteLaterNow();
+    DeleteLaterNow();
+    EXPECT_FALSE(chart);
+
+    // A switch while it waits puts it off until that switch has settled too.
+    window.GoToPage(PageEnum::MCQs, true);
+    ASSERT_TRUE(WaitFor([&] { return freed->isActive(); }));
+    window.GoToPage(PageEnum::LearningObjectives, true);
+    EXPECT_FALSE(freed->isActive());
+    ExpectListShownWithItsChannel();
+    ASSERT_TRUE(WaitFor([&] { return moments.size() == 2; }));
+    EXPECT_FALSE(moments.last().listLoading);
+    EXPECT_FALSE(moments.last().viewerOfAPageLeftWaiting);
+}
+
 TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLargestViewer)
 {
     // A page of two viewers, standing in for the test page (filled by nothing without a test).

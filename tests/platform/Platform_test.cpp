@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 
@@ -18,6 +19,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -278,6 +283,43 @@ TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
         EXPECT_TRUE(QString::fromUtf8(error.Where().function_name()).contains(QStringLiteral("TestBody"))) << error.Where().function_name();
         EXPECT_TRUE(error.Message().contains(QStringLiteral("Thing")));
     }
+}
+
+// Kilobytes of anonymous memory the process has resident.
+qint64 ResidentAnonymousKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST(MemoryTest, HeapMemoryFreedAmongBlocksStillInUseGoesBackToTheSystem)
+{
+    // 48 MiB in small blocks, then all freed but one in 32: every free stretch lies between
+    // blocks in use, so the allocator would keep all of it.
+    constexpr std::size_t blockSize = 512, blocks = 96 * 1024;
+    std::vector<char*> held(blocks);
+    for (char*& block : held) {
+        block = static_cast<char*>(std::malloc(blockSize));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, blockSize);
+    }
+    for (std::size_t i = 0; i < blocks; ++i)
+        if (i % 32 != 31) {
+            std::free(held[i]);
+            held[i] = nullptr;
+        }
+    const qint64 before = ResidentAnonymousKb();
+    ASSERT_GT(before, 0);
+    Memory::ReturnFreedToSystem();
+    const qint64 after = ResidentAnonymousKb();
+    for (char* block : held)
+        std::free(block);
+    EXPECT_GT(before - after, 24 * 1024) << before << " KiB before, " << after << " KiB after";
 }
 
 } // namespace
