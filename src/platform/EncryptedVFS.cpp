@@ -16,12 +16,16 @@
 // Journals, statement journals and sort files ("streams"): records there are not
 // page-aligned, and SQLite rewrites parts of them in place (the journal header's record count,
 // PERSIST journals), so a stream cipher
-// keyed by offset would reuse key stream. Instead they use GCM chunks of 988 bytes with a fresh
-// nonce per write (read-modify-write for partial chunks), packed four to a 4096-byte block behind
-// a 32-byte block prefix. No chunk crosses a 4 KiB boundary, so a process killed inside a write
-// leaves each chunk wholly old or wholly new, never torn: the byte-level outcomes SQLite already
-// copes with on a plain file. The last chunk may be short; the file's length gives its length.
-// A rollback journal keeps its own random salt and a key check in block 0's prefix.
+// keyed by offset would reuse key stream. Instead they use GCM chunks with a fresh nonce per
+// write (read-modify-write for partial chunks), one chunk of 4036 bytes to a 4096-byte block
+// behind a 32-byte block prefix ("blocks"). No chunk crosses a 4 KiB boundary, so a process
+// killed inside a write leaves each chunk wholly old or wholly new, never torn: the byte-level
+// outcomes SQLite already copes with on a plain file. The last chunk may be short; the file's
+// length gives its length. A rollback journal keeps its own random salt and a key check in
+// block 0's prefix. Earlier builds packed four chunks of 988 bytes to a block (the "stream"
+// layout); their journals are told apart by the key check, which is derived for each layout
+// under its own name (so an earlier build refuses a journal of blocks rather than misread it),
+// and are read and continued in their own layout until emptied.
 //
 // WAL files ("frames"): one unit per record SQLite writes there, so that appending never
 // touches a unit already on disk. Unit 0 is the 32-byte WAL header at offset 0; unit k >= 1 is
@@ -87,6 +91,10 @@ constexpr int kStreamChunksPerBlock = 4;
 constexpr int kStreamChunkPhysical = (kStreamBlock - kStreamPrefix) / kStreamChunksPerBlock;
 constexpr int kStreamChunk = kStreamChunkPhysical - kChunkHead;
 static_assert(kStreamPrefix + kStreamChunksPerBlock * kStreamChunkPhysical == kStreamBlock);
+constexpr int kBlockChunk = kStreamBlock - kStreamPrefix - kChunkHead;
+// A journal's key check under each layout's key: the check is what tells the two apart.
+constexpr const char* kStreamKeyInfo = "tarnwick journal key";
+constexpr const char* kBlockKeyInfo = "tarnwick journal block key";
 static_assert(kSaltSize + kCheckSize <= kStreamPrefix);
 constexpr int kWalHeader = 32;
 constexpr int kWalFrameHeader = 24;
@@ -215,8 +223,10 @@ private:
     unsigned mGeneration = 0;
 };
 
-// Frames: a WAL sealed unit by unit along SQLite's frames. A WAL of an older build is a Stream.
-enum class Layout : unsigned char { Pages, Stream, Frames };
+// Frames: a WAL sealed unit by unit along SQLite's frames. Blocks: a journal or temporary file
+// sealed one chunk per 4 KiB block. Stream: either of them as earlier builds wrote it, in
+// chunks of 988 bytes, four to a block (a WAL of an older build is one too).
+enum class Layout : unsigned char { Pages, Stream, Frames, Blocks };
 // Passphrase: a registered key with the salt in the file. Database: a WAL keyed from its
 // database file's salt. Ephemeral: a random in-memory key for temporary files.
 enum class Keying : unsigned char { Passphrase, Database, Ephemeral };
@@ -271,6 +281,10 @@ struct FileState {
     bool wholeTail = false;
     i64 tailChunk = -1;
     std::vector<unsigned char> tail;
+    // The plaintext of the chunk a read last opened in part: SQLite reads a journal back record
+    // by record in three small reads (page number, page, checksum), which share chunks.
+    i64 readChunk = -1;
+    std::vector<unsigned char> readPlain;
     // Database: the plaintext of a whole chunk 0 and the nonce and tag it is sealed under.
     // SQLite reads the header at the start of every transaction to learn whether another
     // connection wrote; while the seal on disk is the one remembered, so is the plaintext, and
@@ -292,27 +306,31 @@ struct FileState {
     int Header() const { return layout == Layout::Pages && keying == Keying::Passphrase ? kSaltSize : 0; }
     // WAL units: unit 0 is SQLite's WAL header, unit k >= 1 is frame k (its header and page).
     i64 FrameSize() const { return kWalFrameHeader + walPage; }
+    bool Streamed() const { return layout == Layout::Stream || layout == Layout::Blocks; }
+    int ChunksPerBlock() const { return layout == Layout::Blocks ? 1 : kStreamChunksPerBlock; }
+    int StreamChunk() const { return layout == Layout::Blocks ? kBlockChunk : kStreamChunk; }
+    int StreamChunkPhysical() const { return StreamChunk() + kChunkHead; }
     i64 Position(i64 chunk) const
     {
-        if (layout == Layout::Stream)
-            return chunk / kStreamChunksPerBlock * kStreamBlock + kStreamPrefix
-                + chunk % kStreamChunksPerBlock * kStreamChunkPhysical;
+        if (Streamed())
+            return chunk / ChunksPerBlock() * kStreamBlock + kStreamPrefix
+                + chunk % ChunksPerBlock() * StreamChunkPhysical();
         if (layout == Layout::Frames)
             return chunk == 0 ? 0 : kWalHeader + kChunkHead + (chunk - 1) * (FrameSize() + kChunkHead);
         return chunk == 0 ? Header() : chunk * (slot + kChunkHead);
     }
     i64 Start(i64 chunk) const
     {
-        if (layout == Layout::Stream)
-            return chunk * kStreamChunk;
+        if (Streamed())
+            return chunk * StreamChunk();
         if (layout == Layout::Frames)
             return chunk == 0 ? 0 : kWalHeader + (chunk - 1) * FrameSize();
         return chunk == 0 ? Header() : chunk * slot;
     }
     int Full(i64 chunk) const
     {
-        if (layout == Layout::Stream)
-            return kStreamChunk;
+        if (Streamed())
+            return StreamChunk();
         if (layout == Layout::Frames)
             return chunk == 0 ? kWalHeader : static_cast<int>(FrameSize());
         return chunk == 0 ? slot - Header() : slot;
@@ -321,21 +339,21 @@ struct FileState {
     {
         if (layout == Layout::Frames)
             return offset < kWalHeader ? 0 : 1 + (offset - kWalHeader) / FrameSize();
-        return offset / (layout == Layout::Stream ? kStreamChunk : slot);
+        return offset / (Streamed() ? StreamChunk() : slot);
     }
     // Bytes written ahead of chunk 0 whenever chunk 0 is written.
-    int PhysicalPrefix() const { return layout == Layout::Stream ? kStreamPrefix : Header(); }
+    int PhysicalPrefix() const { return Streamed() ? kStreamPrefix : Header(); }
 
     i64 LogicalSize(i64 physicalSize) const
     {
-        if (layout == Layout::Stream) {
+        if (Streamed()) {
             const i64 blocks = physicalSize / kStreamBlock;
             i64 rest = physicalSize % kStreamBlock - kStreamPrefix;
-            i64 size = blocks * kStreamChunksPerBlock * kStreamChunk;
+            i64 size = blocks * ChunksPerBlock() * StreamChunk();
             if (rest <= 0)
                 return size;
-            size += rest / kStreamChunkPhysical * kStreamChunk;
-            return size + std::max<i64>(0, rest % kStreamChunkPhysical - kChunkHead);
+            size += rest / StreamChunkPhysical() * StreamChunk();
+            return size + std::max<i64>(0, rest % StreamChunkPhysical() - kChunkHead);
         }
         if (layout == Layout::Frames) {
             const i64 afterHeader = physicalSize - kWalHeader - kChunkHead;
@@ -359,12 +377,13 @@ struct FileState {
         for (int i = 0; i < 8; ++i)
             aad[kSaltSize + i] = static_cast<unsigned char>(static_cast<uint64_t>(chunk) >> (56 - 8 * i));
         // A WAL's header unit is opened before its page size is known.
-        const uint32_t geometry = layout == Layout::Stream ? kStreamChunk
-            : layout == Layout::Frames                     ? (chunk == 0 ? 0 : static_cast<uint32_t>(walPage))
-                                                           : static_cast<uint32_t>(slot);
+        const uint32_t geometry = Streamed() ? StreamChunk()
+            : layout == Layout::Frames       ? (chunk == 0 ? 0 : static_cast<uint32_t>(walPage))
+                                             : static_cast<uint32_t>(slot);
         for (int i = 0; i < 4; ++i)
             aad[kSaltSize + 8 + i] = static_cast<unsigned char>(geometry >> (24 - 8 * i));
         aad[kSaltSize + 12] = layout == Layout::Stream ? (keying == Keying::Database ? 'W' : 'J')
+            : layout == Layout::Blocks                 ? 'B'
             : layout == Layout::Frames                 ? 'F'
                                                        : 'P';
         return kSaltSize + 13;
@@ -455,11 +474,12 @@ struct FileState {
     }
 
     int RealSize(i64* size) { return io()->xFileSize(real, size); }
-    bool Remembers() const { return layout == Layout::Stream && keying != Keying::Database; }
+    bool Remembers() const { return Streamed() && keying != Keying::Database; }
     void Forget()
     {
         knownSize = -1;
         tailChunk = -1;
+        readChunk = -1;
     }
     int PhysicalSize(i64* size)
     {
@@ -631,13 +651,24 @@ Status FileState::ProbeStream()
     if (RealRead(prefix, kStreamPrefix, 0, &got) != SQLITE_OK || got != kStreamPrefix)
         return Status::Unknown;
     std::memcpy(salt, prefix, kSaltSize);
-    unsigned char derived[kKeySize + kCheckSize];
-    const bool ok = Hkdf(secret, salt, "tarnwick journal key", derived, sizeof derived)
-        && CRYPTO_memcmp(derived + kKeySize, prefix + kSaltSize, kCheckSize) == 0 && gcm.SetKey(derived);
-    std::memcpy(check, derived + kKeySize, kCheckSize);
-    OPENSSL_cleanse(derived, sizeof derived);
-    keyed = ok;
-    return ok ? Status::Ready : Status::Unknown;
+    tailChunk = readChunk = -1;
+    // The key check also tells the layout: a journal of an earlier build (a hot one left by a
+    // crash, or a persistent one) is read and continued in its own.
+    keyed = false;
+    for (const Layout candidate : {Layout::Blocks, Layout::Stream}) {
+        unsigned char derived[kKeySize + kCheckSize];
+        keyed = Hkdf(secret, salt, candidate == Layout::Blocks ? kBlockKeyInfo : kStreamKeyInfo, derived,
+                     sizeof derived)
+            && CRYPTO_memcmp(derived + kKeySize, prefix + kSaltSize, kCheckSize) == 0 && gcm.SetKey(derived);
+        if (keyed) {
+            std::memcpy(check, derived + kKeySize, kCheckSize);
+            layout = candidate;
+        }
+        OPENSSL_cleanse(derived, sizeof derived);
+        if (keyed)
+            return Status::Ready;
+    }
+    return Status::Unknown;
 }
 
 // First write to an empty file: a new salt and key, and for databases the slot size.
@@ -650,8 +681,12 @@ bool FileState::Begin(int amount, i64 offset)
         if (RAND_bytes(salt, kSaltSize) != 1)
             return false;
         unsigned char derived[kKeySize + kCheckSize];
-        const bool stream = layout == Layout::Stream;
-        keyed = Hkdf(secret, salt, stream ? "tarnwick journal key" : "tarnwick page key", derived,
+        const bool stream = Streamed();
+        if (stream) {
+            layout = Layout::Blocks;
+            tailChunk = readChunk = -1;
+        }
+        keyed = Hkdf(secret, salt, stream ? kBlockKeyInfo : "tarnwick page key", derived,
                      stream ? sizeof derived : kKeySize)
             && gcm.SetKey(derived);
         if (stream)
@@ -718,7 +753,16 @@ int ReadChunks(FileState& f, unsigned char* out, int amount, i64 offset, ReadOut
             ok = f.OpenChunk(chunk, source, stored, target);
         } else {
             f.plain.resize(full);
-            ok = f.OpenChunk(chunk, source, stored, f.plain.data());
+            if (chunk == f.readChunk && stored == static_cast<int>(f.readPlain.size())) {
+                std::memcpy(f.plain.data(), f.readPlain.data(), stored);
+                ok = true;
+            } else {
+                ok = f.OpenChunk(chunk, source, stored, f.plain.data());
+                if (ok && f.Remembers()) {
+                    f.readChunk = chunk;
+                    f.readPlain.assign(f.plain.data(), f.plain.data() + stored);
+                }
+            }
             const i64 available = std::min(high, start + stored);
             if (available > low)
                 std::memcpy(target, f.plain.data() + (low - start), available - low);
@@ -831,6 +875,7 @@ int ReadOldChunk(FileState& f, i64 chunk, int stored, unsigned char* out, bool* 
 // gap with zeros so that every chunk but the last is whole.
 int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
+    f.readChunk = -1;
     i64 physicalSize = 0;
     if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
         return rc;
@@ -850,7 +895,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
     if (first == 0 && f.PhysicalPrefix() > 0) {
         if (f.keying == Keying::Passphrase) {
             std::memcpy(f.physical.data(), f.salt, kSaltSize);
-            if (f.layout == Layout::Stream)
+            if (f.Streamed())
                 std::memcpy(f.physical.data() + kSaltSize, f.check, kCheckSize);
         }
     }
@@ -1007,20 +1052,53 @@ int WriteFrames(FileState& f, const unsigned char* data, int amount, i64 offset)
     return SQLITE_OK;
 }
 
+// Seals `count` whole chunks from chunk `first` on and writes them in one call: the first from
+// `head` when there is one, the rest (or all) straight from `data`.
+int AppendWholeChunks(FileState& f, i64 first, const unsigned char* head, const unsigned char* data, i64 count)
+{
+    i64 physicalSize = 0;
+    if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
+        return rc;
+    f.readChunk = -1;
+    const int full = f.StreamChunk();
+    const i64 physicalBegin = first == 0 ? 0 : f.Position(first);
+    const i64 physicalEnd = f.Position(first + count - 1) + kChunkHead + full;
+    f.physical.resize(physicalEnd - physicalBegin);
+    f.nonces.resize(count * kNonceSize);
+    if (!f.nonceSupply.Take(f.nonces.data(), count))
+        return SQLITE_IOERR_WRITE;
+    for (i64 i = 0; i < count; ++i) {
+        const i64 chunk = first + i;
+        unsigned char* out = f.physical.data() + (f.Position(chunk) - physicalBegin);
+        if (chunk % f.ChunksPerBlock() == 0 && out - kStreamPrefix >= f.physical.data()) {
+            // The block prefix: the salt and key check in block 0 of a keyed file, else zeros.
+            unsigned char* prefix = out - kStreamPrefix;
+            std::memset(prefix, 0, kStreamPrefix);
+            if (chunk == 0 && f.keying == Keying::Passphrase) {
+                std::memcpy(prefix, f.salt, kSaltSize);
+                std::memcpy(prefix + kSaltSize, f.check, kCheckSize);
+            }
+        }
+        const unsigned char* source = head ? (i == 0 ? head : data + (i - 1) * full) : data + i * full;
+        if (!f.SealChunk(chunk, f.nonces.data() + i * kNonceSize, source, full, out))
+            return SQLITE_IOERR_WRITE;
+    }
+    const int rc =
+        f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    f.Forget();
+    if (rc == SQLITE_OK)
+        f.knownSize = std::max(physicalSize, physicalEnd);
+    return rc;
+}
+
 // An append to a stream that holds its tail: whole chunks go out at once, sealed straight from
 // the data; the unfinished last one waits in memory for the rest of it. SQLite writes a journal
 // record as its page number, its page and its checksum, so a record costs one write instead of
 // three, and no chunk is sealed twice. Anything but an append goes through WriteChunks.
 int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
-    const unsigned char* from = data;
-    i64 length = amount, start = offset;
-    std::vector<unsigned char> joined;
-    if (f.pendingUnit >= 0 && offset == f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size())) {
-        joined.swap(f.pending);
-        start = f.Start(f.pendingUnit);
-        f.pendingUnit = -1;
-    } else {
+    size_t heldBefore = f.pending.size();
+    if (f.pendingUnit < 0 || offset != f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size())) {
         if (const int rc = FlushPending(f); rc != SQLITE_OK)
             return rc;
         i64 physicalSize = 0;
@@ -1028,26 +1106,46 @@ int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 off
             return rc;
         if (offset != f.LogicalSize(physicalSize))
             return WriteChunks(f, data, amount, offset);
-        start = f.Start(f.ChunkOf(offset));
+        const i64 chunk = f.ChunkOf(offset);
+        const i64 start = f.Start(chunk);
+        f.pending.clear();
         if (start < offset) {
             // The file ends inside a chunk: its bytes so far come from the remembered tail.
-            if (f.tailChunk != f.ChunkOf(offset) || static_cast<i64>(f.tail.size()) != offset - start)
+            if (f.tailChunk != chunk || static_cast<i64>(f.tail.size()) != offset - start)
                 return WriteChunks(f, data, amount, offset);
-            joined = f.tail;
+            f.pending = f.tail;
         }
+        f.pendingUnit = chunk;
+        heldBefore = 0;   // a failed write drops what was only copied from the disk
     }
-    if (!joined.empty()) {
-        joined.insert(joined.end(), data, data + amount);
-        from = joined.data();
-        length = static_cast<i64>(joined.size());
+    const int full = f.StreamChunk();
+    const i64 need = full - static_cast<i64>(f.pending.size());
+    if (amount < need) {
+        f.pending.insert(f.pending.end(), data, data + amount);
+        return SQLITE_OK;
     }
-    const i64 whole = length / kStreamChunk * kStreamChunk;
-    if (whole > 0)
-        if (const int rc = WriteChunks(f, from, static_cast<int>(whole), start); rc != SQLITE_OK)
-            return rc;
-    if (whole < length) {
-        f.pendingUnit = f.ChunkOf(start + whole);
-        f.pending.assign(from + whole, from + length);
+    // The held chunk completed by the first bytes, then whole chunks straight from the data.
+    const bool held = !f.pending.empty();
+    const i64 taken = held ? need : 0;
+    if (held)
+        f.pending.insert(f.pending.end(), data, data + taken);
+    const i64 count = (held ? 1 : 0) + (amount - taken) / full;
+    const i64 first = f.pendingUnit;
+    if (const int rc = AppendWholeChunks(f, first, held ? f.pending.data() : nullptr, data + taken, count);
+        rc != SQLITE_OK) {
+        // What SQLite was told is written stays held; the next call tries again.
+        f.pending.resize(heldBefore);
+        if (heldBefore == 0)
+            f.pendingUnit = -1;
+        return rc;
+    }
+    const i64 used = taken + (count - (held ? 1 : 0)) * full;
+    if (used < amount) {
+        f.pendingUnit = first + count;
+        f.pending.assign(data + used, data + amount);
+    } else {
+        f.pendingUnit = -1;
+        f.pending.clear();
     }
     return SQLITE_OK;
 }
@@ -1450,7 +1548,7 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         return SQLITE_NOMEM;
     }
     state->real = RealOf(file);
-    state->layout = flags & kDatabaseTypes ? Layout::Pages : keying == Keying::Database ? Layout::Frames : Layout::Stream;
+    state->layout = flags & kDatabaseTypes ? Layout::Pages : keying == Keying::Database ? Layout::Frames : Layout::Blocks;
     state->keying = keying;
     state->foreign = foreign;
     if (flags & SQLITE_OPEN_MAIN_DB && !secret.empty())
@@ -1477,7 +1575,7 @@ int EncOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     }
     enc->state = state;
     enc->base.pMethods = &kMethods;
-    if (state->layout == Layout::Stream) {
+    if (state->layout == Layout::Blocks) {
         // A temporary file's bytes matter only to this process, which reads them through this
         // handle; a rollback journal's must reach the disk before its database changes, and its
         // database's handle sees to that. Any other stream (a super-journal) writes through.

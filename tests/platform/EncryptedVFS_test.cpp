@@ -485,8 +485,9 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
     // of its header, and is also written as SQLite appends frames: a frame header, then its page,
     // sometimes with a sync or a read in between. A rollback journal is also written as SQLite
     // appends records: a page number, a page and a checksum, sometimes with a sync, a read or a
-    // write of its database in between. No file is ever 1 byte long: the default VFS reports
-    // that size as 0 (an old workaround of its own).
+    // write of its database in between. Journals left by an earlier build, in its layout, are
+    // read and written on as well. No file is ever 1 byte long: the default VFS reports that size
+    // as 0 (an old workaround of its own).
     sqlite3_vfs* plainVfs = sqlite3_vfs_find(nullptr);
     sqlite3_vfs* encryptedVfs = sqlite3_vfs_find(EncryptedVFS::Name);
     ASSERT_TRUE(plainVfs && encryptedVfs);
@@ -503,6 +504,7 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         bool reopens;
         bool wal = false;
         bool rollback = false;   // a rollback journal of an open database
+        const char* earlier = nullptr;   // what the file holds at first, as an earlier build wrote it
     };
     const Case cases[] = {
         {"database", SQLITE_OPEN_MAIN_DB, true, true},
@@ -511,6 +513,9 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
         {"temporary journal", SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_DELETEONCLOSE, false, false},
         {"write-ahead log", SQLITE_OPEN_WAL, false, true, true},
         {"rollback journal", SQLITE_OPEN_MAIN_JOURNAL, false, true, false, true},
+        {"journal of an earlier build", SQLITE_OPEN_SUPER_JOURNAL, false, true, false, false, GoldenFiles::kHotJournal},
+        {"rollback journal of an earlier build", SQLITE_OPEN_MAIN_JOURNAL, false, true, false, true,
+         GoldenFiles::kHotJournal},
     };
     std::mt19937 random(20240611);
     const auto pick = [&random](sqlite3_int64 low, sqlite3_int64 high) {
@@ -537,11 +542,20 @@ TEST_F(EncryptedVFSTest, ByteForByteLikeThePlainVfsWhateverTheWrites)
             return std::make_unique<RawFile>(encryptedVfs, ownedName ? ownedName : encryptedName.constData(), test.flags);
         };
         const bool named = test.reopens;
+        if (test.earlier)
+            WriteAll(QFile::decodeName(encryptedName), QByteArray::fromBase64(QByteArray(test.earlier)));
         auto encrypted = named ? openEncrypted() : std::make_unique<RawFile>(encryptedVfs, nullptr, test.flags);
         auto plain = std::make_unique<RawFile>(plainVfs, named ? plainName.constData() : nullptr,
                                                ownedName ? SQLITE_OPEN_SUPER_JOURNAL : test.flags);
         ASSERT_EQ(encrypted->openCode, SQLITE_OK);
         ASSERT_EQ(plain->openCode, SQLITE_OK);
+        if (test.earlier) {
+            std::string content;
+            const sqlite3_int64 size = encrypted->Size();
+            ASSERT_GT(size, 1000);
+            ASSERT_EQ(encrypted->Read(content, static_cast<int>(size), 0), SQLITE_OK);
+            ASSERT_EQ(plain->Write(content, 0), SQLITE_OK);
+        }
         if (test.wal) {
             for (auto* file : {plain.get(), encrypted.get()})
                 ASSERT_EQ(file->Write(walHeader, 0), SQLITE_OK);
@@ -1028,10 +1042,11 @@ TEST_F(EncryptedVFSTest, AWriterEndingRightAfterAStatementLeavesWhatItCommitted)
     }
 }
 
-TEST_F(EncryptedVFSTest, FilesWrittenByTheFirstReleaseStillOpen)
+TEST_F(EncryptedVFSTest, FilesWrittenByEarlierBuildsStillOpen)
 {
     // A hot rollback journal over a database whose commit reached the disk, and a WAL holding
-    // the only copy of its rows, as the first release wrote them.
+    // the only copy of its rows, as the first release wrote them; and a hot journal of the
+    // layout with one chunk per block, over a database holding part of a transaction.
     const auto write = [this](const QString& name, const char* base64) {
         WriteAll(Path(name), QByteArray::fromBase64(QByteArray(base64)));
     };
@@ -1048,6 +1063,8 @@ TEST_F(EncryptedVFSTest, FilesWrittenByTheFirstReleaseStillOpen)
         {"hot journal rolled back", GoldenFiles::kJournalDatabase, GoldenFiles::kHotJournal, "-journal", "24/648/2265"},
         {"committed pages alone", GoldenFiles::kJournalDatabase, nullptr, "", "24/840/1689"},
         {"rows only in the WAL", GoldenFiles::kWalDatabase, GoldenFiles::kWal, "-wal", "5/135/530"},
+        {"hot journal of blocks rolled back", GoldenFiles::kBlockJournalDatabase, GoldenFiles::kBlockHotJournal,
+         "-journal", "260/5010/20835"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
