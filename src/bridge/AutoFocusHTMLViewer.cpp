@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QHideEvent>
 #include <QPointer>
+#include <QQuickWidget>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
@@ -100,9 +102,11 @@ public:
 };
 
 // A viewer passing from the page left to the next one is hidden and shown again within one
-// event. Told of the hide, the engine stops drawing the page, and the next page waits for it to
-// start again: about as long as loading a page. The view's hide is held back from the engine
-// until the event ends; a viewer still hidden then is hidden for the engine too.
+// event. Told of the hide, the engine stops drawing the page and its drawing surface (a Qt Quick
+// widget) drops what it had rendered; the next page then waits for both to start again, about as
+// long as loading a page. The hide and show are held back from the view and its surface until
+// the event ends; a viewer still hidden then is hidden for them too. A surface moved to another
+// window meanwhile has been made anew and is shown as such.
 class HideHeldBack final : public QObject {
 public:
     static void Start(QWidget* view)
@@ -113,9 +117,19 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::Show || event->type() == QEvent::Hide;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            return true;
+        case QEvent::WindowChangeInternal:
+            if (auto* surface = qobject_cast<QQuickWidget*>(watched); surface && !mMoved.contains(surface))
+                mMoved.append(surface);
+            return false;
+        default:
+            return false;
+        }
     }
 
 private:
@@ -124,18 +138,38 @@ private:
     {
         setObjectName(Name());
         mView->installEventFilter(this);
+        for (QQuickWidget* surface : mView->findChildren<QQuickWidget*>()) {
+            mSurfaces.append(surface);
+            surface->installEventFilter(this);
+        }
         QTimer::singleShot(0, this, [this] { End(); });
     }
     void End()
     {
         mView->removeEventFilter(this);
+        for (const QPointer<QQuickWidget>& surface : std::as_const(mSurfaces))
+            if (surface)
+                surface->removeEventFilter(this);
         if (!mView->isVisible()) {
             QHideEvent hide;
             QCoreApplication::sendEvent(mView, &hide);
+            for (const QPointer<QQuickWidget>& surface : std::as_const(mSurfaces))
+                if (surface && !mMoved.contains(surface)) {
+                    QHideEvent surfaceHide;
+                    QCoreApplication::sendEvent(surface, &surfaceHide);
+                }
+        } else {
+            for (const QPointer<QQuickWidget>& surface : std::as_const(mMoved))
+                if (surface && surface->isVisible()) {
+                    QShowEvent show;
+                    QCoreApplication::sendEvent(surface, &show);
+                }
         }
         deleteLater();
     }
     QWidget* mView;
+    QList<QPointer<QQuickWidget>> mSurfaces;
+    QList<QPointer<QQuickWidget>> mMoved;
 };
 
 // A channel that offers the page nothing. Taking the channel off a page whose document may

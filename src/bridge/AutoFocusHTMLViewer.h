@@ -85,8 +85,9 @@ public:
     void HandOver(QWidget* parent, const QString& name);
     // The viewer of a page being left waits, hidden in holder, for the next page: no longer the
     // page's (a new viewer's state), though its document stays until the next one loads. The
-    // engine goes on drawing it while the event lasts, in which the next page most often
-    // takes it; still hidden after it, it is hidden for the engine too.
+    // engine goes on drawing it, and its surface keeps what it rendered, while the event lasts,
+    // in which the next page most often takes it; still hidden after it, it is hidden for them
+    // too.
     void Park(QWidget* holder);
     // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
     // navigations and its page's messages, runs none of the program's scripts and emits nothing.

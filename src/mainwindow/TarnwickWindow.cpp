@@ -414,40 +414,43 @@ void TarnwickWindow::InitializeLayout(PageEnum page, int panelIndex, QPointer<QW
 {
     mLayoutPanel->setCurrentIndex(panelIndex);
     CloseLayout(property);
-    QWidget* container = CreatePage(page);
+    // The page is made inside the window: the viewer it takes over from the page left then
+    // never passes through a window of its own, which would make its drawing surface anew.
+    QWidget* panel = mLayoutPanel->widget(panelIndex);
+    QWidget* container = CreatePage(page, panel);
     if (!container)
         return;
     property = container;
-    QWidget* panel = mLayoutPanel->widget(panelIndex);
-    container->setParent(panel);
+    if (container->parentWidget() != panel)
+        container->setParent(panel);
     panel->layout()->addWidget(container);
     container->show();
 }
 
-QWidget* TarnwickWindow::CreatePage(PageEnum page)
+QWidget* TarnwickWindow::CreatePage(PageEnum page, QWidget* panel)
 {
     if (const PageMaker& maker = PageMakerForTests())
         if (QWidget* made = maker(page))
             return made;
     switch (page) {
-    case PageEnum::Dashboard: return new cc_Dashboard;
-    case PageEnum::LearningObjectives: return new cc_LearningObjectives;
-    case PageEnum::SAQs: return new cc_ShortAnswerQuestions;
-    case PageEnum::MCQs: return new cc_MultipleChoiceQuestions;
-    case PageEnum::Vivas: return new cc_Vivas;
-    case PageEnum::MyResources: return new cc_MyResources;
-    case PageEnum::StudyNotes: return new cc_StudyNotes;
-    case PageEnum::StudyPlan: return new cc_StudyPlan;
-    case PageEnum::Test: return new cc_Test;
-    case PageEnum::TestStatistics: return new cc_TestStatistics;
-    case PageEnum::SAQsByPassRate: return new cc_SAQsByPassRate;
-    case PageEnum::PaperAnalysis: return new cc_PaperAnalysis;
-    case PageEnum::GlobalSearch: return new cc_GlobalSearch;
-    case PageEnum::TutorsCorner: return new cc_TutorsCorner;
-    case PageEnum::AccountSettings: return new cc_AccountSettings;
-    case PageEnum::Games: return new cc_Games;
-    case PageEnum::ExamPaper: return new cc_ExamPaper;
-    case PageEnum::Animation: return new cc_Matrix;
+    case PageEnum::Dashboard: return new cc_Dashboard(panel);
+    case PageEnum::LearningObjectives: return new cc_LearningObjectives(panel);
+    case PageEnum::SAQs: return new cc_ShortAnswerQuestions(panel);
+    case PageEnum::MCQs: return new cc_MultipleChoiceQuestions(panel);
+    case PageEnum::Vivas: return new cc_Vivas(panel);
+    case PageEnum::MyResources: return new cc_MyResources(panel);
+    case PageEnum::StudyNotes: return new cc_StudyNotes(panel);
+    case PageEnum::StudyPlan: return new cc_StudyPlan(panel);
+    case PageEnum::Test: return new cc_Test(panel);
+    case PageEnum::TestStatistics: return new cc_TestStatistics(panel);
+    case PageEnum::SAQsByPassRate: return new cc_SAQsByPassRate(panel);
+    case PageEnum::PaperAnalysis: return new cc_PaperAnalysis(panel);
+    case PageEnum::GlobalSearch: return new cc_GlobalSearch(panel);
+    case PageEnum::TutorsCorner: return new cc_TutorsCorner(panel);
+    case PageEnum::AccountSettings: return new cc_AccountSettings(panel);
+    case PageEnum::Games: return new cc_Games(panel);
+    case PageEnum::ExamPaper: return new cc_ExamPaper(panel);
+    case PageEnum::Animation: return new cc_Matrix(panel);
     default: return nullptr;
     }
 }

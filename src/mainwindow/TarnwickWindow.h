@@ -98,7 +98,7 @@ private:
     void Event_Opening();
     void LayoutPanel_PanelChanged(int panel);
     void InitializeLayout(Module_Navigation::PageEnum page, int panelIndex, QPointer<QWidget>& property);
-    QWidget* CreatePage(Module_Navigation::PageEnum page);
+    QWidget* CreatePage(Module_Navigation::PageEnum page, QWidget* panel);
     // Adds a temporary panel with a fresh header; the caller adds the body.
     QWidget* AddTempPanel(int returnPageIndex);
     void RemoveTempPanels();

@@ -16,6 +16,7 @@
 #include "support/PageTestSupport.h"
 
 #include <QApplication>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QWebEnginePage>
 
@@ -23,6 +24,33 @@ namespace {
 
 using namespace MainWindowTest;
 using Module_Navigation::PageEnum;
+
+// What reaches a viewer's drawing surfaces (the Qt Quick widgets the engine draws through) of
+// their visibility and window, and the windows the viewer passes through.
+struct SurfaceEvents : QObject {
+    explicit SurfaceEvents(AutoFocusHTMLViewer& viewer) : mViewer(viewer)
+    {
+        const QList<QQuickWidget*> surfaces = viewer.findChildren<QQuickWidget*>();
+        EXPECT_FALSE(surfaces.isEmpty());
+        for (QQuickWidget* surface : surfaces)
+            surface->installEventFilter(this);
+        viewer.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &mViewer) {
+            if (event->type() == QEvent::ParentChange)
+                windows.append(mViewer.window());
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                   event->type() == QEvent::WindowChangeInternal) {
+            seen.append(event->type());
+        }
+        return false;
+    }
+    AutoFocusHTMLViewer& mViewer;
+    QList<int> seen;
+    QList<QWidget*> windows;
+};
 
 class SpareViewerTest : public Fixture {
 protected:
@@ -154,14 +182,19 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
 
     // From list to list the document stays: the next list comes into it without a load. The
     // view, hidden and shown again in the switch, is drawn all along: the engine never hears
-    // of the hide.
+    // of the hide, and its drawing surface keeps what it rendered, never hidden nor moved to
+    // another window.
     int loadsStarted = 0, visibilityChanges = 0;
     const auto counting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&loadsStarted] { ++loadsStarted; });
     const auto watching =
         QObject::connect(viewer->page(), &QWebEnginePage::visibleChanged, [&visibilityChanges] { ++visibilityChanges; });
     RunScript(*viewer, QStringLiteral("window.sameDocument = true; true"));
     ASSERT_TRUE(viewer->page()->isVisible());
+    SurfaceEvents surface(*viewer);
     window.GoToPage(PageEnum::MCQs, true);
+    // It never leaves the window.
+    EXPECT_FALSE(surface.windows.isEmpty());
+    EXPECT_EQ(surface.windows, QList<QWidget*>(surface.windows.size(), &window));
     EXPECT_EQ(ListViewer(), viewer.data());
     EXPECT_EQ(viewer->objectName(), QStringLiteral("MCQHTMLViewer"));
     ExpectListShownWithItsChannel();
@@ -170,6 +203,7 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
                                                   " && !document.querySelector('.layoutSAQ')"))
                     .toBool());
     EXPECT_EQ(visibilityChanges, 0);
+    EXPECT_EQ(surface.seen, QList<int>{});
     EXPECT_TRUE(viewer->page()->isVisible());
     QObject::disconnect(counting);
     QObject::disconnect(watching);
@@ -265,14 +299,16 @@ TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLar
 
     // A page without a viewer: the list's viewer waits hidden in the window as the spare, and
     // the next list page takes it.
-    window.GoToPage(PageEnum::StudyPlan, true);
     QPointer<AutoFocusHTMLViewer> kept = large.data();
+    SurfaceEvents surface(*kept);
+    window.GoToPage(PageEnum::StudyPlan, true);
     EXPECT_EQ(SpareViewer::Current(), kept.data());
     EXPECT_TRUE(SpareViewer::Ready());
     EXPECT_FALSE(kept->isVisible());
     EXPECT_EQ(kept->parentWidget(), &window);
-    // Once the switch is over, the engine stops drawing it.
+    // Once the switch is over, the engine stops drawing it, and its surface lets go.
     EXPECT_TRUE(WaitFor([&] { return !kept->page()->isVisible(); }));
+    EXPECT_EQ(surface.seen, QList<int>{QEvent::Hide});
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), kept.data());
     window.GoToPage(PageEnum::MCQs, true);
