@@ -36,6 +36,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
+#include "platform/NativeWindows.h"
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
@@ -252,6 +253,15 @@ void TarnwickWindow::Event_Closing()
         if (window && window != this && window->isWindow() && window->isVisible())
             window->close();
     }
+}
+
+bool TarnwickWindow::event(QEvent* event)
+{
+    // Until its first paint, the native window shows the theme's body colour instead of black;
+    // the first paint waits for the opening's work in the event loop.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::PaletteChange)
+        Platform::TheNativeWindows().SetBackground(*this, palette().color(QPalette::Window));
+    return QMainWindow::event(event);
 }
 
 void TarnwickWindow::closeEvent(QCloseEvent* event)

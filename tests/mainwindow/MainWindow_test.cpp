@@ -14,6 +14,7 @@
 #include "papers/PaperAnalysisListboxCanvasContainer.h"
 #include "papers/cc_PaperAnalysis.h"
 #include "platform/Errors.h"
+#include "platform/NativeWindows.h"
 #include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
 #include "selfupdate/UpdateChecker.h"
@@ -90,6 +91,45 @@ TEST_F(MainWindowTest, OpeningRestoresSizeSelectionsAndTheme)
         EXPECT_FALSE(Module_Navigation::mNavigatingToNewTopic);
         CloseWindow();
     }
+}
+
+// Records the background colours asked of native windows, as the windowing system would take
+// them: only once there is a native window.
+class RecordingNativeWindows final : public NativeWindows {
+public:
+    void SetBackground(QWidget& window, const QColor& colour) override
+    {
+        if (window.internalWinId())
+            colours.append(colour);
+    }
+    QList<QColor> colours;
+};
+
+TEST_F(MainWindowTest, TheNativeWindowShowsTheThemesBodyColourUntilItIsDrawnAndAfterEachThemeChange)
+{
+    OpenProgram();
+    auto* recorder = new RecordingNativeWindows;
+    std::unique_ptr<NativeWindows> real = Platform::SetNativeWindows(std::unique_ptr<NativeWindows>(recorder));
+    Prefs().Set(QStringLiteral("selectedTheme"), QStringLiteral("Firewood"));
+    TarnwickWindow& window = Window();
+    const QColor firewood = Module_Themes::BodyColor();
+    EXPECT_EQ(firewood, QColor(0xFF, 0xFB, 0xF4));
+    EXPECT_TRUE(recorder->colours.isEmpty());
+
+    // The native window has the colour from the moment it exists, before it is first drawn.
+    window.winId();
+    ASSERT_FALSE(recorder->colours.isEmpty());
+    EXPECT_EQ(recorder->colours.last(), firewood);
+    window.show();
+    EXPECT_EQ(recorder->colours.last(), firewood);
+
+    // Areas a later resize uncovers take the new theme's colour.
+    Module_Themes::SetTheme(QStringLiteral("Classic"));
+    EXPECT_EQ(recorder->colours.last(), QColor(0xF5, 0xF5, 0xF5));
+    Module_Themes::SetTheme(QStringLiteral("Firewood"));
+    EXPECT_EQ(recorder->colours.last(), firewood);
+    CloseWindow();
+    Platform::SetNativeWindows(std::move(real));
 }
 
 TEST_F(MainWindowTest, WindowAboveTheScreenMovesDownKeepingItsSize)

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
+#include "platform/NativeWindows.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 
@@ -240,6 +241,30 @@ TEST(SqliteFunctionsTest, LowerLikeIsLowerThenLike)
             EXPECT_TRUE(error.Message().contains(QStringLiteral("LIKE or GLOB pattern too complex"))) << error.Message().toStdString();
         }
     }
+}
+
+TEST(NativeWindowsTest, BackgroundPixelsFollowTheVisualsChannelLayout)
+{
+    struct Case {
+        QColor colour;
+        std::uint32_t red, green, blue;
+        int depth;
+        std::uint32_t pixel;
+    } cases[] = {
+        {QColor(0xF5, 0xF5, 0xF5), 0xFF0000, 0x00FF00, 0x0000FF, 24, 0xF5F5F5},
+        {QColor(0xFF, 0xFB, 0xF4), 0xFF0000, 0x00FF00, 0x0000FF, 24, 0xFFFBF4},
+        // A 32-bit visual's spare byte is alpha: the background stays opaque.
+        {QColor(0xFF, 0xFB, 0xF4), 0xFF0000, 0x00FF00, 0x0000FF, 32, 0xFFFFFBF4},
+        {QColor(0xFF, 0xFB, 0xF4), 0x0000FF, 0x00FF00, 0xFF0000, 24, 0xF4FBFF},
+        // Narrower and wider channels are scaled, not cut.
+        {QColor(0xFF, 0xFB, 0xF4), 0xF800, 0x07E0, 0x001F, 16, 0xFFDE},
+        {QColor(0x2F, 0x85, 0xFA), 0x3FF00000, 0x000FFC00, 0x000003FF, 30, 0x0BD85BEB},
+        {QColor(Qt::black), 0xFF0000, 0x00FF00, 0x0000FF, 24, 0x000000},
+        {QColor(Qt::white), 0x3FF00000, 0x000FFC00, 0x000003FF, 30, 0x3FFFFFFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::TrueColourPixel(c.colour, c.red, c.green, c.blue, c.depth), c.pixel)
+            << c.colour.name().toStdString() << " depth " << c.depth << " red mask " << c.red;
 }
 
 TEST(ErrorsTest, StoreErrorsCarryTheEngineCodeAndTextAndWhereTheyCameFrom)
