@@ -8,10 +8,7 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/GuardedCall.h"
-
-#include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QPushButton>
+#include "pages/topics/SegmentedButton.h"
 
 namespace {
 
@@ -37,32 +34,20 @@ win_About::win_About(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowT
     // The segments share the button's width equally; the contributors' page is not offered.
     const QStringList captions = {QStringLiteral("About"), QStringLiteral("Attributions"), QStringLiteral("Version"), QStringLiteral("EULA")};
     mSegmentWidth = ButtonWidth / int(captions.size());
-    mSegments = new QWidget(this);
+    mSegments = new SegmentedButton(this, SegmentedButton::Look::Plain);
     mSegments->setObjectName(QStringLiteral("AboutSegmentedButton"));
+    mSegments->SetSegments(captions, mSegmentWidth);
     mSegments->setGeometry((WindowWidth - mSegmentWidth * int(captions.size())) / 2, 512, mSegmentWidth * int(captions.size()), 24);
-    auto* row = new QHBoxLayout(mSegments);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    mGroup = new QButtonGroup(this);
-    mGroup->setExclusive(true);
-    for (int index = 0; index < captions.size(); ++index) {
-        auto* segment = new QPushButton(captions.at(index), mSegments);
-        segment->setObjectName(QStringLiteral("AboutSegment") + captions.at(index));
-        segment->setCheckable(true);
-        segment->setFixedSize(mSegmentWidth, 24);
-        segment->setChecked(index == 0);
-        row->addWidget(segment);
-        mGroup->addButton(segment, index);
-    }
-    connect(mGroup, &QButtonGroup::idClicked, this, GuardedInt([this](int index) { AboutSegmentedButton_Pressed(index); }));
+    mSegments->SetSelectedSegment(0);
+    connect(mSegments, &SegmentedButton::Pressed, this, GuardedInt([this](int index) { AboutSegmentedButton_Pressed(index); }));
     Show(new cc_About);
 }
 
 QStringList win_About::SegmentCaptions() const
 {
     QStringList captions;
-    for (QAbstractButton* button : mGroup->buttons())
-        captions << button->text();
+    for (int index = 0; index < mSegments->SegmentCount(); ++index)
+        captions << mSegments->SegmentCaption(index);
     return captions;
 }
 
@@ -82,11 +67,10 @@ void win_About::AboutSegmentedButton_Pressed(int index)
         mDisplayContainer->deleteLater();
         mDisplayContainer = nullptr;
     }
-    QAbstractButton* segment = mGroup->button(index);
-    if (!segment)
+    if (index < 0 || index >= mSegments->SegmentCount())
         return;
-    segment->setChecked(true);
-    const QString caption = segment->text();
+    mSegments->SetSelectedSegment(index);
+    const QString caption = mSegments->SegmentCaption(index);
     auto is = [&](const char* name) { return caption.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     if (is("About"))
         Show(new cc_About);

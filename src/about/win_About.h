@@ -6,8 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QButtonGroup;
-class QHBoxLayout;
+class SegmentedButton;
 
 class win_About : public QWidget {
     Q_OBJECT
@@ -32,8 +31,7 @@ private:
     void Show(QWidget* page);
 
     QWidget* mPanel = nullptr;
-    QWidget* mSegments = nullptr;
-    QButtonGroup* mGroup = nullptr;
+    SegmentedButton* mSegments = nullptr;
     QPointer<QWidget> mDisplayContainer;
     int mSegmentWidth = 0;
 };

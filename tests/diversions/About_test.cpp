@@ -12,11 +12,14 @@
 #include "app/App.h"
 #include "app/Module_Preferences.h"
 #include "controls/HyperLinkLabel.h"
+#include "pages/topics/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -69,6 +72,21 @@ TEST_F(AboutTest, OneWindowWithFourSegmentsEachBuildingAFreshPage)
         EXPECT_EQ(window.AboutPagePanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         previous = shown;
     }
+
+    // The segments are push buttons filling the row; a click on one shows its page and keeps it
+    // pressed in.
+    auto* segments = window.findChild<SegmentedButton*>(QStringLiteral("AboutSegmentedButton"));
+    ASSERT_TRUE(segments);
+    segments->layout()->activate();
+    const QList<QPushButton*> buttons = segments->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QPushButton* button : buttons)
+        EXPECT_EQ(button->geometry().size(), QSize(131, 24)) << button->text().toStdString();
+    buttons.at(2)->click();
+    ASSERT_TRUE(window.DisplayContainer());
+    EXPECT_EQ(window.DisplayContainer()->objectName(), QStringLiteral("cc_Version"));
+    EXPECT_TRUE(buttons.at(2)->isChecked());
+    EXPECT_FALSE(buttons.at(1)->isChecked());
 
     // Centred over the main window, truncating halves.
     QWidget main;

@@ -2,32 +2,41 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
 #include <numeric>
 
-SegmentedButton::SegmentedButton(QWidget* parent) : QWidget(parent), mGroup(new QButtonGroup(this))
+SegmentedButton::SegmentedButton(QWidget* parent, Look look) : QWidget(parent), mLook(look), mGroup(new QButtonGroup(this))
 {
     mGroup->setExclusive(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(mGroup, &QButtonGroup::idClicked, this, &SegmentedButton::Pressed);
-    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #9a9a9a; background: #fbfbfb; padding: 1px 2px; }"
-                                 "QToolButton:checked { background: #5b8fd0; color: white; border-color: #3f6fae; }"));
+    if (look == Look::Styled)
+        setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #9a9a9a; background: #fbfbfb; padding: 1px 2px; }"
+                                     "QToolButton:checked { background: #5b8fd0; color: white; border-color: #3f6fae; }"));
 }
 
 void SegmentedButton::SetSegments(const QStringList& captions, int segmentWidth)
 {
-    for (QToolButton* segment : mSegments)
+    for (QAbstractButton* segment : mSegments)
         delete segment;
     mSegments.clear();
     for (int index = 0; index < captions.size(); ++index) {
-        auto* segment = new QToolButton(this);
+        QAbstractButton* segment = nullptr;
+        if (mLook == Look::Plain) {
+            segment = new QPushButton(this);
+            segment->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+        } else {
+            auto* flat = new QToolButton(this);
+            flat->setFocusPolicy(Qt::NoFocus);
+            flat->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            segment = flat;
+        }
         segment->setText(captions[index]);
         segment->setCheckable(true);
-        segment->setFocusPolicy(Qt::NoFocus);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         mGroup->addButton(segment, index);
         layout()->addWidget(segment);
         mSegments.push_back(segment);
@@ -47,7 +56,7 @@ void SegmentedButton::SetSelectedSegment(int index)
     const QSignalBlocker quiet(mGroup);
     if (index < 0 || index >= SegmentCount()) {
         mGroup->setExclusive(false);
-        for (QToolButton* segment : mSegments)
+        for (QAbstractButton* segment : mSegments)
             segment->setChecked(false);
         mGroup->setExclusive(true);
         return;
@@ -57,7 +66,7 @@ void SegmentedButton::SetSelectedSegment(int index)
 
 void SegmentedButton::SetSegmentWidth(int width)
 {
-    for (QToolButton* segment : mSegments)
+    for (QAbstractButton* segment : mSegments)
         segment->setFixedWidth(width);
     resize(width * SegmentCount(), height());
 }
@@ -66,7 +75,7 @@ void SegmentedButton::FitSegmentsToCaptions(int maxWidth)
 {
     std::vector<int> widths;
     int total = 0;
-    for (QToolButton* segment : mSegments) {
+    for (QAbstractButton* segment : mSegments) {
         segment->setMinimumWidth(0);
         segment->setMaximumWidth(QWIDGETSIZE_MAX);
         widths.push_back(segment->sizeHint().width() + 12);
@@ -102,6 +111,6 @@ void SegmentedButton::SetSegmentCaption(int index, const QString& caption)
 void SegmentedButton::SetMomentary(bool momentary)
 {
     SetSelectedSegment(-1);
-    for (QToolButton* segment : mSegments)
+    for (QAbstractButton* segment : mSegments)
         segment->setCheckable(!momentary);
 }

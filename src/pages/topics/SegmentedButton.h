@@ -6,13 +6,16 @@
 #include <QWidget>
 #include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
-class QToolButton;
 
 class SegmentedButton : public QWidget {
     Q_OBJECT
 public:
-    explicit SegmentedButton(QWidget* parent = nullptr);
+    // Styled: flat segments, the selected one blue. Plain: the platform's push buttons, the
+    // selected one pressed in, each as high as the row.
+    enum class Look { Styled, Plain };
+    explicit SegmentedButton(QWidget* parent = nullptr, Look look = Look::Styled);
 
     void SetSegments(const QStringList& captions, int segmentWidth);
     int SegmentCount() const { return static_cast<int>(mSegments.size()); }
@@ -37,6 +40,7 @@ signals:
     void Pressed(int segmentIndex);
 
 private:
+    Look mLook;
     QButtonGroup* mGroup = nullptr;
-    std::vector<QToolButton*> mSegments;
+    std::vector<QAbstractButton*> mSegments;
 };
