@@ -1069,8 +1069,9 @@ int AppendWholeChunks(FileState& f, i64 first, const unsigned char* head, const 
         return SQLITE_IOERR_WRITE;
     for (i64 i = 0; i < count; ++i) {
         const i64 chunk = first + i;
-        unsigned char* out = f.physical.data() + (f.Position(chunk) - physicalBegin);
-        if (chunk % f.ChunksPerBlock() == 0 && out - kStreamPrefix >= f.physical.data()) {
+        const i64 at = f.Position(chunk) - physicalBegin;
+        unsigned char* out = f.physical.data() + at;
+        if (chunk % f.ChunksPerBlock() == 0 && at >= kStreamPrefix) {
             // The block prefix: the salt and key check in block 0 of a keyed file, else zeros.
             unsigned char* prefix = out - kStreamPrefix;
             std::memset(prefix, 0, kStreamPrefix);
