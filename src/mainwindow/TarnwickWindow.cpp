@@ -71,6 +71,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 using Module_Navigation::PageEnum;
 
@@ -162,8 +163,10 @@ TarnwickWindow::TarnwickWindow()
     mSpareTimer->setSingleShot(true);
     mSpareTimer->setInterval(SpareViewerDelayMs);
     connect(mSpareTimer, &QTimer::timeout, this, [this] { RunGuardedCall([this] { PrepareSpareViewer(); }); });
-    // A page left behind frees tens of megabytes (its widgets, its viewer and the engine's
-    // side of that view), which the allocator would otherwise keep for good.
+    // A viewer let go of frees tens of megabytes (with the engine's side of that view and the
+    // page it was on), which the allocator would otherwise keep for good. Only then: a switch
+    // that keeps its viewer frees what the next switch takes again, and giving that back would
+    // make every such switch fetch it anew.
     mFreedMemoryTimer = new QTimer(this);
     mFreedMemoryTimer->setObjectName(QStringLiteral("FreedMemoryTimer"));
     mFreedMemoryTimer->setSingleShot(true);
@@ -349,8 +352,11 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
         return;
     // Those left by an earlier switch go before this switch retires more.
-    SpareViewer::DeleteRetired();
-    mFreedMemoryTimer->stop();
+    DeleteRetiredViewers();
+    if (mFreedMemoryTimer->isActive()) {
+        mFreedMemoryTimer->stop();
+        mFreedMemoryDue = true;
+    }
     SecondPreviousPage = PreviousPage;
     PreviousPage = SelectedPage;
     SelectedPage = page;
@@ -384,8 +390,9 @@ void TarnwickWindow::PrepareSpareViewer()
                 connect(viewer, &AutoFocusHTMLViewer::DocumentFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
                 return;
             }
-    SpareViewer::DeleteRetired();
-    mFreedMemoryTimer->start();
+    DeleteRetiredViewers();
+    if (std::exchange(mFreedMemoryDue, false))
+        mFreedMemoryTimer->start();
     // A page with a viewer of about the panel's size hands it on at the next switch: no
     // second view is needed. Where the viewers are small (the dashboard's chart), the next
     // page, most often a list, would wait for one to grow and load its document: the spare is
@@ -403,6 +410,13 @@ void TarnwickWindow::PrepareSpareViewer()
         SpareViewer::Prepare(this, [](AutoFocusHTMLViewer& spare) { Module_ListBodies::LoadEmptyListPage(spare); });
     else
         SpareViewer::Prepare(this);
+}
+
+void TarnwickWindow::DeleteRetiredViewers()
+{
+    if (!SpareViewer::Retired().isEmpty())
+        mFreedMemoryDue = true;
+    SpareViewer::DeleteRetired();
 }
 
 void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page)

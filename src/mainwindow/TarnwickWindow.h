@@ -107,10 +107,14 @@ private:
     // Makes a spare viewer once the page shown has finished loading, unless that page has a
     // viewer of its own to hand on to the next page.
     void PrepareSpareViewer();
+    // Deletes the viewers retired so far (SpareViewer::DeleteRetired), noting that what they
+    // held is to be given back once the switch has settled.
+    void DeleteRetiredViewers();
 
     QStackedWidget* mLayoutPanel = nullptr;
     QTimer* mSpareTimer = nullptr;
-    // Gives back what the switch freed, once it has settled (see PrepareSpareViewer).
+    // Gives back what a switch that let go of a viewer freed, once it has settled.
     QTimer* mFreedMemoryTimer = nullptr;
+    bool mFreedMemoryDue = false;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
 };

@@ -216,16 +216,11 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
 }
 
-TEST_F(SpareViewerTest, WhatASwitchFreedIsGivenBackOnceThePageShownHasLoadedAndThePageLeftIsGone)
+TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettledAndOnlyThen)
 {
     TarnwickWindow& window = OpenWindow();
-    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
-    ASSERT_TRUE(dashboard);
     auto* freed = window.findChild<QTimer*>(QStringLiteral("FreedMemoryTimer"));
     ASSERT_TRUE(freed);
-    // The dashboard has settled, and so has the opening's own giving back.
-    ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent() && SpareViewer::Ready() && !freed->isActive(); }));
-    QPointer<AutoFocusHTMLViewer> chart = dashboard->TimeToExamChartHTMLViewer()->View();
     // The window's state each time it gives memory back.
     struct Moment {
         bool listLoading;
@@ -236,8 +231,17 @@ TEST_F(SpareViewerTest, WhatASwitchFreedIsGivenBackOnceThePageShownHasLoadedAndT
         AutoFocusHTMLViewer* list = ListViewer();
         moments.append({!list || list->Loading(), !SpareViewer::Retired().isEmpty()});
     });
+    const auto dashboardSettled = [&] {
+        auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        return dashboard && WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent() && SpareViewer::Ready(); });
+    };
+    ASSERT_TRUE(dashboardSettled());
+    QPointer<AutoFocusHTMLViewer> chart =
+        qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data())->TimeToExamChartHTMLViewer()->View();
+    // Opening lets go of no viewer.
+    EXPECT_TRUE(moments.isEmpty());
 
-    // The chart's viewer is retired at the switch; the memory it held goes back once it has
+    // The chart's viewer is retired at the switch to a list; what it held goes back once it has
     // been let go of, and the switch itself is never held up by it.
     window.GoToPage(PageEnum::SAQs, true);
     EXPECT_FALSE(freed->isActive());
@@ -250,8 +254,18 @@ TEST_F(SpareViewerTest, WhatASwitchFreedIsGivenBackOnceThePageShownHasLoadedAndT
     DeleteLaterNow();
     EXPECT_FALSE(chart);
 
-    // A switch while it waits puts it off until that switch has settled too.
+    // From list to list the viewer stays: nothing is given back, so the next switch finds the
+    // memory it needs where the last one left it.
     window.GoToPage(PageEnum::MCQs, true);
+    ExpectListShownWithItsChannel();
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    EXPECT_FALSE(freed->isActive());
+    EXPECT_EQ(moments.size(), 1);
+
+    // A switch while it waits puts it off until that switch has settled too.
+    window.GoToPage(PageEnum::Dashboard, true);
+    ASSERT_TRUE(dashboardSettled());
+    window.GoToPage(PageEnum::SAQs, true);
     ASSERT_TRUE(WaitFor([&] { return freed->isActive(); }));
     window.GoToPage(PageEnum::LearningObjectives, true);
     EXPECT_FALSE(freed->isActive());
