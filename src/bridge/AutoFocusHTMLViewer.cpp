@@ -276,10 +276,13 @@ AutoFocusHTMLViewer::~AutoFocusHTMLViewer()
 
 void AutoFocusHTMLViewer::HandOver(QWidget* parent, const QString& name)
 {
+    // A spare shown where nobody sees it keeps drawing as it moves to the page.
+    HideHeldBack::Start(this);
     setParent(parent);
     setObjectName(name);
+    setEnabled(true);
     ResetForNextPage();
-    // Hidden while it waited; it now shows with its parent.
+    // It shows with its parent.
     show();
 }
 

@@ -81,7 +81,8 @@ public:
     quint64 DocumentNumber() const { return mDocumentNumber; }
 
     // A viewer made ahead of time becomes a page's viewer: moved into parent, named, and
-    // back to a new viewer's state. Its channel stays; the next navigation checks it again.
+    // back to a new viewer's state (enabled). Its channel stays; the next navigation checks it
+    // again.
     void HandOver(QWidget* parent, const QString& name);
     // The viewer of a page being left waits, hidden in holder, for the next page: no longer the
     // page's (a new viewer's state), though its document stays until the next one loads. The

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QRect>
 #include <QWebEnginePage>
 
 #include <utility>
@@ -51,9 +52,12 @@ void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& w
     if (sSpare || !holder)
         return;
     auto* spare = new AutoFocusHTMLViewer(holder, QStringLiteral("SpareHTMLViewer"));
-    spare->hide();
-    // Its document is laid out at about the size of the page that takes it.
-    spare->resize(holder->size());
+    // Its document is laid out at about the size of the page that takes it. It is shown, so
+    // that its surface and the engine's drawing are ready when a page takes it, but just
+    // outside the holder, where nobody sees it, and out of the keyboard's reach.
+    spare->setGeometry(QRect(QPoint(-holder->width(), 0), holder->size()));
+    spare->setEnabled(false);
+    spare->show();
     sSpare = spare;
     sWarm = false;
     // Only a spare that loaded its page is handed out; one that failed is dropped and the next

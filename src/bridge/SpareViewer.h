@@ -19,9 +19,9 @@ class QWidget;
 
 namespace SpareViewer {
 
-// Starts making a spare of the holder's size, kept hidden in `holder` (which owns it until a
-// page takes it), unless one exists already. It warms on the blank program page, or on what
-// `warm` loads into it.
+// Starts making a spare of the holder's size in `holder` (which owns it until a page takes
+// it), unless one exists already: shown just outside the holder's area and disabled. It warms
+// on the blank program page, or on what `warm` loads into it.
 void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm = {});
 // The spare, moved into `parent` and named `name`, once it has finished warming; null while
 // there is none or it is still loading. The spare taken is never made again: the next one

@@ -91,6 +91,14 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !seen.messages.isEmpty(); }));
     }
 
+    // Nobody sees a spare nor reaches it with the keyboard: it is hidden, or shown just outside
+    // the window and disabled.
+    static bool OutOfSight(const AutoFocusHTMLViewer& spare)
+    {
+        return !spare.isVisible() ||
+               (!spare.isEnabled() && !spare.geometry().intersects(spare.parentWidget()->rect()));
+    }
+
     // Whether the window has decided on a spare after the last switch: the page shown has
     // loaded and the window's wait for the idle time has run out.
     static bool WaitForSpareDecided(TarnwickWindow& window)
@@ -118,7 +126,7 @@ protected:
         QList<AutoFocusHTMLViewer*> expected{ListViewer()};
         if (AutoFocusHTMLViewer* spare = SpareViewer::Current()) {
             expected << spare;
-            EXPECT_FALSE(spare->isVisible());
+            EXPECT_TRUE(OutOfSight(*spare));
             EXPECT_EQ(spare->parentWidget(), &Window());
         }
         std::sort(alive.begin(), alive.end());
@@ -156,8 +164,9 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     EXPECT_EQ(SpareViewer::Current(), nullptr);
 
     // The dashboard's chart takes it too. The chart is small, so while the dashboard is shown
-    // a spare of full size warms on an empty list page; the next list page takes the spare and
-    // fills it in place, and the chart's viewer goes.
+    // a spare of full size warms on an empty list page, already drawing where nobody sees it;
+    // the next list page takes the spare, which goes on drawing, and fills it in place, and
+    // the chart's viewer goes.
     window.GoToPage(PageEnum::Dashboard, true);
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
@@ -167,14 +176,18 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     ASSERT_TRUE(WaitFor([&] { return SpareViewer::Ready() && SpareViewer::Current() != viewer.data(); }));
     QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
     EXPECT_EQ(spare->url().fileName(), QStringLiteral("TempListLayout.html"));
-    EXPECT_FALSE(spare->isVisible());
+    EXPECT_TRUE(spare->isVisible());
+    EXPECT_TRUE(OutOfSight(*spare));
     EXPECT_GE(spare->width(), window.LayoutPanel()->width());
     int spareLoads = 0;
     QObject::connect(spare, &QWebEngineView::loadStarted, [&spareLoads] { ++spareLoads; });
+    SurfaceEvents taken(*spare);
     window.GoToPage(PageEnum::SAQs, true);
     EXPECT_EQ(ListViewer(), spare.data());
+    EXPECT_TRUE(spare->isEnabled());
     EXPECT_TRUE(viewer->Retired());
     ExpectListShownWithItsChannel();
+    EXPECT_EQ(taken.seen, QList<int>{});
     EXPECT_EQ(spareLoads, 0);
     ExpectNoOrphanViewer();
     EXPECT_FALSE(viewer);
