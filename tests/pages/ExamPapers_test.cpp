@@ -524,8 +524,9 @@ TEST_F(ExamPapersTest, TheStatisticsLoadPapersFrom2013WithRatesOnlyWhereTheyCanB
         {9, 1, ""}, {11, 1, ""}, {14, 1, ""},
         // 2014B: nothing published.
         {5, 2, ""}, {6, 2, ""}, {12, 2, ""}, {3, 2, "52%"},
-        // 2015A: a pass rate of exactly 1; passed without anyone invited, the 0 shown as missing.
-        {5, 3, "100%"}, {8, 3, ""}, {12, 3, ""}, {13, 3, "12"},
+        // 2015A: a pass rate of exactly 1; passed without anyone invited, the 0 and its rate of
+        // 0 shown as missing.
+        {5, 3, "100%"}, {7, 3, ""}, {8, 3, ""}, {12, 3, ""}, {13, 3, "12"},
     };
     for (const Cell& cell : cells)
         EXPECT_EQ(window.TableText(cell.row, cell.paper), QString::fromLatin1(cell.text)) << cell.row << " " << cell.paper;
