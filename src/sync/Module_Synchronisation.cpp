@@ -942,9 +942,12 @@ AppendStepHook SetAppendStepHook(AppendStepHook hook) { return std::exchange(gAp
 
 namespace {
 
+// The columns of a kept change after its id, in the order KeptFromFields reads them.
+const char* const KeptChangeColumns = "Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement";
+
 KeptChange KeptFromFields(const QVariantList& fields)
 {
-    // Fields: id, Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement.
+    // Fields: id, then KeptChangeColumns.
     KeptChange kept;
     kept.id = fields.at(0).toLongLong();
     kept.timestamp = fields.at(1).toString();
@@ -974,8 +977,8 @@ bool SameChange(const KeptChange& a, const KeptChange& b)
 // commit and before the user data let them go appended them already.
 size_t AlreadyAppended(Sqlite::Connection& log, const std::vector<KeptChange>& kept)
 {
-    const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
-                                                   "PKName, PKValue, SQLStatement FROM ChangeLog ORDER BY ChangeLog_ID DESC LIMIT ?"),
+    const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, ") + QLatin1String(KeptChangeColumns)
+                                        + QStringLiteral(" FROM ChangeLog ORDER BY ChangeLog_ID DESC LIMIT ?"),
                                     {static_cast<qint64>(kept.size())});
     std::vector<KeptChange> tail;
     for (const QVariantList& fields : records->Rows())
@@ -1013,8 +1016,8 @@ bool AppendPendingChanges()
     }
     std::vector<KeptChange> kept;
     try {
-        const auto records = main->Select(QStringLiteral("SELECT Pending_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
-                                                         "PKName, PKValue, SQLStatement FROM ud.SyncPendingChanges ORDER BY Pending_ID"));
+        const auto records = main->Select(QStringLiteral("SELECT Pending_ID, ") + QLatin1String(KeptChangeColumns)
+                                              + QStringLiteral(" FROM ud.SyncPendingChanges ORDER BY Pending_ID"));
         for (const QVariantList& fields : records->Rows())
             kept.push_back(KeptFromFields(fields));
     } catch (const DatabaseError& error) {
