@@ -244,7 +244,6 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     viewerPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     viewerPage->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     setPage(viewerPage);
-    viewerPage->scripts().insert(ChannelGuardScript());
     mChannel = new QWebChannel(this);
     mBridge = new ZumraBridge(this);
     mChannel->registerObject(QStringLiteral("zumra"), mBridge);
@@ -318,12 +317,23 @@ QWebEngineProfile* AutoFocusHTMLViewer::Profile()
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     static const bool guarded = [profile] {
         profile->setUrlRequestInterceptor(new FrameGuard(profile));
-        const QWebEngineScript library = ChannelLibraryScript();
-        if (!library.sourceCode().isEmpty())
-            profile->scripts()->insert(library);
         return true;
     }();
     Q_UNUSED(guarded);
+    // The guard is the profile's, not each page's: the engine can run a closed page's scripts in
+    // a document of a new page made meanwhile, and a copy that knew other folders would take the
+    // transport from a program page. It follows the folders when they move, and stays first.
+    const QWebEngineScript guard = ChannelGuardScript();
+    const QList<QWebEngineScript> installed = profile->scripts()->find(guard.name());
+    if (installed.size() != 1 || installed.first().sourceCode() != guard.sourceCode()) {
+        const QWebEngineScript library = ChannelLibraryScript();
+        for (const QString& name : {guard.name(), library.name()})
+            for (const QWebEngineScript& old : profile->scripts()->find(name))
+                profile->scripts()->remove(old);
+        profile->scripts()->insert(guard);
+        if (!library.sourceCode().isEmpty())
+            profile->scripts()->insert(library);
+    }
     return profile;
 }
 
