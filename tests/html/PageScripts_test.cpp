@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -330,6 +331,38 @@ TEST_F(PageScriptsTest, GroupsHidingKeywordsTestsAndStudyNotesInOneView)
     EXPECT_EQ(RunScript(view, look).toString(), before);
 }
 
+// A list page with `rows` in its data area and a first-open notice with `notice` in it.
+QString NoticePage(const QString& rows, const QString& notice, const QString& name)
+{
+    QString box = Module_Web::ModalBoxHTML;
+    box.replace(QStringLiteral("<!--[ModalContent]-->"), notice);
+    return Module_Web::WritePageFile(
+        Module_Web::HTMLListLayoutFromTemplate(QStringLiteral("<div id='data-area' class='listlayout'>") + rows +
+                                                   QStringLiteral("</div>"),
+                                               true, box, QString(), QString()),
+        name);
+}
+
+// A notice far taller than the window.
+QString TallNotice()
+{
+    QString lines;
+    for (int i = 0; i < 120; ++i)
+        lines += QStringLiteral("<p>Notice line %1</p>").arg(i);
+    return lines;
+}
+
+// Loads the page into the view, 800 by 400, and waits until its notice has opened: its button
+// has the focus.
+bool OpenNotice(QWebEngineView& view, const QString& file)
+{
+    view.resize(800, 400);
+    view.show();
+    return !file.isEmpty() && LoadAndWait(view, file) &&
+           WaitForScript(view.page(), QStringLiteral("document.activeElement && "
+                                                     "document.activeElement.classList.contains('tw-modal-ok')"));
+}
+
 // A first-open notice taller than the window opens at its start, with its button focused and
 // shown whole inside the window; the text scrolls above it.
 TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
@@ -338,22 +371,8 @@ TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
     Module_Themes::InitializeThemes();
     Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
     PreparePageResources();
-    QString lines;
-    for (int i = 0; i < 120; ++i)
-        lines += QStringLiteral("<p>Notice line %1</p>").arg(i);
-    QString box = Module_Web::ModalBoxHTML;
-    box.replace(QStringLiteral("<!--[ModalContent]-->"), lines);
-    const QString file = Module_Web::WritePageFile(
-        Module_Web::HTMLListLayoutFromTemplate(QStringLiteral("<div id='data-area' class='listlayout'></div>"), true, box,
-                                               QString(), QString()),
-        QStringLiteral("TempTallNotice.html"));
-    ASSERT_FALSE(file.isEmpty());
     QWebEngineView view;
-    view.resize(800, 400);
-    view.show();
-    ASSERT_TRUE(LoadAndWait(view, file));
-    ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("document.activeElement && "
-                                                          "document.activeElement.classList.contains('tw-modal-ok')")));
+    ASSERT_TRUE(OpenNotice(view, NoticePage(QString(), TallNotice(), QStringLiteral("TempTallNotice.html"))));
     const QVariant scrolled = RunScript(view, QStringLiteral("(function () { var t = document.querySelector('.tw-modal-content');"
                                                              " var b = document.querySelector('.tw-modal-box').getBoundingClientRect();"
                                                              " var ok = document.querySelector('.tw-modal-ok').getBoundingClientRect();"
@@ -365,6 +384,76 @@ TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)
     EXPECT_TRUE(values[0].toBool()) << "the notice should be taller than its box";
     EXPECT_EQ(values[1].toDouble(), 0.0);
     EXPECT_TRUE(values[2].toBool()) << "the button should show whole";
+}
+
+// A first-open notice covers the part of the page in view wherever the page stands, keeps the
+// page under it still while it is open (its own text scrolls) and closes on Escape.
+TEST_F(PageScriptsTest, NoticeCoversTheViewAndHoldsThePageStillUntilClosed)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    PreparePageResources();
+    QString rows;
+    for (int i = 0; i < 200; ++i)
+        rows += QStringLiteral("<p>Row %1</p>").arg(i);
+    QWebEngineView view;
+    ASSERT_TRUE(OpenNotice(view, NoticePage(rows, QStringLiteral("<p>Short notice</p>"), QStringLiteral("TempShortNotice.html"))));
+    const QString covers = QStringLiteral(
+        "(function () { var r = document.querySelector('.tw-modal').getBoundingClientRect(), d = document.documentElement;"
+        " return Math.abs(r.top) < 0.5 && Math.abs(r.left) < 0.5 && Math.abs(r.width - d.clientWidth) < 0.5"
+        " && Math.abs(r.height - d.clientHeight) < 0.5 && d.scrollHeight > d.clientHeight; })()");
+    EXPECT_TRUE(RunScript(view, covers).toBool());
+    // Scrolled by the page's own script, or with the window made smaller, it still covers the view.
+    RunScript(view, QStringLiteral("window.scrollTo(0, 700); true"));
+    EXPECT_TRUE(WaitForScript(view.page(), QStringLiteral("window.scrollY === 700 && ") + covers));
+    view.resize(600, 300);
+    EXPECT_TRUE(WaitForScript(view.page(), QStringLiteral("document.documentElement.clientHeight === 300 && ") + covers));
+
+    // Whether the notice keeps an event from scrolling: "wheel" or a key name, sent to the element
+    // the selector names (the focused element when empty).
+    const auto held = [&](const QString& kind, const QString& selector) {
+        const QString target = selector.isEmpty() ? QStringLiteral("document.activeElement")
+                                                  : QStringLiteral("document.querySelector('%1')").arg(selector);
+        const QString event = kind == QLatin1String("wheel")
+                                  ? QStringLiteral("new WheelEvent('wheel', {deltaY: 120, bubbles: true, cancelable: true})")
+                                  : QStringLiteral("new KeyboardEvent('keydown', {key: '%1', bubbles: true, cancelable: true})").arg(kind);
+        return RunScript(view, QStringLiteral("(function () { var e = %1; %2.dispatchEvent(e); return e.defaultPrevented; })()")
+                                   .arg(event, target))
+            .toBool();
+    };
+    struct Case {
+        const char* kind;
+        const char* selector;
+        bool held;
+    };
+    // The short notice's text does not scroll, so nothing over the notice scrolls the page.
+    for (const Case& c : std::vector<Case>{{"wheel", ".tw-modal", true},
+                                           {"wheel", ".tw-modal-content p", true},
+                                           {"PageDown", "", true},
+                                           {"ArrowDown", "body", true},
+                                           {" ", "", false},
+                                           {"a", "", false}}) {
+        SCOPED_TRACE(std::string(c.kind) + " on " + c.selector);
+        EXPECT_EQ(held(QString::fromLatin1(c.kind), QString::fromLatin1(c.selector)), c.held);
+    }
+    QWidget* input = view.focusProxy() ? view.focusProxy() : &view;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(input, &key);
+    }
+    EXPECT_TRUE(WaitForScript(view.page(), QStringLiteral("!document.querySelector('.tw-modal')")));
+    EXPECT_FALSE(held(QStringLiteral("wheel"), QStringLiteral("body")));
+    EXPECT_FALSE(held(QStringLiteral("PageDown"), QStringLiteral("body")));
+
+    // A tall notice's text scrolls by wheel, and by keys once clicked into.
+    ASSERT_TRUE(OpenNotice(view, NoticePage(rows, TallNotice(), QStringLiteral("TempTallNotice.html"))));
+    EXPECT_FALSE(held(QStringLiteral("wheel"), QStringLiteral(".tw-modal-content p")));
+    EXPECT_TRUE(held(QStringLiteral("wheel"), QStringLiteral(".tw-modal")));
+    EXPECT_TRUE(held(QStringLiteral("ArrowDown"), QStringLiteral("body")));
+    RunScript(view, QStringLiteral("document.activeElement.blur(); document.querySelector('.tw-modal-content p')"
+                                   ".dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true"));
+    EXPECT_FALSE(held(QStringLiteral("ArrowDown"), QStringLiteral("body")));
 }
 
 } // namespace
