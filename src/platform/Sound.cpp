@@ -1,48 +1,40 @@
 #include "platform/Sound.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "platform/MediaModule.h"
+
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace {
 
 std::unique_ptr<SoundSystem> gSounds;
 
-class MediaSound final : public Sound {
+// Plays through the module, which is loaded at the first sound played.
+class ModuleSound final : public Sound {
 public:
-    explicit MediaSound(QString path) : mPath(std::move(path)) {}
+    explicit ModuleSound(QString path) : mPath(std::move(path)) {}
 
     void Play() override
     {
-        if (QMediaDevices::audioOutputs().isEmpty())
-            return;
-        // The player is made on first play so that merely loading a sound costs nothing.
         if (!mPlayer) {
-            mPlayer = std::make_unique<QMediaPlayer>();
-            mOutput = std::make_unique<QAudioOutput>();
-            mPlayer->setAudioOutput(mOutput.get());
-            mPlayer->setSource(QUrl::fromLocalFile(mPath));
+            const MediaModuleFunctions* media = MediaModule::Functions();
+            if (!media)
+                return;
+            mPlayer.reset(media->openSound(mPath));
         }
-        mPlayer->setPosition(0);
-        mPlayer->play();
+        mPlayer->Play();
     }
 
     void Stop() override
     {
         if (mPlayer)
-            mPlayer->stop();
+            mPlayer->Stop();
     }
 
     QString Path() const override { return mPath; }
 
 private:
     QString mPath;
-    // The output outlives the player that plays into it.
-    std::unique_ptr<QAudioOutput> mOutput;
-    std::unique_ptr<QMediaPlayer> mPlayer;
+    std::unique_ptr<Sound> mPlayer;
 };
 
 } // namespace
@@ -69,5 +61,5 @@ std::shared_ptr<Sound> MediaSoundSystem::Open(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return nullptr;
-    return std::make_shared<MediaSound>(info.absoluteFilePath());
+    return std::make_shared<ModuleSound>(info.absoluteFilePath());
 }

@@ -1,6 +1,6 @@
 #include "platform/Speech.h"
 
-#include <QTextToSpeech>
+#include "platform/MediaModule.h"
 
 namespace {
 std::unique_ptr<Speech> gSpeech;
@@ -35,38 +35,10 @@ void SystemSpeech::Speak(const QString& text)
 {
     if (!mTried) {
         mTried = true;
-        const QStringList available = QTextToSpeech::availableEngines();
-        for (const QString& name : mEngines) {
-            // An empty name stands for whichever engine Qt picks, when it has any.
-            if (name.isEmpty() ? available.isEmpty() : !available.contains(name))
-                continue;
-            auto engine = std::make_unique<QTextToSpeech>(name);
-            if (engine->state() == QTextToSpeech::Error)
-                continue;
-            mEngine = std::move(engine);
-            break;
-        }
-        if (mEngine) {
-            QObject::connect(mEngine.get(), &QTextToSpeech::stateChanged, mEngine.get(), [this](QTextToSpeech::State state) {
-                if (state == QTextToSpeech::Ready)
-                    SpeakNext();
-                else if (state == QTextToSpeech::Error)
-                    mWaiting.clear();
-            });
-        }
+        if (const MediaModuleFunctions* media = MediaModule::Functions())
+            mEngine.reset(media->openSpeech(mEngines));
     }
-    // An engine that failed (no audio device, say) stays silent.
-    if (!mEngine || text.isEmpty() || mEngine->state() == QTextToSpeech::Error)
-        return;
-    mWaiting.append(text);
-    // Qt's engines drop the text in progress when asked to say another, so later texts wait.
-    if (mEngine->state() == QTextToSpeech::Ready)
-        SpeakNext();
-}
-
-void SystemSpeech::SpeakNext()
-{
-    if (mWaiting.isEmpty() || !mEngine || mEngine->state() != QTextToSpeech::Ready)
-        return;
-    mEngine->say(mWaiting.takeFirst());
+    // Without an engine (none installed, or no module) nothing is said.
+    if (mEngine)
+        mEngine->Speak(text);
 }

@@ -16,11 +16,10 @@ Speech& TheSpeech();
 std::unique_ptr<Speech> SetSpeech(std::unique_ptr<Speech> speech);
 }
 
-class QTextToSpeech;
-
 // The system's speech engine with its default voice, rate and language: the offline flite
-// engine where it is installed, else the first engine Qt offers. The engine is made at the
-// first text, so a program that never speaks pays nothing for it.
+// engine where it is installed, else the first engine Qt offers. The engine, and the module
+// with the speech libraries, come at the first text, so a program that never speaks pays
+// nothing for them.
 class SystemSpeech final : public Speech {
 public:
     // Engine names to try in order; an empty list tries the usual ones.
@@ -31,10 +30,7 @@ public:
     bool HasEngine() const { return mEngine != nullptr; }
 
 private:
-    void SpeakNext();
-
     QStringList mEngines;
     bool mTried = false;
-    std::unique_ptr<QTextToSpeech> mEngine;
-    QStringList mWaiting;
+    std::unique_ptr<Speech> mEngine;
 };

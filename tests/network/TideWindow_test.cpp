@@ -425,6 +425,8 @@ TEST_F(TidePackagedTest, APackagedInstallReplacesItselfAndRelaunches)
     ASSERT_TRUE(Tide::ZipShell::Extract(package, HomePath() + QStringLiteral("/installed"), failure)) << failure.toStdString();
     const QString install = HomePath() + QStringLiteral("/installed/Tarnwick");
     const QString executable = install + QStringLiteral("/bin/tarnwick");
+    // Sound and speech come from a module the program loads from its own folder.
+    EXPECT_TRUE(QFileInfo(install + QStringLiteral("/bin/libtarnwick_media.so")).isFile());
     Tide::SetRunningExecutableForTests(executable);
     Tide::UpdateInitiater::SetWaitedProcessForTests(999999);
     Tide::UpdateInitiater::SetScriptWaitsForTests(3, 3, 2);
