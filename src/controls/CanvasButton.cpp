@@ -101,10 +101,13 @@ void CanvasButton::RaisePostClick()
         emit PostClick(this);
 }
 
+// A state change is drawn with the window's next paint, never at once: a button that comes
+// under the mouse while a page is being built (a switch puts the next page under it) would
+// otherwise paint the whole window, the half-built page included, in the middle of the switch.
 void CanvasButton::mousePressEvent(QMouseEvent* event)
 {
     ButtonState = ButtonStates::Pressed;
-    repaint();
+    update();
     event->accept();
 }
 
@@ -121,14 +124,14 @@ void CanvasButton::mouseReleaseEvent(QMouseEvent* event)
 void CanvasButton::enterEvent(QEnterEvent*)
 {
     ButtonState = ButtonStates::MouseOver;
-    repaint();
+    update();
     emit PostMouseEnter(this);
 }
 
 void CanvasButton::leaveEvent(QEvent*)
 {
     ButtonState = ButtonStates::Normal;
-    repaint();
+    update();
     emit PostMouseExit(this);
 }
 

@@ -18,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <functional>
+#include <utility>
+
 using Module_Navigation::ButtonStates;
 
 namespace {
@@ -101,6 +104,36 @@ TEST_F(ButtonsTest, MouseAndKeyStateMachine)
     // The key path neither selects nor changes state.
     EXPECT_EQ(button.selectedIds.size(), 1);
     EXPECT_EQ(button.ButtonState, ButtonStates::Normal);
+}
+
+// Each change of state is drawn with the window's next paint, never at once: inside a page
+// switch a paint at once would draw the whole window, the next page half built.
+TEST_F(ButtonsTest, AChangeOfStateIsDrawnWithTheNextPaintNotAtOnce)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QWidget window;
+    window.resize(200, 100);
+    ProbeButton button(&window);
+    button.setGeometry(10, 10, 100, 40);
+    button.installEventFilter(&counter);
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"enter", [&] { Enter(button); }}, {"press", [&] { Press(button, {10, 10}); }}, {"leave", [&] { Leave(button); }}};
+    for (const auto& [what, change] : changes) {
+        counter.paints = 0;
+        change();
+        EXPECT_EQ(counter.paints, 0) << what;
+        EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; })) << what;
+    }
 }
 
 TEST_F(ButtonsTest, ColoursSeparatorAndControlSets)
