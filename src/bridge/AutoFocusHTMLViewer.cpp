@@ -268,6 +268,9 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
 
 AutoFocusHTMLViewer::~AutoFocusHTMLViewer()
 {
+    // A content replacement still waiting for its answer gets it, empty, as the page goes
+    // below: it must not then load the page whole into the viewer being deleted.
+    mReplacingDocument = 0;
     // The page goes before the channel it points at.
     if (QWebEnginePage* current = page())
         current->setWebChannel(nullptr);
@@ -411,31 +414,65 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
         mShownPage.shell != shell)
         return false;
+    ReplaceInPlace(address,
+                   QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
+                       QStringLiteral(") === true"),
+                   [this, file, shell] {
+                       // The page could not take it: the page loads whole.
+                       mShownPage = {};
+                       LoadNewPage(file, shell);
+                   });
+    return true;
+}
+
+bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& html)
+{
+    if (mRetired || mLoading || !Module_Web::IsProgramPage(page()->url()))
+        return false;
+    mShownPage = {};
+    // The written document does not talk to the program.
+    if (page()->webChannel())
+        page()->setWebChannel(ClosedChannel(this));
+    const QUrl address = FileURL(file);
+    // Its relative links lead where they would from the file.
+    QString document = html;
+    const QString base = QStringLiteral("<base href=\"%1\">").arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped());
+    const qsizetype head = document.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
+    if (head >= 0)
+        document.insert(head + 6, base);
+    else
+        document.prepend(base);
+    ReplaceInPlace(address,
+                   QStringLiteral("document.open(); document.write(") + Module_Web::ScriptLiteral(document) +
+                       QStringLiteral("); document.close(); true"),
+                   [this, file] {
+                       // The page could not take it: the file loads.
+                       LoadNewPage(file);
+                   });
+    return true;
+}
+
+void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed)
+{
     mPendingScripts.clear();
     mRequestedPage = {};
     Event_DocumentBegin(address.toString());
     const quint64 document = mDocumentNumber;
     mReplacingDocument = document;
     QPointer<AutoFocusHTMLViewer> self(this);
-    // Scripts run in the order asked: one asked for after this sees the new body.
-    page()->runJavaScript(
-        QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
-            QStringLiteral(") === true"),
-        [self, document, file, shell](const QVariant& replaced) {
-            // A later load or replacement has taken over, or the viewer has gone.
-            if (!self || self->mReplacingDocument != document || self->mRetired)
-                return;
-            self->mReplacingDocument = 0;
-            if (!replaced.toBool()) {
-                // The page could not take it: the page loads whole.
-                self->mShownPage = {};
-                self->LoadNewPage(file, shell);
-                return;
-            }
-            self->Event_DocumentComplete(self->mCurrURL);
-            emit self->DocumentFinished(true);
-        });
-    return true;
+    // Scripts run in the order asked: one asked for after this sees the new content.
+    page()->runJavaScript(script, [self, document, failed](const QVariant& replaced) {
+        // A later load or replacement has taken over, or the viewer has gone.
+        if (!self || self->mReplacingDocument != document || self->mRetired)
+            return;
+        self->mReplacingDocument = 0;
+        if (!replaced.toBool()) {
+            failed();
+            return;
+        }
+        self->Event_DocumentComplete(self->mCurrURL);
+        emit self->DocumentFinished(true);
+    });
 }
 
 bool AutoFocusHTMLViewer::CurrentPage(const QString& name) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWebEngineView>
+#include <functional>
 
 class QWebChannel;
 class QWebEnginePage;
@@ -59,6 +60,13 @@ public:
     // takes the new body, so no document is made, though begin and complete come as for a
     // load. False, with nothing done, when the document shown is another.
     bool ReplaceBody(const QString& file, const QString& shell, const QString& body);
+    // Shows `html` as the document of `file` (its relative links lead where the file's would)
+    // in place of the program page shown, which has finished loading: written over it, so no
+    // navigation is made, though begin and complete come as for a load, complete once it is
+    // written (a sheet it links may still be on its way, and scripts after that sheet wait for
+    // it). The written document is offered no channel. False, with nothing done, when no
+    // program page is shown.
+    bool ReplaceDocument(const QString& file, const QString& html);
     // Whether the address of the document shown contains name, ignoring case.
     bool CurrentPage(const QString& name) const;
     // Runs script in the page once its load has finished; scripts asked for while a page
@@ -118,6 +126,10 @@ private:
     void PrepareChannelFor(const QUrl& url);
     // Back to a new viewer's state, for the next page that takes it.
     void ResetForNextPage();
+    // Runs `script`, which puts new content into the document shown and answers true, as a
+    // load of `address` (begin, complete, DocumentFinished); `failed` runs when it answers
+    // otherwise.
+    void ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed);
     // A page and the shell it was built on: the one asked for, then the one shown once loaded.
     struct BuiltPage {
         QUrl url;

@@ -5,15 +5,21 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
 #include "calendar/Module_Calendar.h"
+#include "html/Module_Web.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
 #include <QDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <QTimer>
 
 namespace {
+
+// The bars, in the order of the chart page's rows.
+const char* const kBarNames[] = {"lo", "saq", "mcq", "time"};
 
 // Whole per cent of done over total, cut toward zero; 0 without items.
 int Share(int done, int total) { return total < 1 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100.0); }
@@ -35,6 +41,7 @@ BarChartHTMLViewer::BarChartHTMLViewer(QWidget* parent) : QWidget(parent) { setF
 
 void BarChartHTMLViewer::ReadCounts(const std::function<void(const DatabaseError&)>& failed)
 {
+    mCountsRead = true;
     const struct {
         const char* table;
         const char* id;
@@ -59,35 +66,66 @@ int BarChartHTMLViewer::TimeShare(bool hasExamDate, qint64 daysToExam)
     return static_cast<int>(static_cast<double>(365 - days) / 365.0 * 100.0);
 }
 
-QStringList BarChartHTMLViewer::BarScripts() const
+QList<int> BarChartHTMLViewer::BarValues() const
 {
     const int time = TimeShare(ExamDate.isValid(), ExamDate.isValid() ? Module_Calendar::DaysFromToday(ExamDate) : 0);
-    const auto call = [](const char* bar, int value) {
-        return QStringLiteral("showBar('%1', '%2');").arg(QLatin1String(bar)).arg(value);
-    };
-    return {call("#lo", Share(LOCompleted, LOTotal)), call("#saq", Share(SAQCompleted, SAQTotal)),
-            call("#mcq", Share(MCQCompleted, MCQTotal)), call("#time", time)};
+    return {Share(LOCompleted, LOTotal), Share(SAQCompleted, SAQTotal), Share(MCQCompleted, MCQTotal), time};
+}
+
+QStringList BarChartHTMLViewer::BarScripts() const
+{
+    QStringList scripts;
+    const QList<int> values = BarValues();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        scripts.append(QStringLiteral("showBar('#%1', '%2');").arg(QLatin1String(kBarNames[i])).arg(values[i]));
+    return scripts;
 }
 
 void BarChartHTMLViewer::Reload()
 {
     mBarsSent = false;
     if (mView) {
-        mView->ExecuteJavaScript(QStringLiteral("location.reload();"));
+        ShowChart();
         return;
     }
-    if (mViewAsked)
-        return;
-    mViewAsked = true;
-    QTimer::singleShot(0, this, [this] { RunGuardedCall([this] { MakeView(); }); });
+    if (!mViewAsked) {
+        mViewAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!mView)
+                RunGuardedCall([this] { MakeView(); });
+        });
+    }
+    // A living viewer handed on by the page left starts drawing the chart now, while the rest of
+    // the page is still being built.
+    if (mCountsRead && SpareViewer::Ready())
+        MakeView();
+}
+
+void BarChartHTMLViewer::ShowChart()
+{
+    const QString file = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML/TimeToExamChart.html"));
+    QUrlQuery bars;
+    const QList<int> values = BarValues();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bars.addQueryItem(QLatin1String(kBarNames[i]), QString::number(values[i]));
+    // A program page shown takes the chart into its document: no navigation, so the bars start
+    // growing about as soon as the page asks for them.
+    QString html = Module_Web::TimeToExamChartHTML;
+    if (html.contains(QLatin1String("<body>"))) {
+        html.replace(QLatin1String("<body>"), QStringLiteral("<body data-bars=\"%1\">").arg(bars.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        if (mView->ReplaceDocument(file, html))
+            return;
+    }
+    QUrl address = QUrl::fromLocalFile(file);
+    address.setQuery(bars);
+    mView->LoadNewPage(address.toString(QUrl::FullyEncoded));
 }
 
 void BarChartHTMLViewer::MakeView()
 {
     mView = SpareViewer::TakeOrMake(this, QStringLiteral("TimeToExamChartView"));
     mView->AllowWebpageDisplay = false;
-    mView->setGeometry(rect());
-    connect(mView, &QWebEngineView::loadFinished, this, [this](bool) {
+    connect(mView, &AutoFocusHTMLViewer::DocumentFinished, this, [this](bool) {
         RunGuardedCall([this] {
             for (const QString& script : BarScripts())
                 mView->ExecuteJavaScript(script);
@@ -95,8 +133,11 @@ void BarChartHTMLViewer::MakeView()
             emit BarsShown();
         });
     });
+    // The chart replaces the document shown before the view takes the chart's size, at which
+    // the page left would otherwise be laid out again.
+    ShowChart();
+    mView->setGeometry(rect());
     mView->show();
-    mView->LoadNewPage(QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML/TimeToExamChart.html")));
 }
 
 void BarChartHTMLViewer::resizeEvent(QResizeEvent*)

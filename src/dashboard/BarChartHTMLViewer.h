@@ -1,9 +1,12 @@
 #pragma once
-// The dashboard's time-to-exam chart: a small program page of four bars, fed by script calls
-// after each load. The view holds the user's completion counts read at the last reload; the
-// web view itself is made after the page has been shown, so the dashboard appears at once.
+// The dashboard's time-to-exam chart: a small program page of four bars, which come with the
+// document, so they grow from its first frame. The view holds the user's completion counts
+// read at the last reload. A viewer the page left handed on takes the chart into the document
+// it shows, with no navigation, as soon as the counts are read; a new web view is made after
+// the page has been shown, so the dashboard appears at once.
 
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -24,8 +27,12 @@ public:
     // Reads the three pairs of counts; a pair whose query fails keeps its values and its
     // error goes to `failed`.
     void ReadCounts(const std::function<void(const DatabaseError&)>& failed = {});
-    // Loads the chart page again (making the web view first, once the event loop runs).
+    // Shows the chart page again with the counts held now (making the web view first: at once
+    // when the counts have been read and a viewer handed on waits, else once the event loop runs).
     void Reload();
+    // The four bars' values for the counts held now, in whole per cent: objectives, SAQs, MCQs
+    // and the time used.
+    QList<int> BarValues() const;
     // The four script calls a completed load makes, in order, for the counts held now.
     QStringList BarScripts() const;
     // The share of the last 365 days before the exam that has passed, in whole per cent;
@@ -45,8 +52,11 @@ protected:
 
 private:
     void MakeView();
+    // Gives the view the chart page with the bars of the counts held now.
+    void ShowChart();
 
     AutoFocusHTMLViewer* mView = nullptr;
     bool mViewAsked = false;
     bool mBarsSent = false;
+    bool mCountsRead = false;
 };

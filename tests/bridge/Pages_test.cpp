@@ -19,6 +19,8 @@
 #include "themes/Module_Themes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QUrl>
@@ -151,6 +153,19 @@ struct DocumentEvents {
     }
 };
 
+// A document that came without a load, though with the begin and complete of one, as a new
+// document, after a document numbered below `before`.
+void ExpectCameInPlace(const AutoFocusHTMLViewer& viewer, const DocumentEvents& seen, quint64 before)
+{
+    EXPECT_EQ(seen.loads, 0);
+    EXPECT_EQ(seen.begins, 1);
+    EXPECT_EQ(seen.completes, 1);
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_GT(viewer.DocumentNumber(), before);
+    EXPECT_TRUE(viewer.DocumentCompletedLoading);
+    EXPECT_FALSE(viewer.Loading());
+}
+
 QString ListBody(const QString& id)
 {
     return QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'><p id='") + id +
@@ -185,13 +200,7 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     EXPECT_FALSE(viewer.DocumentCompletedLoading);
     viewer.ExecuteJavaScript(QStringLiteral("window.sawSecond = !!document.getElementById('second');"));
     ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
-    EXPECT_EQ(seen.loads, 0);
-    EXPECT_EQ(seen.begins, 1);
-    EXPECT_EQ(seen.completes, 1);
-    EXPECT_EQ(seen.finished, 1);
-    EXPECT_GT(viewer.DocumentNumber(), before);
-    EXPECT_TRUE(viewer.DocumentCompletedLoading);
-    EXPECT_FALSE(viewer.Loading());
+    ExpectCameInPlace(viewer, seen, before);
     EXPECT_TRUE(viewer.CurrentPage(QStringLiteral("TempListLayout.html")));
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("window.sawSecond === true")));
     EXPECT_EQ(RunScript(viewer, QStringLiteral("[window.kept === 1, !document.getElementById('first'), document.body.className,"
@@ -255,6 +264,74 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     show(ListBody(QStringLiteral("base")));
     show(ListBody(QStringLiteral("scripted")) + QStringLiteral("<script>window.ran = true;</script>"));
     EXPECT_TRUE(RunScript(viewer, QStringLiteral("window.ran === true")).toBool());
+}
+
+TEST_F(PagesTest, AProgramPageShownTakesAnotherPagesDocumentInPlaceWhichGetsNoChannel)
+{
+    AutoFocusHTMLViewer& viewer = LoadedList();
+    RunScript(viewer, QStringLiteral("window.kept = 1; document.documentElement.style.visibility = 'hidden'; true"));
+    // A page of the HTML folder linking a sheet beside that folder.
+    const QString folder = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile sheet(QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("written.css")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("p { color: rgb(1, 2, 3); }");
+    sheet.close();
+    const QString file = QDir(folder).filePath(QStringLiteral("Written.html"));
+    const QString html = QStringLiteral("<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"../written.css\"></head>"
+                                        "<body><p id=\"written\">written</p></body></html>");
+
+    // No load, but the begin and complete of one; a script asked for meanwhile runs on the page
+    // written.
+    const quint64 before = viewer.DocumentNumber();
+    DocumentEvents seen(viewer);
+    ASSERT_TRUE(viewer.ReplaceDocument(file, html));
+    EXPECT_TRUE(viewer.Loading());
+    viewer.ExecuteJavaScript(QStringLiteral("window.sawWritten = !!document.getElementById('written');"));
+    ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+    ExpectCameInPlace(viewer, seen, before);
+    EXPECT_EQ(viewer.CurrentURL(), QUrl::fromLocalFile(file).toString());
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("window.sawWritten === true")));
+    // The page left is gone, with its hiding; the link is followed from the file's place.
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("getComputedStyle(document.getElementById('written')).color === 'rgb(1, 2, 3)'")));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("[!document.getElementById('data-area'), document.documentElement.getAttribute('style')].join('|')"))
+                  .toString(),
+              QStringLiteral("true|"));
+    // The page written does not talk to the program, and the next list does not take its body:
+    // the list loads whole, with the channel again.
+    EXPECT_FALSE(viewer.ChannelOffered());
+    {
+        DocumentEvents next(viewer);
+        Module_ListBodies::ShowListPage(viewer, true, ListBody(QStringLiteral("next")), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return next.finished > 0; }));
+        EXPECT_EQ(next.loads, 1);
+    }
+    EXPECT_TRUE(RunScript(viewer, QStringLiteral("!!document.getElementById('next') && window.kept === undefined")).toBool());
+    EXPECT_TRUE(viewer.ChannelOffered());
+    PageMessages messages;
+    messages.Observe(&viewer);
+    EXPECT_TRUE(AllMessagesArrived(viewer.page(), messages));
+
+    // A viewer deleted while a page written into it waits for its answer goes quietly.
+    {
+        auto* deleted = new AutoFocusHTMLViewer(nullptr, QStringLiteral("TempHTMLViewer"));
+        ASSERT_TRUE(Load(*deleted, ListPage()));
+        ASSERT_TRUE(deleted->ReplaceDocument(file, html));
+        delete deleted;
+    }
+
+    // Nothing is written over a page from elsewhere nor in a retired viewer.
+    AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
+    bool remoteLoaded = false;
+    QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
+    web.setHtml(QStringLiteral("<html><body><p id='remote'>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
+    DocumentEvents remote(web);
+    EXPECT_FALSE(web.ReplaceDocument(file, html));
+    viewer.Retire();
+    EXPECT_FALSE(viewer.ReplaceDocument(file, html));
+    EXPECT_TRUE(RunScript(web, QStringLiteral("!!document.getElementById('remote')")).toBool());
+    EXPECT_EQ(remote.begins, 0);
 }
 
 TEST_F(PagesTest, TicksAndAnswersMadeUnderTheSearchPageAreMirroredIntoTheList)

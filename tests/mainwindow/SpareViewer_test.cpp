@@ -163,16 +163,25 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), nullptr);
 
-    // The dashboard's chart takes it too. The chart is small, so while the dashboard is shown
+    // The dashboard's chart takes it too, writing its page over the list's document: no load,
+    // and the chart, which does not talk to the program, gets no channel; its bars come with
+    // it and grow from its first frame. The chart is small, so while the dashboard is shown
     // a spare of full size warms on an empty list page, already drawing where nobody sees it;
     // the next list page takes the spare, which goes on drawing, and fills it in place, and
     // the chart's viewer goes.
+    int chartLoads = 0;
+    const auto chartCounting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&chartLoads] { ++chartLoads; });
     window.GoToPage(PageEnum::Dashboard, true);
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
     ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
     EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
-    EXPECT_TRUE(viewer->ChannelOffered());
+    EXPECT_EQ(chartLoads, 0);
+    QObject::disconnect(chartCounting);
+    EXPECT_FALSE(viewer->ChannelOffered());
+    EXPECT_EQ(RunScript(*viewer, QStringLiteral("[document.querySelectorAll('.fill.grow').length, !document.getElementById('data-area')].join('|')"))
+                  .toString(),
+              QStringLiteral("4|true"));
     ASSERT_TRUE(WaitFor([&] { return SpareViewer::Ready() && SpareViewer::Current() != viewer.data(); }));
     QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
     EXPECT_EQ(spare->url().fileName(), QStringLiteral("TempListLayout.html"));

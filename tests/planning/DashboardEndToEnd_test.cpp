@@ -86,8 +86,10 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     EXPECT_FALSE(page->SelectedQuote.isEmpty());
     EXPECT_EQ(dialogs->messageBoxes, QStringList());
     EXPECT_TRUE(dialogs->messageDialogs.empty());
-    // The chart's bars stand for the fresh user data: nothing ticked yet.
+    // The chart's bars stand for the fresh user data: nothing ticked yet. They came with its
+    // page, which starts them growing as it first draws.
     EXPECT_EQ(ShownBar(*page, "#lo"), QStringLiteral("0%"));
+    EXPECT_EQ(RunScript(*page->TimeToExamChartHTMLViewer()->View(), QStringLiteral("document.querySelectorAll('.fill.grow').length")).toInt(), 4);
 
     for (int tile = 0; tile < cc_Dashboard::TileCount; ++tile) {
         PlanningTest::Click(page->DashboardIconCaptionCanvasButton(tile), QPoint(20, 10));
