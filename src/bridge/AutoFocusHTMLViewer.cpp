@@ -297,8 +297,24 @@ void AutoFocusHTMLViewer::Park(QWidget* holder)
     setObjectName(QStringLiteral("SpareHTMLViewer"));
     ResetForNextPage();
     // The next page shows the view before its own document has drawn: blank, as a new view
-    // is, rather than the page left squeezed or stretched to another page's place.
-    page()->runJavaScript(QStringLiteral("document.documentElement && (document.documentElement.style.visibility = 'hidden');"));
+    // is, rather than the page left squeezed or stretched to another page's place. A list
+    // taking its next body in place blanks it in the same step, so no blank frame is drawn in
+    // between; a load blanks it first; any other page once this event is over.
+    mBlankingDue = true;
+    QTimer::singleShot(0, this, [this] { BlankIfDue(); });
+}
+
+void AutoFocusHTMLViewer::BlankIfDue()
+{
+    if (const QString blanking = TakeBlanking(); !blanking.isEmpty())
+        page()->runJavaScript(blanking);
+}
+
+QString AutoFocusHTMLViewer::TakeBlanking()
+{
+    if (!std::exchange(mBlankingDue, false) || mRetired)
+        return {};
+    return QStringLiteral("document.documentElement && (document.documentElement.style.visibility = 'hidden');");
 }
 
 void AutoFocusHTMLViewer::ResetForNextPage()
@@ -388,6 +404,7 @@ void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
     mCurrURL.clear();
     mPendingScripts.clear();
     mRequestedPage = {};
+    BlankIfDue();
     load(FileURL(file));
 }
 
@@ -405,6 +422,7 @@ void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
     mCurrURL.clear();
     mPendingScripts.clear();
     mRequestedPage = {};
+    BlankIfDue();
     load(QUrl(url));
 }
 
@@ -421,7 +439,8 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
                        // The page could not take it: the page loads whole.
                        mShownPage = {};
                        LoadNewPage(file, shell);
-                   });
+                   },
+                   true);
     return true;
 }
 
@@ -452,7 +471,8 @@ bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& ht
     return true;
 }
 
-void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed)
+void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed,
+                                         bool following)
 {
     mPendingScripts.clear();
     mRequestedPage = {};
@@ -460,8 +480,23 @@ void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& scr
     const quint64 document = mDocumentNumber;
     mReplacingDocument = document;
     QPointer<AutoFocusHTMLViewer> self(this);
+    // A viewer handed on is blanked in the same step, so no blank frame comes before the content.
+    QString run = TakeBlanking();
+    // With `following`, what the page asked for as the document began goes with the new
+    // content, so the engine draws the two together rather than the bare content first; each
+    // runs as a script of its own would, and one that fails stops neither the others nor the
+    // replacement.
+    if (following && !mPendingScripts.isEmpty()) {
+        run += QStringLiteral("(function () { if ((") + script + QStringLiteral(") !== true) return false;\n");
+        for (const QString& asked : std::exchange(mPendingScripts, {}))
+            run += QStringLiteral("try { (0, eval)(") + Module_Web::ScriptLiteral(asked) +
+                   QStringLiteral("); } catch (e) { setTimeout(function () { throw e; }); }\n");
+        run += QStringLiteral("return true; })()");
+    } else {
+        run += script;
+    }
     // Scripts run in the order asked: one asked for after this sees the new content.
-    page()->runJavaScript(script, [self, document, failed](const QVariant& replaced) {
+    page()->runJavaScript(run, [self, document, failed](const QVariant& replaced) {
         // A later load or replacement has taken over, or the viewer has gone.
         if (!self || self->mReplacingDocument != document || self->mRetired)
             return;

@@ -58,7 +58,8 @@ public:
     // Shows the page of `file` built on `shell` with `body`, when the document shown is that
     // file on that shell and has finished loading: the list page's script (LL_replaceBody)
     // takes the new body, so no document is made, though begin and complete come as for a
-    // load. False, with nothing done, when the document shown is another.
+    // load. Scripts asked for at the begin run with the body, in the same step. False, with
+    // nothing done, when the document shown is another.
     bool ReplaceBody(const QString& file, const QString& shell, const QString& body);
     // Shows `html` as the document of `file` (its relative links lead where the file's would)
     // in place of the program page shown, which has finished loading: written over it, so no
@@ -128,8 +129,13 @@ private:
     void ResetForNextPage();
     // Runs `script`, which puts new content into the document shown and answers true, as a
     // load of `address` (begin, complete, DocumentFinished); `failed` runs when it answers
-    // otherwise.
-    void ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed);
+    // otherwise. With `following`, `script` is one expression, and the scripts asked for at the
+    // begin run right after it, in the same step.
+    void ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed,
+                        bool following = false);
+    // The script that blanks the document of a viewer parked, once: empty when it is not due.
+    QString TakeBlanking();
+    void BlankIfDue();
     // A page and the shell it was built on: the one asked for, then the one shown once loaded.
     struct BuiltPage {
         QUrl url;
@@ -145,6 +151,8 @@ private:
     // The document whose body is being replaced in place, 0 when none.
     quint64 mReplacingDocument = 0;
     bool mRetired = false;
+    // Parked, its document is to be blanked before the next page's own draws.
+    bool mBlankingDue = false;
     quint64 mDocumentNumber = 0;
     Qt::FocusPolicy mNewFocusPolicy = Qt::NoFocus;
 };

@@ -91,6 +91,29 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !seen.messages.isEmpty(); }));
     }
 
+    // Counts, at each frame the engine draws of the viewer's document (kept across lists taking
+    // their body in place), the frames drawn blanked and those of an SAQ list without its
+    // keyword notes.
+    static void WatchFrames(AutoFocusHTMLViewer& viewer)
+    {
+        RunScript(viewer, QStringLiteral("window.drawn = {frames: 0, blank: 0, bareSAQs: 0};"
+                                         "(function look() {"
+                                         "  drawn.frames += 1;"
+                                         "  if (document.documentElement.style.visibility === 'hidden') drawn.blank += 1;"
+                                         "  if (document.querySelector('.layoutSAQ .SAQ label') && !document.querySelector('.saqkeyword'))"
+                                         "    drawn.bareSAQs += 1;"
+                                         "  requestAnimationFrame(look);"
+                                         "})(); true"));
+    }
+    // Once a few more frames have been drawn, none was blank or bare.
+    static void ExpectEveryFrameWhole(AutoFocusHTMLViewer& viewer)
+    {
+        const int frames = RunScript(viewer, QStringLiteral("drawn.frames")).toInt();
+        ASSERT_TRUE(WaitFor([&] { return RunScript(viewer, QStringLiteral("drawn.frames")).toInt() >= frames + 3; }));
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("'blank ' + drawn.blank + ', bare ' + drawn.bareSAQs")).toString(),
+                  QStringLiteral("blank 0, bare 0"));
+    }
+
     // Nobody sees a spare nor reaches it with the keyboard: it is hidden, or shown just outside
     // the window and disabled.
     static bool OutOfSight(const AutoFocusHTMLViewer& spare)
@@ -213,6 +236,7 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     RunScript(*viewer, QStringLiteral("window.sameDocument = true; true"));
     ASSERT_TRUE(viewer->page()->isVisible());
     SurfaceEvents surface(*viewer);
+    WatchFrames(*viewer);
     window.GoToPage(PageEnum::MCQs, true);
     // It never leaves the window.
     EXPECT_FALSE(surface.windows.isEmpty());
@@ -227,6 +251,14 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     EXPECT_EQ(visibilityChanges, 0);
     EXPECT_EQ(surface.seen, QList<int>{});
     EXPECT_TRUE(viewer->page()->isVisible());
+    // Nor does the engine draw the document blanked between the two lists.
+    ExpectEveryFrameWhole(*viewer);
+    // Back to the SAQs: the list comes with its keyword notes in its first frame.
+    window.GoToPage(PageEnum::SAQs, true);
+    ExpectListShownWithItsChannel();
+    EXPECT_EQ(loadsStarted, 0);
+    EXPECT_TRUE(RunScript(*viewer, QStringLiteral("!!document.querySelector('.layoutSAQ .saqkeyword')")).toBool());
+    ExpectEveryFrameWhole(*viewer);
     QObject::disconnect(counting);
     QObject::disconnect(watching);
 

@@ -64,7 +64,9 @@ cc_ShortAnswerQuestions::cc_ShortAnswerQuestions(QWidget* parent) : ListLayoutPa
     connect(groups, &SegmentedButton::Pressed, this, GuardedInt([this](int value) { sb_QuestionGroups_Pressed(value); }));
     connect(byPassRate, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::SAQsByPassRate, true); }));
     connect(examPapers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("saq")}}); }));
-    connect(SAQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { SAQHTMLViewer_PostDocComplete(); }));
+    // Asked for as the document begins, the hiding and the keyword notes run as soon as the list
+    // is in: a list taking its body in place draws with them at once.
+    connect(SAQHTMLViewer(), &AutoFocusHTMLViewer::PostDocBegin, this, Guarded([this] { SAQHTMLViewer_PostDocBegin(); }));
     mFrame->BindFontSizeMenu(*this);
     ResizeSAQOrderSB();
 }
@@ -155,7 +157,7 @@ void cc_ShortAnswerQuestions::SAQQuestionPoolPopupMenu_ChangeTriggered(int row)
     SAQPageScripts::QuestionPoolChosen(*SAQHTMLViewer(), row);
 }
 
-void cc_ShortAnswerQuestions::SAQHTMLViewer_PostDocComplete()
+void cc_ShortAnswerQuestions::SAQHTMLViewer_PostDocBegin()
 {
     AutoFocusHTMLViewer* viewer = SAQHTMLViewer();
     if (!viewer->CurrentPage(QStringLiteral("TempListLayout.html")))
@@ -165,7 +167,8 @@ void cc_ShortAnswerQuestions::SAQHTMLViewer_PostDocComplete()
         script = QStringLiteral("hideCompletedSAQs(true);");
     if (PreferenceIs(QStringLiteral("QuestionGroups"), QStringLiteral("Collapse")))
         script += QStringLiteral("toggleAllQuestionGroups(false);");
-    viewer->ExecuteJavaScript(script);
+    if (!script.isEmpty())
+        viewer->ExecuteJavaScript(script);
     Module_Web::AddSAQKeywordTooltips(viewer);
 }
 

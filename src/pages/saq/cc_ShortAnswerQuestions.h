@@ -41,7 +41,7 @@ private:
     void sb_QuestionGroups_Pressed(int segment);
     void SAQPaperPoolPopupMenu_ChangeTriggered(int row);
     void SAQQuestionPoolPopupMenu_ChangeTriggered(int row);
-    void SAQHTMLViewer_PostDocComplete();
+    void SAQHTMLViewer_PostDocBegin();
     // Fits the order button between the groups button and the graph button, up to 250 wide.
     void ResizeSAQOrderSB();
 
