@@ -2,6 +2,7 @@
 // every check, because starting WebEngine is slow.
 
 #include "app/Module_Global.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "html/Module_Web.h"
 
 #include "SamplePages.h"
@@ -361,6 +362,55 @@ bool OpenNotice(QWebEngineView& view, const QString& file)
     return !file.isEmpty() && LoadAndWait(view, file) &&
            WaitForScript(view.page(), QStringLiteral("document.activeElement && "
                                                      "document.activeElement.classList.contains('tw-modal-ok')"));
+}
+
+// A list of many groups takes its body as a list switch gives it: drawn whole in its first
+// frame, the page keeping the height it was first drawn with (no group near the window comes
+// in a frame later), and an entry far below, in a group laid out only as it comes near, still
+// scrolls into view and stays there.
+TEST_F(PageScriptsTest, AListOfManyGroupsKeepsItsFirstFramesHeightAndScrollsToAnEntryFarBelow)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    PreparePageResources();
+    QWebEngineView view;
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(LoadAndWait(view, ListPage(SAQ(0, QStringLiteral("10"), QStringLiteral("First."), QStringLiteral("0")),
+                                           QStringLiteral("TempListLayout.html"))));
+
+    // Eight groups of five questions, as a topic's SAQ list has them.
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
+                   Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false);
+    int record = 0;
+    for (int group = 1; group <= 8; ++group) {
+        body += Module_Web::SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < 5; ++row, ++record)
+            body += SAQ(record, QString::number(100 + record), QStringLiteral("Describe question %1.").arg(record), QStringLiteral("0"));
+        body += Module_Web::SubtopicHeaderClose();
+    }
+    body += QStringLiteral("</div>\n");
+    // The page's height at each of its first frames with the new body.
+    ASSERT_TRUE(RunScript(view, QStringLiteral("window.heights = []; var taken = LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
+                                    QStringLiteral("); (function look() { heights.push(document.documentElement.scrollHeight);"
+                                                   " if (heights.length < 6) requestAnimationFrame(look); })(); taken"))
+                    .toBool());
+    ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("heights.length >= 6")));
+    const QStringList heights = RunScript(view, QStringLiteral("heights.join(' ')")).toString().split(QLatin1Char(' '));
+    EXPECT_EQ(heights, QStringList(heights.size(), heights.value(0))) << "the page's height changed after it was drawn";
+    EXPECT_GT(heights.value(0).toInt(), 2 * 500);
+
+    // A question far below, the first of the last group but one: in view at the top once asked
+    // for, and still there once its group and those around it have been drawn.
+    const QString last = QStringLiteral("document.getElementById('SAQRecord%1')").arg(record - 10);
+    RunScript(view, last + QStringLiteral(".scrollIntoView(); window.framesAfter = 0;"
+                                          " (function count() { framesAfter += 1; if (framesAfter < 4) requestAnimationFrame(count); })(); true"));
+    ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("framesAfter >= 4")));
+    EXPECT_EQ(RunScript(view, QStringLiteral("[Math.abs(") + last +
+                                  QStringLiteral(".getBoundingClientRect().top) <= 2, window.scrollY > 2000].join('|')"))
+                  .toString(),
+              QStringLiteral("true|true"));
 }
 
 // A first-open notice taller than the window opens at its start, with its button focused and
