@@ -7,6 +7,7 @@
 
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "app/Module_Preferences.h"
+#include "dashboard/BarChartHTMLViewer.h"
 #include "dashboard/cc_Dashboard.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "menus/MainMenuBar.h"
@@ -43,6 +44,14 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     ASSERT_TRUE(qobject_cast<cc_Dashboard*>(dashboard));
     EXPECT_TRUE(dashboard->isVisible());
     EXPECT_EQ(WidgetsPastTheRightEdge(window), QStringList());
+    if (!folder.isEmpty()) {
+        // The time-to-exam chart fills in after the dashboard shows (its viewer may be swapped for
+        // the spare meanwhile): the picture waits for its bars.
+        BarChartHTMLViewer* chart = qobject_cast<cc_Dashboard*>(dashboard)->TimeToExamChartHTMLViewer();
+        EXPECT_TRUE(WaitFor([&] { return chart->View() && chart->View()->DocumentCompletedLoading; }));
+        EXPECT_TRUE(WaitForScript(*chart->View(), QStringLiteral("document.getAnimations().length === 0")));
+        EXPECT_TRUE(WaitUntilPainted(chart->View()->page()));
+    }
     save("mainwindow-dashboard.png");
 
     window.GoToPage(Module_Navigation::PageEnum::MCQs, true);
