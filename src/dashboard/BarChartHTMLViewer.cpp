@@ -85,7 +85,9 @@ void BarChartHTMLViewer::Reload()
 {
     mBarsSent = false;
     if (mView) {
-        ShowChart();
+        // The chart shown loads anew, as a reload would: writing over its own written document
+        // could leave the bars' script undefined when they are sent.
+        ShowChart(false);
         return;
     }
     if (!mViewAsked) {
@@ -101,7 +103,7 @@ void BarChartHTMLViewer::Reload()
         MakeView();
 }
 
-void BarChartHTMLViewer::ShowChart()
+void BarChartHTMLViewer::ShowChart(bool inPlace)
 {
     const QString file = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML/TimeToExamChart.html"));
     QUrlQuery bars;
@@ -111,7 +113,7 @@ void BarChartHTMLViewer::ShowChart()
     // A program page shown takes the chart into its document: no navigation, so the bars start
     // growing about as soon as the page asks for them.
     QString html = Module_Web::TimeToExamChartHTML;
-    if (html.contains(QLatin1String("<body>"))) {
+    if (inPlace && html.contains(QLatin1String("<body>"))) {
         html.replace(QLatin1String("<body>"), QStringLiteral("<body data-bars=\"%1\">").arg(bars.toString(QUrl::FullyEncoded).toHtmlEscaped()));
         if (mView->ReplaceDocument(file, html))
             return;
@@ -135,7 +137,7 @@ void BarChartHTMLViewer::MakeView()
     });
     // The chart replaces the document shown before the view takes the chart's size, at which
     // the page left would otherwise be laid out again.
-    ShowChart();
+    ShowChart(true);
     mView->setGeometry(rect());
     mView->show();
 }

@@ -53,7 +53,8 @@ protected:
 private:
     void MakeView();
     // Gives the view the chart page with the bars of the counts held now.
-    void ShowChart();
+    // `inPlace`: written over the program page the viewer shows, when it shows one.
+    void ShowChart(bool inPlace);
 
     AutoFocusHTMLViewer* mView = nullptr;
     bool mViewAsked = false;
