@@ -13,6 +13,7 @@
 #include "dashboard/BarChartHTMLViewer.h"
 #include "dashboard/cc_Dashboard.h"
 #include "practice/run/Module_Test.h"
+#include "platform/Sqlite.h"
 #include "support/PageTestSupport.h"
 
 #include <QApplication>
@@ -92,16 +93,20 @@ protected:
     }
 
     // Counts, at each frame the engine draws of the viewer's document (kept across lists taking
-    // their body in place), the frames drawn blanked and those of an SAQ list without its
-    // keyword notes.
+    // their body in place), the frames drawn blanked, those of an SAQ list without its keyword
+    // notes, and those of an MCQ list showing a completed question (the test asks for new
+    // questions only).
     static void WatchFrames(AutoFocusHTMLViewer& viewer)
     {
-        RunScript(viewer, QStringLiteral("window.drawn = {frames: 0, blank: 0, bareSAQs: 0};"
+        RunScript(viewer, QStringLiteral("window.drawn = {frames: 0, blank: 0, bareSAQs: 0, doneMCQs: 0};"
                                          "(function look() {"
                                          "  drawn.frames += 1;"
                                          "  if (document.documentElement.style.visibility === 'hidden') drawn.blank += 1;"
                                          "  if (document.querySelector('.layoutSAQ .SAQ label') && !document.querySelector('.saqkeyword'))"
                                          "    drawn.bareSAQs += 1;"
+                                         "  if (document.querySelector(\".layoutMCQ input[type=checkbox][id^='MCQ-']:checked\")"
+                                         "      && !document.querySelector('.layoutMCQ .ll-done-hidden'))"
+                                         "    drawn.doneMCQs += 1;"
                                          "  requestAnimationFrame(look);"
                                          "})(); true"));
     }
@@ -110,8 +115,9 @@ protected:
     {
         const int frames = RunScript(viewer, QStringLiteral("drawn.frames")).toInt();
         ASSERT_TRUE(WaitFor([&] { return RunScript(viewer, QStringLiteral("drawn.frames")).toInt() >= frames + 3; }));
-        EXPECT_EQ(RunScript(viewer, QStringLiteral("'blank ' + drawn.blank + ', bare ' + drawn.bareSAQs")).toString(),
-                  QStringLiteral("blank 0, bare 0"));
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("'blank ' + drawn.blank + ', bare ' + drawn.bareSAQs + ', done ' + drawn.doneMCQs"))
+                      .toString(),
+                  QStringLiteral("blank 0, bare 0, done 0"));
     }
 
     // Nobody sees a spare nor reaches it with the keyboard: it is hidden, or shown just outside
@@ -163,6 +169,15 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     TarnwickWindow& window = OpenWindow();
     window.GoToPage(PageEnum::MCQs, true);
     ExpectListShownWithItsChannel();
+    // A question done, and only new ones asked for: whenever the list comes back, it comes
+    // without it.
+    Module_Preferences::Store().Set(QStringLiteral("MCQQuestionPool"), QStringLiteral("NewQuestions"));
+    RunScript(*ListViewer(), QStringLiteral("document.querySelector(\"input[type=checkbox][id^='MCQ-']\").click(); true"));
+    // The page left waits for none of its messages: the tick is stored before the switch.
+    ASSERT_TRUE(WaitFor([] {
+        auto rows = Module_Database::MainDatabase->Select(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataMCQ WHERE Completed = 1"));
+        return rows && !rows->EndOfFile() && rows->Field(0).toInt() == 1;
+    }));
     // The list page hands its viewer on at the next switch: no second view waits beside it.
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), nullptr);

@@ -28,7 +28,8 @@ cc_LearningObjectives::cc_LearningObjectives(QWidget* parent) : ListLayoutPage(p
     connect(pool, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { LOPoolPopupMenu_ChangeTriggered(value); }));
     connect(help, &CanvasButton::PostMouseEnter, this, Guarded([this] { ToggleKeywords(true); }));
     connect(help, &CanvasButton::PostMouseExit, this, Guarded([this] { ToggleKeywords(false); }));
-    connect(LOHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { LOHTMLViewer_PostDocComplete(); }));
+    // Asked for as the document begins, as on the question lists: the hiding goes in with the body.
+    connect(LOHTMLViewer(), &AutoFocusHTMLViewer::PostDocBegin, this, Guarded([this] { LOHTMLViewer_PostDocBegin(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 
@@ -52,7 +53,7 @@ void cc_LearningObjectives::PopulateListLayout()
                                     &Module_ModalBox::NoticeLO);
 }
 
-void cc_LearningObjectives::LOHTMLViewer_PostDocComplete()
+void cc_LearningObjectives::LOHTMLViewer_PostDocBegin()
 {
     AutoFocusHTMLViewer* viewer = LOHTMLViewer();
     if (viewer->CurrentPage(QStringLiteral("TempListLayout.html")) && PreferenceIs(QStringLiteral("LOPool"), QStringLiteral("New")))

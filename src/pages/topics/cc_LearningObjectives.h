@@ -31,7 +31,7 @@ public:
     QPointer<cc_SAQKeywords> KeywordContainer;
 
 private:
-    void LOHTMLViewer_PostDocComplete();
+    void LOHTMLViewer_PostDocBegin();
     void LOPoolPopupMenu_ChangeTriggered(int row);
 
 };

@@ -35,7 +35,9 @@ cc_MultipleChoiceQuestions::cc_MultipleChoiceQuestions(QWidget* parent) : ListLa
     connect(answers, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQAnswerPoolPopupMenu_ChangeTriggered(value); }));
     connect(questions, &ProgramPopupMenu::ChangeTriggered, this, GuardedInt([this](int value) { MCQQuestionPoolPopupMenu_ChangeTriggered(value); }));
     connect(papers, &CanvasButton::PostClick, this, Guarded([] { PageNavigation::GoToPage(PageEnum::ExamPaper, true, {{QStringLiteral("Section"), QStringLiteral("mcq")}}); }));
-    connect(MCQHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this, Guarded([this] { MCQHTMLViewer_PostDocComplete(); }));
+    // Asked for as the document begins, the hiding runs as soon as the list is in: a list
+    // taking its body in place draws without the completed questions from its first frame.
+    connect(MCQHTMLViewer(), &AutoFocusHTMLViewer::PostDocBegin, this, Guarded([this] { MCQHTMLViewer_PostDocBegin(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 
@@ -91,7 +93,7 @@ void cc_MultipleChoiceQuestions::MCQQuestionPoolPopupMenu_ChangeTriggered(int ro
     PageNavigation::RefillCurrentPage();
 }
 
-void cc_MultipleChoiceQuestions::MCQHTMLViewer_PostDocComplete()
+void cc_MultipleChoiceQuestions::MCQHTMLViewer_PostDocBegin()
 {
     AutoFocusHTMLViewer* viewer = MCQHTMLViewer();
     if (viewer->CurrentPage(QStringLiteral("TempListLayout.html")) &&

@@ -26,6 +26,6 @@ public:
 private:
     void MCQAnswerPoolPopupMenu_ChangeTriggered(int row);
     void MCQQuestionPoolPopupMenu_ChangeTriggered(int row);
-    void MCQHTMLViewer_PostDocComplete();
+    void MCQHTMLViewer_PostDocBegin();
 
 };
