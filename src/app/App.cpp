@@ -43,6 +43,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QQuickWindow>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -69,12 +70,22 @@ void ShareOneRenderProcess()
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     ShareOneRenderProcess();
+    // A renderer chosen in the environment stays. Read when the first web view is made.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")
+        && ViewsPaintedInSoftware(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), arguments()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     setApplicationName(PackageInfo());
     setApplicationVersion(ShortVersion());
     setOrganizationName(QStringLiteral("Tarnwick"));
     // The shared menu bar exists from the start; the main window installs it.
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
+}
+
+bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments)
+{
+    const QByteArray flag("--disable-gpu");
+    return engineFlags.simplified().split(' ').contains(flag) || arguments.contains(QString::fromLatin1(flag));
 }
 
 App::~App() { GuardedCall::SetUnhandledExceptionHandler({}); }

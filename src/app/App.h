@@ -21,6 +21,13 @@ public:
 
     // The one application object; null outside a run.
     static App* Instance();
+    // Whether the web views are painted with the window's other controls, by Qt Quick's
+    // software renderer, rather than composed into the window through GL: so where the engine
+    // draws without the GPU (`engineFlags` as in QTWEBENGINE_CHROMIUM_FLAGS, or the command
+    // line), its frames come as pictures in memory, and a pass through GL only adds to each
+    // frame's cost; under software GL, tens of milliseconds a composition of the whole window
+    // on the event-loop thread, where the engine's browser side waits behind it.
+    static bool ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments);
 
     // The whole entry sequence: file types, menu handlers, opening, main window, event loop,
     // closing. Answers the exit status.

@@ -226,6 +226,27 @@ TEST_F(StartupTest, WithoutAHomeFolderTheProgramRefusesToStart)
     qputenv("HOME", home);
 }
 
+TEST_F(StartupTest, WebViewsArePaintedInSoftwareWhereTheEngineDrawsWithoutTheGpu)
+{
+    const QStringList program{QStringLiteral("tarnwick")};
+    const struct {
+        QByteArray engineFlags;
+        QStringList arguments;
+        bool software;
+    } cases[] = {
+        {"--no-sandbox --disable-gpu", program, true},
+        {"--disable-gpu\t--no-sandbox", program, true},
+        {"", program + QStringList{QStringLiteral("--disable-gpu")}, true},
+        {"", program, false},
+        {"--no-sandbox", program, false},
+        {"--disable-gpu-rasterization --disable-gpu-compositing-x", program, false},
+        {"", program + QStringList{QStringLiteral("--disable-gpu-rasterization")}, false},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(App::ViewsPaintedInSoftware(each.engineFlags, each.arguments), each.software)
+            << each.engineFlags.constData() << " / " << each.arguments.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(StartupTest, SettingsAdaptTheMenuBar)
 {
     StartProgramState();

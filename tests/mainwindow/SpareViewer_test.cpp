@@ -18,8 +18,11 @@
 
 #include <QApplication>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWindow>
 
 namespace {
 
@@ -283,6 +286,33 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     ASSERT_TRUE(LoadAndWait(*viewer, foreign));
     EXPECT_FALSE(viewer->ChannelOffered());
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+}
+
+TEST_F(SpareViewerTest, WithoutTheGpuAViewerIsPaintedWithTheWindowsControlsNotComposedThroughGL)
+{
+    // The harness runs the engine without the GPU, as a machine without one does.
+    TarnwickWindow& window = OpenWindow();
+    AutoFocusHTMLViewer* viewer = ShowListPage(PageEnum::SAQs);
+    ASSERT_TRUE(viewer);
+    auto* surface = viewer->findChild<QQuickWidget*>();
+    ASSERT_TRUE(surface && surface->quickWindow());
+    // The list is drawn, and reaches the window's own paint.
+    const auto drawn = [&] {
+        const QImage picture = window.grab(QRect(viewer->mapTo(&window, QPoint(0, 0)), viewer->size())).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height() && colours.size() < 3; y += 4)
+            for (int x = 0; x < picture.width() && colours.size() < 3; x += 4)
+                colours.insert(picture.pixel(x, y));
+        return colours.size() >= 3;
+    };
+    ASSERT_TRUE(WaitFor(drawn));
+    // Qt Quick's software renderer draws the views.
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    ASSERT_TRUE(surface->quickWindow()->rendererInterface());
+    EXPECT_EQ(surface->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    // No GL surface was made for the window to compose the views' frames through.
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettledAndOnlyThen)
