@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -245,6 +246,9 @@ TEST_F(StartupTest, WebViewsArePaintedInSoftwareWhereTheEngineDrawsWithoutTheGpu
     for (const auto& each : cases)
         EXPECT_EQ(App::ViewsPaintedInSoftware(each.engineFlags, each.arguments), each.software)
             << each.engineFlags.constData() << " / " << each.arguments.join(QLatin1Char(' ')).toStdString();
+    // The harness runs the engine without the GPU: the application object chose the software
+    // renderer as it was made, before any view.
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
 }
 
 TEST_F(StartupTest, SettingsAdaptTheMenuBar)
