@@ -83,6 +83,9 @@ QStringList BarChartHTMLViewer::BarScripts() const
 
 void BarChartHTMLViewer::Reload()
 {
+    // The page filled again within the switch that made it: the chart on its way shows these.
+    if (mView && mChartComing && BarValues() == mShownValues)
+        return;
     mBarsSent = false;
     if (mView) {
         // The chart shown loads anew, as a reload would: writing over its own written document
@@ -108,6 +111,8 @@ void BarChartHTMLViewer::ShowChart(bool inPlace)
     const QString file = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML/TimeToExamChart.html"));
     QUrlQuery bars;
     const QList<int> values = BarValues();
+    mShownValues = values;
+    mChartComing = true;
     for (qsizetype i = 0; i < values.size(); ++i)
         bars.addQueryItem(QLatin1String(kBarNames[i]), QString::number(values[i]));
     // A program page shown takes the chart into its document: no navigation, so the bars start
@@ -128,6 +133,7 @@ void BarChartHTMLViewer::MakeView()
     mView = SpareViewer::TakeOrMake(this, QStringLiteral("TimeToExamChartView"));
     mView->AllowWebpageDisplay = false;
     connect(mView, &AutoFocusHTMLViewer::DocumentFinished, this, [this](bool) {
+        mChartComing = false;
         RunGuardedCall([this] {
             for (const QString& script : BarScripts())
                 mView->ExecuteJavaScript(script);

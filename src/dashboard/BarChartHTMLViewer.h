@@ -29,6 +29,7 @@ public:
     void ReadCounts(const std::function<void(const DatabaseError&)>& failed = {});
     // Shows the chart page again with the counts held now (making the web view first: at once
     // when the counts have been read and a viewer handed on waits, else once the event loop runs).
+    // Nothing is done while the chart with the same bars is still on its way.
     void Reload();
     // The four bars' values for the counts held now, in whole per cent: objectives, SAQs, MCQs
     // and the time used.
@@ -57,6 +58,9 @@ private:
     void ShowChart(bool inPlace);
 
     AutoFocusHTMLViewer* mView = nullptr;
+    // The bars of the chart last given to the view, and whether its document is still coming.
+    QList<int> mShownValues;
+    bool mChartComing = false;
     bool mViewAsked = false;
     bool mBarsSent = false;
     bool mCountsRead = false;

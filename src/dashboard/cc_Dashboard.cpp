@@ -150,6 +150,18 @@ void cc_Dashboard::CreateControls()
     mLocks = new EdgeLocks(*this, QSize(DesignWidth, DesignHeight));
     const int LT = E::Left | E::Top;
 
+    // The time-to-exam chart is made and started first: it draws in the render process, so its
+    // page comes (and its bars start growing) while the rest of the page is made and filled.
+    mTimeToExamFrame = new QFrame(this);
+    mTimeToExamFrame->setObjectName(QStringLiteral("TimeToExamRoundRectangle"));
+    mTimeToExamFrame->setStyleSheet(QStringLiteral("QFrame#TimeToExamRoundRectangle { background: #FFFFFF; border: 1px solid #CCCCCC; }"));
+    mLocks->Lock(mTimeToExamFrame, QRect(10, 435, 330, 180), E::Left | E::Bottom);
+    mTimeToExam = new BarChartHTMLViewer(mTimeToExamFrame);
+    mTimeToExam->setObjectName(QStringLiteral("TimeToExamChartHTMLViewer"));
+    (new EdgeLocks(*mTimeToExamFrame, QSize(330, 180)))->Lock(mTimeToExam, QRect(5, 5, 320, 170), LT | E::Right | E::Bottom);
+    mTimeToExam->ExamDate = Holds({"ud.UserDataGlobal"}) ? Module_Dashboard::WrittenExamDate() : QDateTime();
+    ReloadTimeToExamChart();
+
     mTitle = new PaintedCanvas(this, "TitleCanvas", [this](QPainter& g) { PaintTitle(g); });
     mLocks->Lock(mTitle, QRect(0, 0, 1180, 75), LT | E::Right);
     mLogo = new TitleNavButton(mTitle);
@@ -210,13 +222,6 @@ void cc_Dashboard::CreateControls()
     mTopicChart->setObjectName(QStringLiteral("TopicChartCanvas"));
     mTopicChart->installEventFilter(this);
     mLocks->Lock(mTopicChart, QRect(8, 247, 330, 180), E::Left | E::Bottom);
-    mTimeToExamFrame = new QFrame(this);
-    mTimeToExamFrame->setObjectName(QStringLiteral("TimeToExamRoundRectangle"));
-    mTimeToExamFrame->setStyleSheet(QStringLiteral("QFrame#TimeToExamRoundRectangle { background: #FFFFFF; border: 1px solid #CCCCCC; }"));
-    mLocks->Lock(mTimeToExamFrame, QRect(10, 435, 330, 180), E::Left | E::Bottom);
-    mTimeToExam = new BarChartHTMLViewer(mTimeToExamFrame);
-    mTimeToExam->setObjectName(QStringLiteral("TimeToExamChartHTMLViewer"));
-    (new EdgeLocks(*mTimeToExamFrame, QSize(330, 180)))->Lock(mTimeToExam, QRect(5, 5, 320, 170), LT | E::Right | E::Bottom);
 
     mProgressSelector = Selector(this, "ProgressChartSegmentedButton", {QStringLiteral("LOs"), QStringLiteral("SAQs"), QStringLiteral("MCQs")});
     mLocks->Lock(mProgressSelector, QRect(391, 85, 195, 24), LT);

@@ -210,15 +210,23 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     // a spare of full size warms on an empty list page, already drawing where nobody sees it;
     // the next list page takes the spare, which goes on drawing, and fills it in place, and
     // the chart's viewer goes.
+    // The chart begins once, as the dashboard is made, before the page is placed and filled:
+    // its page draws in the render process while the rest of the page is built.
     int chartLoads = 0;
+    QList<bool> chartBegunUnplaced;
     const auto chartCounting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&chartLoads] { ++chartLoads; });
+    const auto chartBegun = QObject::connect(viewer, &AutoFocusHTMLViewer::PostDocBegin, [&chartBegunUnplaced] {
+        chartBegunUnplaced.append(Module_Navigation::mSelectedPrimaryLayout.isNull());
+    });
     window.GoToPage(PageEnum::Dashboard, true);
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
     ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
     EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
     EXPECT_EQ(chartLoads, 0);
+    EXPECT_EQ(chartBegunUnplaced, QList<bool>{true});
     QObject::disconnect(chartCounting);
+    QObject::disconnect(chartBegun);
     EXPECT_FALSE(viewer->ChannelOffered());
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("[document.querySelectorAll('.fill.grow').length, !document.getElementById('data-area')].join('|')"))
                   .toString(),
