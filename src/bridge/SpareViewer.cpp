@@ -47,15 +47,16 @@ QString WarmPagePath()
     return QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("HTML/SpareViewer.html"));
 }
 
-void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm)
+void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm, const QSize& size)
 {
     if (sSpare || !holder)
         return;
     auto* spare = new AutoFocusHTMLViewer(holder, QStringLiteral("SpareHTMLViewer"));
-    // Its document is laid out at about the size of the page that takes it. It is shown, so
-    // that its surface and the engine's drawing are ready when a page takes it, but just
-    // outside the holder, where nobody sees it, and out of the keyboard's reach.
-    spare->setGeometry(QRect(QPoint(-holder->width(), 0), holder->size()));
+    // Its document is laid out at the size the page that takes it gives it, or about that size.
+    // It is shown, so that its surface and the engine's drawing are ready when a page takes it,
+    // but just outside the holder, where nobody sees it, and out of the keyboard's reach.
+    const QSize made = size.isValid() ? size : holder->size();
+    spare->setGeometry(QRect(QPoint(-made.width(), 0), made));
     spare->setEnabled(false);
     spare->show();
     sSpare = spare;

@@ -11,6 +11,7 @@
 // the fonts are ready.
 
 #include <QList>
+#include <QSize>
 #include <functional>
 #include <QString>
 
@@ -19,10 +20,10 @@ class QWidget;
 
 namespace SpareViewer {
 
-// Starts making a spare of the holder's size in `holder` (which owns it until a page takes
-// it), unless one exists already: shown just outside the holder's area and disabled. It warms
-// on the blank program page, or on what `warm` loads into it.
-void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm = {});
+// Starts making a spare in `holder` (which owns it until a page takes it), unless one exists
+// already: of `size`, or the holder's size when none is given, shown just outside the holder's
+// area and disabled. It warms on the blank program page, or on what `warm` loads into it.
+void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& warm = {}, const QSize& size = {});
 // The spare, moved into `parent` and named `name`, once it has finished warming; null while
 // there is none or it is still loading. The spare taken is never made again: the next one
 // comes from the next Prepare.

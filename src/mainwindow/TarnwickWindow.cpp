@@ -40,6 +40,7 @@
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
 #include "practice/run/cc_Test.h"
+#include "pages/topics/ListPageFrame.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/SegmentedButton.h"
 #include "practice/run/cc_TestStatistics.h"
@@ -99,13 +100,17 @@ QWidget* NewPanel()
 }
 
 // Takes a widget off the screen now and deletes it once the event in progress has ended.
-void DiscardLater(QWidget* widget)
+// Deleting a child widget makes its parent draw its place again, hidden or not: it waits in
+// `holder`, which is hidden, so the page that takes its place is drawn once, not a second time
+// when it goes.
+void DiscardLater(QWidget* widget, QWidget* holder)
 {
     if (!widget)
         return;
     if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(widget);
     widget->hide();
+    widget->setParent(holder);
     widget->deleteLater();
 }
 
@@ -147,6 +152,9 @@ TarnwickWindow::TarnwickWindow()
     auto* textureReady = new QQuickWidget(this);
     textureReady->setObjectName(QStringLiteral("TextureReadyAnchor"));
     textureReady->hide();
+    mDiscarded = new QWidget(this);
+    mDiscarded->setObjectName(QStringLiteral("DiscardedWidgets"));
+    mDiscarded->hide();
 
     mLayoutPanel = new QStackedWidget(this);
     mLayoutPanel->setObjectName(QStringLiteral("LayoutPanel"));
@@ -369,13 +377,22 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     }
     // Temporary pages belong to the page they were opened over.
     RemoveTempPanels();
+    // A list page is shown once its list is on its way to its viewer: the engine lays the list
+    // out while the page's widgets are shown and drawn, not after.
+    const bool fillFirst = IsAListLayout(page);
     switch (TypeOfLayout(page)) {
-    case CCLayouts::Primary: InitializeCCPrimaryLayout(page); break;
-    case CCLayouts::Auxiliary: InitializeCCAuxiliaryLayout(page); break;
-    case CCLayouts::Tertiary: InitializeCCTertiaryLayout(page); break;
+    case CCLayouts::Primary: InitializeCCPrimaryLayout(page, !fillFirst); break;
+    case CCLayouts::Auxiliary: InitializeCCAuxiliaryLayout(page, !fillFirst); break;
+    case CCLayouts::Tertiary: InitializeCCTertiaryLayout(page, !fillFirst); break;
     case CCLayouts::NoLayout: break;
     }
-    Populate(page, true, parameters);
+    try {
+        Populate(page, true, parameters);
+    } catch (...) {
+        ShowPage(std::exchange(mPageToShow, nullptr));
+        throw;
+    }
+    ShowPage(std::exchange(mPageToShow, nullptr));
     mSpareTimer->start();
     Event_MenuBarSelected();
 }
@@ -406,8 +423,11 @@ void TarnwickWindow::PrepareSpareViewer()
                 return;
             smallViewers = true;
         }
+    // The spare has the size a list page gives its viewer: the list it takes is laid out at its
+    // size as it comes.
     if (smallViewers)
-        SpareViewer::Prepare(this, [](AutoFocusHTMLViewer& spare) { Module_ListBodies::LoadEmptyListPage(spare); });
+        SpareViewer::Prepare(this, [](AutoFocusHTMLViewer& spare) { Module_ListBodies::LoadEmptyListPage(spare); },
+                             ListPageFrame::ViewerPlace(mLayoutPanel->size()).size());
     else
         SpareViewer::Prepare(this);
 }
@@ -419,22 +439,22 @@ void TarnwickWindow::DeleteRetiredViewers()
     SpareViewer::DeleteRetired();
 }
 
-void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page)
+void TarnwickWindow::InitializeCCPrimaryLayout(PageEnum page, bool show)
 {
-    InitializeLayout(page, Module_Navigation::ccPrimaryLayoutIndex, Module_Navigation::mSelectedPrimaryLayout);
+    InitializeLayout(page, Module_Navigation::ccPrimaryLayoutIndex, Module_Navigation::mSelectedPrimaryLayout, show);
 }
 
-void TarnwickWindow::InitializeCCAuxiliaryLayout(PageEnum page)
+void TarnwickWindow::InitializeCCAuxiliaryLayout(PageEnum page, bool show)
 {
-    InitializeLayout(page, Module_Navigation::ccAuxiliaryLayoutIndex, Module_Navigation::mSelectedAuxiliaryLayout);
+    InitializeLayout(page, Module_Navigation::ccAuxiliaryLayoutIndex, Module_Navigation::mSelectedAuxiliaryLayout, show);
 }
 
-void TarnwickWindow::InitializeCCTertiaryLayout(PageEnum page)
+void TarnwickWindow::InitializeCCTertiaryLayout(PageEnum page, bool show)
 {
-    InitializeLayout(page, Module_Navigation::ccTertiaryLayoutIndex, Module_Navigation::mSelectedTertiaryLayout);
+    InitializeLayout(page, Module_Navigation::ccTertiaryLayoutIndex, Module_Navigation::mSelectedTertiaryLayout, show);
 }
 
-void TarnwickWindow::InitializeLayout(PageEnum page, int panelIndex, QPointer<QWidget>& property)
+void TarnwickWindow::InitializeLayout(PageEnum page, int panelIndex, QPointer<QWidget>& property, bool show)
 {
     mLayoutPanel->setCurrentIndex(panelIndex);
     CloseLayout(property);
@@ -447,8 +467,24 @@ void TarnwickWindow::InitializeLayout(PageEnum page, int panelIndex, QPointer<QW
     property = container;
     if (container->parentWidget() != panel)
         container->setParent(panel);
+    // At its place's size before it is shown or filled.
+    container->resize(panel->size());
     panel->layout()->addWidget(container);
-    container->show();
+    if (show)
+        ShowPage(container);
+    else
+        mPageToShow = container;
+}
+
+void TarnwickWindow::ShowPage(QWidget* page)
+{
+    if (!page)
+        return;
+    page->show();
+    // Each widget shown asks to be drawn once the event is over, after the window's paint that
+    // draws the page already: taken in now, the requests join that paint rather than making a
+    // second paint of the same picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 QWidget* TarnwickWindow::CreatePage(PageEnum page, QWidget* panel)
@@ -483,6 +519,9 @@ void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
 {
     QWidget* page = layout.data();
     layout = nullptr;
+    // A page switching away from inside its own fill is never shown.
+    if (mPageToShow == page)
+        mPageToShow = nullptr;
     // The page left goes now. Its main viewer becomes the next page's, which loads into a
     // living view; its other viewers go later: tearing their documents down would hold up the
     // next page in the render process they share.
@@ -497,7 +536,7 @@ void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
                 SpareViewer::Retire(viewer, this);
         SpareViewer::Keep(kept, page, this);
     }
-    DiscardLater(page);
+    DiscardLater(page, mDiscarded);
 }
 
 void TarnwickWindow::Populate(PageEnum page, bool newTopic, const QVariantMap& parameters)
@@ -639,7 +678,7 @@ QWidget* TarnwickWindow::AddTempPanel(int returnPageIndex)
 {
     QWidget* panel = NewPanel();
     mLayoutPanel->setCurrentIndex(mLayoutPanel->addWidget(panel));
-    DiscardLater(mTempHeaderBar);
+    DiscardLater(mTempHeaderBar, mDiscarded);
     mTempHeaderBar = new TempHeaderContainer(panel);
     mTempHeaderBar->ReturnPageIndex = returnPageIndex;
     panel->layout()->addWidget(mTempHeaderBar);
@@ -649,7 +688,7 @@ QWidget* TarnwickWindow::AddTempPanel(int returnPageIndex)
 void TarnwickWindow::InitializeTempLayout(int returnPageIndex)
 {
     QWidget* panel = AddTempPanel(returnPageIndex);
-    DiscardLater(mTempHTMLViewer);
+    DiscardLater(mTempHTMLViewer, mDiscarded);
     mTempHTMLViewer = new HTMLViewerContainer(panel);
     static_cast<QVBoxLayout*>(panel->layout())->addWidget(mTempHTMLViewer, 1);
     mSpareTimer->start();
@@ -658,7 +697,7 @@ void TarnwickWindow::InitializeTempLayout(int returnPageIndex)
 void TarnwickWindow::InitializeTempLayoutUSModelAnswer(int returnPageIndex)
 {
     QWidget* panel = AddTempPanel(returnPageIndex);
-    DiscardLater(mTempUSAnswerContainer);
+    DiscardLater(mTempUSAnswerContainer, mDiscarded);
     mTempUSAnswerContainer = new USModelAnswerContainer(panel);
     static_cast<QVBoxLayout*>(panel->layout())->addWidget(mTempUSAnswerContainer, 1);
 }
@@ -673,8 +712,7 @@ void TarnwickWindow::RemoveTempPanel(QWidget* panel, int returnPageIndex)
     const int index = mLayoutPanel->indexOf(panel);
     if (index > Module_Navigation::ccTertiaryLayoutIndex) {
         mLayoutPanel->removeWidget(panel);
-        panel->hide();
-        panel->deleteLater();
+        DiscardLater(panel, mDiscarded);
     }
     mLayoutPanel->setCurrentIndex(returnPageIndex >= 0 && returnPageIndex < mLayoutPanel->count()
                                       ? returnPageIndex
@@ -686,8 +724,7 @@ void TarnwickWindow::RemoveTempPanels()
     for (int index = mLayoutPanel->count() - 1; index > Module_Navigation::ccTertiaryLayoutIndex; --index) {
         QWidget* panel = mLayoutPanel->widget(index);
         mLayoutPanel->removeWidget(panel);
-        panel->hide();
-        panel->deleteLater();
+        DiscardLater(panel, mDiscarded);
     }
 }
 

@@ -41,9 +41,10 @@ public:
     // Page switching. Pages closed by a switch are hidden at once and deleted later, so a page
     // may switch from inside its own handlers.
     void GoToPage(Module_Navigation::PageEnum page, bool closeCurrent, const QVariantMap& parameters = {}) override;
-    void InitializeCCPrimaryLayout(Module_Navigation::PageEnum page);
-    void InitializeCCAuxiliaryLayout(Module_Navigation::PageEnum page);
-    void InitializeCCTertiaryLayout(Module_Navigation::PageEnum page);
+    // Makes the page at its level; `show` false leaves it hidden until the caller shows it.
+    void InitializeCCPrimaryLayout(Module_Navigation::PageEnum page, bool show = true);
+    void InitializeCCAuxiliaryLayout(Module_Navigation::PageEnum page, bool show = true);
+    void InitializeCCTertiaryLayout(Module_Navigation::PageEnum page, bool show = true);
     // Fills the page shown at its level; `newTopic` for a new page, category or topic.
     void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {}) override;
     void RefreshCurrentLayoutPage();
@@ -98,7 +99,9 @@ protected:
 private:
     void Event_Opening();
     void LayoutPanel_PanelChanged(int panel);
-    void InitializeLayout(Module_Navigation::PageEnum page, int panelIndex, QPointer<QWidget>& property);
+    void InitializeLayout(Module_Navigation::PageEnum page, int panelIndex, QPointer<QWidget>& property, bool show);
+    // Shows a page made, in one paint of the window.
+    void ShowPage(QWidget* page);
     QWidget* CreatePage(Module_Navigation::PageEnum page, QWidget* panel);
     // Adds a temporary panel with a fresh header; the caller adds the body.
     QWidget* AddTempPanel(int returnPageIndex);
@@ -112,6 +115,10 @@ private:
     void DeleteRetiredViewers();
 
     QStackedWidget* mLayoutPanel = nullptr;
+    // The pages and bars left, hidden until they are deleted.
+    QWidget* mDiscarded = nullptr;
+    // A page made hidden, shown once it is filled.
+    QPointer<QWidget> mPageToShow;
     QTimer* mSpareTimer = nullptr;
     // Gives back what a switch that let go of a viewer freed, once it has settled.
     QTimer* mFreedMemoryTimer = nullptr;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QResizeEvent>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -54,6 +55,28 @@ struct SurfaceEvents : QObject {
     AutoFocusHTMLViewer& mViewer;
     QList<int> seen;
     QList<QWidget*> windows;
+};
+
+// What a switch does that the user sees: the paints of one widget of the next page, found by
+// its name, and the sizes a viewer is given.
+struct SwitchWatch : QObject {
+    SwitchWatch(const QString& drawn, AutoFocusHTMLViewer& viewer) : mDrawn(drawn), mViewer(&viewer)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SwitchWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == mDrawn)
+            ++paints;
+        else if (event->type() == QEvent::Resize && watched == mViewer)
+            sizes.append(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+    QString mDrawn;
+    QPointer<AutoFocusHTMLViewer> mViewer;
+    int paints = 0;
+    QList<QSize> sizes;
 };
 
 class SpareViewerTest : public Fixture {
@@ -321,6 +344,55 @@ TEST_F(SpareViewerTest, WithoutTheGpuAViewerIsPaintedWithTheWindowsControlsNotCo
     // No GL surface was made for the window to compose the views' frames through.
     ASSERT_TRUE(window.windowHandle());
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+}
+
+TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDrawsThePageOnce)
+{
+    TarnwickWindow& window = OpenWindow();
+    // Each list once, so that their first-open notices (which load the page whole) are behind.
+    for (PageEnum list : {PageEnum::SAQs, PageEnum::MCQs}) {
+        window.GoToPage(list, true);
+        ExpectListShownWithItsChannel();
+    }
+    window.GoToPage(PageEnum::Dashboard, true);
+    ASSERT_TRUE(WaitFor([] {
+        return SpareViewer::Ready() && SpareViewer::Current()->url().fileName() == QLatin1String("TempListLayout.html");
+    }));
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    QPointer<AutoFocusHTMLViewer> viewer = SpareViewer::Current();
+    // The dashboard's spare is made at the size the list's viewer gets, and keeps it: the list
+    // is laid out once, at the size it is shown at.
+    const QSize spareSize = viewer->size();
+    // Whether the page was shown at each document begun in the viewer.
+    QList<bool> shownAtBegin;
+    QObject::connect(viewer, &AutoFocusHTMLViewer::PostDocBegin, [&shownAtBegin] {
+        shownAtBegin << (Module_Navigation::mSelectedPrimaryLayout && Module_Navigation::mSelectedPrimaryLayout->isVisible());
+    });
+    const auto expectSwitchDrawnOnce = [&](PageEnum list, const QString& bottomBar) {
+        shownAtBegin.clear();
+        SwitchWatch watch(bottomBar, *viewer);
+        // The click that switches has asked for a paint of its button already: the window's
+        // next paint comes before what the switch itself posts.
+        QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest));
+        window.GoToPage(list, true);
+        ASSERT_EQ(ListViewer(), viewer.data());
+        // The list went into the viewer's document before the page was shown; the page is
+        // shown now.
+        EXPECT_EQ(shownAtBegin, QList<bool>{false});
+        EXPECT_TRUE(Module_Navigation::mSelectedPrimaryLayout->isVisible());
+        ExpectListShownWithItsChannel();
+        EXPECT_EQ(viewer->size(), spareSize);
+        EXPECT_EQ(watch.sizes, QList<QSize>(watch.sizes.size(), spareSize));
+        // Once the switch has settled (the page left gone), the page was drawn once.
+        ASSERT_TRUE(WaitForSpareDecided(window));
+        ASSERT_TRUE(WaitFor([&watch] { return watch.paints > 0; }));
+        DeleteLaterNow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(watch.paints, 1);
+    };
+    expectSwitchDrawnOnce(PageEnum::SAQs, QStringLiteral("SAQBottomNavigationContainer"));
+    // From list to list, the same.
+    expectSwitchDrawnOnce(PageEnum::MCQs, QStringLiteral("MCQBottomNavigationContainer"));
 }
 
 TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettledAndOnlyThen)

@@ -65,11 +65,16 @@ void ListPageFrame::Layout()
     mTop->setGeometry(0, 0, width, TopHeight);
     mHeader->setGeometry(0, TopHeight, width, HeaderHeight);
     mSearch->setGeometry(width - SearchWidth, 0, SearchWidth, HeaderHeight);
-    mViewer->setGeometry(0, TopHeight + HeaderHeight, width, height - TopHeight - HeaderHeight - BottomHeight);
+    mViewer->setGeometry(ViewerPlace(mPage.size()));
     mBottom->setGeometry(0, height - BottomHeight, width, BottomHeight);
     for (const AnchoredTool& anchored : mRightTools)
         if (anchored.tool)
             anchored.tool->move(width - anchored.rightDistance - anchored.tool->width(), anchored.tool->y());
+}
+
+QRect ListPageFrame::ViewerPlace(const QSize& page)
+{
+    return QRect(0, TopHeight + HeaderHeight, page.width(), page.height() - TopHeight - HeaderHeight - BottomHeight);
 }
 
 bool ListPageFrame::eventFilter(QObject* watched, QEvent* event)

@@ -56,6 +56,8 @@ public:
     static void BindFontSizeMenu(QWidget& owner, CSSFontSizeInterface& target);
 
     void Layout();
+    // Where the viewer lies on a page of `page`'s size.
+    static QRect ViewerPlace(const QSize& page);
 
     // The page-script call that rescales the body text of the page shown.
     static QString FontSizeScript(const QString& factor);
