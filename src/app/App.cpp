@@ -52,6 +52,9 @@
 
 namespace {
 
+// Whether `flags`, as QTWEBENGINE_CHROMIUM_FLAGS holds them (split at any white space), hold `flag`.
+bool HasEngineFlag(const QByteArray& flags, const QByteArray& flag) { return flags.simplified().split(' ').contains(flag); }
+
 // Every page the program shows is one of its own files, so one render process serves them
 // all: a page switched to finds the process running, with its fonts, glyphs and compiled
 // scripts warm, where each viewer would otherwise start a cold one. Read when the first web
@@ -61,7 +64,7 @@ void ShareOneRenderProcess()
     const char* name = "QTWEBENGINE_CHROMIUM_FLAGS";
     const QByteArray flag("--process-per-site");
     const QByteArray flags = qgetenv(name);
-    if (!flags.split(' ').contains(flag))
+    if (!HasEngineFlag(flags, flag))
         qputenv(name, flags.isEmpty() ? flag : flags + ' ' + flag);
 }
 
@@ -85,7 +88,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments)
 {
     const QByteArray flag("--disable-gpu");
-    return engineFlags.simplified().split(' ').contains(flag) || arguments.contains(QString::fromLatin1(flag));
+    return HasEngineFlag(engineFlags, flag) || arguments.contains(QString::fromLatin1(flag));
 }
 
 App::~App() { GuardedCall::SetUnhandledExceptionHandler({}); }
