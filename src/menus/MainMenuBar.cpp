@@ -80,7 +80,7 @@ void MainMenuBar::SettingsMenu()
         const QByteArray itemName = QByteArray(name) + "ThemeItem";
         AddItem(themes, itemName.constData(), name);
     }
-    QMenu* pdfs = AddMenu(menu, "PDFsSubmenu", "Open PFDs");
+    QMenu* pdfs = AddMenu(menu, "PDFsSubmenu", "Open PDFs");
     AddItem(pdfs, "OpenPDFsInternallyItem", "Internally");
     AddItem(pdfs, "OpenPDFsExternallyItem", "Externally");
     QMenu* backup = AddMenu(menu, "AutomatedBackupItem", "Automated Backup");

@@ -94,7 +94,7 @@ void cc_Reset::AccountSettingsResetProgressButton_PostClick(int index)
         suffixes << QString::fromLatin1(kRows[index].suffix);
     }
     const QString message = QStringLiteral("Reset ") + QString::fromLatin1(kRows[index].dialogName) + QStringLiteral(" Progress");
-    if (!Module_Global::ShowCustomDialog(QStringLiteral("Proceed"), message, QStringLiteral("Do you really want to reset your progess?"),
+    if (!Module_Global::ShowCustomDialog(QStringLiteral("Proceed"), message, QStringLiteral("Do you really want to reset your progress?"),
                                          false, false, QString()))
         return;
 

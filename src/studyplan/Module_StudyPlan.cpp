@@ -258,7 +258,7 @@ void SetEvent1StartDates()
     if (!start.isValid())
         return;
     if (!StoreStartDates(topics, LaidOutStartDates(topics, start.date())))
-        Platform::TheDialogs().MessageBox(QStringLiteral("An error occured. Module_StudyPlan.SetEvent1StartDates"));
+        Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred. Module_StudyPlan.SetEvent1StartDates"));
 }
 
 } // namespace Module_StudyPlan

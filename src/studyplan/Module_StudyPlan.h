@@ -61,7 +61,7 @@ bool StoreStartDates(const std::vector<Topic>& topics, const std::vector<QDate>&
 std::vector<qint64> SharedDurations(const std::vector<Topic>& topics, qint64 days);
 
 // Lays every topic out from the stored start date and stores what changed. Shows
-// "An error occured. Module_StudyPlan.SetEvent1StartDates" when the write fails.
+// "An error occurred. Module_StudyPlan.SetEvent1StartDates" when the write fails.
 void SetEvent1StartDates();
 
 // The study-plan page when it is the page shown, else null.

@@ -195,7 +195,7 @@ void UserSubmittedMCQUpdateWindow::MCQEditConnection_Finished(const HttpResult& 
         return;
     ToggleStatusBars(false);
     if (result.outcome == HttpResult::Outcome::Error) {
-        SubmissionParts::Tell(QStringLiteral("An error occured."));
+        SubmissionParts::Tell(QStringLiteral("An error occurred."));
         Module_ErrorHandling::LogDebugError(result.errorMessage);
         return;
     }

@@ -366,7 +366,7 @@ void cc_Synchronisation::ActivateSync()
         QDir::toNativeSeparators(QDir(folder).filePath(Module_Synchronisation::SyncDBFileName(SyncDevices::SecondaryDevice)));
     if (primary) {
         if (!QFileInfo(primaryFile).isFile()) {
-            mSetupStatus->setText(QStringLiteral("There was an error in creating the the file ") + primaryFile);
+            mSetupStatus->setText(QStringLiteral("There was an error in creating the file ") + primaryFile);
         } else if (!QFileInfo(secondaryFile).isFile()) {
             mSetupStatus->setText(QStringLiteral("Primary device setup complete. Complete setup on secondary device then re-activate."));
         } else {

@@ -532,7 +532,7 @@ void ActOnResult(const HTTPContent& result, bool showResult)
         // connections (a hotel's sign-in page): neither is the user's to act on.
         if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
             break;
-        Tell(QStringLiteral("An error occured. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
+        Tell(QStringLiteral("An error occurred. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
              result.ErrorMessage);
         break;
     case HTTPContent::Statuses::None:

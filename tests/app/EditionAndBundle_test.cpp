@@ -11,7 +11,9 @@
 #include "themes/Module_Themes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -149,6 +151,47 @@ TEST_F(BundleTest, SoundsAreTriedOnceEvenIfTheFileArrivesLater)
     ASSERT_NE(person_cheering(), nullptr);
     person_cheering()->Play();
     EXPECT_EQ(static_cast<FakeSound*>(person_cheering().get())->plays, 1);
+}
+
+// Misspellings users met in messages, menus and pages; none may come back in the texts the
+// program shows (its string literals, its pages and scripts, the shipped bank's source).
+TEST(VisibleTextTest, NoMisspellingUsersMetIsShownAgain)
+{
+    const QString source = TestSourceFolder();
+    ASSERT_FALSE(source.isEmpty());
+    static const QRegularExpression misspelt(QStringLiteral("occured|Open PFDs|progess|\\bthe the\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral(R"("(?:[^"\\\n]|\\.)*")"));
+    QStringList found;
+    const struct { const char* folder; QStringList patterns; bool literalsOnly; } places[] = {
+        {"src", {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, true},
+        {"resources/HTML", {QStringLiteral("*.html")}, false},
+        {"resources/Javascript", {QStringLiteral("*.js")}, false},
+        {"data", {QStringLiteral("*.sql")}, false},
+    };
+    int files = 0;
+    for (const auto& place : places) {
+        QDirIterator it(source + QLatin1Char('/') + QLatin1String(place.folder), place.patterns, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            ++files;
+            const QString text = QString::fromUtf8(file.readAll());
+            QStringList pieces{text};
+            if (place.literalsOnly) {
+                pieces.clear();
+                for (auto match = literal.globalMatch(text); match.hasNext();)
+                    pieces << match.next().captured();
+            }
+            for (const QString& piece : pieces)
+                if (const auto match = misspelt.match(piece); match.hasMatch())
+                    found << QDir(source).relativeFilePath(path) + QStringLiteral(": ") + match.captured();
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_EQ(found, QStringList());
 }
 
 } // namespace

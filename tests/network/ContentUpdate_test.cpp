@@ -161,14 +161,14 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
          QStringLiteral("There currently appears to be a problem with the ") + appName +
              QStringLiteral(" server. HTTP Status: 302. Please try again later.")},
         {"closed port, daily", [&] { pointAt(closed); }, false, QString()},
-        {"closed port, from the menu", [&] { pointAt(closed); }, true, QStringLiteral("An error occured. Error Code: -1009. ")},
+        {"closed port, from the menu", [&] { pointAt(closed); }, true, QStringLiteral("An error occurred. Error Code: -1009. ")},
         {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
-        {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occured. Error Code: ")},
+        {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occurred. Error Code: ")},
         {"a 50 MB reply that is no JSON", [&] { StandInReply reply; reply.hugeBytes = 50 * 1024 * 1024;
                                                 server.SetReply(UpdatePath, reply); }, true,
          QStringLiteral("Update failed. There was an error with the data received from the server.")},
         {"body cut short", [&] { StandInReply reply; reply.body = QByteArray(4000, '{'); reply.cutAfter = 100;
-                                 server.SetReply(UpdatePath, reply); }, true, QStringLiteral("An error occured. Error Code: ")},
+                                 server.SetReply(UpdatePath, reply); }, true, QStringLiteral("An error occurred. Error Code: ")},
     };
     const QString before = Snapshot();
     for (const Case& test : cases) {

@@ -279,8 +279,8 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
         {"refused", 200, R"({"errormessage": "Duplicate", "debugmessage": "row 7 exists"})", false, false,
          "There was an error. Duplicate", "row 7 exists"},
         {"refused without a word", 200, "{}", false, false, "There was an error. ", ""},
-        {"offline", 200, "", true, false, "An error occured.", ""},
-        {"stall", 200, "", false, true, "An error occured.", ""},
+        {"offline", 200, "", true, false, "An error occurred.", ""},
+        {"stall", 200, "", false, true, "An error occurred.", ""},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);

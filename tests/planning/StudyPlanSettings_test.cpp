@@ -128,7 +128,7 @@ TEST_F(StudyPlanSettingsTest, StartDaysAreLaidOutFromTheStartDate)
     Run(QStringLiteral("UPDATE ud.UserDataEvent1 SET Offset = 0 WHERE UUID = 'U-A'"));
     SetEvent1StartDates();
     EXPECT_EQ(StartKeys(), (QVariantList{43896, 43908, 43913}));
-    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occured. Module_StudyPlan.SetEvent1StartDates")});
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("An error occurred. Module_StudyPlan.SetEvent1StartDates")});
 
     // An empty plan is no error.
     Run(QStringLiteral("DROP TRIGGER Refuse"));

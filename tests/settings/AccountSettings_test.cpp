@@ -504,7 +504,7 @@ TEST_F(ResetTest, EachResetAsksBacksUpClearsItsKindAndLogsItsStatements)
         Press(c.index);
         ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
         EXPECT_EQ(dialogs->messageDialogs[0].message, QString::fromLatin1(c.message));
-        EXPECT_EQ(dialogs->messageDialogs[0].explanation, QStringLiteral("Do you really want to reset your progess?"));
+        EXPECT_EQ(dialogs->messageDialogs[0].explanation, QStringLiteral("Do you really want to reset your progress?"));
         EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Proceed"));
         EXPECT_EQ(dialogs->messageBoxes, QStringList{"Reset successful"});
         EXPECT_EQ(StillTicked(), c.left);
