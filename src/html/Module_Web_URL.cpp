@@ -22,11 +22,12 @@ QString URLify(const QString& text)
 bool IsValidURL(const QString& text)
 {
     // Anchored to the whole text: a line break must not let a second line pass for the address.
+    // A top-level label is any run of 2 to 63 letters, as DNS allows ("example", "museum").
     static const QRegularExpression scheme(QStringLiteral("\\Ahttps?://"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression address(
         QRegularExpression::anchoredPattern(
             QStringLiteral("(http:\\/\\/www\\.|https:\\/\\/www\\.|http:\\/\\/|https:\\/\\/)?[a-z0-9]+([\\-\\.]{1}[a-z0-9]+)*"
-                           "\\.[a-z]{2,5}(:[0-9]{1,5})?(\\/.*)?")),
+                           "\\.[a-z]{2,63}(:[0-9]{1,5})?(\\/.*)?")),
         QRegularExpression::CaseInsensitiveOption);
     for (const QRegularExpression* re : {&scheme, &address}) {
         if (!re->isValid()) {

@@ -266,7 +266,14 @@ struct URLCase {
 const URLCase kURLCases[] = {
     {"https://www.example.com", true, "www.example.com"},
     {"HTTP://Sub-Domain.Example.ORG:8080/path?q=1", true, "Sub-Domain.Example.ORG:8080"},
-    {"http://example.museum", false, "example.museum"},
+    {"http://example.museum", true, "example.museum"},
+    // The SAQ link field's own hint, and the longest top-level label DNS allows.
+    {"https://primarynotes.example/saq/2014A03.pdf", true, "primarynotes.example"},
+    {"https://a.bcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl", true,
+     "a.bcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl"},
+    {"https://a.bcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm", false,
+     "a.bcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm"},
+    {"https://example.co2", false, "example.co2"},
     {"http://example.c", false, "example.c"},
     {"http://my_site.com", false, "my_site.com"},
     {"ftp://example.com", false, ""},

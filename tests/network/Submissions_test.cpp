@@ -454,7 +454,7 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
         {"ftp://marrowanswers.example/a.pdf", " For security, all URLs must use as secure connection and begin with 'https://'"},
         {"https://127.0.0.1/a.pdf", "The URL appears to be invalid."},
         {"https://answers.example/a.pdf\nhttps://other.example", "The URL appears to be invalid."},
-        {"https://answers.toolong/a.pdf", "The URL appears to be invalid."},
+        {"https://answers.co2/a.pdf", "The URL appears to be invalid."},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.address);
@@ -478,10 +478,15 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
     dialogs->dialogAnswers = {DialogButton::Action};
     SubmitLink(*window, QString());
     EXPECT_EQ(NextMessage(), QStringLiteral("Thank you! Your link has been successfully submitted"));
+    // The field's own example, on a listed source's host, passes the check.
+    const QString example = window->ModelAnswerURLTextField()->placeholderText();
+    ASSERT_TRUE(example.startsWith(QLatin1String("eg https://")));
+    SubmitLink(*window, example.mid(3));
+    EXPECT_EQ(NextMessage(), QStringLiteral("Thank you! Your link has been successfully submitted"));
     SubmitLink(*window, QStringLiteral("  HTTPS://www.marrow-answers.org/saq/2014A 03.pdf?x=1&y=2  "));
     EXPECT_EQ(NextMessage(), QStringLiteral("Thank you! Your link has been successfully submitted"));
     const auto requests = RequestsTo(kLinkScript);
-    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests.size(), 3);
     const auto fields = [&](const QString& url) {
         return QList<QPair<QString, QString>>{{"activeApp", Module_Global::App_().Name.toLower()},
                                               {"passkey", Passkey()},
@@ -490,8 +495,9 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
                                               {"type", "LinkModelAnswer2"}};
     };
     EXPECT_EQ(requests[0].FormFields(), fields(QString()));
-    EXPECT_EQ(requests[1].FormFields(), fields("HTTPS://www.marrow-answers.org/saq/2014A 03.pdf?x=1&y=2"));
-    EXPECT_TRUE(requests[1].body.contains("url=HTTPS%3A%2F%2Fwww.marrow-answers.org%2Fsaq%2F2014A%2003.pdf%3Fx%3D1%26y%3D2&"));
+    EXPECT_EQ(requests[1].FormFields(), fields(example.mid(3)));
+    EXPECT_EQ(requests[2].FormFields(), fields("HTTPS://www.marrow-answers.org/saq/2014A 03.pdf?x=1&y=2"));
+    EXPECT_TRUE(requests[2].body.contains("url=HTTPS%3A%2F%2Fwww.marrow-answers.org%2Fsaq%2F2014A%2003.pdf%3Fx%3D1%26y%3D2&"));
     // The window is left as it was, for another link or Done.
     EXPECT_EQ(window->ModelAnswerURLTextField()->text(), QStringLiteral("  HTTPS://www.marrow-answers.org/saq/2014A 03.pdf?x=1&y=2  "));
     EXPECT_EQ(window->ModelAnswerLinkPopupMenu()->currentData().toString(), QStringLiteral("LinkModelAnswer2"));
