@@ -4,6 +4,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "html/Module_Web.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
@@ -316,8 +317,10 @@ void DownloadWindow::CancelPushButton_Pressed()
 
 void DownloadWindow::Log(const QString& entry)
 {
+    // Each entry says when it happened: a log read days later still dates every failure.
+    const QString stamped = Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(": ") + entry;
     QMutexLocker locker(&mShared);
-    mErrorMessage += entry + QLatin1Char('\n');
+    mErrorMessage += stamped + QLatin1Char('\n');
 }
 
 // ---- On the worker ----

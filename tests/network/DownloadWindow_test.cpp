@@ -4,6 +4,7 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "network/NetworkTestSupport.h"
+#include "platform/Clock.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 #include "updates/ContentUpdateCheck.h"
@@ -161,6 +162,7 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
                                   "VALUES (1, ?, 'nick', '2026-01-01', 'My answer.pdf', 'Renal')"), {SAQ(0)});
     Serve(QStringLiteral("/US/uploads/Renal/My answer.pdf"), "%PDF user");
 
+    Clock::SetNow([] { return QDateTime(QDate(2026, 9, 5), QTime(10, 30, 7)); });
     Open();
     QList<int> progress;
     QObject::connect(window->FileProgressBar(), &QProgressBar::valueChanged, [&](int value) { progress << value; });
@@ -184,6 +186,11 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
         EXPECT_TRUE(value >= 0 && value <= 100) << value;
 
     const QString log = window->ErrorMessage();
+    // Every entry is dated: "YYYY-MM-DD HH:MM:SS: " and then what went wrong.
+    const QStringList entries = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(entries.size(), 7) << log.toStdString();
+    for (const QString& entry : entries)
+        EXPECT_TRUE(entry.startsWith(QLatin1String("2026-09-05 10:30:07: "))) << entry.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 404 - ") + server.Url(QStringLiteral("/ma/missing.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Error downloading ") + server.Url(QStringLiteral("/ma/cut.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("File name is null. ") + server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString())) << log.toStdString();
