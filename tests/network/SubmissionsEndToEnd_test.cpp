@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,21 @@ const QString kE2EUpdatePath = QStringLiteral("/my-php-stuff/updatepackages/brev
 QString E2EScriptText(const QString& text)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// The developer server's sample reply for `path` (tools/devserver/replies.json, what
+// `./dev.sh server` serves), as the stand-in takes it; a path the file lacks fails the test.
+StandInReply DevServerReply(const QString& path)
+{
+    QFile file(TestSourceFolder() + QStringLiteral("/tools/devserver/replies.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject reply = QJsonDocument::fromJson(file.readAll()).object().value(path).toObject();
+    EXPECT_FALSE(reply.isEmpty()) << path.toStdString();
+    StandInReply served;
+    served.status = reply.value(QStringLiteral("status")).toInt(200);
+    served.body = reply.value(QStringLiteral("body")).toString().toUtf8();
+    served.contentType = reply.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Content-Type")).toString().toUtf8();
+    return served;
 }
 
 class SubmissionsEndToEndTest : public MainWindowTest::Fixture {
@@ -72,10 +88,9 @@ TEST_F(SubmissionsEndToEndTest, ACorrectionALinkAndAPDFSentFromThePagesAppearThe
     for (const auto& [address, path] : {std::pair{AppClass::URL::MCQUpdateSubmit, "/US/brevlo.us-mcqupdate-submit.php"},
                                         std::pair{AppClass::URL::ModelAnswerLinkSubmit, "/US/brevlo.us-modelanswerlink-submit.php"},
                                         std::pair{AppClass::URL::ModelAnswerUpload, "/US/brevlo.us-modelanswer-upload.php"}}) {
+        // The developer server's own verdicts, so its walk-through shows each one accepted.
         app.Set(address, server.Url(QLatin1String(path)).toString());
-        StandInReply accepted;
-        accepted.body = R"({"insertdatabasesuccess": true, "uploadfilesuccess": true, "saqlinkupload": "no"})";
-        server.SetReply(QLatin1String(path), accepted);
+        server.SetReply(QLatin1String(path), DevServerReply(QLatin1String(path)));
     }
     Window().show();
 
