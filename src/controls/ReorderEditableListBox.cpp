@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
+#include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QHeaderView>
@@ -36,7 +37,8 @@ ReorderEditableListBox::ReorderEditableListBox(QWidget* parent)
 
 bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
 {
-    if (!SourceDatabase || SourcePrimaryKeyColumnName.isEmpty() || SourceSortColumnName.isEmpty() || SourceTableName.isEmpty()
+    // The rows travel to the other computer: they are written where their record is kept.
+    if (!SourceDatabase || SourceDatabase != Module_Database::MainDatabase || SourcePrimaryKeyColumnName.isEmpty() || SourceSortColumnName.isEmpty() || SourceTableName.isEmpty()
         || !Allowed(SourceTableName, SourceSortColumnName, SourcePrimaryKeyColumnName)) {
         Platform::TheDialogs().MessageBox(objectName() + QStringLiteral(" is not set up properly to allow ReorderRows"));
         return true;
@@ -54,21 +56,21 @@ bool ReorderEditableListBox::DragReorderRows(int newPosition, int)
     const QString sql = QStringLiteral("UPDATE ") + SourceTableName + QStringLiteral(" SET ") + SourceSortColumnName
                         + QStringLiteral(" = ? WHERE ") + SourcePrimaryKeyColumnName + QStringLiteral(" = ?");
     try {
-        Sqlite::Transaction transaction(*SourceDatabase);
+        // The order and its record for the other computer commit together.
+        Module_Synchronisation::SyncedWrite write;
         for (int j = 0; j < keys.size(); ++j)
             SourceDatabase->Execute(sql, {j, keys[j]});
-        transaction.Commit();
+        for (int j = 0; j < keys.size(); ++j)
+            Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName,
+                                                                                    SourceSortColumnName, j, SourcePrimaryKeyColumnName, keys[j]),
+                                              sql);
+        write.Commit();
     } catch (const DatabaseError& error) {
         // The stored order stays, and so does the order on screen; nothing is logged.
         Module_ErrorHandling::LogDebugError(error.Message());
         Platform::TheDialogs().MessageBox(QStringLiteral("An error occurred."));
         return true;
     }
-    // Logged only once the order is committed.
-    for (int j = 0; j < keys.size(); ++j)
-        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), SourceTableName, SourceSortColumnName,
-                                                                                j, SourcePrimaryKeyColumnName, keys[j]),
-                                          sql);
     emit PostDragReorderRows(newPosition);
     return true;
 }

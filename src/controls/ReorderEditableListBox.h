@@ -1,6 +1,7 @@
 #pragma once
 // An editable list whose rows the user reorders by dragging; the new order is written into a
-// sort column of its table in one transaction and logged for synchronisation.
+// sort column of its table, on the main connection, and logged for synchronisation in the
+// same transaction.
 
 #include "controls/EditableListBox.h"
 

@@ -114,23 +114,24 @@ void cc_Reset::AccountSettingsResetProgressButton_PostClick(int index)
     if (index == 2 || index == 4)
         statements.push_back({QStringLiteral("ud.UserDataMCQ"), QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = NULL WHERE TRUE")});
 
-    // All or nothing: a reset that stopped halfway would leave some kinds cleared and others not.
+    // All or nothing, and recorded in the same commit: a reset that stopped halfway would
+    // leave some kinds cleared and others not, and one kept here but never recorded would
+    // leave the other computer's ticks standing for good.
     try {
         Sqlite::Connection& connection = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
-        Sqlite::Transaction transaction(connection);
+        Module_Synchronisation::SyncedWrite write;
         for (const Statement& statement : statements)
             connection.Execute(statement.sql);
-        transaction.Commit();
+        // Recorded in the order the statements ran, so the other computer replays the same.
+        for (const Statement& statement : statements)
+            Module_Synchronisation::LogOrNote(
+                Module_Synchronisation::LogSyncChange(QStringLiteral("executeSQL"), statement.table, statement.sql), statement.sql);
+        write.Commit();
     } catch (const DatabaseError& error) {
         Platform::TheDialogs().MessageBox(QStringLiteral("There was a problem\n") + error.Message()
                                           + QStringLiteral("\nNothing has been reset."));
         return;
     }
-    // Logged once the change is in the store, in the order it was made; the other computer
-    // then replays what this one holds.
-    for (const Statement& statement : statements)
-        if (!Module_Synchronisation::LogSyncChange(QStringLiteral("executeSQL"), statement.table, statement.sql))
-            Module_ErrorHandling::LogDebugError(statement.sql + QStringLiteral(" - sync log failed"));
     Platform::TheDialogs().MessageBox(QStringLiteral("Reset successful"));
 }
 

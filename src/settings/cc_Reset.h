@@ -28,8 +28,8 @@ public:
     QLabel* lbl_ResetPrefsExplanation() const { return mPrefsExplanation; }
     QPushButton* btn_ResetPrefs() const { return mResetPrefs; }
 
-    // Asks, backs the user data up, then clears the progress of that index in one
-    // transaction; a failure changes nothing and says so.
+    // Asks, backs the user data up, then clears the progress of that index and records it for
+    // the other computer in one transaction; a failure changes nothing and says so.
     void AccountSettingsResetProgressButton_PostClick(int index);
     // Asks, then puts every preference back to its default but the resources folder's place.
     void btn_ResetPrefs_Pressed();

@@ -28,6 +28,8 @@
 #include <unordered_set>
 
 #include <cstdio>
+#include <optional>
+#include <sqlite3.h>
 
 namespace Module_Database {
 
@@ -419,7 +421,11 @@ bool UpdateArray(const QString& table, const QString& column, const QString& key
         return false;
     Sqlite::Connection& connection = Main();
     try {
-        Sqlite::Transaction transaction(connection);
+        // Inside the caller's transaction (a write committed with its sync record) the rows
+        // commit, or roll back, with it.
+        std::optional<Sqlite::Transaction> transaction;
+        if (sqlite3_get_autocommit(connection.Handle()))
+            transaction.emplace(connection);
         Sqlite::Statement statement(connection, sql);
         for (size_t i = 0; i < values.size(); ++i) {
             statement.Reset();
@@ -427,7 +433,8 @@ bool UpdateArray(const QString& table, const QString& column, const QString& key
             while (statement.Step()) {
             }
         }
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
         return true;
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(error.Message() + QLatin1Char('\n') + sql, true, &error);

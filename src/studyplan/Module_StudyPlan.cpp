@@ -15,6 +15,20 @@
 
 namespace Module_StudyPlan {
 
+bool CommitWithRecord(const std::function<bool()>& writeAndRecord)
+{
+    try {
+        Module_Synchronisation::SyncedWrite write;
+        if (!writeAndRecord())
+            return false;
+        write.Commit();
+        return true;
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogReport(error);
+    }
+    return false;
+}
+
 namespace {
 
 const QString kGlobalTable = QStringLiteral("ud.UserDataGlobal");
@@ -38,11 +52,13 @@ bool StoreSetting(const QString& column, const QVariant& value)
     if (!stored.isNull() && stored.toString() == value.toString())
         return true;
     const QString sql = QStringLiteral("UPDATE ") + kGlobalTable + QStringLiteral(" SET ") + column + QStringLiteral(" = ?");
-    if (!Module_Database::MainDatabaseExecuteSQL(sql, {value}))
-        return false;
-    Module_Synchronisation::LogOrNote(
-        Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kGlobalTable, column, value, QStringLiteral("rowid"), 1), sql);
-    return true;
+    return CommitWithRecord([&] {
+        if (!Module_Database::MainDatabaseExecuteSQL(sql, {value}))
+            return false;
+        Module_Synchronisation::LogOrNote(
+            Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kGlobalTable, column, value, QStringLiteral("rowid"), 1), sql);
+        return true;
+    });
 }
 
 // Writes one integer column of the topics by UUID in one transaction and logs it, only for
@@ -60,12 +76,14 @@ bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, c
     }
     if (changedValues.empty())
         return true;
-    if (!Module_Database::UpdateMainDatabasePrepared(kPlanTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
-        return false;
-    Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kPlanTopicTable, column, changedValues,
-                                                                                 QStringLiteral("UUID"), changedKeys),
-                                      QStringLiteral("Update ud.UserDataEvent1 ") + column);
-    return true;
+    return CommitWithRecord([&] {
+        if (!Module_Database::UpdateMainDatabasePrepared(kPlanTopicTable, column, QStringLiteral("UUID"), changedValues, changedKeys))
+            return false;
+        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChangeArray(QStringLiteral("update"), kPlanTopicTable, column,
+                                                                                     changedValues, QStringLiteral("UUID"), changedKeys),
+                                          QStringLiteral("Update ud.UserDataEvent1 ") + column);
+        return true;
+    });
 }
 
 } // namespace

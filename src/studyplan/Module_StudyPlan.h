@@ -2,18 +2,24 @@
 // The study plan's settings, kept in the one row of ud.UserDataGlobal and read afresh at each
 // access, and the two values it derives for every study topic of ud.UserDataEvent1: the
 // duration shared out from the days of study, and the start day laid out from the start
-// date. Every stored change is logged for the other devices after it is written; while the
-// study-plan page is the page shown, the setters also bring its fields up to date.
+// date. Every stored change is recorded for the other devices in the commit that writes it;
+// while the study-plan page is the page shown, the setters also bring its fields up to date.
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class cc_StudyPlan;
 
 namespace Module_StudyPlan {
+
+// Runs a write of synchronised rows and its record for the other devices in one commit, so
+// that a crash keeps both or neither. False, with nothing kept, when the write answers false
+// or the store fails (reported as a failed write is).
+bool CommitWithRecord(const std::function<bool()>& writeAndRecord);
 
 // ---- Settings ----
 // The plan's first day at local midnight, or no date (a null QDateTime).
@@ -54,7 +60,7 @@ std::vector<Topic> ReadTopics(bool* ok = nullptr);
 // later one `offset` days after the end of the one before.
 std::vector<QDate> LaidOutStartDates(const std::vector<Topic>& topics, const QDate& start);
 // Writes the day keys of those dates into StartDate_ID where they differ from the stored
-// ones, in one transaction, then logs them; false when the write failed (nothing logged).
+// ones, logged with them in one transaction; false when the write failed (nothing logged).
 bool StoreStartDates(const std::vector<Topic>& topics, const std::vector<QDate>& starts);
 // Durations of the days of study shared out by HoursRequired, remainders dropped; all 0
 // when no topic has hours.

@@ -581,11 +581,12 @@ void cc_StudyPlan::ResetStudyPlan()
                                  + QStringLiteral("Duration, HoursRequired, SortIndex, Offset, StartDate_ID ")
                                  + QStringLiteral("FROM Event1 WHERE TRUE");
     const QString deleteEvents = QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE TRUE");
-    // All or nothing, with every copied topic given its UUID before anyone can see it.
-    std::vector<std::pair<qint64, QString>> uuids;
+    // All or nothing, with every copied topic given its UUID before anyone can see it, and
+    // recorded for the other device in the same commit.
     try {
         Sqlite::Connection& main = Main();
-        Sqlite::Transaction transaction(main);
+        Module_Synchronisation::SyncedWrite write;
+        std::vector<std::pair<qint64, QString>> uuids;
         main.Execute(deleteTopics);
         main.Execute(copyTemplate);
         const auto ids = main.Select(QStringLiteral("SELECT Event1_ID FROM ud.UserDataEvent1 WHERE TRUE ORDER BY Event1_ID"));
@@ -595,20 +596,20 @@ void cc_StudyPlan::ResetStudyPlan()
             uuids.emplace_back(row.at(0).toLongLong(), uuid);
         }
         main.Execute(deleteEvents);
-        transaction.Commit();
+        // The other device replays the same steps in the same order.
+        using Module_Synchronisation::LogSyncChange;
+        LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kTopicTable, deleteTopics), deleteTopics);
+        LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kTopicTable, copyTemplate), copyTemplate);
+        for (const auto& [id, uuid] : uuids)
+            LogOrNote(LogSyncChange(QStringLiteral("update"), kTopicTable, QStringLiteral("UUID"), uuid, QStringLiteral("Event1_ID"), id),
+                      QStringLiteral("Update ud.UserDataEvent1 UUID"));
+        LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kEventTable, deleteEvents), deleteEvents);
+        write.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
-    // The other device replays the same steps in the same order.
-    using Module_Synchronisation::LogSyncChange;
-    LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kTopicTable, deleteTopics), deleteTopics);
-    LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kTopicTable, copyTemplate), copyTemplate);
-    for (const auto& [id, uuid] : uuids)
-        LogOrNote(LogSyncChange(QStringLiteral("update"), kTopicTable, QStringLiteral("UUID"), uuid, QStringLiteral("Event1_ID"), id),
-                  QStringLiteral("Update ud.UserDataEvent1 UUID"));
-    LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kEventTable, deleteEvents), deleteEvents);
 
     auto& presets = Module_Global::App_().StudyPlan;
     SetStudyPlanStartDate(QDateTime());
@@ -675,18 +676,20 @@ void cc_StudyPlan::btn_AddEvent1_Pressed()
     const QString insert = QStringLiteral(
         "INSERT INTO ud.UserDataEvent1(StudyTopic, Category, Duration, SortIndex, Offset, UUID) VALUES(?, ?, ?, ?, ?, ?)");
     try {
+        Module_Synchronisation::SyncedWrite write;
         Main().Execute(insert, {QStringLiteral("NewTopic"), 5, 1, 1000, 0, uuid});
+        // The insert goes to the other device before the start days that name the new row.
+        LogOrNote(Module_Synchronisation::LogSyncChange(
+                      QStringLiteral("insert"), kTopicTable,
+                      QStringLiteral("INSERT INTO ud.UserDataEvent1(StudyTopic, Category, Duration, SortIndex, Offset, UUID) VALUES(")
+                          + QStringLiteral("'NewTopic', 5, 1, 1000, 0, '") + uuid + QStringLiteral("')")),
+                  insert);
+        write.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(error.Message());
         Platform::TheDialogs().MessageBox(QStringLiteral("Failed to insert new study topic"));
         return;
     }
-    // The insert goes to the other device before the start days that name the new row.
-    LogOrNote(Module_Synchronisation::LogSyncChange(
-                  QStringLiteral("insert"), kTopicTable,
-                  QStringLiteral("INSERT INTO ud.UserDataEvent1(StudyTopic, Category, Duration, SortIndex, Offset, UUID) VALUES(")
-                      + QStringLiteral("'NewTopic', 5, 1, 1000, 0, '") + uuid + QStringLiteral("')")),
-              insert);
     RefreshStudyPlanListbox(true);
     mCalendar->PopulateCalendar();
 }
@@ -699,14 +702,16 @@ void cc_StudyPlan::StudyPlanListBox_CellAction(int row, int column)
     const QString name = mTopicList->item(row, 0) ? mTopicList->item(row, 0)->text() : QString();
     const QString update = QStringLiteral("UPDATE ud.UserDataEvent1 SET StudyTopic = ? WHERE UUID = ?");
     try {
+        Module_Synchronisation::SyncedWrite write;
         Main().Execute(update, {name, uuid});
+        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kTopicTable, QStringLiteral("StudyTopic"), name,
+                                                        QStringLiteral("UUID"), uuid),
+                  Module_Global::Concatenate(QStringLiteral(", "), "cc_StudyPlan.StudyPlanListBox.CellAction", update));
+        write.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
         return;
     }
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kTopicTable, QStringLiteral("StudyTopic"), name,
-                                                    QStringLiteral("UUID"), uuid),
-              Module_Global::Concatenate(QStringLiteral(", "), "cc_StudyPlan.StudyPlanListBox.CellAction", update));
     StudyPlanShowSelectedEvent();
     mCalendar->PopulateCalendar();
 }
@@ -717,16 +722,18 @@ void cc_StudyPlan::StudyPlanListBox_ButtonCellClicked(int row, int column)
         return;
     const QString uuid = mTopicList->RowTag(row).toString();
     try {
+        Module_Synchronisation::SyncedWrite write;
         Main().Execute(QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = ?"), {uuid});
+        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), kTopicTable,
+                                                        QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = '") + uuid
+                                                            + QStringLiteral("'")),
+                  QStringLiteral("Delete ud.UserDataEvent1 UUID '") + uuid + QStringLiteral("'"));
+        write.Commit();
     } catch (const DatabaseError& error) {
         // The row stays, in the list and in the table; nothing is logged.
         Module_ErrorHandling::LogReport(error);
         return;
     }
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), kTopicTable,
-                                                    QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = '") + uuid
-                                                        + QStringLiteral("'")),
-              QStringLiteral("Delete ud.UserDataEvent1 UUID '") + uuid + QStringLiteral("'"));
     mTopicList->removeRow(row);
     mCalendar->PopulateCalendar();
 }
@@ -782,25 +789,24 @@ void cc_StudyPlan::StepSelectedTopic(const QString& column, qint64 days)
     const QString update = column == QLatin1String("Duration")
                                ? QStringLiteral("UPDATE ud.UserDataEvent1 SET Duration=MAX(IFNULL(Duration, 0) + ?, 0) WHERE UUID = ?")
                                : QStringLiteral("UPDATE ud.UserDataEvent1 SET Offset=MAX(IFNULL(Offset, 0) + ?, 0) WHERE UUID = ?");
-    if (!Module_Database::MainDatabaseExecuteSQL(update, {days, uuid})) {
+    // The step and the value it left are recorded in one commit, before the start days that
+    // follow from it.
+    const bool stepped = CommitWithRecord([&] {
+        if (!Module_Database::MainDatabaseExecuteSQL(update, {days, uuid}))
+            return false;
+        const auto rows = Main().Select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ud.UserDataEvent1 WHERE UUID = ?"),
+                                        {uuid});
+        const qint64 stored = rows->EndOfFile() ? 0 : rows->Integer(column);
+        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kTopicTable, column, stored, QStringLiteral("UUID"), uuid),
+                  update);
+        return true;
+    });
+    if (!stepped) {
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
     RefreshStudyPlanListbox(true);
     mCalendar->PopulateCalendar();
-    qint64 stored = 0;
-    try {
-        const auto rows = Main().Select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ud.UserDataEvent1 WHERE UUID = ?"),
-                                        {uuid});
-        if (!rows->EndOfFile())
-            stored = rows->Integer(column);
-    } catch (const DatabaseError& error) {
-        // The step stands but cannot be logged without its value.
-        Module_ErrorHandling::LogReport(error);
-        return;
-    }
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kTopicTable, column, stored, QStringLiteral("UUID"), uuid),
-              update);
 }
 
 // ---- Other events ----
@@ -835,14 +841,16 @@ void cc_StudyPlan::Event2AddPushButton_Pressed()
 {
     const QString uuid = Module_Synchronisation::NewUUID();
     try {
+        Module_Synchronisation::SyncedWrite write;
         Main().Execute(QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (?, ?)"), {1, uuid});
+        const QString logged = QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '") + uuid + QStringLiteral("')");
+        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("insert"), kEventTable, logged), logged);
+        write.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(error.Message());
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
-    const QString logged = QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '") + uuid + QStringLiteral("')");
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("insert"), kEventTable, logged), logged);
     RefreshEvent2Listbox();
     const int last = mEvent2List->rowCount() - 1;
     if (last < 0)
@@ -910,18 +918,20 @@ void cc_StudyPlan::Event2Listbox_CellAction(int row, int column)
     const QString uuid = mEvent2List->CellTag(row, 0).toString();
     const QString text = mEvent2List->item(row, column) ? mEvent2List->item(row, column)->text() : QString();
     const auto store = [&](const QString& storedColumn, const QVariant& value) {
-        const bool written = value.typeId() == QMetaType::QString
-                                 ? Module_Database::UpdateMainDatabasePrepared(kEventTable, storedColumn, QStringLiteral("Event2_ID"),
-                                                                               value.toString(), id)
-                                 : Module_Database::UpdateMainDatabasePrepared(kEventTable, storedColumn, QStringLiteral("Event2_ID"),
-                                                                               value.toLongLong(), id);
-        if (!written) {
+        const bool written = CommitWithRecord([&] {
+            const bool updated = value.typeId() == QMetaType::QString
+                                     ? Module_Database::UpdateMainDatabasePrepared(kEventTable, storedColumn, QStringLiteral("Event2_ID"),
+                                                                                   value.toString(), id)
+                                     : Module_Database::UpdateMainDatabasePrepared(kEventTable, storedColumn, QStringLiteral("Event2_ID"),
+                                                                                   value.toLongLong(), id);
+            if (updated)
+                LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kEventTable, storedColumn, value,
+                                                                QStringLiteral("UUID"), uuid),
+                          QStringLiteral("Update ud.UserDataEvent2 ") + storedColumn);
+            return updated;
+        });
+        if (!written)
             Platform::TheDialogs().MessageBox(QStringLiteral("Error updating database"));
-            return;
-        }
-        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kEventTable, storedColumn, value,
-                                                        QStringLiteral("UUID"), uuid),
-                  QStringLiteral("Update ud.UserDataEvent2 ") + storedColumn);
     };
 
     if (column == 0) {
@@ -971,14 +981,19 @@ void cc_StudyPlan::Event2Listbox_ButtonCellClicked(int row, int column)
         return;
     const qint64 id = mEvent2List->RowTag(row).toLongLong();
     const QString uuid = mEvent2List->CellTag(row, 0).toString();
-    if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE Event2_ID = ?"), {id})) {
+    const bool deleted = CommitWithRecord([&] {
+        if (!Module_Database::MainDatabaseExecuteSQL(QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE Event2_ID = ?"), {id}))
+            return false;
+        LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), kEventTable,
+                                                        QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE UUID = '") + uuid
+                                                            + QStringLiteral("'")),
+                  QStringLiteral("Delete ud.UserDataEvent2 UUID '") + uuid + QStringLiteral("'"));
+        return true;
+    });
+    if (!deleted) {
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
     mEvent2List->removeRow(row);
-    LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), kEventTable,
-                                                    QStringLiteral("DELETE FROM ud.UserDataEvent2 WHERE UUID = '") + uuid
-                                                        + QStringLiteral("'")),
-              QStringLiteral("Delete ud.UserDataEvent2 UUID '") + uuid + QStringLiteral("'"));
     mCalendar->PopulateCalendar();
 }

@@ -3,6 +3,7 @@
 #include "app/Module_Preferences.h"
 #include "controls/ReorderEditableListBox.h"
 #include "platform/Sqlite.h"
+#include "store/Module_Database.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QPainter>
 #include <QScrollBar>
+#include <sqlite3.h>
 
 namespace {
 
@@ -208,6 +210,8 @@ protected:
             list.SetRowTag(row, QString(QChar('A' + row)));
         }
         list.setObjectName(QStringLiteral("StudyPlanListBox"));
+        // The order is written where its record for the other computer is kept.
+        Module_Database::MainDatabase = db;
         list.SourceDatabase = db;
         list.SourcePrimaryKeyColumnName = QStringLiteral("UUID");
         list.SourceSortColumnName = QStringLiteral("SortIndex");
@@ -274,6 +278,12 @@ TEST_F(ReorderTest, MissingOrUnknownSetUpNeverWrites)
         EXPECT_TRUE(list.DragReorderRows(2, -1));
         EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("StudyPlanListBox is not set up properly to allow ReorderRows")});
     }
+    // A list writing past the main connection would commit its order apart from its record.
+    list.SourceTableName = QStringLiteral("ud.UserDataEvent1");
+    Module_Database::MainDatabase = Sqlite::Connection::OpenMemory();
+    dialogs->messageBoxes.clear();
+    EXPECT_TRUE(list.DragReorderRows(2, -1));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("StudyPlanListBox is not set up properly to allow ReorderRows")});
     EXPECT_EQ(StoredOrder(), before);
     EXPECT_TRUE(reported.isEmpty());
 }
@@ -292,11 +302,12 @@ bool SendDrag(EditableListBox& list, const QMimeData* data, int row, Qt::DropAct
 
 } // namespace
 
-TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderThenLogsIt)
+TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderAndLogsItInOneCommit)
 {
-    // Each log call reads the stored value through a second connection: it sees the new
-    // position only if the whole order was committed before logging started.
-    struct Logged { int value; QString key; QVariant seenByOthers; QString table; QString column; };
+    // Each log call reads the stored value through a second connection: it still sees the old
+    // position only if the order is not committed before its record, so that a crash keeps
+    // both or neither.
+    struct Logged { int value; QString key; QVariant seenByOthers; bool inTransaction; QString table; QString column; };
     QList<Logged> logged;
     WatchedChangeLog changeLog;
     changeLog.onChange = [&](const Module_Synchronisation::SyncChange& change) {
@@ -305,7 +316,8 @@ TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderThenLogsIt)
         EXPECT_EQ(change.keyColumn, QStringLiteral("UUID"));
         auto other = Sqlite::Connection::Open(HomePath() + QStringLiteral("/ud.db"), QByteArray());
         auto seen = other->Select(QStringLiteral("SELECT SortIndex FROM UserDataEvent1 WHERE UUID = ?"), {change.keyValue});
-        logged.append({change.value.toInt(), change.keyValue.toString(), seen->Rows().at(0).at(0), change.table, change.column});
+        logged.append({change.value.toInt(), change.keyValue.toString(), seen->Rows().at(0).at(0), sqlite3_get_autocommit(db->Handle()) == 0,
+                       change.table, change.column});
     };
     list.resize(300, 200);
     list.show();
@@ -326,10 +338,12 @@ TEST_F(ReorderTest, DraggingARowWithTheMouseStoresTheOrderThenLogsIt)
     EXPECT_EQ(reported, QList<int>{2});
     ASSERT_EQ(logged.size(), 3);
     const char* keys[] = {"B", "C", "A"};
+    const int before[] = {4, 9, 4};
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(logged[j].value, j);
         EXPECT_EQ(logged[j].key, QString::fromLatin1(keys[j]));
-        EXPECT_EQ(logged[j].seenByOthers.toInt(), j) << "logged before the commit";
+        EXPECT_EQ(logged[j].seenByOthers.toInt(), before[j]) << "the order was committed before its record";
+        EXPECT_TRUE(logged[j].inTransaction);
         EXPECT_EQ(logged[j].table, QStringLiteral("ud.UserDataEvent1"));
         EXPECT_EQ(logged[j].column, QStringLiteral("SortIndex"));
     }

@@ -459,9 +459,9 @@ TEST_F(StudyPlanPageTest, OtherEventsAreAddedEditedAndNeverOverlap)
 
 // ---- The change log ----
 
-// Every change the page makes reaches the change log once it has committed, in an order the
-// other computer can replay: a copy of the user data that only replays the log ends up equal
-// to this one.
+// Every change the page makes reaches the change log inside the transaction that writes it, so
+// that a crash keeps both or neither, and in an order the other computer can replay: a copy of
+// the user data that only replays the log ends up equal to this one.
 class StudyPlanChangeLogTest : public StudyPlanPageTest {
 protected:
     void SetUp() override
@@ -471,7 +471,7 @@ protected:
         replica->Execute(QString::fromUtf8(PlanningTest::kTemplate));
         replica->Execute(QString::fromUtf8(PlanningTest::kUserData));
         changeLog.onChange = [this](const Module_Synchronisation::SyncChange& change) {
-            EXPECT_NE(sqlite3_get_autocommit(Bank().Handle()), 0) << "logged inside a transaction: " << Describe(change).toStdString();
+            EXPECT_EQ(sqlite3_get_autocommit(Bank().Handle()), 0) << "logged after its write committed: " << Describe(change).toStdString();
         };
         StudyPlanPageTest::SetUp();
     }

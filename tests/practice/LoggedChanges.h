@@ -12,15 +12,15 @@
 namespace PracticeTest {
 
 // The change log while it lives, as "update ud.UserDataSAQ.Completed = 1 where SAQ_ID = 5"
-// lines; a change offered while the user data is inside a transaction fails the test, since
-// the other computer must never hear of a write that may still roll back.
+// lines; a change offered once its write has committed fails the test, since a crash between
+// the two would keep the change here and never send it.
 class LoggedChanges {
 public:
     LoggedChanges()
     {
         mLog.onChange = [](const Module_Synchronisation::SyncChange& change) {
-            EXPECT_NE(sqlite3_get_autocommit(Module_Database::MainDatabase->Handle()), 0)
-                << "logged before its commit: " << change.table.toStdString() << " " << change.keyValue.toString().toStdString();
+            EXPECT_EQ(sqlite3_get_autocommit(Module_Database::MainDatabase->Handle()), 0)
+                << "logged after its commit: " << change.table.toStdString() << " " << change.keyValue.toString().toStdString();
         };
     }
     QStringList Lines() const

@@ -14,12 +14,15 @@
 #include "practice/run/Module_Test.h"
 #include "practice/setup/PaperDraws.h"
 #include "practice/setup/TestDraws.h"
+#include "settings/cc_Reset.h"
 #include "studyplan/Module_StudyPlan.h"
 #include "studyplan/cc_StudyPlan.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QSignalBlocker>
+#include <functional>
 
 namespace {
 
@@ -101,6 +104,47 @@ protected:
         for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 9")))
             paper << QVariantMap{{QStringLiteral("SAQ_ID"), row.at(0)}};
         PaperDraws::RecordPaper(Module_Test::TestEnum::SAQ, paper, QDateTime(QDate(2026, 10, 2), QTime(10, 0)));
+    }
+
+    // Every writer that logs what it wrote, each leaving the next something to change.
+    struct Writer { const char* name; std::function<void()> write; };
+    static std::vector<Writer> EveryLoggingWriter(cc_StudyPlan& page, cc_Reset& reset)
+    {
+        const auto edit = [](EditableListBox& list, int row, int column, const QString& text) {
+            const QSignalBlocker quiet(&list);
+            list.item(row, column)->setText(text);
+        };
+        ReorderEditableListBox& topics = *page.StudyPlanListBox();
+        EditableListBox& events = *page.Event2Listbox();
+        return {
+            {"progress reset", [&reset] { reset.AccountSettingsResetProgressButton_PostClick(0); }},
+            {"progress reset of all", [&reset] { reset.AccountSettingsResetProgressButton_PostClick(4); }},
+            {"study-plan setting", [] { Module_StudyPlan::SetStudyPlanTotalHours(321); }},
+            {"start days", [] {
+                 const auto laidOut = Module_StudyPlan::ReadTopics();
+                 Module_StudyPlan::StoreStartDates(laidOut, Module_StudyPlan::LaidOutStartDates(laidOut, QDate(2027, 1, 4)));
+             }},
+            {"new topic", [&page] { page.btn_AddEvent1_Pressed(); }},
+            {"renamed topic", [&, edit] { edit(topics, 0, 0, QStringLiteral("Heart and lungs")); page.StudyPlanListBox_CellAction(0, 0); }},
+            {"stepped topic", [&] { topics.selectRow(1); page.StudyPlanSelectedEventDurationChange(7); }},
+            {"reordered topics", [&] { topics.selectRow(3); topics.DragReorderRows(0, -1); }},
+            {"deleted topic", [&page] { page.StudyPlanListBox_ButtonCellClicked(2, 3); }},
+            {"new event", [&page] { page.Event2AddPushButton_Pressed(); }},
+            {"renamed event", [&, edit] { edit(events, 0, 0, QStringLiteral("Course")); page.Event2Listbox_CellAction(0, 0); }},
+            {"deleted event", [&page] { page.Event2Listbox_ButtonCellClicked(1, 3); }},
+            {"test", [] {
+                 auto saqs = Main().Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 5"));
+                 TestDraws::RecordTest(Module_Test::TestEnum::SAQ, *saqs, QDateTime(QDate(2026, 10, 1), QTime(10, 0)));
+             }},
+            {"paper", [] {
+                 QList<QVariantMap> paper;
+                 for (const QVariantList& row :
+                      RowsOf(Main(), QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions ORDER BY SAQ_ID LIMIT 2 OFFSET 9")))
+                     paper << QVariantMap{{QStringLiteral("SAQ_ID"), row.at(0)}};
+                 PaperDraws::RecordPaper(Module_Test::TestEnum::SAQ, paper, QDateTime(QDate(2026, 10, 2), QTime(10, 0)));
+             }},
+            {"study-plan reset", [&page] { page.ResetStudyPlan(); }},
+        };
     }
 };
 
@@ -464,6 +508,83 @@ TEST_F(TwoDevicesTest, AFolderMissingForAMomentFailsTheReplayUntilItIsBack)
     ASSERT_TRUE(QDir().rename(sharedFolder + QStringLiteral("-away"), sharedFolder));
     ASSERT_TRUE(Replay());
     EXPECT_EQ(LOTick(lo).toInt(), 1);
+}
+
+// Stands for the program dying just as a writer hands its change to the log.
+struct KilledAtTheLog {};
+
+class StoppedAtTheLog {
+public:
+    StoppedAtTheLog()
+        : mPrevious(Module_Synchronisation::SetSyncChangeObserver(
+              [](const Module_Synchronisation::SyncChange&) -> bool { throw KilledAtTheLog(); }))
+    {
+    }
+    ~StoppedAtTheLog() { Module_Synchronisation::SetSyncChangeObserver(mPrevious); }
+
+private:
+    Module_Synchronisation::SyncChangeObserver mPrevious;
+};
+
+TEST_F(TwoDevicesTest, AWriterStoppedAsItLogsKeepsNeitherItsChangeNorItsRecordAndOneNotStoppedSendsBoth)
+{
+    Pair();
+    // Quit once, so that the pairing's preferences outlive the crash below.
+    Leave();
+    Use(a);
+    // A plan with topics and events of its own, a tick and a chosen answer.
+    Module_StudyPlan::SetStudyPlanStartDate(QDateTime(QDate(2026, 9, 1), QTime(9, 0)));
+    Tick(QStringLiteral("LO-%1").arg(FirstId("UserDataLO", "LO_ID")), true);
+    Module_Web::ParseHTMLViewerOutput(
+        QStringLiteral(R"({"type":"radiobutton","selectedanswer":"C","mcqid":"%1"})").arg(FirstId("UserDataMCQ", "MCQ_ID")));
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.btn_AddEvent1_Pressed();
+        page.Event2AddPushButton_Pressed();
+        page.Event2AddPushButton_Pressed();
+        page.PopulateStudyPlan();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    const auto start = Synchronised();
+    const qint64 logged = LogCount(LogPath(a));
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        cc_Reset reset;
+        for (const Writer& writer : EveryLoggingWriter(page, reset)) {
+            page.PopulateStudyPlan();
+            const auto before = Synchronised();
+            StoppedAtTheLog stopped;
+            EXPECT_THROW(writer.write(), KilledAtTheLog) << writer.name;
+            EXPECT_EQ(Synchronised(), before) << writer.name << ": the change stayed without its record";
+        }
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    // After a restart nothing is kept for the log and nothing was sent.
+    Crash();
+    Use(a);
+    EXPECT_EQ(Synchronised(), start);
+    EXPECT_EQ(Kept(), 0);
+    EXPECT_EQ(LogCount(LogPath(a)), logged);
+
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        cc_Reset reset;
+        for (const Writer& writer : EveryLoggingWriter(page, reset)) {
+            page.PopulateStudyPlan();
+            const qint64 before = LogCount(LogPath(a));
+            writer.write();
+            EXPECT_GT(LogCount(LogPath(a)), before) << writer.name;
+        }
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    const auto onA = Synchronised();
+    EXPECT_EQ(Kept(), 0);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Synchronised(), onA);
 }
 
 } // namespace

@@ -261,7 +261,8 @@ qint64 RecordPaper(Module_Test::TestEnum kind, const QList<QVariantMap>& records
     const QString update = QStringLiteral("UPDATE ud.UserDataSAQ SET Completed = 1 WHERE SAQ_ID = ?");
     qint64 testId = 0;
     {
-        Sqlite::Transaction transaction(database);
+        // The ticks and their records for the other computer commit together.
+        Module_Synchronisation::SyncedWrite write;
         database.Execute(QStringLiteral("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount, TimePerQuestion, Score) "
                                         "VALUES (?, ?, ?, ?, ?)"),
                          {Module_Test::TestTypeText(kind), TestDraws::TestDateTimeText(QStringLiteral("📄"), when), records.size(),
@@ -273,16 +274,16 @@ qint64 RecordPaper(Module_Test::TestEnum kind, const QList<QVariantMap>& records
                 database.Execute(update, {key});
             database.Execute(QStringLiteral("INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID) VALUES (?, ?)"), {testId, key});
         }
-        transaction.Commit();
+        if (saq)
+            for (const QVariantMap& record : records)
+                Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataSAQ"),
+                                                                                        QStringLiteral("Completed"), 1, QStringLiteral("SAQ_ID"),
+                                                                                        record.value(keyColumn).toLongLong()),
+                                                  update);
+        write.Commit();
     }
     Module_Test::mTestID = testId;
     Module_Test::mTestQuestionCount = records.size();
-    if (saq)
-        for (const QVariantMap& record : records)
-            Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataSAQ"),
-                                                                                    QStringLiteral("Completed"), 1, QStringLiteral("SAQ_ID"),
-                                                                                    record.value(keyColumn).toLongLong()),
-                                              update);
     return testId;
 }
 

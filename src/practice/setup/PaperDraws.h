@@ -44,7 +44,7 @@ QList<QVariantMap> Records(Sqlite::RecordSet& rows, const QStringList& columns);
 std::optional<QList<qint64>> ParseIdList(const QString& text);
 
 // Records a written paper and its questions in one transaction (SAQs on it become done, and
-// those changes are logged for synchronisation after the commit); sets Module_Test::mTestID
+// those changes are logged for synchronisation in the same commit); sets Module_Test::mTestID
 // and mTestQuestionCount. A database error rolls everything back and is thrown.
 qint64 RecordPaper(Module_Test::TestEnum kind, const QList<QVariantMap>& records, const QDateTime& when);
 

@@ -308,7 +308,8 @@ qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when)
     QList<qint64> keys;
     qint64 testId = 0;
     {
-        Sqlite::Transaction transaction(database);
+        // The ticks and their records for the other computer commit together.
+        Module_Synchronisation::SyncedWrite write;
         database.Execute(QStringLiteral("INSERT INTO ud.UserDataMyTests (TestType, TestDateTime, QuestionCount) VALUES (?, ?, ?)"),
                          {Module_Test::TestTypeText(kind), TestDateTimeText(QStringLiteral("🖥"), when), rows.RecordCount()});
         testId = database.LastInsertRowID();
@@ -318,13 +319,14 @@ qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when)
             database.Execute(update, {completed, key});
             keys << key;
         }
-        transaction.Commit();
+        for (qint64 key : keys)
+            Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kindTable.table,
+                                                                                    QStringLiteral("Completed"), completed,
+                                                                                    kindTable.keyColumn, key),
+                                              update);
+        write.Commit();
     }
     rows.MoveFirst();
-    for (qint64 key : keys)
-        Module_Synchronisation::LogOrNote(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), kindTable.table,
-                                                                                QStringLiteral("Completed"), completed, kindTable.keyColumn, key),
-                                          update);
     return testId;
 }
 

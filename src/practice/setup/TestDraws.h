@@ -68,9 +68,9 @@ std::unique_ptr<Sqlite::RecordSet> DrawRows(const QString& keyColumn, const QStr
 QString TestDateTimeText(const QString& marker, const QDateTime& when);
 
 // Records the drawn test and its questions in draw order and sets the questions' completed
-// flags (SAQs done, MCQs and concepts not done) in one transaction, then logs the flag
-// changes for synchronisation. Answers the new Test_ID. A database error rolls everything
-// back and is thrown.
+// flags (SAQs done, MCQs and concepts not done), with the flag changes logged for
+// synchronisation, in one transaction. Answers the new Test_ID. A database error rolls
+// everything back and is thrown.
 qint64 RecordTest(TestEnum kind, Sqlite::RecordSet& rows, const QDateTime& when);
 
 // The data area of a test in the test layout, one question block per row in row order. A
