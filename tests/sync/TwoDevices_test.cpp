@@ -510,6 +510,27 @@ TEST_F(TwoDevicesTest, AFolderMissingForAMomentFailsTheReplayUntilItIsBack)
     EXPECT_EQ(LOTick(lo).toInt(), 1);
 }
 
+TEST_F(TwoDevicesTest, PairingGivesTheSecondaryEachOfThePrimarysEightTablesAsTheyStand)
+{
+    // The secondary's own rows, which the copy replaces.
+    Use(b);
+    Tick(QStringLiteral("LO-%1").arg(FirstId("UserDataLO", "LO_ID", 3)), true);
+    ASSERT_TRUE(Module_Tasks::AddTask(45100));
+    const auto onBBefore = Synchronised();
+    // A value of the primary's own in every one of the eight tables.
+    Use(a);
+    ChangeEverythingOnce();
+    const auto onA = Synchronised();
+    for (const QString& table : Module_Synchronisation::SynchronisedTables())
+        ASSERT_NE(onA.at(table), onBBefore.at(table)) << "nothing of the primary's own in " << table.toStdString();
+
+    Pair();
+    Use(b);
+    const auto onB = Synchronised();
+    for (const QString& table : Module_Synchronisation::SynchronisedTables())
+        EXPECT_EQ(onB.at(table), onA.at(table)) << table.toStdString();
+}
+
 // Stands for the program dying just as a writer hands its change to the log.
 struct KilledAtTheLog {};
 
