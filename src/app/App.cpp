@@ -433,6 +433,7 @@ void App::SetDefaultPreferences()
     defaults[QStringLiteral("Sync_OtherDeviceName")] = QString();
     defaults[QStringLiteral("Sync_ThisDeviceRole")] = QStringLiteral("PrimaryDevice");
     defaults[QStringLiteral("Sync_Activated")] = false;
+    defaults[QStringLiteral("Sync_PairedDeviceNames")] = QString();
     defaults[QStringLiteral("MCQEmoji")] = QStringLiteral("Hi5-Facepalm");
     defaults[QStringLiteral("AppResourcesFolderParent")] = QDir::toNativeSeparators(Paths::DocumentsFolder());
     defaults[QStringLiteral("CrypticClues")] = QString();
@@ -675,6 +676,8 @@ bool App::RestoreUserDataItem_Action()
     }
     tell(QStringLiteral("Restore completed sucessfully. The application will now quit. Please re-open ") + Module_Global::App_().Name);
     auto& prefs = Module_Preferences::Store();
+    // The restored data is no longer the pairing's: only a new pairing turns sync on again.
+    prefs.Set(QStringLiteral("Sync_PairedDeviceNames"), QString());
     if (prefs.Boolean(QStringLiteral("Sync_Activated"))) {
         prefs.Set(QStringLiteral("Sync_Activated"), false);
         tell(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")

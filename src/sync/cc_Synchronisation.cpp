@@ -47,6 +47,27 @@ QFont PointSize(QFont font, int points)
     return font;
 }
 
+// The two device names as this computer's last completed pairing left them. Sync may only run
+// under them: under other names this computer would write into another computer's change log,
+// or replay its own, while both files are in place.
+const QString kPairedNames = QStringLiteral("Sync_PairedDeviceNames");
+
+QString DeviceNames()
+{
+    return Prefs().Text(QStringLiteral("Sync_ThisDeviceName")) + QLatin1Char('\n') + Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+}
+
+bool UnderThePairingsNames()
+{
+    const QString paired = Prefs().Text(kPairedNames);
+    // Paired before the names were kept, and syncing: the names in use are the pairing's.
+    if (paired.isEmpty() && Prefs().Boolean(QStringLiteral("Sync_Activated"))) {
+        Prefs().Set(kPairedNames, DeviceNames());
+        return true;
+    }
+    return !paired.isEmpty() && paired == DeviceNames();
+}
+
 } // namespace
 
 const QString cc_Synchronisation::kSyncInfo = QStringList{
@@ -266,7 +287,9 @@ void cc_Synchronisation::SetSwitchLook(bool on)
 
 void cc_Synchronisation::ToggleSyncActivation(bool on, bool store)
 {
-    const bool goesOn = on && Module_Synchronisation::SyncValidationResult() == QLatin1String("valid");
+    // Only the pairing Activate completed here is turned on again: not one whose import was
+    // cancelled, nor one under other names.
+    const bool goesOn = on && Module_Synchronisation::SyncValidationResult() == QLatin1String("valid") && UnderThePairingsNames();
     SetSwitchLook(goesOn);
     if (store)
         Prefs().Set(QStringLiteral("Sync_Activated"), goesOn);
@@ -320,17 +343,20 @@ void cc_Synchronisation::DisplayChangelogFileStatus()
     }
     mSetupStatus->clear();
     const bool wasOn = Prefs().Boolean(QStringLiteral("Sync_Activated"));
-    if (!bothPresent) {
+    const bool paired = UnderThePairingsNames();
+    if (!bothPresent || !paired) {
         ToggleSyncActivation(false, true);
         // A cloud service may hold a file back for a while: the user hears that sync stopped,
         // and the switch comes back as soon as both files are there again.
-        if (wasOn)
+        if (wasOn && !bothPresent)
             mSetupStatus->setText(QStringLiteral("Sync was turned off: the sync folder or a changelog file is missing."));
+        else if (wasOn)
+            mSetupStatus->setText(QStringLiteral("Sync was turned off: the device names changed since pairing."));
     }
-    // The switch shows whenever both files are in place, so synchronisation that was turned
-    // off can be turned on again without pairing anew.
-    mLabels[7]->setVisible(bothPresent);
-    mSwitch->setVisible(bothPresent);
+    // The switch shows whenever both files of this computer's pairing are in place, so
+    // synchronisation that was turned off can be turned on again without pairing anew.
+    mLabels[7]->setVisible(bothPresent && paired);
+    mSwitch->setVisible(bothPresent && paired);
 }
 
 void cc_Synchronisation::ActivateSync()
@@ -355,6 +381,9 @@ void cc_Synchronisation::ActivateSync()
         return dialogs.MessageBox(QStringLiteral("The roles of each computer has not been defined"));
 
     Module_Synchronisation::CreateSyncDBFile(primary ? SyncDevices::PrimaryDevice : SyncDevices::SecondaryDevice);
+    // The former pairing ends with its file: sync comes on again only when this one completes.
+    Prefs().Set(kPairedNames, QString());
+    ToggleSyncActivation(false, true);
     DisplayChangelogFileStatus();
     Module_Synchronisation::ResetReplayPosition();
     Module_Synchronisation::SetThisDeviceSyncDatabase(QString());
@@ -370,6 +399,7 @@ void cc_Synchronisation::ActivateSync()
         } else if (!QFileInfo(secondaryFile).isFile()) {
             mSetupStatus->setText(QStringLiteral("Primary device setup complete. Complete setup on secondary device then re-activate."));
         } else {
+            Prefs().Set(kPairedNames, DeviceNames());
             ToggleSyncActivation(true, true);
             DisplayChangelogFileStatus();
             mSetupStatus->setText(QStringLiteral("Setup complete on both devices. Sync is turned on."));
@@ -395,6 +425,7 @@ void cc_Synchronisation::ActivateSync()
         DisplayChangelogFileStatus();
         return dialogs.MessageBox(QStringLiteral("Error occurred while importing data"));
     }
+    Prefs().Set(kPairedNames, DeviceNames());
     ToggleSyncActivation(true, true);
     DisplayChangelogFileStatus();
     mSetupStatus->setText(QStringLiteral("Secondary device setup complete. Sync is turned on."));

@@ -42,13 +42,13 @@ public:
     QWidget* rg_DeviceRole() const { return mDeviceRole; }
     QRadioButton* rg_DeviceRoleChoice(int index) const { return mRoleChoices.at(static_cast<size_t>(index)); }
 
-    // Switches on when `on` and the set-up validates, else off; `store` writes the outcome to
-    // "Sync_Activated".
+    // Switches on when `on`, the set-up validates and the device names are those of the last
+    // pairing completed here, else off; `store` writes the outcome to "Sync_Activated".
     void ToggleSyncActivation(bool on, bool store);
     // Whether the stored sync folder exists; shows "Open" only then.
     bool ValidateSyncFolder();
     // Shows whether both change-log files are in place, and switches synchronisation off when
-    // they are not.
+    // they are not or the device names are no longer the pairing's.
     void DisplayChangelogFileStatus();
     // The pairing step of the Activate button.
     void ActivateSync();

@@ -380,6 +380,7 @@ TEST_F(RestoreTest, RestoreTurnsSynchronisationOffAndNamesTheOtherDevice)
     const QString backup = MakeBackup();
     Prefs().Set(QStringLiteral("Sync_Activated"), true);
     Prefs().Set(QStringLiteral("Sync_OtherDeviceName"), QStringLiteral("Laptop"));
+    Prefs().Set(QStringLiteral("Sync_PairedDeviceNames"), QStringLiteral("Office\nLaptop"));
     dialogs->fileAnswers = {backup};
 
     EXPECT_TRUE(Restore());
@@ -387,6 +388,8 @@ TEST_F(RestoreTest, RestoreTurnsSynchronisationOffAndNamesTheOtherDevice)
               (QStringList{Success(), QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other "
                                                      "device Laptop. The relationship must be set up again.")}));
     EXPECT_FALSE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
+    // The switch alone cannot turn it on again: the restored data is not the pairing's.
+    EXPECT_EQ(Prefs().Text(QStringLiteral("Sync_PairedDeviceNames")), QString());
     ASSERT_TRUE(Restart());
     EXPECT_FALSE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
 }

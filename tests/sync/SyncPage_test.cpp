@@ -333,4 +333,55 @@ TEST_F(SyncPageTest, AFailedImportChangesNothingSaysSoAndLeavesThePairingIncompl
     EXPECT_FALSE(QFileInfo::exists(LogPath(b)));
 }
 
+TEST_F(SyncPageTest, TheSwitchTurnsOnOnlyThePairingActivateCompletedHereUnderItsNames)
+{
+    const auto activated = [] { return Prefs().Boolean(QStringLiteral("Sync_Activated")); };
+    Use(a);
+    cc_Synchronisation(nullptr).ActivateSync();
+    // The secondary's import cancelled: both files are in place, but none of the primary's
+    // data is here.
+    Use(b);
+    {
+        auto host = Host();
+        cc_Synchronisation* page = Open(*host);
+        dialogs->dialogAnswers.push_back(DialogButton::Cancel);
+        page->btn_Activate()->click();
+        EXPECT_FALSE(SwitchShows(*page));
+        page->Sync_ActivatedIconNavButton_PostClick();
+        EXPECT_FALSE(activated());
+    }
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    Use(a);
+    cc_Synchronisation(nullptr).ActivateSync();
+    ASSERT_TRUE(activated());
+
+    // Names changed while both files stay in place: under them this computer would write into
+    // the other's log, or replay its own.
+    auto host = Host();
+    cc_Synchronisation* page = Open(*host);
+    struct Case { const char* thisName; const char* otherName; };
+    const Case cases[] = {{"Home", "Office"}, {"Office", "Office"}, {"Office", "office"}, {"Home", "Home"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.thisName) + "/" + c.otherName);
+        Prefs().Set(QStringLiteral("Sync_ThisDeviceName"), QString::fromLatin1(c.thisName));
+        Prefs().Set(QStringLiteral("Sync_OtherDeviceName"), QString::fromLatin1(c.otherName));
+        // As saving a name does.
+        page->DisplayChangelogFileStatus();
+        EXPECT_FALSE(activated());
+        EXPECT_FALSE(SwitchShows(*page));
+        EXPECT_FALSE(page->lbl_SetupStatus()->text().isEmpty());
+        Keep(*host, QStringLiteral("sync-names-not-paired"));
+        page->Sync_ActivatedIconNavButton_PostClick();
+        EXPECT_FALSE(activated());
+        // Back under the pairing's names, for the next case.
+        Prefs().Set(QStringLiteral("Sync_ThisDeviceName"), QStringLiteral("Office"));
+        Prefs().Set(QStringLiteral("Sync_OtherDeviceName"), QStringLiteral("Home"));
+        page->DisplayChangelogFileStatus();
+        EXPECT_TRUE(SwitchShows(*page));
+        page->Sync_ActivatedIconNavButton_PostClick();
+        EXPECT_TRUE(activated());
+    }
+}
+
 } // namespace
