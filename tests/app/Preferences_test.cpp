@@ -27,7 +27,7 @@ TEST_F(PreferencesTest, DefaultsHoldEveryKeyWithItsType)
 {
     StartProgramState();
     const QJsonObject& defaults = Module_Preferences::DefaultPrefs;
-    EXPECT_EQ(defaults.size(), 44);
+    EXPECT_EQ(defaults.size(), 45);
     struct Case { const char* key; QJsonValue value; };
     const Case cases[] = {
         {"selectedTopicCat1", QStringLiteral("2")}, {"selectedTopicCat2", QStringLiteral("20")},
@@ -36,7 +36,7 @@ TEST_F(PreferencesTest, DefaultsHoldEveryKeyWithItsType)
         {"selectedTutorsCornerCollectionType", QStringLiteral("all")}, {"selectedTheme", QStringLiteral("Classic")},
         {"OpenPDFsExternal", QStringLiteral("False")}, {"UserNickname", QStringLiteral("anonymous")},
         {"SN_linknewwindow", true}, {"Sync_Activated", false}, {"MainWindowWidth", 1180}, {"MainWindowHeight", 700},
-        {"Sync_LastChangeLogID", 0}, {"Games", QStringLiteral("{}")}, {"MCQEmoji", QStringLiteral("Hi5-Facepalm")},
+        {"Sync_LastChangeLogID", 0}, {"Sync_PairedDeviceNames", QString()}, {"Games", QStringLiteral("{}")}, {"MCQEmoji", QStringLiteral("Hi5-Facepalm")},
         {"LastGameSQLDateTime", QStringLiteral("2000-01-01 00:00:00")}, {"CSSFontSize", QStringLiteral("Default")},
         {"AppResourcesFolderParent", QDir::toNativeSeparators(DocumentsRoot())},
     };
@@ -90,16 +90,16 @@ TEST_F(PreferencesTest, EveryJsonTypeSurvivesSaveAndLoad)
     // A reset drops keys without defaults.
     Store().LoadDefaultPrefs(Module_Preferences::ExpandedJSON(Module_Preferences::DefaultPrefs));
     EXPECT_THROW(Store().Get(QStringLiteral("LOFExOnly")), Module_Preferences::PreferenceNotFoundException);
-    EXPECT_EQ(Store().Values().size(), 44);
+    EXPECT_EQ(Store().Values().size(), 45);
 }
 
 TEST_F(PreferencesTest, FilesThatAreNotUsableFallBackToDefaults)
 {
     struct Case { const char* name; QByteArray text; bool loads; qsizetype keysAfterStart; };
     const Case cases[] = {
-        {"cut off", "{\"selectedTheme\": \"Focus\", \"MCQEm", false, 44},
-        {"not json", "selectedTheme=Focus", false, 44},
-        {"an array", "[1, 2, 3]", false, 44},
+        {"cut off", "{\"selectedTheme\": \"Focus\", \"MCQEm", false, 45},
+        {"not json", "selectedTheme=Focus", false, 45},
+        {"an array", "[1, 2, 3]", false, 45},
         {"only white space", " \n\t ", true, 0},
         {"empty", "", true, 0},
         {"valid", "{\"selectedTheme\": \"Focus\"}", true, 1},
