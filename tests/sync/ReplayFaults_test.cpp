@@ -5,6 +5,7 @@
 #include "sync/SyncTestSupport.h"
 
 #include "bridge/Module_Web_Bridge.h"
+#include "settings/cc_Reset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,6 +42,24 @@ protected:
                                                           .arg(count)))
             ids.push_back(row.at(0).toLongLong());
         return ids;
+    }
+    // Runs one child test of this executable in the device's home, with the settings added to
+    // its environment, and waits until it has been killed.
+    void RunKilledChild(const char* test, const Device& device, const std::map<QString, QString>& settings)
+    {
+        // The killed child's own scratch folders go with this test's.
+        QDir().mkpath(HomePath() + QStringLiteral("/child-tmp"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_HOME"), device.home);
+        for (const auto& [name, value] : settings)
+            environment.insert(name, value);
+        environment.insert(QStringLiteral("TMPDIR"), HomePath() + QStringLiteral("/child-tmp"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
 };
 
@@ -336,20 +355,31 @@ TEST_F(CourierTest, ALogThatArrivesLateAndInPiecesLosesNothingAndTheLaterChangeS
 
 // ---- A crash between the local write and the log ----
 
-// Run as a child process: starts the program in the named home, ticks one row and is killed
-// at the named step of the log's append.
-class SyncChildCrash : public TarnwickTest {};
+// Run as child processes: each starts the program in the named home with sync on, makes one
+// change and is killed on the way to the log.
+class SyncChildCrash : public TarnwickTest {
+protected:
+    // False, with the test skipped, outside a crash test.
+    bool StartedInTheCrashHome()
+    {
+        const QString home = qEnvironmentVariable("TARNWICK_SYNC_CRASH_HOME");
+        if (home.isEmpty())
+            return false;
+        Paths::SetOverrides({TestBundleFolder(), home + QStringLiteral("/appdata"), home + QStringLiteral("/tmp"),
+                             home + QStringLiteral("/Documents")});
+        ResetProgramState();
+        EXPECT_TRUE(App::Instance()->OpenGuarded());
+        EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+        return true;
+    }
+};
 
+// Ticks one row and is killed at the named step of the log's append.
 TEST_F(SyncChildCrash, TicksAndDies)
 {
-    const QString home = qEnvironmentVariable("TARNWICK_SYNC_CRASH_HOME");
-    if (home.isEmpty())
+    if (!StartedInTheCrashHome())
         GTEST_SKIP() << "only run as the child of a crash test";
     const QString step = qEnvironmentVariable("TARNWICK_SYNC_CRASH_STEP");
-    Paths::SetOverrides({TestBundleFolder(), home + QStringLiteral("/appdata"), home + QStringLiteral("/tmp"), home + QStringLiteral("/Documents")});
-    ResetProgramState();
-    ASSERT_TRUE(App::Instance()->OpenGuarded());
-    ASSERT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
     Module_Synchronisation::SetAppendStepHook([step](const QString& reached) {
         if (reached == step)
             std::raise(SIGKILL);
@@ -364,24 +394,14 @@ TEST_F(ReplayFaultsTest, AProgramKilledBetweenItsWriteAndTheLogAppendsTheChangeO
     Pair();
     const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 2);
     Leave();
-    // The killed child's own scratch folders go with this test's.
-    QDir().mkpath(HomePath() + QStringLiteral("/child-tmp"));
     // Killed with the change kept but not yet in the log, and with it in the log but still kept.
     const std::pair<const char*, qint64> steps[] = {{"kept", ids[0]}, {"appended", ids[1]}};
     for (const auto& [step, lo] : steps) {
         SCOPED_TRACE(step);
         const qint64 before = LogCount(LogPath(a));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_HOME"), a.home);
-        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_STEP"), QString::fromLatin1(step));
-        environment.insert(QStringLiteral("TARNWICK_SYNC_CRASH_LO"), QString::number(lo));
-        environment.insert(QStringLiteral("TMPDIR"), HomePath() + QStringLiteral("/child-tmp"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncChildCrash.TicksAndDies")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        RunKilledChild("SyncChildCrash.TicksAndDies", a,
+                       {{QStringLiteral("TARNWICK_SYNC_CRASH_STEP"), QString::fromLatin1(step)},
+                        {QStringLiteral("TARNWICK_SYNC_CRASH_LO"), QString::number(lo)}});
         EXPECT_EQ(LogCount(LogPath(a)), before + (QLatin1String(step) == QLatin1String("appended") ? 1 : 0));
 
         Use(a);
@@ -393,6 +413,36 @@ TEST_F(ReplayFaultsTest, AProgramKilledBetweenItsWriteAndTheLogAppendsTheChangeO
         EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1);
         Leave();
     }
+}
+
+// Resets all progress and is killed as the reset reaches the log, before anything is kept.
+TEST_F(SyncChildCrash, ResetsAndDiesAsItLogs)
+{
+    if (!StartedInTheCrashHome())
+        GTEST_SKIP() << "only run as the child of a crash test";
+    Module_Synchronisation::SetSyncChangeObserver([](const Module_Synchronisation::SyncChange&) -> bool {
+        std::raise(SIGKILL);
+        return false;
+    });
+    cc_Reset().AccountSettingsResetProgressButton_PostClick(4);
+    ADD_FAILURE() << "the reset never reached the log";
+}
+
+TEST_F(ReplayFaultsTest, AProgressResetKilledAsItLogsKeepsEveryTickAndSendsNothing)
+{
+    Pair();
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 2);
+    for (qint64 lo : ids)
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(lo));
+    Leave();
+    const qint64 before = LogCount(LogPath(a));
+    RunKilledChild("SyncChildCrash.ResetsAndDiesAsItLogs", a, {});
+    Use(a);
+    // Had the reset stayed without its record, the other computer would keep these ticks.
+    for (qint64 lo : ids)
+        EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1) << lo;
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges")), 0);
+    EXPECT_EQ(LogCount(LogPath(a)), before);
 }
 
 // ---- The other device writing during the replay ----
