@@ -68,14 +68,20 @@ void ShareOneRenderProcess()
         qputenv(name, flags.isEmpty() ? flag : flags + ' ' + flag);
 }
 
+// A renderer chosen in the environment stays.
+bool SoftwareRendererChosen(const QStringList& arguments)
+{
+    return !qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")
+        && App::ViewsPaintedInSoftware(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), arguments);
+}
+
 } // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     ShareOneRenderProcess();
-    // A renderer chosen in the environment stays. Read when the first web view is made.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")
-        && ViewsPaintedInSoftware(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), arguments()))
+    // Read when the first web view is made.
+    if (SoftwareRendererChosen(arguments()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     setApplicationName(PackageInfo());
     setApplicationVersion(ShortVersion());
@@ -89,6 +95,14 @@ bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringLis
 {
     const QByteArray flag("--disable-gpu");
     return HasEngineFlag(engineFlags, flag) || arguments.contains(QString::fromLatin1(flag));
+}
+
+bool App::LeaveOutGL(const QStringList& arguments)
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") || !SoftwareRendererChosen(arguments))
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
 }
 
 App::~App() { GuardedCall::SetUnhandledExceptionHandler({}); }
@@ -114,10 +128,17 @@ QDateTime App::BuildDateTime() const
 
 int App::Main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const bool withoutGL = LeaveOutGL(arguments);
     // Pages share one GL context between their views.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     FileTypes::InitFileTypes();
     App app(argc, argv);
+    // Programs the user opens from here choose their own.
+    if (withoutGL)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     app.AddMenuHandlers();
     return app.Run();
 }

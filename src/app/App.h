@@ -28,6 +28,12 @@ public:
     // frame's cost; under software GL, tens of milliseconds a composition of the whole window
     // on the event-loop thread, where the engine's browser side waits behind it.
     static bool ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments);
+    // Before the application object is made: where the views will be painted in software
+    // nothing draws through GL, so the X connection is made without its GL side, whose driver
+    // took about a quarter second of the start and some 60 MiB of memory. A choice made in the
+    // environment stays. Answers whether it was left out: the caller takes that back out of the
+    // environment once the connection is made.
+    static bool LeaveOutGL(const QStringList& arguments);
 
     // The whole entry sequence: file types, menu handlers, opening, main window, event loop,
     // closing. Answers the exit status.

@@ -27,6 +27,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -249,6 +251,39 @@ TEST_F(StartupTest, WebViewsArePaintedInSoftwareWhereTheEngineDrawsWithoutTheGpu
     // The harness runs the engine without the GPU: the application object chose the software
     // renderer as it was made, before any view.
     EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+}
+
+TEST_F(StartupTest, WhereViewsArePaintedInSoftwareTheXConnectionLeavesOutGL)
+{
+    const char* const names[] = {"QTWEBENGINE_CHROMIUM_FLAGS", "QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char* name : names)
+        saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    const QStringList program{QStringLiteral("tarnwick")};
+    const struct {
+        QByteArray engineFlags;
+        const char* chosen;   // set to "glx" or "opengl" beforehand
+        bool leftOut;
+        QByteArray integrationAfter;
+    } cases[] = {
+        {"--no-sandbox --disable-gpu", nullptr, true, "none"},
+        {"--no-sandbox", nullptr, false, ""},
+        {"--disable-gpu-rasterization", nullptr, false, ""},
+        {"--disable-gpu", "QT_XCB_GL_INTEGRATION", false, "glx"},
+        {"--disable-gpu", "QT_QUICK_BACKEND", false, ""},
+        {"--disable-gpu", "QSG_RHI_BACKEND", false, ""},
+    };
+    for (const auto& each : cases) {
+        for (const char* name : names)
+            qunsetenv(name);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", each.engineFlags);
+        if (each.chosen)
+            qputenv(each.chosen, QByteArray(each.chosen) == "QT_XCB_GL_INTEGRATION" ? "glx" : "opengl");
+        EXPECT_EQ(App::LeaveOutGL(program), each.leftOut) << each.engineFlags.constData() << " / " << (each.chosen ? each.chosen : "");
+        EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), each.integrationAfter) << each.engineFlags.constData();
+    }
+    for (qsizetype index = 0; index < saved.size(); ++index)
+        saved.at(index) ? qputenv(names[index], *saved.at(index)) : qunsetenv(names[index]);
 }
 
 TEST_F(StartupTest, SettingsAdaptTheMenuBar)
