@@ -84,11 +84,12 @@ StandInServer::StandInServer() : mProcess(std::make_unique<QProcess>())
     if (!mProcess->waitForStarted(30000))
         throw std::runtime_error("the stand-in server could not be started");
     const QList<QByteArray> words = ReadLine(*mProcess).split(' ');
-    if (words.size() != 6 || words[0] != "port")
+    if (words.size() != 8 || words[0] != "port")
         throw std::runtime_error("the stand-in server did not say its port");
     mPort = quint16(words[1].toUInt());
     mUntrustedPort = quint16(words[3].toUInt());
     mExpiredPort = quint16(words[5].toUInt());
+    mPlainPort = quint16(words[7].toUInt());
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(QSslCertificate::fromPath(CertificateAuthorityFile()));
@@ -116,6 +117,11 @@ QUrl StandInServer::UntrustedUrl(const QString& path) const
 QUrl StandInServer::ExpiredUrl(const QString& path) const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(mExpiredPort).arg(path));
+}
+
+QUrl StandInServer::PlainUrl(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(mPlainPort).arg(path));
 }
 
 QUrl StandInServer::ClosedPortUrl(const QString& path)
@@ -198,7 +204,8 @@ QList<StandInRequest> StandInServer::Requests()
         for (const QJsonValue& header : object.value(QStringLiteral("headers")).toArray())
             request.headers.append({header[0].toString().toLatin1(), header[1].toString().toUtf8()});
         request.body = QByteArray::fromBase64(object.value(QStringLiteral("body_b64")).toString().toLatin1());
-        request.untrusted = object.value(QStringLiteral("listener")).toString() == QLatin1String("untrusted");
+        request.listener = object.value(QStringLiteral("listener")).toString();
+        request.untrusted = request.listener == QLatin1String("untrusted");
         requests.append(request);
     }
     return requests;

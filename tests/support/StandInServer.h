@@ -15,7 +15,8 @@
 // a private temporary folder; that CA is trusted by this test process only (added to the
 // default QSslConfiguration), never by the program's own code. UntrustedUrl() reaches a
 // second listener whose certificate no one trusts, ExpiredUrl() a third whose certificate
-// expired; ClosedPortUrl() an address where nothing listens ("no network"). A path without a
+// expired, PlainUrl() a fourth that speaks plain HTTP (it records what reaches it in the
+// clear); ClosedPortUrl() an address where nothing listens ("no network"). A path without a
 // reply answers 404 with an HTML page. Replies can redirect, cut the body short, stall, drip
 // slowly or be huge (see StandInReply); a stall ends at the next Reset(). The server stops when the test executable ends.
 
@@ -52,6 +53,7 @@ struct StandInRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool untrusted = false;      // came to the untrusted listener
+    QString listener;            // "trusted", "untrusted", "expired" or "plain"
 
     QByteArray Header(const QByteArray& name) const;
     // The body's "a=1&b=2" fields, decoded, in order.
@@ -69,6 +71,8 @@ public:
     QUrl UntrustedUrl(const QString& path) const;
     // A listener whose leaf the test CA signed, expired long ago.
     QUrl ExpiredUrl(const QString& path) const;
+    // An http:// address of a listener without TLS.
+    QUrl PlainUrl(const QString& path) const;
     // An address on 127.0.0.1 where nothing listens.
     static QUrl ClosedPortUrl(const QString& path);
     // The test CA's certificate (PEM), for a program run that must trust it.
@@ -78,7 +82,8 @@ public:
     // Forgets replies and recorded requests, and ends every stall.
     void Reset();
     QList<StandInRequest> Requests();
-    // Ends every stall; replies with `resume` then send the rest of their body.
+    // Ends every stall; replies with `resume` then send the rest of their body. Returns once
+    // each stalled reply has closed its connection or sent its rest.
     void ReleaseStalls();
 
     ~StandInServer();
@@ -92,4 +97,5 @@ private:
     quint16 mPort = 0;
     quint16 mUntrustedPort = 0;
     quint16 mExpiredPort = 0;
+    quint16 mPlainPort = 0;
 };

@@ -2,10 +2,12 @@
 """A local HTTPS stand-in for the maker's server, for tests and for `./dev.sh server`.
 
 Standard library only. Listens on 127.0.0.1: a trusted listener (leaf certificate signed by a
-test CA), a second, untrusted one (signed by another CA that nobody trusts) and a third whose
-leaf the test CA signed but which expired in 2020. On start it prints one line,
-"port <trusted> untrusted <untrusted> expired <expired>", then reads commands from standard
-input, one JSON object a line, and answers each with one line ("ok", or a JSON document).
+test CA), a second, untrusted one (signed by another CA that nobody trusts), a third whose
+leaf the test CA signed but which expired in 2020, and a fourth speaking plain HTTP (to show
+that nothing reaches it). On start it prints one line,
+"port <trusted> untrusted <untrusted> expired <expired> plain <plain>", then reads commands
+from standard input, one JSON object a line, and answers each with one line ("ok", or a JSON
+document).
 It ends when standard input closes, so it never outlives the test process that started it.
 
 Commands:
@@ -13,7 +15,9 @@ Commands:
                                                    the query is ignored); replaces an earlier one
   {"cmd": "reset"}                                 forgets replies and requests, ends stalls
   {"cmd": "release"}                               ends stalls; a reply with "resume" then sends
-                                                   the rest of its body
+                                                   the rest of its body; answered once every
+                                                   stall it ended has closed its connection or
+                                                   sent its rest
   {"cmd": "requests"}                              the requests received since the last reset
 A reply: status (200), headers ({}), body (text) or body_b64, location (a Location header),
   cut (send only this many bytes of the body, then close), stall ("before_headers", or a
@@ -28,6 +32,7 @@ import base64
 import http.server
 import json
 import os
+import socket
 import ssl
 import subprocess
 import sys
@@ -39,6 +44,10 @@ lock = threading.Lock()
 replies = {}
 requests = []
 stall_release = threading.Event()
+# Replies waiting in a stall, or sending what follows one, by the release they wait for;
+# "release" answers once those it ended are over.
+stalls_open = {}
+stalls_ended = threading.Condition(lock)
 
 
 def make_certificates(folder):
@@ -113,17 +122,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if reply is not None and "next" in reply:
                 replies[path] = reply["next"]
             # The release in force when the request came: a release that comes between
-            # sending the headers and starting to wait still ends its stall.
+            # sending the headers and starting to wait still ends its stall, and waits for
+            # the reply to be over.
             release = stall_release
+            stalls = reply is not None and "stall" in reply
+            if stalls:
+                stalls_open[release] = stalls_open.get(release, 0) + 1
         if reply is None:
             reply = {"status": 404, "headers": {"Content-Type": "text/html"},
                      "body": "<html><body><h1>404 Not Found</h1></body></html>"}
-        self.send_reply(reply, release)
+        try:
+            self.send_reply(reply, release)
+        finally:
+            if stalls:
+                with lock:
+                    stalls_open[release] -= 1
+                    if not stalls_open[release]:
+                        del stalls_open[release]
+                    stalls_ended.notify_all()
 
     def send_reply(self, reply, release):
         if reply.get("stall") == "before_headers":
             release.wait(600)
             self.close_connection = True
+            self.close_now()
             return
         if "huge" in reply:
             size = int(reply["huge"])
@@ -171,18 +193,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             released = release.wait(600)
             if not (released and reply.get("resume")) or sent >= size:
                 self.close_connection = True
+                self.close_now()
                 return
             rest = body[sent:] if body is not None else (pattern * (size // len(pattern) + 1))[sent:size]
             self.wfile.write(rest)
             self.wfile.flush()
 
+    def close_now(self):
+        """Closes the connection before the stall counts as ended, so a release returns only
+        once the client can see the close."""
+        try:
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, name, port, certificate, key):
+    def __init__(self, name, port, certificate=None, key=None):
         super().__init__(("127.0.0.1", port), Handler)
         self.name = name
+        if certificate is None:
+            return
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(certificate, key)
         # The handshake happens in the request's thread, so a client that fails it or hangs
@@ -207,8 +241,10 @@ def command(line):
             stall_release.set()
             stall_release = threading.Event()
         elif kind == "release":
-            stall_release.set()
+            released = stall_release
+            released.set()
             stall_release = threading.Event()
+            stalls_ended.wait_for(lambda: released not in stalls_open, timeout=60)
         elif kind == "requests":
             return json.dumps(requests)
         else:
@@ -234,13 +270,14 @@ def main():
                        os.path.join(folder, "untrusted-leaf.key"))
     expired = Server("expired", 0, os.path.join(folder, "expired-leaf.pem"),
                      os.path.join(folder, "expired-leaf.key"))
+    plain = Server("plain", 0)
     if options.replies:
         with open(options.replies) as f:
             replies.update(json.load(f))
-    for server in (trusted, untrusted, expired):
+    for server in (trusted, untrusted, expired, plain):
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("port %d untrusted %d expired %d" % (trusted.server_address[1], untrusted.server_address[1],
-                                               expired.server_address[1]), flush=True)
+    print("port %d untrusted %d expired %d plain %d" % (trusted.server_address[1], untrusted.server_address[1],
+                                                        expired.server_address[1], plain.server_address[1]), flush=True)
 
     if options.forever:
         threading.Event().wait()
