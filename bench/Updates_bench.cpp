@@ -1,6 +1,6 @@
 // The content update: applying a reply of 10,000 new learning objectives (with their user-data
-// rows) to the shipped bank, and a later start with the update server stalling, to set beside
-// BM_LaterStartToMainWindow.
+// rows) to the shipped bank, a later start with the update server stalling, to set beside
+// BM_LaterStartToMainWindow, and how long a huge reply can hold the event loop.
 
 #include "BenchStores.h"
 #include "support/StandInServer.h"
@@ -10,11 +10,14 @@
 #include "app/EditionSettings.h"
 #include "app/Module_Preferences.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "platform/HttpClient.h"
 #include "updates/ContentUpdateCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
@@ -95,5 +98,46 @@ void BM_LaterStartToMainWindowStalledUpdateServer(benchmark::State& state)
     Edition::SetSettings(TestEdition());
 }
 BENCHMARK(BM_LaterStartToMainWindowStalledUpdateServer)->Unit(benchmark::kMillisecond);
+
+// A reply of 150 MB meets the 64 MB limit of a reply kept in memory, with (Arg 1) or without
+// (Arg 0) a Content-Length. The figure that matters is "longest_gap_ms": the longest the event
+// loop went without serving a 1 ms timer while the reply came and was refused.
+void BM_HugeReplyLongestEventLoopGap(benchmark::State& state)
+{
+    StandInServer& server = StandInServer::Started();
+    server.Reset();
+    StandInReply huge;
+    huge.hugeBytes = 150 * 1024 * 1024;
+    huge.noLength = state.range(0) == 0;
+    server.SetReply(QStringLiteral("/huge"), huge);
+    HttpRequest request;
+    request.url = server.Url(QStringLiteral("/huge"));
+    double longest = 0;
+    for (auto _ : state) {
+        HttpClient client;
+        bool done = false;
+        QObject::connect(&client, &HttpClient::Finished, [&](const HttpResult& result) {
+            done = true;
+            if (result.errorCode != HttpResult::TooLarge)
+                state.SkipWithError("the reply was not refused as too large");
+        });
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        tick.start(1);
+        client.Send(request);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+    }
+    state.counters["longest_gap_ms"] = longest;
+    server.Reset();
+}
+BENCHMARK(BM_HugeReplyLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -16,6 +16,14 @@ namespace {
 // The requests a client has started; a Cancel names the one that ran when it was asked.
 std::atomic<quint64> gNextGeneration{1};
 
+// The most of a reply taken in one turn of the event loop, and about the most the network
+// layer holds unread: a fast server's reply is taken a slice a turn, and waits at the server
+// meanwhile, so the loop goes on serving the window.
+constexpr qint64 kReadSlice = 1024 * 1024;
+
+// A chain of redirects longer than this is a loop, or as good as one.
+constexpr int kMaximumRedirects = 5;
+
 bool MeansNoNetwork(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -88,6 +96,7 @@ void HttpClient::Send(const HttpRequest& request)
     mRequest = request;
     mResult = HttpResult();
     mReceived = 0;
+    mRedirects = 0;
     mFileFailed = false;
     mCertificateOutOfDate = false;
     mFile.reset();
@@ -95,54 +104,17 @@ void HttpClient::Send(const HttpRequest& request)
 
     const QString scheme = request.url.scheme().toLower();
     if (!request.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        HttpResult failed;
-        failed.outcome = HttpResult::Outcome::Error;
-        failed.errorCode = HttpResult::BadAddress;
-        failed.errorMessage = QStringLiteral("The address is not a web address.");
-        // Reported from the event loop, as every other outcome is.
-        QMetaObject::invokeMethod(this, [this, failed] { emit Finished(failed); }, Qt::QueuedConnection);
+        FailBeforeSending(HttpResult::BadAddress, QStringLiteral("The address is not a web address."));
+        return;
+    }
+    if (scheme == QLatin1String("http")) {
+        FailBeforeSending(HttpResult::InsecureAddress,
+                          QStringLiteral("Nothing was sent: the server's address begins with http:// instead of https://, "
+                                         "and a connection that is not secure would carry the request in the clear."));
         return;
     }
 
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setTransferTimeout(request.inactivityTimeoutSeconds * 1000);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                                        : QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(5);
-    if (!request.contentType.isEmpty())
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-
-    QNetworkAccessManager& manager = ManagerForThisThread();
-    QNetworkReply* reply = manager.sendCustomRequest(networkRequest, request.method.toUpper(), request.body);
-    mReply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::ReadAvailable);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        emit SendingProgressed(sent, total > 0 ? total : -1);
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant status = mReply ? mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-        if (status.isValid() && mResult.httpStatus == 0) {
-            mResult.httpStatus = status.toInt();
-            emit HeadersReceived(mReply->url(), mResult.httpStatus);
-        }
-    });
-    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-        if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-            emit mReply->redirectAllowed();
-        else
-            Finish(HttpResult::Outcome::Error, HttpResult::RedirectRefused,
-                   QStringLiteral("The server sent the request on to an address that is not secure."));
-    });
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            if (error.error() == QSslError::CertificateExpired || error.error() == QSslError::CertificateNotYetValid)
-                mCertificateOutOfDate = true;
-    });
-    connect(reply, &QNetworkReply::finished, this, [this] { Finish(); });
-
+    Start(request.url);
     if (request.wholeRequestLimitSeconds > 0) {
         if (!mLimitTimer) {
             mLimitTimer = new QTimer(this);
@@ -156,45 +128,197 @@ void HttpClient::Send(const HttpRequest& request)
     }
 }
 
-void HttpClient::ReadAvailable()
+void HttpClient::Start(const QUrl& url)
 {
+    QNetworkRequest networkRequest(url);
+    networkRequest.setTransferTimeout(mRequest.inactivityTimeoutSeconds * 1000);
+    // Redirects are followed here, not by Qt: its own following loses step with the server
+    // after the first hop and ends with a made-up status.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!mRequest.contentType.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, mRequest.contentType);
+    for (const auto& [name, value] : mRequest.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkAccessManager& manager = ManagerForThisThread();
+    QNetworkReply* reply = manager.sendCustomRequest(networkRequest, mRequest.method.toUpper(), mRequest.body);
+    mReply = reply;
+    ++mReadTurn;
+    mReadScheduled = false;
+    mNetworkDone = false;
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        if (!mReadScheduled)
+            ReadSlice();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        emit SendingProgressed(sent, total > 0 ? total : -1);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant status = mReply ? mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        if (!status.isValid() || IsFollowedRedirect())
+            return;
+        // Only from here: set earlier, before the network layer has made its side of the
+        // reply, the bound never reaches it and it reads on without any.
+        mReply->setReadBufferSize(kReadSlice);
+        const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+        if (!mRequest.cutBodyAtMaximum && length.isValid() && length.toLongLong() > SizeLimit(status.toInt())) {
+            Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The server's reply is larger than expected."));
+            return;
+        }
+        if (mResult.httpStatus == 0) {
+            mResult.httpStatus = status.toInt();
+            emit HeadersReceived(mReply->url(), mResult.httpStatus);
+        }
+    });
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            if (error.error() == QSslError::CertificateExpired || error.error() == QSslError::CertificateNotYetValid)
+                mCertificateOutOfDate = true;
+    });
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        mNetworkDone = true;
+        if (FollowRedirect() || mReadScheduled)
+            return;
+        // What waits unread is taken first, a slice a turn; the last slice ends the request.
+        ReadSlice();
+    });
+}
+
+bool HttpClient::IsFollowedRedirect() const
+{
+    if (!mRequest.followRedirects || !mReply || mReply->error() != QNetworkReply::NoError)
+        return false;
+    const int status = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return redirect && !mReply->rawHeader("Location").isEmpty();
+}
+
+bool HttpClient::FollowRedirect()
+{
+    if (!IsFollowedRedirect())
+        return false;
+    const QUrl target = mReply->url().resolved(QUrl::fromEncoded(mReply->rawHeader("Location")));
+    if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        Finish(HttpResult::Outcome::Error, HttpResult::RedirectRefused,
+               QStringLiteral("The server sent the request on to an address that is not secure."));
+        return true;
+    }
+    if (++mRedirects > kMaximumRedirects) {
+        Finish(HttpResult::Outcome::Error, HttpResult::TooManyRedirects,
+               QStringLiteral("The server kept sending the request on to other addresses (more than %1 times), "
+                              "so it was given up.").arg(kMaximumRedirects));
+        return true;
+    }
+    // The same request again, at the new address (only GETs ask to follow).
+    QNetworkReply* previous = mReply;
+    mReply = nullptr;
+    previous->disconnect(this);
+    previous->deleteLater();
+    mResult.body.clear();
+    mResult.httpStatus = 0;
+    mReceived = 0;
+    Start(target);
+    return true;
+}
+
+void HttpClient::FailBeforeSending(int errorCode, const QString& errorMessage)
+{
+    HttpResult failed;
+    failed.outcome = HttpResult::Outcome::Error;
+    failed.errorCode = errorCode;
+    failed.errorMessage = errorMessage;
+    // Reported from the event loop, as every other outcome is.
+    QMetaObject::invokeMethod(this, [this, failed] { emit Finished(failed); }, Qt::QueuedConnection);
+}
+
+qint64 HttpClient::SizeLimit(int httpStatus) const
+{
+    return !mRequest.destinationFile.isEmpty() && httpStatus == 200 ? mRequest.maximumFileBytes : mRequest.maximumBodyBytes;
+}
+
+void HttpClient::ReadSlice()
+{
+    mReadScheduled = false;
     if (!mReply)
         return;
-    const QByteArray data = mReply->isOpen() ? mReply->readAll() : QByteArray();
-    if (data.isEmpty())
+    if (!mReply->isOpen()) {
+        if (mNetworkDone)
+            Finish();
         return;
+    }
+    if (IsFollowedRedirect()) {
+        mReply->readAll();   // the body of a redirect that is followed is nobody's
+        return;
+    }
+    if (mSlice.size() != kReadSlice)
+        mSlice.resize(kReadSlice);   // one buffer for every slice: no fresh memory each turn
+    const qint64 count = mReply->read(mSlice.data(), kReadSlice);
+    if (count > 0) {
+        if (!TakeSlice(QByteArrayView(mSlice.constData(), count)))
+            return;
+        // Reported from here rather than from the reply's own progress signal, which Qt holds
+        // back when it comes soon after the previous one. A receiver may cancel.
+        const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+        emit ReceivingProgressed(mReceived, length.isValid() && length.toLongLong() > 0 ? length.toLongLong() : -1);
+        if (!mReply)
+            return;
+    }
+    if (mReply->bytesAvailable() > 0) {
+        mReadScheduled = true;
+        QMetaObject::invokeMethod(this, [this, turn = mReadTurn] {
+            if (turn == mReadTurn && mReadScheduled)
+                ReadSlice();
+        }, Qt::QueuedConnection);
+    } else if (mNetworkDone) {
+        Finish();
+    }
+}
+
+bool HttpClient::TakeSlice(QByteArrayView data)
+{
+    if (data.isEmpty())
+        return false;
     mReceived += data.size();
-    const bool toFile = !mRequest.destinationFile.isEmpty() &&
-        mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    if (toFile) {
+    const int status = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!mRequest.destinationFile.isEmpty() && status == 200) {
+        if (mReceived > mRequest.maximumFileBytes) {
+            Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The file is larger than expected."));
+            return false;
+        }
         if (!mFile && !mFileFailed) {
             mFile = std::make_unique<QSaveFile>(mRequest.destinationFile);
             mFile->setDirectWriteFallback(false);
             if (!mFile->open(QIODevice::WriteOnly))
                 mFileFailed = true;
         }
-        if (!mFileFailed && mFile->write(data) != data.size())
+        if (!mFileFailed && mFile->write(data.data(), data.size()) != data.size())
             mFileFailed = true;
         if (mFileFailed) {
             Finish(HttpResult::Outcome::Error, HttpResult::FileNotWritten,
                    QStringLiteral("The file could not be written: %1").arg(mFile ? mFile->errorString() : QString()));
-            return;
+            return false;
         }
     } else if (mReceived > mRequest.maximumBodyBytes && mRequest.cutBodyAtMaximum) {
-        mResult.body += data.left(data.size() - (mReceived - mRequest.maximumBodyBytes));
+        mResult.body += data.first(data.size() - (mReceived - mRequest.maximumBodyBytes));
         Finish(HttpResult::Outcome::Reply);
-        return;
+        return false;
     } else if (mReceived > mRequest.maximumBodyBytes) {
-        Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
-               QStringLiteral("The server's reply is larger than expected."));
-        return;
+        Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The server's reply is larger than expected."));
+        return false;
     } else {
+        // A body that outgrows its room gets all it will need at once: grown step by step, it
+        // is copied into fresh memory each time, which held the loop for 0.1 s at 32 MB.
+        const qint64 needed = mResult.body.size() + data.size();
+        if (needed > mResult.body.capacity()) {
+            const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+            const qint64 room = length.isValid() ? qMin(length.toLongLong(), mRequest.maximumBodyBytes)
+                                                 : needed > kReadSlice ? mRequest.maximumBodyBytes : 0;
+            if (room >= needed)
+                mResult.body.reserve(room);
+        }
         mResult.body += data;
     }
-    // Reported from here rather than from the reply's own progress signal, which Qt holds
-    // back when it comes soon after the previous one. A receiver may cancel.
-    const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
-    emit ReceivingProgressed(mReceived, length.isValid() && length.toLongLong() > 0 ? length.toLongLong() : -1);
+    return true;
 }
 
 void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString& errorMessage)
@@ -210,14 +334,6 @@ void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString
     HttpResult result = mResult;
     result.url = reply->url();
     if (forced == HttpResult::Outcome::None) {
-        // Take what arrived with the end of the reply.
-        mReply = reply;
-        ReadAvailable();
-        if (!mReply) {   // reading it ended the request (too large, file not written)
-            reply->deleteLater();
-            return;
-        }
-        mReply = nullptr;
         result.body = mResult.body;
     } else {
         reply->abort();

@@ -2,9 +2,15 @@
 // The program's one way to talk HTTP: a small client over QNetworkAccessManager.
 //
 // - One manager per thread: a client made on a worker thread uses that thread's manager.
-// - Certificates are checked against the system's trust store; nothing here widens trust.
-// - Redirects are not followed unless the request asks, and then only to https addresses.
+// - Only https: a plain http address is refused before anything is sent, as the program's
+//   requests carry its passkeys and the user's work. Certificates are checked against the
+//   system's trust store; nothing here widens trust.
+// - Redirects are not followed unless the request asks, and then only to https addresses and
+//   only five in a row: a longer chain ends as an error that says so.
 // - Two limits: an inactivity time-out (no byte for that long) and a whole-request limit.
+// - A reply is refused as soon as it is known to pass its size limit: at its headers when its
+//   Content-Length says so, else at the byte that passes it. Replies are read in bounded
+//   slices, so a huge or fast one never holds the event loop.
 // - Connection refused, host not found, a time-out or no network all end with
 //   HttpResult::NoNetwork, the one error number callers act on; a certificate failure keeps
 //   its own number.
@@ -40,6 +46,9 @@ struct HttpRequest {
     int wholeRequestLimitSeconds = 0;   // 0: no limit beyond the inactivity time-out
     // Replies kept in memory stop at this size (an error, not a cut body).
     qint64 maximumBodyBytes = 64 * 1024 * 1024;
+    // Replies written into destinationFile stop at this size: far above any model answer,
+    // supplement or program archive, far below what would fill a disk.
+    qint64 maximumFileBytes = qint64(1024) * 1024 * 1024;
     // Instead: keep only the first maximumBodyBytes and end there as a reply (to read the head
     // of a page of any size).
     bool cutBodyAtMaximum = false;
@@ -60,6 +69,8 @@ struct HttpResult {
     static constexpr int RedirectRefused = -4;
     static constexpr int IncompleteBody = -5;
     static constexpr int CertificateRefused = -6;   // the server's certificate failed the checks
+    static constexpr int InsecureAddress = -7;      // http://: nothing is sent in the clear
+    static constexpr int TooManyRedirects = -8;
 
     Outcome outcome = Outcome::None;
     int httpStatus = 0;
@@ -102,7 +113,19 @@ signals:
     void Finished(const HttpResult& result);
 
 private:
-    void ReadAvailable();
+    void Start(const QUrl& url);
+    // A 3xx reply with a Location that this request follows.
+    bool IsFollowedRedirect() const;
+    // Sends the request on when the reply is a redirect to follow, or ends it when it may not
+    // be followed; false when the reply is not one.
+    bool FollowRedirect();
+    // Takes one slice of what waits, and asks for another turn while more waits.
+    void ReadSlice();
+    // Keeps one slice of the body; false when it ended the request.
+    bool TakeSlice(QByteArrayView data);
+    void FailBeforeSending(int errorCode, const QString& errorMessage);
+    // The size the reply may reach: a file's limit when its body goes into the file.
+    qint64 SizeLimit(int httpStatus) const;
     void Finish(HttpResult::Outcome forced = HttpResult::Outcome::None, int errorCode = 0,
                 const QString& errorMessage = {});
     void CancelOnThisThread(quint64 generation = 0);
@@ -113,6 +136,11 @@ private:
     std::unique_ptr<QSaveFile> mFile;
     QTimer* mLimitTimer = nullptr;
     qint64 mReceived = 0;
+    int mRedirects = 0;
+    QByteArray mSlice;               // the buffer each slice is read into
+    quint64 mReadTurn = 0;           // names the reply a queued slice belongs to
+    bool mReadScheduled = false;     // a slice is due in a later turn
+    bool mNetworkDone = false;       // the reply has come whole; what waits ends it
     bool mFileFailed = false;
     bool mCertificateOutOfDate = false;   // the refused certificate's dates did not cover now
     std::atomic<quint64> mGeneration{0};

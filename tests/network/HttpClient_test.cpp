@@ -5,6 +5,7 @@
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QThread>
@@ -117,6 +118,49 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWhenAskedAndOnlyToHttps)
     result = client.SendAndWait(request);
     EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
     EXPECT_EQ(result.errorCode, HttpResult::RedirectRefused);
+
+    // Five redirects in a row are followed; a sixth, as in a loop, ends the request and says so.
+    for (int hop = 0; hop < 5; ++hop) {
+        StandInReply next;
+        next.status = 302;
+        next.location = server.Url(QStringLiteral("/hop%1").arg(hop + 1)).toString();
+        server.SetReply(QStringLiteral("/hop%1").arg(hop), next);
+    }
+    server.SetReply("/hop5", target);
+    request.url = server.Url("/hop0");
+    result = client.SendAndWait(request);
+    EXPECT_TRUE(result.IsReply(200));
+    EXPECT_EQ(result.body, QByteArray("arrived"));
+    server.Reset();
+    StandInReply loop;
+    loop.status = 302;
+    loop.location = server.Url("/loop").toString();
+    server.SetReply("/loop", loop);
+    request.url = server.Url("/loop");
+    result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::TooManyRedirects);
+    EXPECT_EQ(result.httpStatus, 0);
+    EXPECT_TRUE(result.errorMessage.contains(QLatin1String("more than 5 times"))) << result.errorMessage.toStdString();
+    EXPECT_EQ(server.Requests().size(), 6);
+}
+
+TEST_F(HttpClientTest, APlainHttpAddressIsRefusedBeforeAnythingIsSent)
+{
+    StandInReply reply;
+    reply.body = "read in the clear";
+    server.SetReply("/x", reply);
+    HttpRequest request = Get(server.PlainUrl("/x"));
+    request.method = "POST";
+    request.body = FormEncode({{"passkey", "secret"}});
+    HttpClient client;
+    const HttpResult result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::InsecureAddress);
+    EXPECT_EQ(result.errorMessage, QStringLiteral("Nothing was sent: the server's address begins with http:// instead of https://, "
+                                                  "and a connection that is not secure would carry the request in the clear."));
+    EXPECT_TRUE(result.body.isEmpty());
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST_F(HttpClientTest, NoNetworkForAClosedPortAndForEitherTimeOut)
@@ -205,15 +249,20 @@ TEST_F(HttpClientTest, CancelEndsAStalledRequestFromThisThreadOrAnother)
     // From another thread, while this one waits inside SendAndWait.
     std::atomic<bool> started{false};
     QObject::connect(&client, &HttpClient::HeadersReceived, [&] { started = true; });
+    std::atomic<bool> gaveUp{false};
     QThread* canceller = QThread::create([&] {
-        while (!started)
+        // Bounded as WaitFor is: a request that never starts fails the test instead of hanging it.
+        const QDeadlineTimer deadline(60000);
+        while (!started && !deadline.hasExpired())
             QThread::msleep(5);
+        gaveUp = !started;
         client.Cancel();
     });
     canceller->start();
     result = client.SendAndWait(Get(server.Url("/stall")));
     canceller->wait();
     delete canceller;
+    EXPECT_FALSE(gaveUp) << "the headers never came";
     EXPECT_EQ(result.outcome, HttpResult::Outcome::Cancelled);
     EXPECT_TRUE(result.body.isEmpty());
 }
@@ -309,6 +358,78 @@ TEST_F(HttpClientTest, AHugeReplyStopsAtTheLimitAndABadAddressIsRefused)
     }
 }
 
+TEST_F(HttpClientTest, TheSizeLimitsHoldToTheByteInMemoryAndInAFile)
+{
+    const QString folder = TempRoot() + QStringLiteral("/downloads");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/answer.pdf");
+    constexpr qint64 limit = 100000;
+    struct Case { const char* name; bool toFile; bool withLength; qint64 size; bool kept; };
+    const Case cases[] = {
+        {"memory, at the limit", false, true, limit, true},
+        {"memory, one over", false, true, limit + 1, false},
+        {"memory without a length, at the limit", false, false, limit, true},
+        {"memory without a length, one over", false, false, limit + 1, false},
+        {"file, at the limit", true, true, limit, true},
+        {"file, one over", true, true, limit + 1, false},
+        {"file without a length, at the limit", true, false, limit, true},
+        {"file without a length, one over", true, false, limit + 1, false},
+    };
+    HttpClient client;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(file);
+        StandInReply reply;
+        reply.body = QByteArray(test.size, 'z');
+        reply.noLength = !test.withLength;
+        server.SetReply("/sized", reply);
+        HttpRequest request = Get(server.Url("/sized"));
+        // Each limit applies to its own kind of reply only.
+        (test.toFile ? request.maximumFileBytes : request.maximumBodyBytes) = limit;
+        (test.toFile ? request.maximumBodyBytes : request.maximumFileBytes) = 1;
+        if (test.toFile)
+            request.destinationFile = file;
+        const HttpResult result = client.SendAndWait(request);
+        if (test.kept) {
+            EXPECT_TRUE(result.IsReply(200)) << result.errorMessage.toStdString();
+            EXPECT_EQ(test.toFile ? ReadFile(file) : result.body, reply.body);
+        } else {
+            EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+            EXPECT_EQ(result.errorCode, HttpResult::TooLarge);
+            EXPECT_TRUE(result.body.isEmpty());
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), test.toFile && test.kept ? 1 : 0);
+    }
+}
+
+TEST_F(HttpClientTest, AReplyWhoseLengthPassesTheLimitIsRefusedAtItsHeaders)
+{
+    // The server names a length over the limit, sends a little and waits: the refusal cannot
+    // wait for the body.
+    StandInReply reply;
+    reply.hugeBytes = 150 * 1024 * 1024;
+    reply.stallAfter = 1000;
+    server.SetReply("/huge", reply);
+    const QString file = TempRoot() + QStringLiteral("/huge.zip");
+    HttpClient client;
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile);
+        HttpRequest request = Get(server.Url("/huge"));
+        request.maximumBodyBytes = 64 * 1024 * 1024;
+        request.maximumFileBytes = 64 * 1024 * 1024;
+        if (toFile)
+            request.destinationFile = file;
+        HttpResult result;
+        QObject::connect(&client, &HttpClient::Finished, &client, [&](const HttpResult& outcome) { result = outcome; },
+                         Qt::SingleShotConnection);
+        client.Send(request);
+        ASSERT_TRUE(WaitFor([&] { return result.outcome != HttpResult::Outcome::None; }));
+        EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+        EXPECT_EQ(result.errorCode, HttpResult::TooLarge);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 TEST_F(HttpClientTest, AWorkerThreadUsesAManagerOfItsOwn)
 {
     StandInReply reply;
@@ -332,3 +453,4 @@ TEST_F(HttpClientTest, AWorkerThreadUsesAManagerOfItsOwn)
 }
 
 } // namespace
+
