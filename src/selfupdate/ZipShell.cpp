@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -63,8 +65,13 @@ QString ArchiveMessage(archive* handle)
 
 } // namespace
 
+qint64 ZipShell::MaximumUnpackedBytes(qint64 archiveBytes)
+{
+    return std::max<qint64>(qint64(64) * 1024 * 1024, archiveBytes * 20);
+}
+
 bool ZipShell::Extract(const QString& archivePath, const QString& targetFolder, QString& failure,
-                       const std::atomic<bool>* stop)
+                       const std::atomic<bool>* stop, qint64 maximumBytes)
 {
     // A fresh folder, so nothing already there can be followed or overwritten.
     if (QFileInfo::exists(targetFolder) || QFileInfo(targetFolder).isSymLink()) {
@@ -75,7 +82,20 @@ bool ZipShell::Extract(const QString& archivePath, const QString& targetFolder, 
         failure = QStringLiteral("The unpack folder cannot be made.");
         return false;
     }
+    // The folder is this call's own: what a refused archive left in it goes with it.
+    if (!ExtractInto(archivePath, targetFolder, failure, stop,
+                     maximumBytes > 0 ? maximumBytes : MaximumUnpackedBytes(QFileInfo(archivePath).size()))) {
+        QDir(targetFolder).removeRecursively();
+        return false;
+    }
+    return true;
+}
+
+bool ZipShell::ExtractInto(const QString& archivePath, const QString& targetFolder, QString& failure,
+                           const std::atomic<bool>* stop, qint64 maximumBytes)
+{
     const QString root = QDir(targetFolder).canonicalPath();
+    qint64 written = 0;
 
     ArchiveReader reader;
     archive_read_support_format_zip(reader.handle);
@@ -143,6 +163,17 @@ bool ZipShell::Extract(const QString& archivePath, const QString& targetFolder, 
                     break;
                 if (read < ARCHIVE_WARN) {
                     failure = QStringLiteral("The archive is damaged: ") + ArchiveMessage(reader.handle);
+                    return false;
+                }
+                // Counted as it unpacks: the sizes an archive declares need not be true.
+                written += qint64(size);
+                if (written > maximumBytes) {
+                    failure = QStringLiteral("The archive unpacks to more than %1 MB, far more than a program update holds.")
+                                  .arg(maximumBytes / (1024 * 1024));
+                    return false;
+                }
+                if (stop && stop->load()) {
+                    failure = QStringLiteral("Stopped.");
                     return false;
                 }
                 if (archive_write_data_block(writer.handle, block, size, offset) < ARCHIVE_WARN) {

@@ -1,7 +1,8 @@
 #pragma once
 // Unpacks a downloaded update archive into a folder, off the event-loop thread, and reports
 // the end as an event. Entries that would land outside the folder (absolute paths, "..",
-// links pointing out of it, hard links to other files) refuse the whole archive.
+// links pointing out of it, hard links to other files) refuse the whole archive, and so does
+// one that unpacks to far more than it weighs; a refused archive leaves no folder behind.
 
 #include <QObject>
 #include <QString>
@@ -28,14 +29,21 @@ public:
     void Close();
 
     // Unpacks synchronously; false with `failure` set when the archive is refused or broken.
+    // `maximumBytes` bounds what is written; 0 takes MaximumUnpackedBytes of the archive.
     static bool Extract(const QString& archive, const QString& targetFolder, QString& failure,
-                        const std::atomic<bool>* stop = nullptr);
+                        const std::atomic<bool>* stop = nullptr, qint64 maximumBytes = 0);
+    // The most an archive of this size may unpack to: twenty times its size, and at least
+    // 64 MiB. A program folder unpacks to two or three times its archive.
+    static qint64 MaximumUnpackedBytes(qint64 archiveBytes);
 
 signals:
     void DecompressCompleted(const QString& zipFile, const QString& containingFolder);
     void Error();
 
 private:
+    static bool ExtractInto(const QString& archive, const QString& targetFolder, QString& failure,
+                            const std::atomic<bool>* stop, qint64 maximumBytes);
+
     Operation mCurrentOperation = Operation::Idle;
     QString mZipFile;
     QString mResultFolder;

@@ -380,6 +380,32 @@ TEST_F(TideUpdaterTest, ArchivesUnpackInsideTheirFolderOrNotAtAll)
     EXPECT_EQ(shell.CurrentOperation(), Tide::ZipShell::Operation::Idle);
 }
 
+TEST_F(TideUpdaterTest, AnArchiveThatUnpacksPastItsBoundIsRefusedAndLeavesNoFolder)
+{
+    // At the bound and one byte over it, counted as it unpacks.
+    constexpr qint64 bound = 100000;
+    QString failure;
+    for (const qint64 size : {bound, bound + 1}) {
+        SCOPED_TRACE(size);
+        const QString zip = TempRoot() + QStringLiteral("/sized-%1.zip").arg(size);
+        WriteZip(zip, {{ZipEntry::Folder, QStringLiteral("Tarnwick/")},
+                       {ZipEntry::File, QStringLiteral("Tarnwick/a"), QByteArray(size / 2, 'a')},
+                       {ZipEntry::File, QStringLiteral("Tarnwick/b"), QByteArray(size - size / 2, 'b')}});
+        const QString target = TempRoot() + QStringLiteral("/sized-%1").arg(size);
+        EXPECT_EQ(Tide::ZipShell::Extract(zip, target, failure, nullptr, bound), size == bound) << failure.toStdString();
+        EXPECT_EQ(QFileInfo::exists(target), size == bound);
+    }
+    EXPECT_TRUE(failure.startsWith(QLatin1String("The archive unpacks to more than"))) << failure.toStdString();
+
+    // A small archive that would fill the disk: stopped at its bound by the size it weighs.
+    const QString bomb = TempRoot() + QStringLiteral("/bomb.zip");
+    WriteZip(bomb, {{ZipEntry::File, QStringLiteral("zeros"), QByteArray(70 * 1024 * 1024, '\0')}});
+    ASSERT_LT(QFileInfo(bomb).size(), 1024 * 1024);
+    EXPECT_FALSE(Tide::ZipShell::Extract(bomb, TempRoot() + QStringLiteral("/bomb"), failure));
+    EXPECT_EQ(failure, QStringLiteral("The archive unpacks to more than 64 MB, far more than a program update holds."));
+    EXPECT_FALSE(QFileInfo::exists(TempRoot() + QStringLiteral("/bomb")));
+}
+
 } // namespace
 
 namespace {
