@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <sqlite3.h>
 
@@ -91,6 +92,19 @@ struct PDFKey {
     bool operator==(const PDFKey&) const = default;
 };
 size_t qHash(const PDFKey& key, size_t seed = 0) { return qHashMulti(seed, key.name, key.folder); }
+
+// The number of the key's group, a new empty group when the key is new.
+template <typename Key, typename Member>
+int GroupNumber(QHash<Key, int>& numbers, std::vector<std::vector<Member>>& groups, const Key& key)
+{
+    const auto found = numbers.constFind(key);
+    if (found != numbers.constEnd())
+        return found.value();
+    const int number = static_cast<int>(groups.size());
+    numbers.insert(key, number);
+    groups.emplace_back();
+    return number;
+}
 
 } // namespace
 
@@ -176,11 +190,13 @@ std::shared_ptr<const DefinitionIdDictionary> DefinitionIdLookup()
     ThrowIfStopping();
     QElapsedTimer timer;
     timer.start();
-    const auto rows = InMemoryDB()->Select(QStringLiteral("SELECT Concept_ID, ConceptTitle "
-                                                          "FROM Concepts WHERE TypeFlag IN ('Definition', 'Equation', 'Law')"));
+    const auto copy = InMemoryDB();
+    // Read as it steps: no row is needed twice.
+    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, ConceptTitle "
+                                                 "FROM Concepts WHERE TypeFlag IN ('Definition', 'Equation', 'Law')"));
     auto lookup = std::make_shared<DefinitionIdDictionary>();
-    for (const QVariantList& row : rows->Rows())
-        lookup->Insert(row.at(1).toString(), row.at(0).toLongLong());
+    while (rows.Step())
+        lookup->Insert(rows.Column(1).toString(), rows.Column(0).toLongLong());
     gDefinitionIdLookup = lookup;
     LogTime("Module_Database.DefinitionIdLookup.Get took: ", timer);
     LoadedDefinitionIdLookup = true;
@@ -233,7 +249,7 @@ std::shared_ptr<const DefinitionDictionary> DefinitionDict()
         std::vector<std::vector<qint64>> pieceHits(pieces.size());
         if (!pieces.empty()) {
             const SubstringMatcher matcher(pieces);
-            const auto concepts = copy->Select(QStringLiteral(
+            const auto concepts = copy->SelectPacked(QStringLiteral(
                 "SELECT rowid, ConceptContent1, ConceptContent2, ConceptContent3 FROM Concepts ORDER BY rowid"));
             for (const QVariantList& row : concepts->Rows()) {
                 ThrowIfStopping();
@@ -299,62 +315,109 @@ std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
     timer.start();
     try {
         auto copy = InMemoryDB();
-        const auto saqs = copy->Select(QStringLiteral("SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
-                                                      "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"));
-        const auto pdfs = copy->Select(QStringLiteral("SELECT SAQ_fID, PDFName, TopicFolder "
-                                                      "FROM USModelAnswers WHERE TRUE ORDER BY SAQ_fID"));
-        ThrowIfStopping();
+        // Rows are read as the statements step and each link is folded once: the build's cost
+        // follows the rows and the relations found, not the pairs of SAQs.
+        Sqlite::Statement saqRows(*copy, QStringLiteral("SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
+                                                        "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"));
+        Sqlite::Statement pdfRows(*copy, QStringLiteral("SELECT SAQ_fID, PDFName, TopicFolder "
+                                                        "FROM USModelAnswers WHERE TRUE ORDER BY SAQ_fID"));
 
-        // Links: the SAQs sharing a non-empty link, per slot; a link only meets links of its own slot.
+        // Links: the SAQs sharing a non-empty link, as groups of row numbers; a link only meets
+        // links of its own slot. Rows come in ascending id, so each group's rows do too.
         constexpr int Slots = 4;
-        QHash<QString, QList<qint64>> bySlotLink[Slots];
-        for (const QVariantList& row : saqs->Rows()) {
+        std::vector<qint64> ids;
+        std::vector<std::array<int, Slots>> groupsOfRow;
+        std::vector<std::vector<int>> linkGroups;
+        QHash<QString, int> groupOfLink[Slots];
+        while (saqRows.Step()) {
+            const int row = static_cast<int>(ids.size());
+            ids.push_back(saqRows.Column(0).toLongLong());
+            std::array<int, Slots>& groups = groupsOfRow.emplace_back();
             for (int slot = 0; slot < Slots; ++slot) {
-                const QString link = row.at(slot + 1).toString();
-                if (!link.isEmpty())
-                    bySlotLink[slot][link.toCaseFolded()].append(row.at(0).toLongLong());
+                groups[slot] = -1;
+                const QString link = saqRows.Column(slot + 1).toString();
+                if (link.isEmpty())
+                    continue;
+                groups[slot] = GroupNumber(groupOfLink[slot], linkGroups, link.toCaseFolded());
+                linkGroups[static_cast<size_t>(groups[slot])].push_back(row);
             }
         }
+        ThrowIfStopping();
 
         // PDFs: the pair (name, folder) is the key, so "ab"+"c" and "a"+"bc" stay apart; a row
-        // with neither names no PDF.
-        QHash<qint64, QList<PDFKey>> pdfsBySAQ;
-        QHash<PDFKey, QList<qint64>> saqsByPDF;
-        for (const QVariantList& row : pdfs->Rows()) {
-            const PDFKey key{row.at(1).toString().toCaseFolded(), row.at(2).toString().toCaseFolded()};
+        // with neither names no PDF. Each SAQ's PDFs in row order, and each PDF's SAQs, repeats
+        // kept; an SAQ not in the bank is still listed by the others sharing its PDF.
+        struct PDFHolder {
+            qint64 id;
+            int row; // -1: no such SAQ
+        };
+        QHash<qint64, std::vector<int>> pdfsOfSAQ;
+        QHash<PDFKey, int> groupOfPDF;
+        std::vector<std::vector<PDFHolder>> pdfGroups;
+        while (pdfRows.Step()) {
+            const PDFKey key{pdfRows.Column(1).toString().toCaseFolded(), pdfRows.Column(2).toString().toCaseFolded()};
             if (key.name.isEmpty() && key.folder.isEmpty())
                 continue;
-            const qint64 saqId = row.at(0).toLongLong();
-            pdfsBySAQ[saqId].append(key);
-            saqsByPDF[key].append(saqId);
+            const qint64 saqId = pdfRows.Column(0).toLongLong();
+            const int group = GroupNumber(groupOfPDF, pdfGroups, key);
+            const auto at = std::lower_bound(ids.begin(), ids.end(), saqId);
+            const int row = at != ids.end() && *at == saqId ? static_cast<int>(at - ids.begin()) : -1;
+            pdfGroups[static_cast<size_t>(group)].push_back({saqId, row});
+            pdfsOfSAQ[saqId].push_back(group);
         }
 
         auto dictionary = std::make_shared<RelatedSAQDictionary>();
-        dictionary->reserve(saqs->RecordCount());
-        QSet<qint64> present;
-        for (const QVariantList& row : saqs->Rows()) {
-            const qint64 saqId = row.at(0).toLongLong();
+        dictionary->reserve(static_cast<qsizetype>(ids.size()));
+        // Rows listed for the SAQ in hand carry its number here; an SAQ outside the bank, shared
+        // through a PDF, is looked for among the few such ones listed.
+        std::vector<int> listedFor(ids.size(), -1);
+        std::vector<qint64> listedOutside;
+        for (int row = 0; row < static_cast<int>(ids.size()); ++row) {
+            const qint64 saqId = ids[static_cast<size_t>(row)];
+            const auto pdfs = pdfsOfSAQ.constFind(saqId);
+            const bool hasPDFs = pdfs != pdfsOfSAQ.constEnd();
             QList<qint64> related;
-            for (int slot = 0; slot < Slots; ++slot) {
-                const QString link = row.at(slot + 1).toString();
-                if (link.isEmpty())
+            qsizetype most = 0;
+            int groups = 0;
+            for (const int group : groupsOfRow[static_cast<size_t>(row)])
+                if (group >= 0) {
+                    most += static_cast<qsizetype>(linkGroups[static_cast<size_t>(group)].size());
+                    ++groups;
+                }
+            related.reserve(most);
+            for (const int group : groupsOfRow[static_cast<size_t>(row)]) {
+                if (group < 0)
                     continue;
-                for (const qint64 other : bySlotLink[slot].value(link.toCaseFolded()))
-                    if (other != saqId)
-                        related.append(other);
+                for (const int other : linkGroups[static_cast<size_t>(group)]) {
+                    if (other == row)
+                        continue;
+                    related.append(ids[static_cast<size_t>(other)]);
+                    if (hasPDFs)
+                        listedFor[static_cast<size_t>(other)] = row;
+                }
             }
-            std::sort(related.begin(), related.end());
-            related.erase(std::unique(related.begin(), related.end()), related.end());
+            // One group is in ascending order already; several are merged.
+            if (groups > 1) {
+                std::sort(related.begin(), related.end());
+                related.erase(std::unique(related.begin(), related.end()), related.end());
+            }
 
-            const auto keys = pdfsBySAQ.constFind(saqId);
-            if (keys != pdfsBySAQ.constEnd()) {
-                present = QSet<qint64>(related.cbegin(), related.cend());
-                for (const PDFKey& key : keys.value())
-                    for (const qint64 other : saqsByPDF.value(key))
-                        if (other != saqId && !present.contains(other)) {
-                            present.insert(other);
-                            related.append(other);
+            if (hasPDFs) {
+                listedFor[static_cast<size_t>(row)] = row;
+                listedOutside.clear();
+                for (const int group : pdfs.value())
+                    for (const PDFHolder& holder : pdfGroups[static_cast<size_t>(group)]) {
+                        if (holder.row >= 0) {
+                            if (listedFor[static_cast<size_t>(holder.row)] == row)
+                                continue;
+                            listedFor[static_cast<size_t>(holder.row)] = row;
+                        } else {
+                            if (std::find(listedOutside.begin(), listedOutside.end(), holder.id) != listedOutside.end())
+                                continue;
+                            listedOutside.push_back(holder.id);
                         }
+                        related.append(holder.id);
+                    }
             }
             dictionary->insert(saqId, related);
         }

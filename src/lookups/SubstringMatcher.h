@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class SubstringMatcher {
@@ -27,38 +28,62 @@ public:
     void FindIn(QStringView text, Found&& found) const
     {
         auto report = [&](int node) {
-            for (int piece : mNodes[node].pieces)
-                if (mSeen[piece] != mStamp) {
-                    mSeen[piece] = mStamp;
-                    found(piece);
+            // Each node that ends a piece, along the chain of shorter endings.
+            for (int at = node; at > 0; at = mOutputLink[at])
+                for (int index = mPiecesStart[at]; index < mPiecesStart[at + 1]; ++index) {
+                    const int piece = mPieces[index];
+                    if (mSeen[piece] != mStamp) {
+                        mSeen[piece] = mStamp;
+                        found(piece);
+                    }
                 }
         };
-        report(0);
-        int state = 0;
-        for (const QChar character : text) {
-            state = Next(state, Fold(character.unicode()));
-            for (int at = state; at > 0; at = mNodes[at].outputLink)
-                report(at);
+        for (int index = mPiecesStart[0]; index < mPiecesStart[1]; ++index)
+            if (mSeen[mPieces[index]] != mStamp) {
+                mSeen[mPieces[index]] = mStamp;
+                found(mPieces[index]);
+            }
+        const std::int32_t* moves = mMoves.data();
+        const char16_t* character = reinterpret_cast<const char16_t*>(text.data());
+        const char16_t* const end = character + text.size();
+        std::int32_t state = 0;
+        for (; character != end; ++character) {
+            state = moves[static_cast<size_t>(state) * mClassCount + ClassOf(*character)];
+            // A negative move reaches a node from which some piece ends.
+            if (state < 0) {
+                state = ~state;
+                report(state);
+            }
         }
     }
 
 private:
-    struct Edge {
-        char16_t code;
-        int target;
-    };
-    struct Node {
-        std::vector<Edge> edges; // sorted by code
-        int failure = 0;
-        int outputLink = 0; // nearest node along the failure chain that ends a piece
-        std::vector<int> pieces;
-    };
-
     static char16_t Fold(char16_t code) { return code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code; }
-    int Child(int node, char16_t code) const;
-    int Next(int state, char16_t code) const;
 
-    std::vector<Node> mNodes;
+    // Class 0 stands for every character that no piece holds: it leads back to the start. A-Z
+    // share the classes of a-z.
+    int ClassOf(char16_t code) const
+    {
+        if (code < 128)
+            return mAsciiClass[code];
+        const auto found = std::lower_bound(mOtherCodes.begin(), mOtherCodes.end(), code);
+        return found != mOtherCodes.end() && *found == code ? mOtherClass[found - mOtherCodes.begin()] : 0;
+    }
+
+    std::uint8_t mAsciiClass[128] = {};
+    // Folded characters above ASCII that pieces hold, sorted, and their classes.
+    std::vector<char16_t> mOtherCodes;
+    std::vector<int> mOtherClass;
+    size_t mClassCount = 1;
+    // The whole automaton: one row of moves per node, a column per class (the definition
+    // titles of the ten-times bank make about 7,000 rows of 41, 1.2 MB), so each character
+    // costs one look-up; a move to a node that reports is stored as its complement.
+    std::vector<std::int32_t> mMoves;
+    // Nearest node along the failure chain that ends a piece, per node.
+    std::vector<int> mOutputLink;
+    // The pieces ending at node n are mPieces[mPiecesStart[n]] to before mPiecesStart[n + 1].
+    std::vector<int> mPiecesStart;
+    std::vector<int> mPieces;
     mutable std::vector<unsigned> mSeen;
     mutable unsigned mStamp = 0;
 };

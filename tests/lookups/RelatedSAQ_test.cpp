@@ -39,7 +39,7 @@ TEST_F(RelatedSAQ, LinksAndPDFsRelateAsTheRulesSay)
         " (40, 'r.pdf', 't2'), (40, 'r.pdf', 't2'), (41, 'R.PDF', 'T2'),"
         " (50, 'ab', 'c'), (51, 'a', 'bc'),"
         " (52, '', ''), (53, NULL, NULL),"
-        " (999, 's.pdf', 't3'), (54, 's.pdf', 't3');"));
+        " (999, 's.pdf', 't3'), (54, 's.pdf', 't3'), (999, 'u.pdf', 't3'), (54, 'u.pdf', 't3');"));
     const auto dictionary = RelatedSAQDict();
     ASSERT_TRUE(dictionary);
     const std::map<qint64, std::vector<qint64>> expected = {
@@ -50,7 +50,7 @@ TEST_F(RelatedSAQ, LinksAndPDFsRelateAsTheRulesSay)
         {40, {41}}, {41, {40}},                               // repeated rows, case ignored
         {50, {}}, {51, {}},                                   // name and folder stay apart
         {52, {}}, {53, {}},                                   // no PDF named: nothing shared
-        {54, {999}},                                          // a PDF of an SAQ not in the bank
+        {54, {999}},                                          // PDFs of an SAQ not in the bank: once
     };
     for (const auto& [saqId, ids] : expected)
         EXPECT_EQ(Related(*dictionary, saqId), ids) << "SAQ " << saqId;

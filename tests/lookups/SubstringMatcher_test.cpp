@@ -57,25 +57,46 @@ TEST(SubstringMatcher, FindsWhatLikeFinds)
         EXPECT_EQ(ByMatcher(matcher, text), ByLike(*db, pieces, text)) << text.toStdString();
 }
 
-TEST(SubstringMatcher, AgreesWithLikeOnRandomText)
+struct RandomCase {
+    quint32 seed;
+    // Whole characters: the texts come from the bank as valid UTF-8.
+    QStringList alphabet;
+    int pieces;
+    int longestPiece;
+    int texts;
+    int longestText;
+};
+
+void ExpectAgreementOnRandomTexts(const RandomCase& draws)
 {
     auto db = Sqlite::Connection::OpenMemory();
-    QRandomGenerator random(20261216);
-    const QString alphabet = QStringLiteral("abAB _%\\1");
+    QRandomGenerator random(draws.seed);
     auto draw = [&](int length) {
         QString text;
         for (int i = 0; i < length; ++i)
-            text += alphabet[random.bounded(alphabet.size())];
+            text += draws.alphabet[random.bounded(draws.alphabet.size())];
         return text;
     };
     std::vector<QString> pieces;
-    for (int i = 0; i < 40; ++i)
-        pieces.push_back(draw(1 + random.bounded(4)));
+    for (int i = 0; i < draws.pieces; ++i)
+        pieces.push_back(draw(1 + random.bounded(draws.longestPiece)));
     const SubstringMatcher matcher(pieces);
-    for (int i = 0; i < 200; ++i) {
-        const QString text = draw(random.bounded(30));
+    for (int i = 0; i < draws.texts; ++i) {
+        const QString text = draw(random.bounded(draws.longestText));
         ASSERT_EQ(ByMatcher(matcher, text), ByLike(*db, pieces, text)) << text.toStdString();
     }
+}
+
+TEST(SubstringMatcher, AgreesWithLikeOnRandomText)
+{
+    ExpectAgreementOnRandomTexts({20261216, QString(QStringLiteral("abAB _%\\1")).split(QString(), Qt::SkipEmptyParts), 40, 4, 200, 30});
+    // Many pieces sharing prefixes and endings, over letters of both cases beyond ASCII and an
+    // astral character: only A-Z meet a-z, everything else matches exactly.
+    ExpectAgreementOnRandomTexts({20261218,
+                                  {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("é"),
+                                   QStringLiteral("É"), QStringLiteral("Σ"), QStringLiteral("σ"), QStringLiteral(" "),
+                                   QStringLiteral("😀")},
+                                  120, 6, 150, 40});
 }
 
 TEST(SubstringMatcher, EmptyPieceIsInEveryTextAndSearchesStartAfresh)
