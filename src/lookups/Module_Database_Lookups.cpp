@@ -151,9 +151,12 @@ bool HasConceptsFts(Sqlite::Connection& connection)
 
 void CreateConceptsFts(Sqlite::Connection& connection)
 {
+    // The index only ever answers which concepts hold every word of a title: without the
+    // words' places (detail=none) and the columns' sizes it finds the same and is made in
+    // half the time.
     connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE Concepts_fts\n"
                                       "USING fts5(ConceptContent1, ConceptContent2, ConceptContent3, content=Concepts, "
-                                      "content_rowid=Concept_ID);\n"
+                                      "content_rowid=Concept_ID, detail=none, columnsize=0);\n"
                                       "INSERT INTO Concepts_fts(rowid, ConceptContent1, ConceptContent2, ConceptContent3)\n"
                                       "SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 \n"
                                       "FROM Concepts;"));

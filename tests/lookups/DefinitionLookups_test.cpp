@@ -3,6 +3,8 @@
 
 #include "LookupsTestSupport.h"
 
+#include <QRegularExpression>
+
 using namespace LookupsTest;
 using Module_Database::DefinitionDict;
 using Module_Database::DefinitionIdLookup;
@@ -157,6 +159,39 @@ TEST_F(DefinitionLookups, ShippedBankLinksItsStudyNotes)
     // The shipped note defining cardiac output mentions its own title.
     EXPECT_TRUE(DefinitionDict()->value(cardiacOutput).contains(QStringLiteral("Cardiac Output")));
     EXPECT_FALSE(TopicDefinitionLookup()->isEmpty());
+    App::Instance()->Event_Closing();
+}
+
+// The copy's index keeps no word places; for titles of plain words it must find exactly the
+// concepts an index with FTS5's defaults finds.
+TEST_F(DefinitionLookups, OnTheShippedBankTheIndexFindsWhatADefaultIndexFinds)
+{
+    StartProgramState();
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    Module_Database::CloneInMemory(*Module_Database::MainDatabase);
+    auto copy = Module_Database::InMemoryDB();
+    copy->Execute(QStringLiteral("CREATE VIRTUAL TABLE FullIndex USING fts5(ConceptContent1, ConceptContent2, ConceptContent3,"
+                                 " content=Concepts, content_rowid=Concept_ID);"
+                                 "INSERT INTO FullIndex(rowid, ConceptContent1, ConceptContent2, ConceptContent3)"
+                                 " SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 FROM Concepts;"));
+    int compared = 0;
+    for (const auto& [title, id] : DefinitionIdLookup()->Entries()) {
+        const QString escaped = Module_Database::EscapedDefinitionTitle(title);
+        if (escaped.trimmed().isEmpty() || escaped.contains(QRegularExpression(QStringLiteral("[^A-Za-z ]"))))
+            continue;
+        const QString query = QLatin1Char('"') + escaped.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QStringLiteral("\" \""))
+                              + QLatin1Char('"');
+        const auto found = [&](const QString& index) {
+            QList<qint64> ids;
+            const auto rows = copy->Select(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(index), {query});
+            for (const QVariantList& row : rows->Rows())
+                ids << row.at(0).toLongLong();
+            return ids;
+        };
+        EXPECT_EQ(found(QStringLiteral("Concepts_fts")), found(QStringLiteral("FullIndex"))) << title.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
     App::Instance()->Event_Closing();
 }
 
