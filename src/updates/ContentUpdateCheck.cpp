@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/AppClass.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
@@ -571,9 +572,22 @@ void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
 
 void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards)
 {
-    const QByteArray form = FormOrTell(kind);
-    if (form.isEmpty() || gDailyCheck)
+    // What follows the request runs whatever becomes of it: after the request already under
+    // way, at once when the form cannot be made, else after this request's reply or error.
+    if (gDailyCheck) {
+        if (afterwards)
+            QObject::connect(gDailyCheck.data(), &HttpClient::Finished, gDailyCheck.data(), [afterwards](const HttpResult&) {
+                if (MainDatabase)
+                    afterwards();
+            });
         return;
+    }
+    const QByteArray form = FormOrTell(kind);
+    if (form.isEmpty()) {
+        if (afterwards)
+            afterwards();
+        return;
+    }
     auto* client = new HttpClient(qApp);
     gDailyCheck = client;
     QObject::connect(client, &HttpClient::Finished, client, [client, afterwards](const HttpResult& result) {
@@ -582,7 +596,7 @@ void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> a
         // The program may have closed its stores meanwhile.
         if (!MainDatabase)
             return;
-        ActOnResult(HTTPContent::From(result), false);
+        RunGuardedCall([&] { ActOnResult(HTTPContent::From(result), false); });
         if (afterwards)
             afterwards();
     });

@@ -489,6 +489,34 @@ TEST_F(ContentUpdateTest, TheBackgroundCheckIsSilentOfflineAndBehindAnUntrustedC
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
 
+TEST_F(ContentUpdateTest, WhatFollowsTheBackgroundRequestRunsWhateverBecomesOfIt)
+{
+    // A request already under way: the second sends nothing, and what follows it runs once
+    // the first has ended, after the first's own.
+    StandInReply stall;
+    stall.body = QByteArray(100, '{');
+    stall.stallAfter = 10;
+    server.SetReply(UpdatePath, stall);
+    QStringList followed;
+    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("first"); });
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("second"); });
+    server.ReleaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return followed.size() == 2; }));
+    EXPECT_EQ(followed, (QStringList{"first", "second"}));
+    EXPECT_EQ(server.Requests().size(), 1);
+
+    // A form that cannot be made: the user is told, nothing is sent, and what follows runs.
+    dialogs->messageBoxes.clear();
+    Bank().Execute(QStringLiteral("ALTER TABLE Globals RENAME TO GlobalsAside"));
+    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("third"); });
+    EXPECT_EQ(followed, (QStringList{"first", "second", "third"}));
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes[0].startsWith(QLatin1String("An error occurred while retrieving updates. ")))
+        << dialogs->messageBoxes[0].toStdString();
+    EXPECT_EQ(server.Requests().size(), 1);
+}
+
 TEST_F(ContentUpdateTest, AnExpiredCertificateKeepsTheDailyCheckSilentAndTellsTheMenuCheckWhy)
 {
     // The certificate is signed by the trusted authority but expired: the reply behind it,
