@@ -52,6 +52,9 @@ QByteArray HttpResult::Header(const QByteArray& name) const
     return {};
 }
 
+QString NoNetworkMessage() { return QStringLiteral("The server could not be reached."); }
+QString NoNetworkAdvice() { return QStringLiteral("Please check your internet connection and try again."); }
+
 QByteArray FormEncode(const QList<QPair<QString, QString>>& fields)
 {
     QByteArray form;

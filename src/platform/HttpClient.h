@@ -84,6 +84,11 @@ struct HttpResult {
     QByteArray Header(const QByteArray& name) const;
 };
 
+// What a user is told when a request ended with HttpResult::NoNetwork, in plain words: what
+// happened, and what to do about it.
+QString NoNetworkMessage();
+QString NoNetworkAdvice();
+
 // "a=1&b=2" with every key and value percent-encoded as one URL component (RFC 3986).
 QByteArray FormEncode(const QList<QPair<QString, QString>>& fields);
 

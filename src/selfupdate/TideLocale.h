@@ -21,6 +21,7 @@ TIDE_TEXT(kErrorIncorrectPacketMarker, "The update packet signature marker was i
 TIDE_TEXT(kErrorIncorrectPacketSignature, "The RSA signature of the update packet cannot be verified.")
 TIDE_TEXT(kErrorNoUpdateData, "No update data was available.")
 TIDE_TEXT(kErrorOccurredMessage, "An error has occurred. Would you like to try again now or later?")
+TIDE_TEXT(kErrorServerUnavailable, "The update server is not available at the moment (HTTP status <<Status>>). Please try again later.")
 TIDE_TEXT(kGenericErrorMessage, "An error has occurred.")
 TIDE_TEXT(kInstallButton, "Install Update")
 TIDE_TEXT(kLaterButton, "Later")

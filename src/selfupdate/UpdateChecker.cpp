@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpClient.h"
 #include "selfupdate/HTTPSocketAsync.h"
 #include "selfupdate/Tide.h"
 #include "selfupdate/TideLocale.h"
@@ -136,15 +137,25 @@ void UpdateChecker::AsyncHTTP_ContentReceived(const QString&, int httpStatus, co
         emit ExecuteAsyncComplete(this);
         return;
     }
+    // A 5xx page comes from a server that is down or overloaded, not from someone who
+    // tampered with the manifest: it is told as an outage, not as a bad signature.
+    if (httpStatus >= 500 && httpStatus <= 599) {
+        if (HandleError(TideLocale::kErrorServerUnavailable().replace(QLatin1String("<<Status>>"), QString::number(httpStatus))))
+            FetchAsync(true);
+        else
+            emit ExecuteAsyncComplete(this);
+        return;
+    }
     if (ProcessRaw(content))
         FetchAsync(true);
     else
         emit ExecuteAsyncComplete(this);
 }
 
-void UpdateChecker::AsyncHTTP_Error(int, const QString& message)
+void UpdateChecker::AsyncHTTP_Error(int errorNumber, const QString& message)
 {
-    if (HandleError(message))
+    const bool offline = errorNumber == HttpResult::NoNetwork;
+    if (offline ? HandleError(NoNetworkAdvice(), NoNetworkMessage()) : HandleError(message))
         FetchAsync(true);
     else
         emit ExecuteAsyncComplete(this);
@@ -225,14 +236,14 @@ bool UpdateChecker::ProcessUpdateData(const QByteArray& body)
     }
 }
 
-bool UpdateChecker::HandleError(const QString& explanation)
+bool UpdateChecker::HandleError(const QString& explanation, const QString& message)
 {
     if (!IsAllowed(ErrorDialog)) {
         mResult = Failed;
         return false;
     }
     MessageDialogSpec spec;
-    spec.message = TideLocale::kErrorOccurredMessage();
+    spec.message = message.isEmpty() ? TideLocale::kErrorOccurredMessage() : message;
     spec.explanation = explanation;
     spec.actionCaption = TideLocale::kTryAgainButton();
     spec.showCancel = true;

@@ -67,7 +67,8 @@ private:
     void AsyncHTTP_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
     void AsyncHTTP_Error(int errorNumber, const QString& message);
     bool ProcessUpdateData(const QByteArray& body);
-    bool HandleError(const QString& explanation);
+    // The error dialog: true when the user asked to try again.
+    bool HandleError(const QString& explanation, const QString& message = QString());
     bool IsAllowed(quint32 bits) const;
     void LoadPrefs();
     void SavePrefs() const;

@@ -224,7 +224,6 @@ TEST_F(TideWindowTest, ErrorsOfAnAskedForCheckOfferATryAgainAndTheDailyCheckStay
 {
     // An empty answer, "Try Again" twice, then "Later": three requests in all, one completion.
     StandInReply empty;
-    empty.status = 500;
     empty.body = "";
     server.SetReply(manifestPath, empty);
     dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action, DialogButton::Cancel};
@@ -244,6 +243,45 @@ TEST_F(TideWindowTest, ErrorsOfAnAskedForCheckOfferATryAgainAndTheDailyCheckStay
         EXPECT_EQ(checker->Result(), Tide::UpdateChecker::Failed) << address.toString().toStdString();
     }
     EXPECT_TRUE(dialogs->messageDialogs.empty());
+}
+
+TEST_F(TideWindowTest, EachFailureOfAnAskedForCheckIsToldInItsOwnWords)
+{
+    struct Case {
+        const char* name;
+        int status;            // 0: nothing listens
+        QByteArray body;
+        QString message;
+        QString explanation;
+    };
+    const QString asked = QStringLiteral("An error has occurred. Would you like to try again now or later?");
+    const Case cases[] = {
+        {"bad gateway", 502, "<html><body>502 Bad Gateway</body></html>", asked,
+         "The update server is not available at the moment (HTTP status 502). Please try again later."},
+        {"gateway time-out", 504, "", asked,
+         "The update server is not available at the moment (HTTP status 504). Please try again later."},
+        {"a page that is not signed", 200, "<html><body>Welcome</body></html>", asked,
+         "The update packet signature marker was incorrect."},
+        {"offline", 0, "", "The server could not be reached.", "Please check your internet connection and try again."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        dialogs->messageDialogs.clear();
+        StandInReply reply;
+        reply.status = test.status;
+        reply.body = test.body;
+        server.SetReply(manifestPath, reply);
+        checker->UpdateURL = (test.status ? server.Url(manifestPath) : StandInServer::ClosedPortUrl(manifestPath)).toString();
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        EXPECT_EQ(Check(), nullptr);
+        EXPECT_EQ(checker->Result(), Tide::UpdateChecker::Failed);
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+        EXPECT_EQ(dialogs->messageDialogs[0].message, test.message);
+        EXPECT_EQ(dialogs->messageDialogs[0].explanation, test.explanation);
+        EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Try Again"));
+        EXPECT_EQ(dialogs->messageDialogs[0].cancelCaption, QStringLiteral("Later"));
+    }
 }
 
 TEST_F(TideWindowTest, InstallDownloadsChecksAndUnpacksThenQuitAndInstallHandsItOver)
