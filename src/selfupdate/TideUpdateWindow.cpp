@@ -123,11 +123,21 @@ QString FormatMegabytes(double megabytes)
 
 TideUpdateWindow& TideUpdateWindow::Shared()
 {
-    if (!sharedWindow) {
+    if (!sharedWindow)
         sharedWindow = new TideUpdateWindow();
-        sharedWindow->show();
-    }
+    // Made while the main window is active, it would otherwise open behind it.
+    sharedWindow->BringToFront();
     return *sharedWindow;
+}
+
+void TideUpdateWindow::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 bool TideUpdateWindow::IsOpen() { return sharedWindow && sharedWindow->isVisible() && !sharedWindow->mClosing; }

@@ -33,7 +33,7 @@ class TideUpdateWindow : public QWidget {
 public:
     enum class Stage { ChoosingUpdate = 0, InstallingUpdate = 1, ReadyToQuit = 2, ShowingError = 3, Cancelled = 4 };
 
-    // The open window, made and shown when there is none.
+    // The open window, made and shown when there is none, in front and active either way.
     static TideUpdateWindow& Shared();
     static bool IsOpen();
     static TideUpdateWindow* Existing();
@@ -42,6 +42,8 @@ public:
 
     void ChooseUpdate(UpdateChecker* checker, std::vector<std::shared_ptr<UpdateInformation>> updates);
     void Cancel();
+    // Shows the window in front of the others and makes it the active one.
+    void BringToFront();
 
     QString AppName();
     void SetAppName(const QString& name) { mAppName = name; }

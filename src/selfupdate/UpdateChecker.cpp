@@ -87,6 +87,9 @@ bool UpdateChecker::Precheck()
 {
     if (UpdateWindowIsOpen()) {
         mResult = WindowOpen;
+        // The open window is this check's answer: it must not wait unseen behind another.
+        if (IsAllowed(UpdateWindow))
+            TideUpdateWindow::Existing()->BringToFront();
         return false;
     }
     if (UpdateURL.trimmed().isEmpty())

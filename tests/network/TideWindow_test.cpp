@@ -15,6 +15,7 @@
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -282,6 +283,29 @@ TEST_F(TideWindowTest, EachFailureOfAnAskedForCheckIsToldInItsOwnWords)
         EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Try Again"));
         EXPECT_EQ(dialogs->messageDialogs[0].cancelCaption, QStringLiteral("Later"));
     }
+}
+
+TEST_F(TideWindowTest, TheWindowComesToTheFrontWhenItOpensAndWhenAskedAgain)
+{
+    QWidget mainWindow;
+    mainWindow.setObjectName(QStringLiteral("mainWindow"));
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    ASSERT_TRUE(GiveFocus(mainWindow));
+    ServeManifest("[" + Record(QStringLiteral("2.20"), QStringLiteral("/a.zip"), QStringLiteral("0")) + "]");
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+
+    // The user went back to the main window and asks again: the open window is the answer.
+    ASSERT_TRUE(GiveFocus(mainWindow));
+    ASSERT_EQ(QApplication::activeWindow(), &mainWindow);
+    window->showMinimized();
+    checker->ExecuteAsync();
+    EXPECT_EQ(checker->Result(), Tide::UpdateChecker::WindowOpen);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(server.Requests().size(), 1);
 }
 
 TEST_F(TideWindowTest, InstallDownloadsChecksAndUnpacksThenQuitAndInstallHandsItOver)
