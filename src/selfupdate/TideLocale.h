@@ -13,6 +13,7 @@ QString Lookup(const char* key, const char* defaultText, const QString& language
     inline QString name(const QString& language = QString()) { return Lookup("TideLocale." #name, text, language); }
 
 TIDE_TEXT(kBadDownloadMessage, "The downloaded file appears to be corrupted.")
+TIDE_TEXT(kCannotInstallNotice, "You have version <<ThisVersion>>. This copy does not run from an installed program folder, so it cannot install version <<NewVersion>> itself: get the new version from <<Website>>.")
 TIDE_TEXT(kCancelButton, "&Cancel")
 TIDE_TEXT(kCannotSkipVersionsMessage, "You cannot skip versions until you have updated to version <<Version>> or beyond.")
 TIDE_TEXT(kDownloadingMessage, "Downloading...")

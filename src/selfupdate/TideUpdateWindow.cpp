@@ -174,6 +174,7 @@ TideUpdateWindow::TideUpdateWindow()
     btnSkipVersion = MakeButton(this, TideLocale::kSkipVersionButton(), {209, 555, 130, 20});
     btnCancel = MakeButton(this, TideLocale::kRemindMeLaterButton(), {518, 555, 125, 20});
     btnOK = MakeButton(this, TideLocale::kInstallButton(), {655, 555, 125, 20});
+    mCancelGeometry = btnCancel->geometry();
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { HandleOKButton(); });
@@ -234,6 +235,16 @@ void TideUpdateWindow::ChooseUpdate(UpdateChecker* checker, std::vector<std::sha
 {
     mChecker = checker;
     mCurrentStage = Stage::ChoosingUpdate;
+    // Decided before anything is offered: a build tree or a system install is never
+    // replaced, so it gets the notes and where the new version comes from, but no install.
+    mCanInstall = !BundleFolderOf(RunningExecutablePath()).isEmpty();
+    btnOK->setVisible(mCanInstall);
+    btnCancel->setGeometry(mCanInstall ? mCancelGeometry : btnOK->geometry());
+    // The notice that says where the version comes from takes a second line from the notes.
+    const int secondLine = mCanInstall ? 0 : 15;
+    lblSecondary->resize(571, 25 + secondLine);
+    Label1->move(209, 64 + secondLine);
+    hvNotes->setGeometry(209, 84 + secondLine, 571, 445 - secondLine);
     // Newest first; equal versions keep the manifest's order.
     std::stable_sort(updates.begin(), updates.end(), [](const auto& a, const auto& b) {
         return a->VersionAsDouble() > b->VersionAsDouble();
@@ -296,6 +307,10 @@ void TideUpdateWindow::DisplayVersionInfo(UpdateInformation& update)
         secondary = TideLocale::kSecondaryNoticeOne().replace(QLatin1String("<<NewVersion>>"), update.Version);
     else
         secondary = TideLocale::kSecondaryNoticeMultiple();
+    if (!mCanInstall)
+        secondary = TideLocale::kCannotInstallNotice()
+                        .replace(QLatin1String("<<NewVersion>>"), update.Version)
+                        .replace(QLatin1String("<<Website>>"), Module_Global::App_().Website);
     lblMain->setText(TideLocale::kMainNotice().replace(QLatin1String("<<AppName>>"), AppName()));
     lblSecondary->setText(secondary.replace(QLatin1String("<<ThisVersion>>"), AppVersionString()));
     ChangeBackgroudImage(update);
@@ -366,6 +381,8 @@ void TideUpdateWindow::closeEvent(QCloseEvent* event)
 
 void TideUpdateWindow::HandleOKButton()
 {
+    if (!mCanInstall)
+        return;
     if (mCurrentStage == Stage::ChoosingUpdate)
         StartInstallation();
     else if (mCurrentStage == Stage::ReadyToQuit) {

@@ -119,6 +119,8 @@ private:
     std::shared_ptr<UpdateInitiater> mInitiater;
     QString mShownNotes;
     bool mClosing = false;
+    bool mCanInstall = true;   // this copy runs from an installed program folder
+    QRect mCancelGeometry;
 };
 
 // "####0.0": at least one digit before the point and exactly one after, whatever the locale.

@@ -3,6 +3,8 @@
 // digest check and unpacking up to "Quit && Install", with every way it can fail.
 
 #include "app/App.h"
+#include "app/AppClass.h"
+#include "app/Module_Global.h"
 #include "app/Pictures.h"
 #include "network/TideTestSupport.h"
 #include "selfupdate/HTTPSocketAsync.h"
@@ -402,18 +404,36 @@ TEST_F(TideWindowTest, EveryFailedInstallShowsItsErrorAndLeavesNothingBehind)
     EXPECT_EQ(ReadFile(installed + QStringLiteral("/Resources/note.txt")), QByteArray("old"));
 }
 
-TEST_F(TideWindowTest, OnlyAnInstalledProgramFolderIsReplaced)
+TEST_F(TideWindowTest, OnlyAnInstalledProgramFolderIsOfferedTheInstall)
 {
-    // A build tree is never replaced: the window says so and closes.
+    // A build tree is never replaced: before anything is offered, the window shows the notes
+    // and says where the new version comes from, with no install button.
     Tide::SetRunningExecutableForTests(HomePath() + QStringLiteral("/build/bin/tarnwick"));
     Tide::TideUpdateWindow* window = OfferOne(QStringLiteral("0"));
     ASSERT_NE(window, nullptr);
-    QPointer<Tide::TideUpdateWindow> alive(window);
+    EXPECT_TRUE(window->btnOK->isHidden());
+    EXPECT_EQ(window->lblSecondary->text(),
+              QStringLiteral("You have version 2.19. This copy does not run from an installed program folder, so it cannot "
+                             "install version 2.20 itself: get the new version from ") + Module_Global::App_().Website + QLatin1Char('.'));
+    EXPECT_EQ(window->ShownNotes(), QStringLiteral("<p>Notes of 2.20</p>"));
+    EXPECT_FALSE(window->btnCancel->isHidden());
+    EXPECT_EQ(window->btnCancel->text(), QStringLiteral("Remind Me Later"));
+    EXPECT_FALSE(window->btnSkipVersion->isHidden());
+    // Even a press that reaches the hidden button starts nothing.
     window->btnOK->click();
-    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
-    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QStringLiteral("cannot update itself"))) << dialogs->messageBoxes[0].toStdString();
+    EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ChoosingUpdate);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    QPointer<Tide::TideUpdateWindow> alive(window);
+    window->btnCancel->click();
     EXPECT_TRUE(WaitFor([&] { return !alive; }));
     EXPECT_EQ(server.Requests().size(), 1);   // the manifest only
+
+    // The installed folder is offered the install, with the question as it stands.
+    Tide::SetRunningExecutableForTests(installed + QStringLiteral("/bin/tarnwick"));
+    window = OfferOne(QStringLiteral("0"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->btnOK->isHidden());
+    EXPECT_EQ(window->lblSecondary->text(), QStringLiteral("You have version 2.19. Would you like to install version 2.20?"));
 }
 
 TEST_F(TideWindowTest, SkippingAndRemindingLaterFollowTheRequiredVersion)
@@ -608,6 +628,16 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
     EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ReadyToQuit);
     shoot(window, QStringLiteral("ready"));
+    alive = window;
+    window->btnCancel->click();   // "&Cancel"
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+
+    // A copy that does not run from an installed program folder.
+    Tide::SetRunningExecutableForTests(HomePath() + QStringLiteral("/build/bin/tarnwick"));
+    window = OfferOne(good, QStringLiteral("/dl/good.zip"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    shoot(window, QStringLiteral("cannot-install"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Renders the program's update window with its notes, mid-download, with an error and ready to
-# install, to PNG files for review:
+# Renders the program's update window with its notes, mid-download, with an error, ready to
+# install and in a copy that cannot install, to PNG files for review:
 #   tools/screenshots/selfupdate.sh [build folder] [output folder]
 set -e
 build=${1:-build}
