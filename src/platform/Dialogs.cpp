@@ -3,18 +3,81 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 // Set at start-up or by a test; read on the event-loop thread only.
 std::unique_ptr<Dialogs> gDialogs;
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// The window manager draws the title in the frame: a box only as wide as a short message
+// cut it to "Ta…ck". A spacer across the box's grid keeps room for the title and the frame's
+// buttons beside it.
+void KeepTitleWhole(QMessageBox& box)
+{
+    const QString title = box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int frameButtons = 160;
+    const int wanted = std::max(320, QFontMetrics(titleFont).horizontalAdvance(title) + frameButtons);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
+} // namespace
+
 namespace Platform {
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    // Messages name files, folders and entries the user chose or typed: text, never markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    KeepTitleWhole(*box);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageDialog(const MessageDialogSpec& spec, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    switch (spec.icon) {
+    case DialogIcon::FromCautionFlag: box->setIcon(spec.cautionIcon ? QMessageBox::Warning : QMessageBox::Information); break;
+    case DialogIcon::Stop: box->setIcon(QMessageBox::Critical); break;
+    case DialogIcon::Note: box->setIcon(QMessageBox::Information); break;
+    case DialogIcon::Caution: box->setIcon(QMessageBox::Warning); break;
+    case DialogIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case DialogIcon::Question: box->setIcon(QMessageBox::Question); break;
+    }
+    box->setTextFormat(Qt::PlainText);
+    box->setText(spec.message);
+    box->setInformativeText(spec.explanation);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    QPushButton* action = box->addButton(spec.actionCaption, QMessageBox::AcceptRole);
+    action->setObjectName(QStringLiteral("ActionButton"));
+    if (spec.showCancel) {
+        QPushButton* cancel = spec.cancelCaption.isEmpty() ? box->addButton(QMessageBox::Cancel)
+                                                           : box->addButton(spec.cancelCaption, QMessageBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("CancelButton"));
+        box->setEscapeButton(cancel);
+    }
+    if (spec.showAlternate)
+        box->addButton(spec.alternateCaption, QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("AlternateButton"));
+    box->setDefaultButton(action);
+    KeepTitleWhole(*box);
+    return box;
+}
 
 Dialogs& TheDialogs()
 {
@@ -33,45 +96,17 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs)
 
 void QtDialogs::MessageBox(const QString& text)
 {
-    QMessageBox box(DialogParent());
-    // Messages name files, folders and entries the user chose or typed: text, never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    Platform::MakeMessageBox(text, DialogParent())->exec();
 }
 
 DialogButton QtDialogs::MessageDialog(const MessageDialogSpec& spec)
 {
-    QMessageBox box(DialogParent());
-    box.setWindowModality(Qt::ApplicationModal);
-    switch (spec.icon) {
-    case DialogIcon::FromCautionFlag: box.setIcon(spec.cautionIcon ? QMessageBox::Warning : QMessageBox::Information); break;
-    case DialogIcon::Stop: box.setIcon(QMessageBox::Critical); break;
-    case DialogIcon::Note: box.setIcon(QMessageBox::Information); break;
-    case DialogIcon::Caution: box.setIcon(QMessageBox::Warning); break;
-    case DialogIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
-    }
-    box.setTextFormat(Qt::PlainText);
-    box.setText(spec.message);
-    box.setInformativeText(spec.explanation);
-    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
-    QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
-    QPushButton* cancel = nullptr;
-    if (spec.showCancel) {
-        cancel = spec.cancelCaption.isEmpty() ? box.addButton(QMessageBox::Cancel)
-                                              : box.addButton(spec.cancelCaption, QMessageBox::RejectRole);
-        box.setEscapeButton(cancel);
-    }
-    QPushButton* alternate = spec.showAlternate ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
-    box.setDefaultButton(action);
-    box.exec();
-    if (box.clickedButton() == action)
+    const std::unique_ptr<QMessageBox> box = Platform::MakeMessageDialog(spec, DialogParent());
+    box->exec();
+    const QString clicked = box->clickedButton() ? box->clickedButton()->objectName() : QString();
+    if (clicked == QLatin1String("ActionButton"))
         return DialogButton::Action;
-    if (alternate && box.clickedButton() == alternate)
+    if (clicked == QLatin1String("AlternateButton"))
         return DialogButton::Alternate;
     return DialogButton::Cancel;
 }

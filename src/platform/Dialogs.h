@@ -7,6 +7,8 @@
 #include <memory>
 
 class QDialog;
+class QMessageBox;
+class QWidget;
 
 enum class DialogButton { Action, Cancel, Alternate };
 // FromCautionFlag: the caution icon when `cautionIcon` is set, else the note icon.
@@ -41,6 +43,10 @@ public:
 
 namespace Platform {
 Dialogs& TheDialogs();
+// The message box and the message dialog as QtDialogs runs them, also for a picture of one.
+// Each is at least as wide as its title and the frame's buttons need.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, QWidget* parent = nullptr);
+std::unique_ptr<QMessageBox> MakeMessageDialog(const MessageDialogSpec& spec, QWidget* parent = nullptr);
 // Replaces the dialogs in force (tests install a responder); answers the previous one.
 std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs);
 }

@@ -4,7 +4,6 @@
 #include "submissions/UserSubmittedSAQUpdateWindow.h"
 
 #include "app/AppClass.h"
-#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "html/Module_Web.h"
 #include "platform/Dialogs.h"
@@ -155,8 +154,7 @@ void UserSubmittedSAQUpdateWindow::ModelAnswerLinkConnection_Finished(const Http
         return;
     ToggleStatusBars(false, QStringLiteral("link"), QString());
     if (result.outcome == HttpResult::Outcome::Error) {
-        SubmissionParts::Tell(QStringLiteral("An error occurred."));
-        Module_ErrorHandling::LogDebugError(result.errorMessage, false);
+        SubmissionParts::TellFailedExchange(result);
         return;
     }
     if (result.httpStatus != 200) {

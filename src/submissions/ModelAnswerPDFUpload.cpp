@@ -121,8 +121,12 @@ void UserSubmittedSAQUpdateWindow::PDFUploadConnection_Finished(const HttpResult
         return;
     ToggleStatusBars(false, QStringLiteral("pdf"), QString());
     if (result.outcome == HttpResult::Outcome::Error) {
-        SubmissionParts::Tell(QStringLiteral("An error occurred."));
-        Module_ErrorHandling::LogDebugError(result.errorMessage, false);
+        SubmissionParts::TellFailedExchange(result);
+        return;
+    }
+    // 413: the server's own limit on uploads, which trying again later does not change.
+    if (result.httpStatus == 413) {
+        SubmissionParts::Tell(QStringLiteral("The file is too large for the server to accept."));
         return;
     }
     if (result.httpStatus != 200) {

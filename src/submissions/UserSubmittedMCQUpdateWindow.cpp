@@ -2,7 +2,6 @@
 
 #include "app/AppClass.h"
 #include "app/GuardedCall.h"
-#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "calendar/Module_Calendar.h"
 #include "platform/Dialogs.h"
@@ -195,8 +194,7 @@ void UserSubmittedMCQUpdateWindow::MCQEditConnection_Finished(const HttpResult& 
         return;
     ToggleStatusBars(false);
     if (result.outcome == HttpResult::Outcome::Error) {
-        SubmissionParts::Tell(QStringLiteral("An error occurred."));
-        Module_ErrorHandling::LogDebugError(result.errorMessage);
+        SubmissionParts::TellFailedExchange(result);
         return;
     }
     if (result.httpStatus != 200) {

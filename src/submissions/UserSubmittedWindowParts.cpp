@@ -44,6 +44,13 @@ std::unique_ptr<Sqlite::RecordSet> QuestionRow(const QString& sql, qint64 id)
 
 void Tell(const QString& text) { Platform::TheDialogs().MessageBox(text); }
 
+void TellFailedExchange(const HttpResult& result)
+{
+    Tell(result.errorCode == HttpResult::NoNetwork ? NoNetworkMessage() + QLatin1Char(' ') + NoNetworkAdvice()
+                                                   : QStringLiteral("An error occurred."));
+    Module_ErrorHandling::LogDebugError(result.errorMessage, false);
+}
+
 QByteArray Form(const QList<QPair<QString, QString>>& fields) { return FormEncode(fields); }
 
 HttpRequest Post(const QString& url, const QByteArray& body, const QByteArray& contentType)

@@ -35,6 +35,9 @@ std::unique_ptr<Sqlite::RecordSet> QuestionRow(const QString& sql, qint64 id);
 
 // A plain message box with its OK button.
 void Tell(const QString& text);
+// Tells a submission that never got an answer: offline (or a silent server) in plain words,
+// any other failure as "An error occurred."; the detail goes to the diagnostic hook.
+void TellFailedExchange(const HttpResult& result);
 
 // A URL-encoded form: every value percent-encoded, so no text can add or break a field.
 QByteArray Form(const QList<QPair<QString, QString>>& fields);

@@ -7,6 +7,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "network/NetworkTestSupport.h"
+#include "platform/Dialogs.h"
 #include "submissions/UserSubmittedMCQUpdateWindow.h"
 #include "submissions/UserSubmittedSAQUpdateWindow.h"
 #include "support/StandInServer.h"
@@ -55,13 +56,10 @@ protected:
             return;
         QImage picture = window.grab().toImage();
         if (!message.isEmpty()) {
-            QMessageBox box(&window);
-            box.setTextFormat(Qt::PlainText);
-            box.setText(message);
-            box.setStandardButtons(QMessageBox::Ok);
-            box.show();
-            const QImage over = box.grab().toImage();
-            box.hide();
+            const std::unique_ptr<QMessageBox> box = Platform::MakeMessageBox(message, &window);
+            box->show();
+            const QImage over = box->grab().toImage();
+            box->hide();
             QPainter painter(&picture);
             painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
             painter.drawImage((picture.width() - over.width()) / 2, (picture.height() - over.height()) / 3, over);
@@ -103,6 +101,14 @@ TEST_F(SubmissionScreensTest, MCQCorrectionWindow)
     server.Reset();
     ASSERT_TRUE(WaitFor([&] { return !dialogs->messageBoxes.isEmpty(); }));
     Save(window, "submissions-mcq-error.png", dialogs->messageBoxes.first());
+
+    // Offline: said in plain words.
+    Module_Global::App_().Set(AppClass::URL::MCQUpdateSubmit, StandInServer::ClosedPortUrl(QStringLiteral("/US/mcq")).toString());
+    window.SubmitPushButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 2; }));
+    EXPECT_EQ(dialogs->messageBoxes.last(),
+              QStringLiteral("The server could not be reached. Please check your internet connection and try again."));
+    Save(window, "submissions-mcq-offline.png", dialogs->messageBoxes.last());
 }
 
 TEST_F(SubmissionScreensTest, SAQModelAnswerWindow)
@@ -130,6 +136,17 @@ TEST_F(SubmissionScreensTest, SAQModelAnswerWindow)
     ASSERT_TRUE(WaitFor([&] { return !dialogs->messageBoxes.isEmpty(); }));
     Save(window, "submissions-saq-error.png", dialogs->messageBoxes.first());
     server.Reset();
+
+    // A file over the server's own limit is refused as such.
+    StandInReply tooLarge;
+    tooLarge.status = 413;
+    tooLarge.contentType = "text/html";
+    tooLarge.body = "<html><body>413 Request Entity Too Large</body></html>";
+    server.SetReply(QStringLiteral("/US/upload"), tooLarge);
+    window.PDFUploadPushButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 2; }));
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("The file is too large for the server to accept."));
+    Save(window, "submissions-saq-too-large.png", dialogs->messageBoxes.last());
 }
 
 } // namespace

@@ -279,8 +279,8 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
         {"refused", 200, R"({"errormessage": "Duplicate", "debugmessage": "row 7 exists"})", false, false,
          "There was an error. Duplicate", "row 7 exists"},
         {"refused without a word", 200, "{}", false, false, "There was an error. ", ""},
-        {"offline", 200, "", true, false, "An error occurred.", ""},
-        {"stall", 200, "", false, true, "An error occurred.", ""},
+        {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again.", ""},
+        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again.", ""},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,8 +514,8 @@ TEST_F(SAQSubmissionTest, LinkRepliesAndFailuresAreTold)
         {"a number", 200, "42", false, false, "There was an error. "},
         {"refused", 200, R"({"insertdatabasesuccess": false, "errormessage": "Already linked"})", false, false,
          "There was an error. Already linked"},
-        {"offline", 200, "", true, false, "An error occurred."},
-        {"stall", 200, "", false, true, "An error occurred."},
+        {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again."},
+        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again."},
     };
     auto window = Open();
     for (const ReplyCase& c : cases) {
@@ -812,6 +812,8 @@ TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
     UserSubmittedWindowParts::TimeoutSeconds = 1;
     const ReplyCase cases[] = {
         {"server error", 500, "{}", false, false, "There was a problem connecting to the server. Please try again later. HTTP Status 500"},
+        {"larger than the server takes", 413, "<html><body>413 Request Entity Too Large</body></html>", false, false,
+         "The file is too large for the server to accept."},
         {"not JSON", 200, "", false, false, "There was a problem with the server. Please try again later"},
         {"a list", 200, "[1]", false, false, "There was a problem with the server. Please try again later"},
         {"stored without saying it was a file", 200, R"({"uploadfilesuccess": true, "insertdatabasesuccess": true})", false, false,
@@ -822,8 +824,8 @@ TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
          "The server did not accept the file. Please try again later."},
         {"a link's verdict", 200, R"({"saqlinkupload": "yes", "insertdatabasesuccess": true})", false, false,
          "Thank you! Your link was successfully uploaded"},
-        {"offline", 200, "", true, false, "An error occurred."},
-        {"stall", 200, "", false, true, "An error occurred."},
+        {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again."},
+        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again."},
     };
     auto window = Open();
     Select(*window, MakeFile(QStringLiteral("answer.pdf"), "%PDF-1.4 small"));

@@ -5,13 +5,16 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/NativeWindows.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
@@ -109,6 +112,25 @@ TEST(DesktopTest, OnlyWebAndMailAddressesReachTheSystem)
         system.opened.clear();
         EXPECT_EQ(desktop.OpenURL(url), c.openable) << c.url;
         EXPECT_EQ(system.opened, c.openable ? QStringList{QUrl(url).toString()} : QStringList()) << c.url;
+    }
+}
+
+TEST(DialogsTest, AShortMessageLeavesRoomForTheWholeTitle)
+{
+    // The frame shows the program's name beside its buttons: a box only as wide as "An error
+    // occurred." cut it to "Ta…ck".
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(QGuiApplication::applicationDisplayName());
+    MessageDialogSpec spec;
+    spec.message = QStringLiteral("Done.");
+    spec.showCancel = false;
+    const std::unique_ptr<QMessageBox> boxes[] = {Platform::MakeMessageBox(QStringLiteral("An error occurred.")),
+                                                  Platform::MakeMessageDialog(spec)};
+    for (const auto& box : boxes) {
+        box->show();
+        EXPECT_GE(box->width(), title + 3 * 32) << box->text().toStdString();
+        box->hide();
     }
 }
 
