@@ -716,9 +716,20 @@ void App::QuitProgram()
 
 bool App::UpdateItem_Action()
 {
+    // One click, one answer: a server that failed is told once and the program check is not
+    // sent after it; "No new updates available" waits until the program check found none too.
+    using Module_Database::UpdateAnswer;
+    UpdateAnswer answer = UpdateAnswer::NothingNew;
     if (Module_Database::MainDatabaseIsOpen())
-        Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
+        answer = Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true, true);
+    if (answer == UpdateAnswer::ServerFailed || answer == UpdateAnswer::Cancelled)
+        return true;
+    std::function<void()> ifNothingOffered;
+    if (answer == UpdateAnswer::NothingNew)
+        ifNothingOffered = Module_Database::TellNoNewUpdates;
     if (TarnwickWindow* window = MainWindow())
-        window->TideCheckForUpdate(true);
+        window->TideCheckForUpdate(true, std::move(ifNothingOffered));
+    else if (ifNothingOffered)
+        ifNothingOffered();
     return true;
 }

@@ -792,7 +792,7 @@ void TarnwickWindow::OpenRelatedConcepts(const QString& loId)
 
 // ---- Update checker and lookups ----
 
-void TarnwickWindow::TideCheckForUpdate(bool interactive)
+void TarnwickWindow::TideCheckForUpdate(bool interactive, std::function<void()> ifNothingOffered)
 {
     qCInfo(tideLog) << "TarnwickWindow.TideCheckForUpdate";
     qCInfo(tideLog) << "Method started";
@@ -805,9 +805,29 @@ void TarnwickWindow::TideCheckForUpdate(bool interactive)
     checker.AllowedInteraction = interactive ? (Tide::UpdateChecker::ErrorDialog | Tide::UpdateChecker::UpdateWindow)
                                              : Tide::UpdateChecker::UpdateWindow;
     checker.AllowedStage = 0;
+    mIfNothingOffered = nullptr;
     checker.ExecuteAsync();
+    // A start refused because the update window is open ends no check: that window, brought
+    // to the front, is the answer.
+    if (checker.Result() == Tide::UpdateChecker::Requesting)
+        mIfNothingOffered = std::move(ifNothingOffered);
 }
 
-void TarnwickWindow::Checker_ExecuteAsyncComplete(Tide::UpdateChecker*) {}
+void TarnwickWindow::Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker)
+{
+    const std::function<void()> ifNothingOffered = std::exchange(mIfNothingOffered, nullptr);
+    if (!ifNothingOffered)
+        return;
+    switch (checker->Result()) {
+    case Tide::UpdateChecker::NothingOffered:
+    case Tide::UpdateChecker::OnlySkipped:
+    case Tide::UpdateChecker::NotFound:
+    case Tide::UpdateChecker::Redirected:
+        ifNothingOffered();
+        break;
+    default:   // an update offered, or an error the user has seen
+        break;
+    }
+}
 
 void TarnwickWindow::RefreshLoadResourcesThread() { LoadResourcesThread::Shared().RefreshLoadResourcesThread(); }

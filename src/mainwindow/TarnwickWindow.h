@@ -72,7 +72,9 @@ public:
     // and again before a command runs.
     void Event_MenuBarSelected();
 
-    void TideCheckForUpdate(bool interactive);
+    // `ifNothingOffered` runs when this check ends with no update to offer (the answer of a
+    // content check that found nothing new waits for it).
+    void TideCheckForUpdate(bool interactive, std::function<void()> ifNothingOffered = {});
     void Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker);
     void RefreshLoadResourcesThread();
 
@@ -124,4 +126,5 @@ private:
     QTimer* mFreedMemoryTimer = nullptr;
     bool mFreedMemoryDue = false;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
+    std::function<void()> mIfNothingOffered;
 };

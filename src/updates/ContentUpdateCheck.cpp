@@ -517,29 +517,41 @@ QByteArray ContentUpdateForm(UpdateEnum kind)
 
 namespace {
 
-void ActOnResult(const HTTPContent& result, bool showResult)
+UpdateAnswer ActOnResult(const HTTPContent& result, bool showResult, bool holdNothingNew)
 {
     switch (result.Status) {
     case HTTPContent::Statuses::Received:
         if (result.HTTPStatus == 200)
-            MainDatabaseParseUpdateJSON(result.Content, showResult);
-        else
-            Tell(QStringLiteral("There currently appears to be a problem with the ") + Module_Global::App_().Name +
-                 QStringLiteral(" server. ") + QStringLiteral("HTTP Status: ") + QString::number(result.HTTPStatus) +
-                 QStringLiteral(". Please try again later."));
-        break;
+            return MainDatabaseParseUpdateJSON(result.Content, showResult, holdNothingNew);
+        Tell(QStringLiteral("There currently appears to be a problem with the ") + Module_Global::App_().Name +
+             QStringLiteral(" server. ") + QStringLiteral("HTTP Status: ") + QString::number(result.HTTPStatus) +
+             QStringLiteral(". Please try again later."));
+        return UpdateAnswer::ServerFailed;
     case HTTPContent::Statuses::ConnectionError:
         // Unasked checks stay silent offline, and behind a network that intercepts secure
         // connections (a hotel's sign-in page): neither is the user's to act on.
         if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
-            break;
+            return UpdateAnswer::ServerFailed;
         Tell(QStringLiteral("An error occurred. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
              result.ErrorMessage);
-        break;
+        return UpdateAnswer::ServerFailed;
     case HTTPContent::Statuses::None:
     case HTTPContent::Statuses::Cancelled:
         break;
     }
+    return UpdateAnswer::Cancelled;
+}
+
+// Offline, the user who asked gets one dialog in plain words; true for "Try Again".
+bool AskToTryAgainOffline()
+{
+    MessageDialogSpec spec;
+    spec.message = NoNetworkMessage();
+    spec.explanation = NoNetworkAdvice();
+    spec.actionCaption = QStringLiteral("Try Again");
+    spec.showCancel = true;
+    spec.cancelCaption = QStringLiteral("Later");
+    return Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action;
 }
 
 // The form, or empty after telling the user why it could not be made.
@@ -559,16 +571,25 @@ QPointer<HttpClient> gDailyCheck;
 
 } // namespace
 
-void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult)
+UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdNothingNew)
 {
     const QByteArray form = FormOrTell(kind);
     if (form.isEmpty())
-        return;
-    ModalURLConnectionWindow window;
-    ActOnResult(window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form), Module_Global::App_().Get(AppClass::URL::SendUpdate),
-                                   QStringLiteral("Checking for updates...")),
-                showResult);
+        return UpdateAnswer::Told;
+    for (;;) {
+        ModalURLConnectionWindow window;
+        const HTTPContent result = window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form),
+                                                      Module_Global::App_().Get(AppClass::URL::SendUpdate),
+                                                      QStringLiteral("Checking for updates..."));
+        const bool offline = result.Status == HTTPContent::Statuses::ConnectionError && result.ErrorCode == HttpResult::NoNetwork;
+        if (!showResult || !offline)
+            return ActOnResult(result, showResult, holdNothingNew);
+        if (!AskToTryAgainOffline())
+            return UpdateAnswer::ServerFailed;
+    }
 }
+
+void TellNoNewUpdates() { Tell(QStringLiteral("No new updates available")); }
 
 void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards)
 {
@@ -596,7 +617,7 @@ void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> a
         // The program may have closed its stores meanwhile.
         if (!MainDatabase)
             return;
-        RunGuardedCall([&] { ActOnResult(HTTPContent::From(result), false); });
+        RunGuardedCall([&] { ActOnResult(HTTPContent::From(result), false, false); });
         if (afterwards)
             afterwards();
     });
@@ -610,7 +631,7 @@ void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> a
     client->Send(request);
 }
 
-void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
+UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, bool holdNothingNew)
 {
     const qsizetype brace = json.indexOf(QLatin1Char('{'));
     QJsonParseError parseError;
@@ -618,7 +639,7 @@ void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
                                              : QJsonDocument::fromJson(json.mid(brace).toUtf8(), &parseError);
     if (brace < 0 || parseError.error != QJsonParseError::NoError || !document.isObject()) {
         Tell(QStringLiteral("Update failed. There was an error with the data received from the server."));
-        return;
+        return UpdateAnswer::Told;
     }
     const QJsonObject reply = document.object();
     ReplyState state;
@@ -645,17 +666,17 @@ void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
         AfterCommittedContent(state);
         Tell(QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException."));
         Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
-        return;
+        return UpdateAnswer::Told;
     } catch (const TypeMismatchError& error) {
         AfterCommittedContent(state);
         Tell(QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException."));
         Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
-        return;
+        return UpdateAnswer::Told;
     } catch (const DatabaseError& error) {
         AfterCommittedContent(state);
         Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
-        return;
+        return UpdateAnswer::Told;
     }
 
     AfterCommittedContent(state);
@@ -664,10 +685,11 @@ void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
         notice.GetAction(QStringLiteral("New Content Added"), state.releaseDate, state.releaseNotes, QStringLiteral("OK"),
                          false, QString());
     }
+    const bool nothingNew = state.noticeLines.isEmpty() && state.newRecordPackageCount == 0;
     if (!state.noticeLines.isEmpty())
         Tell(state.noticeLines.join(QLatin1Char('\n')));
-    else if (showResult && state.newRecordPackageCount == 0)
-        Tell(QStringLiteral("No new updates available"));
+    else if (showResult && nothingNew && !holdNothingNew)
+        TellNoNewUpdates();
 
     if (state.editedPackageCount > 0 && state.lastEditedPackageApplied < state.serverLastEditedPackage) {
         const qint64 pending = state.serverLastEditedPackage - state.lastEditedPackageApplied;
@@ -679,6 +701,7 @@ void MainDatabaseParseUpdateJSON(const QString& json, bool showResult)
                                             false, false, QString()))
             MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
     }
+    return nothingNew ? UpdateAnswer::NothingNew : UpdateAnswer::Told;
 }
 
 void StopUpdatesAndDownloads()

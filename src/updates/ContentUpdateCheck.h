@@ -16,9 +16,19 @@ enum class UpdateEnum : int { newrecords = 0, usersubmitted = 1, editedrecords =
 // background, then checks for a newer program.
 void CheckForUpdates();
 
-// Asks the server for what is newer than the local content and applies the reply; with
-// showResult, "no network" and "No new updates available" are told too.
-void MainDatabaseGetUpdates(UpdateEnum kind, bool showResult);
+// What a request came to, for a caller that has more to say after it.
+enum class UpdateAnswer {
+    NothingNew,    // the reply brought nothing new
+    Told,          // the user was told what the reply brought, or why it failed
+    ServerFailed,  // the server could not be reached, or answered with an error status
+    Cancelled,     // the user cancelled the request
+};
+
+// Asks the server for what is newer than the local content and applies the reply. With
+// showResult, "no network" (one dialog, Try Again / Later) and "No new updates available" are
+// told too; holdNothingNew leaves the latter to the caller, which says more after it.
+UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdNothingNew = false);
+void TellNoNewUpdates();
 
 // The same without a window, for the daily check: a reply is applied when it comes, and
 // `afterwards` runs then; silent offline.
@@ -32,6 +42,6 @@ void StopUpdatesAndDownloads();
 QByteArray ContentUpdateForm(UpdateEnum kind);
 
 // Applies an update reply to the question bank; see the .cpp for its sections.
-void MainDatabaseParseUpdateJSON(const QString& json, bool showResult);
+UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, bool holdNothingNew = false);
 
 } // namespace Module_Database

@@ -144,7 +144,8 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         const char* name;
         std::function<void()> arrange;
         bool showResult;
-        QString message;   // empty: nothing shown
+        QString message;              // empty: nothing shown
+        bool offlineDialog = false;   // "could not be reached", answered "Later"
     };
     const QString appName = Module_Global::App_().Name;
     const QString untrusted = server.UntrustedUrl(UpdatePath).toString();
@@ -161,7 +162,7 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
          QStringLiteral("There currently appears to be a problem with the ") + appName +
              QStringLiteral(" server. HTTP Status: 302. Please try again later.")},
         {"closed port, daily", [&] { pointAt(closed); }, false, QString()},
-        {"closed port, from the menu", [&] { pointAt(closed); }, true, QStringLiteral("An error occurred. Error Code: -1009. ")},
+        {"closed port, from the menu", [&] { pointAt(closed); }, true, QString(), true},
         {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
         {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occurred. Error Code: ")},
         {"a 50 MB reply that is no JSON", [&] { StandInReply reply; reply.hugeBytes = 50 * 1024 * 1024;
@@ -176,8 +177,12 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         server.Reset();
         pointAt(server.Url(UpdatePath).toString());
         dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
         test.arrange();
+        if (test.offlineDialog)
+            dialogs->dialogAnswers = {DialogButton::Cancel};
         Update(UpdateEnum::globalupdate, test.showResult);
+        EXPECT_EQ(dialogs->messageDialogs.size(), test.offlineDialog ? 1u : 0u);
         if (test.message.isEmpty()) {
             EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
         } else {
@@ -186,6 +191,37 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         }
     }
     EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ContentUpdateTest, OfflineTheAskedForCheckSaysSoOnceInPlainWordsAndTriesAgainOnRequest)
+{
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, StandInServer::ClosedPortUrl(UpdatePath).toString());
+    Answer(R"({"updatetype": "globalupdate"})");
+    // "Try Again": the connection is back by then, and the second request brings the answer.
+    dialogs->dialogAnswers = {DialogButton::Action};
+    dialogs->onMessageDialog = [&](const MessageDialogSpec&) {
+        Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
+        ExpectRequestWindow();
+    };
+    Update(UpdateEnum::globalupdate, true);
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("The server could not be reached."));
+    EXPECT_EQ(dialogs->messageDialogs[0].explanation, QStringLiteral("Please check your internet connection and try again."));
+    EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Try Again"));
+    EXPECT_TRUE(dialogs->messageDialogs[0].showCancel);
+    EXPECT_EQ(dialogs->messageDialogs[0].cancelCaption, QStringLiteral("Later"));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"No new updates available"});
+    EXPECT_EQ(server.Requests().size(), 1);
+
+    // "Later" ends the check there, with nothing more said.
+    dialogs->onMessageDialog = nullptr;
+    dialogs->messageBoxes.clear();
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, StandInServer::ClosedPortUrl(UpdatePath).toString());
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+    Update(UpdateEnum::globalupdate, true);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    EXPECT_EQ(server.Requests().size(), 1);
 }
 
 TEST_F(ContentUpdateTest, CancelEndsAStalledRequestWithoutAWord)

@@ -6,6 +6,7 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/Pictures.h"
+#include "platform/Dialogs.h"
 #include "network/TideTestSupport.h"
 #include "selfupdate/HTTPSocketAsync.h"
 #include "selfupdate/Tide.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QWebEngineView>
 
@@ -631,6 +633,28 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     alive = window;
     window->btnCancel->click();   // "&Cancel"
     ASSERT_TRUE(WaitFor([&] { return !alive; }));
+
+    // The error dialogs of an asked-for check: a server outage, and no connection.
+    const auto shootDialog = [&](const QUrl& address, const QString& name) {
+        dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        checker->UpdateURL = address.toString();
+        Check();
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+        const std::unique_ptr<QMessageBox> dialog = Platform::MakeMessageDialog(dialogs->messageDialogs[0]);
+        dialog->show();
+        EXPECT_TRUE(WidgetsPastTheRightEdge(*dialog).isEmpty()) << name.toStdString();
+        if (!folder.isEmpty())
+            dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    };
+    StandInReply outage;
+    outage.status = 502;
+    outage.contentType = "text/html";
+    outage.body = "<html><body>502 Bad Gateway</body></html>";
+    server.SetReply(QStringLiteral("/down.html"), outage);
+    shootDialog(server.Url(QStringLiteral("/down.html")), QStringLiteral("server-unavailable"));
+    shootDialog(StandInServer::ClosedPortUrl(manifestPath), QStringLiteral("offline"));
+    checker->UpdateURL = server.Url(manifestPath).toString();
 
     // A copy that does not run from an installed program folder.
     Tide::SetRunningExecutableForTests(HomePath() + QStringLiteral("/build/bin/tarnwick"));

@@ -7,8 +7,10 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "network/NetworkTestSupport.h"
+#include "platform/Dialogs.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
+#include "updates/ContentUpdateCheck.h"
 #include "updates/DownloadWindow.h"
 #include "updates/ModalURLConnectionWindow.h"
 #include "updates/UpdateMessageWindow.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -80,6 +83,21 @@ TEST_F(UpdateScreensTest, RequestWindowAndNotice)
         notes += QStringLiteral("- Change %1 of this release, described in a line long enough to wrap inside the area.\n").arg(line);
     EXPECT_EQ(notice.GetAction(QStringLiteral("New Content Added"), QStringLiteral("1 March 2027"), notes, QStringLiteral("OK"), false, QString()),
               QStringLiteral("action"));
+}
+
+TEST_F(UpdateScreensTest, OfflineCheckAsksOnceInPlainWords)
+{
+    OpenBankCopy(TempRoot());
+    ASSERT_FALSE(HasFatalFailure());
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, StandInServer::ClosedPortUrl(QStringLiteral("/update")).toString());
+    dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+    Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    const std::unique_ptr<QMessageBox> dialog = Platform::MakeMessageDialog(dialogs->messageDialogs[0]);
+    dialog->show();
+    Save(*dialog, "updates-offline.png");
 }
 
 TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)

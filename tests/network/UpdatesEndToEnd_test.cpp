@@ -6,15 +6,20 @@
 #include "network/NetworkTestSupport.h"
 
 #include "app/AppClass.h"
+#include "app/EditionSettings.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "calendar/Module_Calendar.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "lookups/LoadResourcesThread.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "menus/MainMenuBar.h"
+#include "network/TideTestSupport.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Sqlite.h"
+#include "selfupdate/TideUpdateWindow.h"
+#include "selfupdate/UpdateChecker.h"
 #include "support/PageTestSupport.h"
 #include "support/StandInServer.h"
 #include "updates/ContentUpdateCheck.h"
@@ -45,7 +50,11 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
     const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
     AppClass& app = Module_Global::App_();
     app.Set(AppClass::URL::SendUpdate, server.Url(updatePath).toString());
+    // The program check after the content finds no list of versions on the stand-in.
+    app.Set(AppClass::URL::TideVersions, server.Url(QStringLiteral("/downloads/zumra/TarnwickTideVersions.html")).toString());
     app.Website = server.Url(QString()).toString();
+    Module_Preferences::SetLastUpdateCheckDateID(Module_Calendar::DateID(Module_Calendar::TodaysDate()));
+    Window().StartOpeningServices();
     Window().show();
 
     // A copy of an MCQ the list shows, under a new id.
@@ -86,9 +95,14 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
     QAction* check = TheMainMenuBar()->Entry(QStringLiteral("UpdateItem"));
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->text(), QStringLiteral("Check For Updates"));
+    int programChecks = 0;
+    QObject::connect(Window().Checker(), &Tide::UpdateChecker::ExecuteAsyncComplete, [&] { ++programChecks; });
     check->trigger();
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"ModalURLConnectionWindow", "UpdateMessageWindow"}));
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 MCQ added\n1 model answer link added"});
+    ASSERT_TRUE(WaitFor([&] { return programChecks == 1; }));
+    EXPECT_EQ(Window().Checker()->Result(), Tide::UpdateChecker::NotFound);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
 
     viewer = ShowMCQs();
     ASSERT_NE(viewer, nullptr);
@@ -119,6 +133,103 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
         << desktop->openedFiles[0].toStdString();
     EXPECT_EQ(ReadFile(desktop->openedFiles[0]), answer.body);
     EXPECT_TRUE(desktop->openedURLs.isEmpty());
+}
+
+// One Check For Updates click gives one coherent answer: the content check's "nothing new"
+// waits for the program check, a server that failed is told once, and offline is one dialog.
+TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
+{
+    StandInServer& server = StandInServer::Started();
+    server.Reset();
+    static TideTest::KeyPair keys;
+    EditionSettings edition = TestEdition();
+    edition.tidePublicKey = keys.PublicKeyHex();
+    Edition::SetSettings(edition);
+    OpenProgram();
+    const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
+    const QString manifestPath = QStringLiteral("/downloads/zumra/TarnwickTideVersions.html");
+    AppClass& app = Module_Global::App_();
+    app.Set(AppClass::URL::TideVersions, server.Url(manifestPath).toString());
+    // Today's daily check has run: only the click asks.
+    Module_Preferences::SetLastUpdateCheckDateID(Module_Calendar::DateID(Module_Calendar::TodaysDate()));
+    Window().StartOpeningServices();
+    ASSERT_NE(Window().Checker(), nullptr);
+    Tide::UpdateChecker& checker = *Window().Checker();
+    int completions = 0;
+    QObject::connect(&checker, &Tide::UpdateChecker::ExecuteAsyncComplete, [&] { ++completions; });
+    QAction* check = TheMainMenuBar()->Entry(QStringLiteral("UpdateItem"));
+    ASSERT_NE(check, nullptr);
+
+    const QByteArray nothingNew = R"({"updatetype": "globalupdate"})";
+    const QByteArray newer = QStringLiteral(R"([{"AppName": "Tarnwick", "Version": "2.20", "ReleaseNotes": "<p>Newer</p>",
+        "LinuxBinary64bit": {"URL": "%1", "Hash": "0"}}])").arg(server.Url(QStringLiteral("/dl/x.zip")).toString()).toUtf8();
+    struct Case {
+        const char* name;
+        bool offline;
+        int contentStatus;
+        QByteArray manifest;     // empty: no manifest served
+        bool programChecked;     // the manifest is asked for after the content
+        QStringList messages;    // every message box of the click
+        int offlineDialogs;
+        bool updateWindow;
+    };
+    const QString outage = QStringLiteral("There currently appears to be a problem with the ") + app.Name +
+                           QStringLiteral(" server. HTTP Status: 502. Please try again later.");
+    const Case cases[] = {
+        {"nothing new anywhere", false, 200, keys.Manifest("[]"), true, {"No new updates available"}, 0, false},
+        {"no manifest on the server", false, 200, {}, true, {"No new updates available"}, 0, false},
+        {"a newer program", false, 200, keys.Manifest(newer), true, {}, 0, true},
+        {"offline", true, 200, keys.Manifest("[]"), false, {}, 1, false},
+        {"content server down", false, 502, keys.Manifest("[]"), false, {outage}, 0, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
+        StandInReply content;
+        content.status = test.contentStatus;
+        content.body = nothingNew;
+        server.SetReply(updatePath, content);
+        if (!test.manifest.isEmpty()) {
+            StandInReply manifest;
+            manifest.contentType = "text/html";
+            manifest.body = test.manifest;
+            server.SetReply(manifestPath, manifest);
+        }
+        app.Set(AppClass::URL::SendUpdate,
+                (test.offline ? StandInServer::ClosedPortUrl(updatePath) : server.Url(updatePath)).toString());
+        dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+        if (test.offline)
+            dialogs->dialogAnswers = {DialogButton::Cancel};   // "Later"
+        const int before = completions;
+        check->trigger();
+        if (test.programChecked) {
+            ASSERT_TRUE(WaitFor([&] { return completions > before; }));
+        } else {
+            // The program check would have started before the command returned.
+            EXPECT_NE(checker.Result(), Tide::UpdateChecker::Requesting);
+        }
+        QStringList paths;
+        for (const StandInRequest& request : server.Requests())
+            paths << request.path;
+        QStringList expected;
+        if (!test.offline)
+            expected << updatePath;
+        if (test.programChecked)
+            expected << manifestPath;
+        EXPECT_EQ(paths, expected);
+        EXPECT_EQ(dialogs->messageBoxes, test.messages);
+        EXPECT_EQ(int(dialogs->messageDialogs.size()), test.offlineDialogs);
+        if (test.offlineDialogs > 0) {
+            EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("The server could not be reached."));
+            EXPECT_EQ(dialogs->messageDialogs[0].explanation, QStringLiteral("Please check your internet connection and try again."));
+            EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Try Again"));
+            EXPECT_EQ(dialogs->messageDialogs[0].cancelCaption, QStringLiteral("Later"));
+        }
+        EXPECT_EQ(Tide::TideUpdateWindow::Existing() != nullptr, test.updateWindow);
+        delete Tide::TideUpdateWindow::Existing();
+    }
 }
 
 TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTopicColoursWithoutARestart)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the program's update window with its notes, mid-download, with an error, ready to
-# install and in a copy that cannot install, to PNG files for review:
+# install and in a copy that cannot install, and the check's dialogs for a server outage and
+# for no connection, to PNG files for review:
 #   tools/screenshots/selfupdate.sh [build folder] [output folder]
 set -e
 build=${1:-build}
