@@ -484,8 +484,11 @@ void TideUpdateWindow::hsSocket_ReceivingProgressed(qint64 bytesReceived, qint64
     pbProgress->setRange(0, maximum);
     if (maximum > 0)
         pbProgress->setValue(std::min(maximum, int(std::floor(received))));
-    const QString total = totalBytes > 0 ? FormatMegabytes(totalBytes / 1000000.0) : QStringLiteral("?");
-    lblProgress->setText(FormatMegabytes(received) + QStringLiteral("MB of ") + total + QStringLiteral("MB"));
+    // Without a total from the server, the size so far says that the download moves.
+    lblProgress->setText(totalBytes > 0 ? FormatMegabytes(received) + QStringLiteral("MB of ") +
+                                              FormatMegabytes(totalBytes / 1000000.0) + QStringLiteral("MB")
+                                        : TideLocale::kReceivedSoFarMessage().replace(QLatin1String("<<Received>>"),
+                                                                                      FormatMegabytes(received)));
     tmrTimeout->start();
 }
 

@@ -5,7 +5,6 @@
 #include "app/Module_Global.h"
 #include "html/Module_Web.h"
 #include "platform/Clock.h"
-#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
@@ -14,6 +13,7 @@
 #include "updates/BusyWheel.h"
 #include "updates/ResourceClass.h"
 #include "updates/Task.h"
+#include "updates/UpdateMessageWindow.h"
 #include "updates/cc_Download.h"
 
 #include <QDir>
@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <numeric>
 
 namespace {
 constexpr int RowHeight = 55;
@@ -134,6 +136,18 @@ QString DownloadWindow::ErrorMessage() const
     return mErrorMessage;
 }
 
+int DownloadWindow::FailedCount() const
+{
+    QMutexLocker locker(&mShared);
+    return std::accumulate(mFailed.begin(), mFailed.end(), 0);
+}
+
+int DownloadWindow::FailedCount(int rowIndex) const
+{
+    QMutexLocker locker(&mShared);
+    return rowIndex >= 0 && rowIndex < int(mFailed.size()) ? mFailed[rowIndex] : 0;
+}
+
 bool DownloadWindow::InitializeWindow() { return SetupResourceDownload(); }
 
 QStringList DownloadWindow::FilterOutHTMLFiles(const QStringList& addresses)
@@ -202,6 +216,10 @@ void DownloadWindow::AddDownload(std::unique_ptr<ResourceClass> source)
     const int index = int(mDownloaders.size());
     mDownloaders.push_back(row);
     mFolders.push_back(source->Folder());
+    {
+        QMutexLocker locker(&mShared);
+        mFailed.push_back(0);
+    }
     const QString type = source->TypeString();
     row->SetResourceSource(std::move(source));
     connect(row, &cc_Download::SingleResourceDownload, this, &DownloadWindow::QueueSingleDownload);
@@ -231,7 +249,11 @@ void DownloadWindow::DownloadFinishedToggleControls()
     mDownloadAllButton->setEnabled(false);
     mFileProgressWheel->hide();
     mFileProgressBar->hide();
-    mFileStatusLabel->setText(QStringLiteral("All available files downloaded"));
+    // Never "all downloaded" beside a run's failures.
+    const int failed = FailedCount();
+    mFileStatusLabel->setText(failed == 0 ? QStringLiteral("All available files downloaded")
+                              : failed == 1 ? QStringLiteral("1 file could not be fetched")
+                                            : QString::number(failed) + QStringLiteral(" files could not be fetched"));
     mIntroLabel->hide();
     mCancelButton->setText(QStringLiteral("Close"));
 }
@@ -244,11 +266,15 @@ void DownloadWindow::SetControlVisibility()
 
 void DownloadWindow::UpdateDownloadStatus(int rowIndex)
 {
+    const auto refresh = [this](int index) {
+        mDownloaders[index]->SetFailedCount(FailedCount(index));
+        mDownloaders[index]->UpdateStatus();
+    };
     if (rowIndex < 0) {
-        for (cc_Download* row : mDownloaders)
-            row->UpdateStatus();
+        for (int index = 0; index < int(mDownloaders.size()); ++index)
+            refresh(index);
     } else if (rowIndex < int(mDownloaders.size())) {
-        mDownloaders[rowIndex]->UpdateStatus();
+        refresh(rowIndex);
     }
     for (cc_Download* row : mDownloaders)
         if (row->ResourceSource()->DownloadCount < row->ResourceSource()->ItemURLs.size())
@@ -271,6 +297,17 @@ void DownloadWindow::ResetUITask()
 void DownloadWindow::StartRun()
 {
     ResetUITask();
+    // Each run tries the failed items again and counts its own failures.
+    std::vector<int> queued;
+    {
+        QMutexLocker locker(&mShared);
+        queued = mDownloadQueue;
+        for (int index : queued)
+            mFailed[index] = 0;
+        mRunLogStart = mErrorMessage.size();
+    }
+    for (int index : queued)
+        UpdateDownloadStatus(index);
     mAbortDownload = false;
     mUITask->start();
 }
@@ -323,6 +360,16 @@ void DownloadWindow::Log(const QString& entry)
     mErrorMessage += stamped + QLatin1Char('\n');
 }
 
+void DownloadWindow::ItemFailed(Task& task, int rowIndex, const QString& entry)
+{
+    Log(entry);
+    {
+        QMutexLocker locker(&mShared);
+        ++mFailed[rowIndex];
+    }
+    task.UpdateUI({{QStringLiteral("UpdateDownloadStatus"), rowIndex}});
+}
+
 // ---- On the worker ----
 
 void DownloadWindow::UITask_Run(Task& task)
@@ -354,12 +401,13 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
     // Reduced to one safe path component, or empty.
     const QString fileName = Module_Global::FileNameFromURL(address);
     if (fileName.isEmpty()) {
-        Log(QStringLiteral("File name is null. ") + address);
+        ItemFailed(task, rowIndex, QStringLiteral("File name is null. ") + address);
         return;
     }
     const QString folder = mFolders[rowIndex];
     if (folder.isEmpty()) {
-        Log(QStringLiteral("Unable to access Documents/") + mAppName + QStringLiteral(" Resources/Model Answers/") + source.SourceName + QLatin1Char('/'));
+        ItemFailed(task, rowIndex, QStringLiteral("Unable to access Documents/") + mAppName + QStringLiteral(" Resources/Model Answers/") +
+                                       source.SourceName + QLatin1Char('/'));
         return;
     }
     const QString destination = QDir(folder).filePath(fileName);
@@ -367,15 +415,19 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
         return;
     const QUrl url(address);
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
-        Log(QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded."));
+        ItemFailed(task, rowIndex, QStringLiteral("Error downloading ") + address +
+                                       QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded."));
         return;
     }
     task.UpdateUI({{QStringLiteral("FileStatusLabel"), QStringLiteral("Downloading: ") + fileName}});
 
     HttpClient client;   // on this thread, with this thread's manager
     QObject::connect(&client, &HttpClient::ReceivingProgressed, [&task](qint64 received, qint64 total) {
-        if (total > 0)   // an unknown total gives no percentage
+        // Without a total from the server there is no percentage: the size so far shows instead.
+        if (total > 0)
             task.UpdateUI({{QStringLiteral("FileProgressBar"), int(double(received) / double(total) * 100.0)}});
+        else
+            task.UpdateUI({{QStringLiteral("FileBytes"), received}});
     });
     {
         QMutexLocker locker(&mShared);
@@ -396,15 +448,16 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
     case HttpResult::Outcome::Cancelled:
         return;
     case HttpResult::Outcome::Error:
-        Log(QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: ") + QString::number(result.errorCode) +
-            QStringLiteral(" - ") + result.errorMessage);
+        ItemFailed(task, rowIndex, QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: ") +
+                                       QString::number(result.errorCode) + QStringLiteral(" - ") + result.errorMessage);
         return;
     case HttpResult::Outcome::Reply:
         break;
     }
     task.UpdateUI({{QStringLiteral("FileProgressBar"), 100}});
     if (result.httpStatus != 200) {
-        Log(QStringLiteral("Error retrieving resource. HTTPStatus ") + QString::number(result.httpStatus) + QStringLiteral(" - ") + address);
+        ItemFailed(task, rowIndex, QStringLiteral("Error retrieving resource. HTTPStatus ") + QString::number(result.httpStatus) +
+                                       QStringLiteral(" - ") + address);
         return;
     }
     ++source.DownloadCount;
@@ -417,27 +470,54 @@ void DownloadWindow::UITask_UpdateUI(const QVariantMap& args)
 {
     if (args.contains(QStringLiteral("FileStatusLabel"))) {
         // A new file begins: its bar starts empty.
-        mFileStatusLabel->setText(args.value(QStringLiteral("FileStatusLabel")).toString());
+        mCurrentFileStatus = args.value(QStringLiteral("FileStatusLabel")).toString();
+        mFileStatusLabel->setText(mCurrentFileStatus);
+        mFileProgressBar->setRange(0, 100);
         mFileProgressBar->setValue(0);
     }
     if (args.contains(QStringLiteral("UpdateDownloadStatus")))
         UpdateDownloadStatus(args.value(QStringLiteral("UpdateDownloadStatus")).toInt());
-    if (args.contains(QStringLiteral("FileProgressBar")))
+    if (args.contains(QStringLiteral("FileProgressBar"))) {
+        mFileProgressBar->setRange(0, 100);
         mFileProgressBar->setValue(args.value(QStringLiteral("FileProgressBar")).toInt());
+    }
+    if (args.contains(QStringLiteral("FileBytes"))) {
+        mFileProgressBar->setRange(0, 0);   // busy: the end is unknown
+        mFileStatusLabel->setText(mCurrentFileStatus + QStringLiteral(" (") +
+                                  Module_Global::FormatNumber(args.value(QStringLiteral("FileBytes")).toLongLong() / 1000000.0,
+                                                              QStringLiteral("####0.0")) +
+                                  QStringLiteral("MB so far)"));
+    }
     if (args.value(QStringLiteral("DownloadStatus")).toString().compare(QLatin1String("completed"), Qt::CaseInsensitive) != 0)
         return;
     if (mDownloadAll)
         DownloadFinishedToggleControls();
     else
         ToggleControls(false);
-    const QString log = ErrorMessage();
-    if (log.isEmpty()) {
-        Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed successfully"));
-    } else {
-        const QString file = ErrorLogFile();
-        Module_FileManagement::ExportTextToFile(log, file, QString(), false);
-        Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed with some errors"));
-        Platform::TheDesktop().OpenFile(file);
-    }
+    TellRunEnd();
     emit RunCompleted();
+}
+
+void DownloadWindow::TellRunEnd()
+{
+    QString log, runLog;
+    {
+        QMutexLocker locker(&mShared);
+        log = mErrorMessage;
+        runLog = mErrorMessage.mid(mRunLogStart);
+    }
+    if (runLog.isEmpty()) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed successfully"));
+        return;
+    }
+    // The whole log stays in its file; this run's entries are shown in the program, whatever
+    // the desktop offers for text files.
+    Module_FileManagement::ExportTextToFile(log, ErrorLogFile(), QString(), false);
+    const int failed = FailedCount();
+    const QString heading = failed == 0 ? QStringLiteral("Downloads completed with some errors:")
+                            : failed == 1 ? QStringLiteral("Downloads completed, but 1 file could not be fetched:")
+                                          : QStringLiteral("Downloads completed, but ") + QString::number(failed) +
+                                                QStringLiteral(" files could not be fetched:");
+    UpdateMessageWindow window(this);
+    window.ShowText(QStringLiteral("Download Log"), heading, runLog);
 }

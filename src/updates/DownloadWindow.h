@@ -62,6 +62,9 @@ public:
     QWidget* DownloadScrollView() const { return mScrollView; }
     Task& UITask() const { return *mUITask; }
     QString ErrorMessage() const;
+    // Items that could not be fetched in the latest run, in all rows or in one.
+    int FailedCount() const;
+    int FailedCount(int rowIndex) const;
 
 signals:
     // A run has ended and told the user how it went.
@@ -75,7 +78,10 @@ private:
     void UITask_UpdateUI(const QVariantMap& args);
     void DownloadResource(Task& task, int rowIndex, int itemIndex);
     void Log(const QString& entry);
+    // An item of the row that could not be fetched: logged and counted.
+    void ItemFailed(Task& task, int rowIndex, const QString& entry);
     void StartRun();
+    void TellRunEnd();
 
     QLabel* mIntroLabel = nullptr;
     QWidget* mScrollView = nullptr;
@@ -91,11 +97,14 @@ private:
     std::vector<QString> mFolders;   // each row's folder, made on the event-loop thread
     bool mDownloadAll = false;
     QString mAppName;
+    QString mCurrentFileStatus;   // "Downloading: " and the file in hand
 
     // Shared with the worker.
-    mutable QMutex mShared;              // guards the queue, the log and mClient
+    mutable QMutex mShared;              // guards the queue, the log, the failures and mClient
     std::vector<int> mDownloadQueue;     // row indexes, each once, in the order queued
     QString mErrorMessage;
+    qsizetype mRunLogStart = 0;          // where the latest run's entries begin in the log
+    std::vector<int> mFailed;            // per row, the items the latest run could not fetch
     HttpClient* mClient = nullptr;       // the worker's request under way
     std::atomic<bool> mAbortDownload{false};
 };

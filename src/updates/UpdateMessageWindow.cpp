@@ -60,3 +60,23 @@ QString UpdateMessageWindow::GetAction(const QString& title, const QString& rele
     Platform::TheDialogs().ExecModal(*this);
     return ChosenAction;
 }
+
+void UpdateMessageWindow::ShowText(const QString& title, const QString& heading, const QString& text)
+{
+    // Log lines are long (addresses): the window is wider than the notice's, and the heading
+    // takes the date's place, left-aligned.
+    setObjectName(QStringLiteral("TextWindow"));
+    setFixedSize(600, 400);
+    mReleaseDateLabel->setGeometry(20, 14, 560, 32);
+    mReleaseDateLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mReleaseDateLabel->setWordWrap(true);
+    mNotes->setGeometry(20, 52, 560, 293);
+    mActionButton->move(496, 358);
+    setWindowTitle(title);
+    mReleaseDateLabel->setText(heading);
+    mNotes->setPlainText(text);
+    mActionButton->setText(QStringLiteral("OK"));
+    mCancelButton->hide();
+    ChosenAction = QStringLiteral("cancel");
+    Platform::TheDialogs().ExecModal(*this);
+}

@@ -16,6 +16,9 @@ public:
     QString GetAction(const QString& title, const QString& releaseDate, const QString& releaseNotes,
                       const QString& actionCaption, bool showCancel, const QString& cancelCaption);
 
+    // The same window for a text to read, such as a log: a heading over it, one OK button.
+    void ShowText(const QString& title, const QString& heading, const QString& text);
+
     QLabel* ReleaseDateLabel() const { return mReleaseDateLabel; }
     QPlainTextEdit* ReleaseNotesTextArea() const { return mNotes; }
 

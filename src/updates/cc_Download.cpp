@@ -32,12 +32,12 @@ cc_Download::cc_Download(QWidget* parent) : QWidget(parent)
     mResourceLabel = new QLabel(this);
     mResourceLabel->setObjectName(QStringLiteral("ResourceLabel"));
     mResourceLabel->setFont(small);
-    mResourceLabel->setGeometry(0, 37, 249, 16);
+    mResourceLabel->setGeometry(0, 37, 195, 16);
     mStatusLabel = new QLabel(this);
     mStatusLabel->setObjectName(QStringLiteral("ResourceStatusLabel"));
     mStatusLabel->setFont(small);
     mStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mStatusLabel->setGeometry(261, 37, 199, 16);
+    mStatusLabel->setGeometry(200, 37, 260, 16);
     connect(mDownloadButton, &QPushButton::clicked, this, [this] { emit SingleResourceDownload(this); });
 }
 
@@ -58,7 +58,17 @@ void cc_Download::UpdateStatus()
         return;
     const qint64 present = mResourceSource->DownloadCount;
     const qint64 items = mResourceSource->ItemURLs.size();
-    mStatusLabel->setText(QString::number(present) + QStringLiteral(" of ") + QString::number(items) + QStringLiteral(" downloaded"));
+    QString status = QString::number(present) + QStringLiteral(" of ") + QString::number(items) + QStringLiteral(" downloaded");
+    if (mFailedCount > 0)
+        status += QStringLiteral(", ") + QString::number(mFailedCount) + QStringLiteral(" failed");
+    mStatusLabel->setText(status);
     mProgressBar->setMaximum(int(qMax<qint64>(items, 1)));
-    mProgressBar->setValue(int(qMin(present, qMax<qint64>(items, 1))));
+    mProgressBar->setValue(int(qMin(present + mFailedCount, qMax<qint64>(items, 1))));
+    // A bar that reached its end through failures must not look like one that downloaded all.
+    mProgressBar->setPalette(QPalette());   // the window's own colours
+    if (mFailedCount > 0) {
+        QPalette palette = mProgressBar->palette();
+        palette.setColor(QPalette::Highlight, QColor(0xD0, 0x8A, 0x2A));
+        mProgressBar->setPalette(palette);
+    }
 }

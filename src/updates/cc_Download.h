@@ -20,8 +20,12 @@ public:
     ResourceClass* ResourceSource() const { return mResourceSource.get(); }
     // Takes the source, counts what is present and shows its name.
     void SetResourceSource(std::unique_ptr<ResourceClass> source);
-    // The count line and the bar, from the source's count.
+    // The count line and the bar, from the source's count and the items that failed.
     void UpdateStatus();
+    // Items of this source that could not be fetched in the latest run: the bar counts them as
+    // dealt with, so it moves through a run whatever each item came to.
+    int FailedCount() const { return mFailedCount; }
+    void SetFailedCount(int count) { mFailedCount = count; }
 
     QLabel* lbl_SectionTitle() const { return mSectionTitle; }
     QLabel* ResourceLabel() const { return mResourceLabel; }
@@ -39,4 +43,5 @@ private:
     QLabel* mStatusLabel = nullptr;
     QProgressBar* mProgressBar = nullptr;
     QPushButton* mDownloadButton = nullptr;
+    int mFailedCount = 0;
 };

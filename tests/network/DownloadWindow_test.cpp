@@ -14,7 +14,9 @@
 #include "updates/cc_Download.h"
 
 #include <QDirIterator>
+#include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -163,6 +165,13 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     Serve(QStringLiteral("/US/uploads/Renal/My answer.pdf"), "%PDF user");
 
     Clock::SetNow([] { return QDateTime(QDate(2026, 9, 5), QTime(10, 30, 7)); });
+    // The run's end shows its log inside the program.
+    QString logHeading, logShown;
+    dialogs->modalResponders.push_back([&](QDialog& shown) {
+        logHeading = shown.findChild<QLabel*>(QStringLiteral("ReleaseDateLabel"))->text();
+        logShown = shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
+        ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
+    });
     Open();
     QList<int> progress;
     QObject::connect(window->FileProgressBar(), &QProgressBar::valueChanged, [&](int value) { progress << value; });
@@ -199,15 +208,23 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     // A redirect elsewhere is not followed; an expired certificate is refused.
     EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 302 - ") + server.Url(QStringLiteral("/ma/moved.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("/ma/stale.pdf Error code: -6"))) << log.toStdString();
-    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
-    EXPECT_EQ(desktop->openedFiles, QStringList{DownloadWindow::ErrorLogFile()});
+    // One answer, which says how many failed and shows the log, needing no text viewer.
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
+    EXPECT_EQ(logHeading, QStringLiteral("Downloads completed, but 7 files could not be fetched:"));
+    EXPECT_EQ(logShown.trimmed(), log.trimmed());
+    EXPECT_TRUE(desktop->openedFiles.isEmpty());
     EXPECT_TRUE(DownloadWindow::ErrorLogFile().startsWith(TempRoot()));
     EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), log);
 
-    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 8 downloaded"));
+    // The rows' bars went through every item, fetched or not, and the lines say which.
+    QProgressBar* bar = window->Downloaders()[0]->ResourceProgressBar();
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 8 downloaded, 7 failed"));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(window->Downloaders()[3]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
     EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Close"));   // Download All was pressed
     EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
-    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("All available files downloaded"));
+    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("7 files could not be fetched"));
     for (const StandInRequest& request : server.Requests())
         EXPECT_FALSE(request.path.contains(QLatin1String("escape"))) << request.path.toStdString();
 }

@@ -612,6 +612,22 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     ASSERT_TRUE(WaitFor([&] { return !alive; }));
     server.ReleaseStalls();
 
+    // A server that sends no length: the size so far, not "?MB".
+    stalled.noLength = true;
+    const QString sameHash = ServeArchive(QStringLiteral("/dl/stalled.zip"), entries, stalled);
+    window = OfferOne(sameHash, QStringLiteral("/dl/stalled.zip"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    window->SetTimeoutMilliseconds(60000);
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return window->lblProgress->text() == QLatin1String("0.4MB so far"); }))
+        << window->lblProgress->text().toStdString();
+    shoot(window, QStringLiteral("downloading-no-length"));
+    alive = window;
+    window->btnCancel->click();   // "Stop"
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+    server.ReleaseStalls();
+
     const QString good = ServeArchive(QStringLiteral("/dl/good.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"));
     window = OfferOne(QStringLiteral("00000000000000000000000000000000"), QStringLiteral("/dl/good.zip"));
     ASSERT_NE(window, nullptr);

@@ -110,9 +110,11 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     StandInReply done;
     done.body = "%PDF done";
     server.SetReply(QStringLiteral("/done.pdf"), done);
+    // A server that sends no length: the size so far shows instead of a percentage.
     StandInReply stall;
-    stall.body = QByteArray(100000, 's');
-    stall.stallAfter = 40000;
+    stall.body = QByteArray(500000, 's');
+    stall.noLength = true;
+    stall.stallAfter = 240000;
     server.SetReply(QStringLiteral("/slow.pdf"), stall);
     bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = ?, LinkModelAnswer2 = ?, LinkModelAnswer3 = ? WHERE SAQ_ID = ?"),
                  {server.Url(QStringLiteral("/done.pdf")).toString(), server.Url(QStringLiteral("/gone.pdf")).toString(),
@@ -124,19 +126,22 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     window->show();
     Save(*window, "updates-download-ready.png");
     ClickWidget(*window->DownloadAllPushButton());
-    ASSERT_TRUE(WaitFor([&] {
-        return window->FileStatusLabel()->text().startsWith(QLatin1String("Downloading: slow.pdf")) &&
-               window->FileProgressBar()->value() >= 40;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return window->FileStatusLabel()->text() == QLatin1String("Downloading: slow.pdf (0.2MB so far)"); }));
     EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
-    EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 1 downloaded"));
-    EXPECT_TRUE(window->FileStatusLabel()->text().startsWith(QLatin1String("Downloading: slow.pdf")));
+    EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 1 downloaded, 1 failed"));
     Save(*window, "updates-download-running.png");
 
+    // The end: how many could not be fetched, and the log inside the program.
     bool completed = false;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
-    server.Reset();   // the stalled file fails as cut short
+    dialogs->modalResponders.push_back([this](QDialog& log) {
+        Save(log, "updates-download-log.png");
+        log.accept();
+    });
+    server.Reset();   // with no length, the closed connection ends the stalled file
     ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
+    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("1 file could not be fetched"));
     Save(*window, "updates-download-finished.png");
     delete window;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Renders the content update's request window, its new-content notice and its one dialog when
-# offline, and the download window (ready, with rows done, failed and in progress, finished) to
-# PNG files for review:
+# offline, and the download window (ready, with rows done, failed and in progress, its end with
+# the log of what could not be fetched) to PNG files for review:
 #   tools/screenshots/updates.sh [build folder] [output folder]
 set -e
 build=${1:-build}
