@@ -44,9 +44,8 @@ QString deHTMLify(const QString& text, bool curlyApostrophe = false);
 QString Listify(const QString& text);
 QString Labelify(const QString& text);
 QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes);
-// A fraction as a percentage with one decimal: "##0.0%" with the zero before the point,
-// "###.0%" (and "#.0%") without it (0.005 gives ".5%").
-QString PercentText(double fraction, bool zeroBeforePoint);
+// A fraction as a percentage with one decimal: 0.005 gives "0.5%", 0 gives "0.0%".
+QString PercentText(double fraction);
 QString WeekAndDayFormat(qint64 days, bool shortForm);
 QString FileNameFromURL(const QString& url);
 QStringList RemoveDuplicates(const QStringList& texts);
@@ -58,9 +57,10 @@ QString CollegeCopyrightNotice(const QString& separator);
 // ---- Numbers as text, whatever the locale ----
 // The value written through a number pattern: "#" a digit shown only where significant, "0"
 // a digit always shown, "." the decimal point, "," thousands separators; a "%" anywhere
-// multiplies the value by 100. Other characters are copied where they stand. Rounds half
-// away from zero on the value's shortest decimal form: "#.0%" gives .0% for 0 and 65.6% for
-// 0.6555; "###.0##" gives 4.0 for 4 and 4.768 for 4.76837.
+// multiplies the value by 100, and a percentage always has a digit before its point. Other
+// characters are copied where they stand. Rounds half away from zero on the value's shortest
+// decimal form: "#.0%" gives 0.0% for 0 and 65.6% for 0.6555; "###.0##" gives 4.0 for 4,
+// .5 for 0.5 and 4.768 for 4.76837.
 QString FormatNumber(double value, const QString& pattern);
 // The number a text starts with, after blanks: a sign, digits, a fraction and an exponent
 // ("12.9abc" gives 12.9, "2013A" 2013, "abc" and "" 0).

@@ -219,10 +219,7 @@ QString SecsToTimeString(qint64 seconds, bool padHours, bool padMinutes)
     return result + TwoDigits(rest);
 }
 
-QString PercentText(double fraction, bool zeroBeforePoint)
-{
-    return FormatNumber(fraction, zeroBeforePoint ? QStringLiteral("0.0%") : QStringLiteral("#.0%"));
-}
+QString PercentText(double fraction) { return FormatNumber(fraction, QStringLiteral("0.0%")); }
 
 QString WeekAndDayFormat(qint64 days, bool shortForm)
 {
@@ -405,6 +402,9 @@ QString FormatNumber(double value, const QString& pattern)
     const bool zero = whole.isEmpty() && !std::any_of(fraction.begin(), fraction.end(), [](QChar c) { return c != QLatin1Char('0'); });
     while (whole.size() < minWhole)
         whole.prepend(QLatin1Char('0'));
+    // A share below one percent reads "0.5%", never ".5%", and none at all "0.0%".
+    if (whole.isEmpty() && pattern.contains(QLatin1Char('%')))
+        whole = QStringLiteral("0");
     if (grouped)
         for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
             whole.insert(at, QLatin1Char(','));

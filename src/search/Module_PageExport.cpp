@@ -248,7 +248,7 @@ QString PaperPassRate(double passRate)
 {
     if (passRate == -1)
         return QStringLiteral("(pass rate not published)");
-    return QLatin1Char('(') + Module_Global::PercentText(passRate, true) + QLatin1Char(')');
+    return QLatin1Char('(') + Module_Global::PercentText(passRate) + QLatin1Char(')');
 }
 
 std::optional<PageText> SAQPaperText(Sqlite::RecordSet* rows)

@@ -20,7 +20,7 @@ using ReportTest = BridgeTest;
 
 TEST_F(ReportTest, PassRatesAsTheReportWritesThem)
 {
-    const std::pair<double, const char*> cases[] = {{-1, "not published"}, {0, ".0%"}, {0.004, ".4%"},
+    const std::pair<double, const char*> cases[] = {{-1, "not published"}, {0, "0.0%"}, {0.004, "0.4%"},
                                                     {0.05, "5.0%"}, {0.453, "45.3%"}, {0.5, "50.0%"}, {1, "100.0%"}};
     for (const auto& [rate, text] : cases)
         EXPECT_EQ(Module_Web::ERPassRateText(rate), QLatin1String(text)) << rate;
@@ -55,7 +55,7 @@ TEST_F(ReportTest, CommentBecomesHeadingsAndALearningOutcomeTable)
 
     // An unpublished rate, and a question the bank does not hold.
     EXPECT_TRUE(Module_Web::ERBlock(QStringLiteral("22")).contains("Pass Rate: not published"));
-    EXPECT_TRUE(Module_Web::ERBlock(QStringLiteral("999")).startsWith("<div class='paper'><p><span class='floatright'>Pass Rate: .0%"));
+    EXPECT_TRUE(Module_Web::ERBlock(QStringLiteral("999")).startsWith("<div class='paper'><p><span class='floatright'>Pass Rate: 0.0%"));
 }
 
 // The JSON argument of a script call, read back as the page's script engine would.

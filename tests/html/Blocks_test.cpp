@@ -218,7 +218,7 @@ TEST_F(BlocksTest, VivaRowEdges)
 TEST_F(BlocksTest, PassRateTexts)
 {
     const std::pair<double, const char*> cases[] = {
-        {-1, "?"}, {0.456, "45.6%"}, {0.05, "5.0%"}, {1, "100.0%"}, {0, ".0%"}, {0.004, ".4%"}, {0.999, "99.9%"}};
+        {-1, "?"}, {0.456, "45.6%"}, {0.05, "5.0%"}, {1, "100.0%"}, {0, "0.0%"}, {0.004, "0.4%"}, {0.999, "99.9%"}};
     for (const auto& [rate, text] : cases)
         EXPECT_EQ(PassRateText(rate), QLatin1String(text)) << rate;
 }
@@ -289,7 +289,7 @@ TEST_F(BlocksTest, SAQRowWithoutModelAnswerSourcesGoesFromUSToER)
     EXPECT_FALSE(row.contains("checked"));
     EXPECT_FALSE(row.contains("Qgroup"));
     EXPECT_TRUE(row.contains("<div class='div-tablecell SAQ relatedquestion1'><div class='rowline'><div class='rowtext'><label"));
-    EXPECT_TRUE(row.contains("<div class='passrate'>.0%</div>"));
+    EXPECT_TRUE(row.contains("<div class='passrate'>0.0%</div>"));
 }
 
 // ---- MCQs ----

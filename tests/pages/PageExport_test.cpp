@@ -48,8 +48,8 @@ protected:
 
 TEST_F(PageExportTest, PassRatesAreWrittenWithoutTheLocale)
 {
-    const std::pair<double, const char*> cases[] = {{0, ".0%"},      {0.655, "65.5%"}, {1, "100.0%"},
-                                                    {0.05, "5.0%"},   {0.004, ".4%"},   {-1, "(pass rate not published)"}};
+    const std::pair<double, const char*> cases[] = {{0, "0.0%"},     {0.655, "65.5%"}, {1, "100.0%"},
+                                                    {0.05, "5.0%"},   {0.004, "0.4%"},  {-1, "(pass rate not published)"}};
     for (const auto& [rate, text] : cases)
         EXPECT_EQ(ListPassRate(rate), QString::fromLatin1(text)) << rate;
 }
@@ -137,7 +137,7 @@ TEST_F(PageExportTest, SAQAndVivaListsWriteThePageRowsWithTheTicksStoredNow)
     SetPreference(QStringLiteral("SAQOrder"), QStringLiteral("Subtopic"));
     // The first row always has a heading, even an empty one.
     EXPECT_EQ(SAQsText({Row({{"SAQ_ID", 204}, {"PaperQuestionNo", "2010A02"}, {"Question", "Define"}, {"PassRate", 0.0}})}).text,
-              QStringLiteral("\n2010A02\tDefine\t.0%\n"));
+              QStringLiteral("\n2010A02\tDefine\t0.0%\n"));
     EXPECT_EQ(SAQsText({}).text, QString());
     EXPECT_EQ(SAQsText({}).name, QStringLiteral("SAQ - "));
 
@@ -170,13 +170,13 @@ TEST_F(PageExportTest, ThePassRateListReadsFromItsFirstRow)
     // A list the page has read stands after its last row.
     for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext()) {
     }
-    const QString all = "2011A01\tNo rate\t.0%\n2014B03\tOutline pressure\t(pass rate not published)\n2010A02\tDefine pressure\t.0%\n"
-                        "2012B01\tDescribe\t.4%\n2013B07\tCompare\t100.0%\n";
+    const QString all = "2011A01\tNo rate\t0.0%\n2014B03\tOutline pressure\t(pass rate not published)\n2010A02\tDefine pressure\t0.0%\n"
+                        "2012B01\tDescribe\t0.4%\n2013B07\tCompare\t100.0%\n";
     PageText page = SAQsByPassRateText(&rows);
     EXPECT_EQ(page.text, all);
     EXPECT_EQ(page.name, QStringLiteral("SAQs By Pass Rate"));
     SetPreference(QStringLiteral("SAQQuestionPool"), QStringLiteral("NewQuestions"));
-    EXPECT_EQ(SAQsByPassRateText(&rows).text, QString(all).remove(QStringLiteral("2010A02\tDefine pressure\t.0%\n")));
+    EXPECT_EQ(SAQsByPassRateText(&rows).text, QString(all).remove(QStringLiteral("2010A02\tDefine pressure\t0.0%\n")));
     Sqlite::RecordSet none({"PaperQuestionNo", "Question", "PassRate", "udCompleted"}, {});
     EXPECT_EQ(SAQsByPassRateText(&none).text, QString());
     EXPECT_THROW(SAQsByPassRateText(nullptr), NilObjectError);

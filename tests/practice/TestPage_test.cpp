@@ -113,8 +113,8 @@ TEST_F(TestPageTest, AnMCQTestStoresItsScoreShowsItAndSoundsByIt)
         {49, 100, 100, 300, true, 3, 0.49, "49 out of 100 correct. Score: 49.0%", 0, 1},
         {3, 10, 10, 300, false, 30, 0.3, "3 out of 10 correct. Score: 30.0%", 0, 0},
         // Nothing answered, or no questions: the quotients count 0.
-        {0, 0, 10, 300, true, 0, 0.0, "0 out of 10 correct. Score: .0%", 0, 1},
-        {0, 0, 0, 300, true, 0, 0.0, "0 out of 0 correct. Score: .0%", 0, 1},
+        {0, 0, 10, 300, true, 0, 0.0, "0 out of 10 correct. Score: 0.0%", 0, 1},
+        {0, 0, 0, 300, true, 0, 0.0, "0 out of 0 correct. Score: 0.0%", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -298,6 +298,12 @@ TEST_F(TestStatisticsTest, ThePageListsEachKindAndActsOnItsRows)
     ASSERT_EQ(page.TestStatisticsBarChartCanvas()->TestScore.size(), 2u);
     EXPECT_DOUBLE_EQ(page.TestStatisticsBarChartCanvas()->TestScore[0], 0.5);
     EXPECT_TRUE(std::isnan(page.TestStatisticsBarChartCanvas()->TestScore[1]));
+    // A test with no right answer scores a plain zero.
+    Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = 0 WHERE Test_ID = 2"));
+    page.RefreshTestStatsListbox(1);
+    EXPECT_EQ(list.item(0, 3)->text(), "0.0%");
+    Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = 0.5 WHERE Test_ID = 2"));
+    page.RefreshTestStatsListbox(1);
 
     // A typed score: a bad one is refused, a good one stored and charted.
     list.item(1, 3)->setText("150");

@@ -36,7 +36,7 @@ QString SAQExport(Sqlite::RecordSet& rows)
     for (rows.MoveFirst(); !rows.EndOfFile(); rows.MoveNext(), ++number) {
         const double passRate = rows.Real(QStringLiteral("PassRate"));
         const QString rate = passRate == -1 ? QStringLiteral("(pass rate not published)")
-                                            : QLatin1Char('(') + Module_Global::PercentText(passRate, true) + QLatin1Char(')');
+                                            : QLatin1Char('(') + Module_Global::PercentText(passRate) + QLatin1Char(')');
         text += QString::number(number) + QStringLiteral(". (") + Cell(rows, "PaperQuestionNo") + QStringLiteral(") ") +
                 Cell(rows, "Question") + QLatin1Char(' ') + rate + EOL;
         text += EOL + QStringLiteral("Examiners Comments") + EOL + Cell(rows, "Comment") + EOL + Rule + EOL + EOL;

@@ -194,7 +194,7 @@ void cc_TestStatistics::RefreshTestStatsListbox(int kind)
                 mList->setItem(row, 2, cell(time, true));
             if (layout.scoreColumn >= 0) {
                 const bool unscored = kind == 1 && score == -1;
-                QTableWidgetItem* scoreCell = cell(unscored ? QStringLiteral("edit") : Module_Global::PercentText(score, false), true);
+                QTableWidgetItem* scoreCell = cell(unscored ? QStringLiteral("edit") : Module_Global::PercentText(score), true);
                 scoreCell->setData(Qt::UserRole, score);
                 if (unscored)
                     scoreCell->setFlags(scoreCell->flags() | Qt::ItemIsEditable);
