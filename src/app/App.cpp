@@ -44,6 +44,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QQuickWindow>
+#include <QSessionManager>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -150,9 +151,14 @@ int App::Run()
     // while a prompt of the opening shows ends that prompt, and the opening stops.
     // quit() is ignored until the main loop runs; exit() ends a prompt's loop as well.
     Termination::Install(*this, [this] {
+        StoreRunningTestUnasked();
         closeAllWindows();
         exit(0);
     });
+#ifndef QT_NO_SESSIONMANAGER
+    // A session ending through the session manager stores a running test the same way.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { StoreRunningTestUnasked(); });
+#endif
     if (!Paths::HomeFolderIsSet()) {
         const QString message = PackageInfo()
             + QStringLiteral(" cannot start because this account has no home folder (HOME is not set), so there is no "
@@ -175,6 +181,18 @@ int App::Run()
     }
     Event_Closing();
     return status;
+}
+
+void App::StoreRunningTestUnasked()
+{
+    TarnwickWindow* window = MainWindow();
+    if (!window)
+        return;
+    try {
+        window->EndRunningTest(false);
+    } catch (const std::exception&) {
+        // The program is being ended: there is nobody to tell, and the quit goes on.
+    }
 }
 
 bool App::OpenGuarded()

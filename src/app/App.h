@@ -70,6 +70,9 @@ public:
 
     // Closes the windows (their closing steps run) and ends the event loop.
     void QuitProgram();
+    // For a quit the system forces (a termination request, the session's end): a running test
+    // is ended and stored without asking, as nobody may be there to answer.
+    void StoreRunningTestUnasked();
 
     // Creates and shows the main window.
     void MakeDefaultView();

@@ -275,9 +275,15 @@ bool TarnwickWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+bool TarnwickWindow::EndRunningTest(bool ask)
+{
+    auto* test = qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    return !test || test->EndBeforeLeaving(ask);
+}
+
 void TarnwickWindow::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClosing(QCoreApplication::closingDown())) {
+    if (!EndRunningTest(true) || Event_CancelClosing(QCoreApplication::closingDown())) {
         event->ignore();
         return;
     }
@@ -359,6 +365,12 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     // Numbers without a page of their own (11, 17 and beyond) switch to nothing.
     if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
         return;
+    // A switch that closes or replaces the test page leaves its test: ended and stored, or not
+    // made at all when the user goes on with the test.
+    const bool leavesTest =
+        (closeCurrent || TypeOfLayout(page) == CCLayouts::Primary) && qobject_cast<cc_Test*>(mSelectedPrimaryLayout.data());
+    if (leavesTest && !EndRunningTest(true))
+        return;
     // Those left by an earlier switch go before this switch retires more.
     DeleteRetiredViewers();
     if (mFreedMemoryTimer->isActive()) {
@@ -368,8 +380,7 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
     SecondPreviousPage = PreviousPage;
     PreviousPage = SelectedPage;
     SelectedPage = page;
-    // Leaving the test page, whichever way, ends its test.
-    if ((closeCurrent || TypeOfLayout(page) == CCLayouts::Primary) && qobject_cast<cc_Test*>(mSelectedPrimaryLayout.data()))
+    if (leavesTest)
         Module_Test::TestReset();
     if (closeCurrent) {
         CloseLayout(mSelectedPrimaryLayout);

@@ -37,6 +37,10 @@ public:
     // and every other window closed.
     bool Event_CancelClosing(bool appQuitting);
     void Event_Closing();
+    // Before the test page goes (a switch, a quit): a running test is ended and stored as its
+    // own end stores it. With `ask` the user may choose to go on with it instead (answers
+    // false); a quit the system forces stores it without asking.
+    bool EndRunningTest(bool ask);
 
     // Page switching. Pages closed by a switch are hidden at once and deleted later, so a page
     // may switch from inside its own handlers.

@@ -12,6 +12,9 @@
 #include "platform/Sqlite.h"
 
 #include <QClipboard>
+#include <QShortcutEvent>
+
+#include <csignal>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
+#include "mainwindow/PageNavigation.h"
 
 #include <QPushButton>
 
@@ -73,7 +77,60 @@ protected:
     }
     QVariant Page(const QString& script) { return RunScript(*TestPage()->TestHTMLViewer(), script); }
 
+    // An MCQ test started from the MCQ page of the first topic, shown and nothing answered.
+    void StartAnMCQTest()
+    {
+        Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+        Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
+        Window().GoToPage(PageEnum::MCQs, true);
+        StartWithTwoTopics();
+        Module_Test::ShowTestSetupDialog(2);
+        ASSERT_TRUE(TestPageLoaded());
+        test = Module_Test::mTestID;
+        // The clock runs on, but its seconds are given by hand from here: its own come as the
+        // machine's load allows.
+        TestPage()->TestTimer()->setInterval(24 * 3600 * 1000);
+        Module_Test::mTestTimeCounter = 0;
+    }
+    // The same, its first two questions answered "A" and its clock run for nine seconds.
+    void StartAndAnswerAnMCQTest()
+    {
+        StartAnMCQTest();
+        if (HasFatalFailure())
+            return;
+        Page("var a = document.querySelectorAll(\"input[type=radio][value='A']\"); a[0].click(); a[1].click(); true");
+        ASSERT_TRUE(WaitFor([&] {
+            return Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer = 'A'", {test}).toInt() == 2;
+        }));
+        for (int second = 0; second < 9; ++second)
+            TestPage()->TestTimer_Action();
+    }
+    // What the test page's own end stores for that test: 9 s over two answers, and the share
+    // of the whole test answered right.
+    void ExpectStoredAsItsOwnEnd()
+    {
+        const int count = Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt();
+        const int correct = Stored(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords AS r INNER JOIN MultipleChoiceQuestions "
+                                                  "AS m ON m.MCQ_ID = r.QuestionID WHERE Test_fID = ? AND r.SelectedAnswer = 'A' "
+                                                  "AND UPPER(m.Answer) = 'A'"),
+                                   {test})
+                                .toInt();
+        ASSERT_GT(count, 2);
+        EXPECT_EQ(Stored("SELECT TimePerQuestion FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt(), 4);
+        EXPECT_DOUBLE_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toDouble(), double(correct) / count);
+    }
+    // The question asked before a running test is left, and the user's answer to it.
+    void ExpectAskedToEnd(size_t asked)
+    {
+        ASSERT_EQ(dialogs->messageDialogs.size(), asked);
+        const MessageDialogSpec& question = dialogs->messageDialogs.back();
+        EXPECT_EQ(question.message, "End your test?");
+        EXPECT_EQ(question.actionCaption, "End");
+        EXPECT_EQ(question.cancelCaption, "Continue");
+    }
+
     QStringList ticked;
+    qint64 test = 0;
 };
 
 TEST_F(PracticeEndToEndTest, AnMCQTestFromTheMCQPageIsAnsweredEndedAndScored)
@@ -161,13 +218,8 @@ TEST_F(PracticeEndToEndTest, AConceptTestFromTheStudyNotesIsMarkedAndScored)
 
 TEST_F(PracticeEndToEndTest, LeavingTheTestPageEndsTheTestAndLateResultsAreDropped)
 {
-    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
-    Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
-    Window().GoToPage(PageEnum::MCQs, true);
-    StartWithTwoTopics();
-    Module_Test::ShowTestSetupDialog(2);
-    ASSERT_TRUE(TestPageLoaded());
-    const qint64 test = Module_Test::mTestID;
+    StartAnMCQTest();
+    ASSERT_FALSE(HasFatalFailure());
     QPointer<cc_Test> page = TestPage();
     const QString result = QStringLiteral(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})");
 
@@ -183,18 +235,144 @@ TEST_F(PracticeEndToEndTest, LeavingTheTestPageEndsTheTestAndLateResultsAreDropp
     Module_Navigation::NavigateAuxiliaryToPreviousLayout();
     EXPECT_EQ(TestPage(), page.data());
 
-    // Another page ends it: a result its page sends afterwards finds no test.
+    // Another page ends it once the user agrees, nothing answered: a result its page sends
+    // afterwards finds no test and changes nothing stored.
     Window().GoToPage(PageEnum::Dashboard, true);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(Module_Test::mTestID, 0);
     EXPECT_EQ(Module_Test::mTestType, TestEnum::None);
     ASSERT_TRUE(page);
     Module_Web::ParseHTMLViewerOutput(result, page->TestHTMLViewer());
-    EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+    EXPECT_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}), QVariant(0.0));
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
-    EXPECT_TRUE(dialogs->messageDialogs.empty());
     // The record of the test left half-way stays whole: the test and its questions.
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ?", {test}).toInt(),
               Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt());
+}
+
+TEST_F(PracticeEndToEndTest, EveryWayOffARunningTestAsksThenContinuesItOrStoresItAsItsOwnEndDoes)
+{
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+        PageEnum landing;
+    } ways[] = {
+        {"Settings > Account Settings", [] { TheMainMenuBar()->Entry("AccountSettingsItem")->trigger(); },
+         PageEnum::AccountSettings},
+        // A link in the test's page asks for its page once the message has been handled.
+        {"a study-note link", [] { PageNavigation::GoToPage(PageEnum::StudyNotes, true); }, PageEnum::StudyNotes},
+        {"Home", [this] { Window().GoToPage(PageEnum::Dashboard, true); }, PageEnum::Dashboard},
+        // The search shows over the test, which runs on beneath it until a page replaces it.
+        {"a search, then Home",
+         [this] {
+             if (Module_Navigation::SelectedPage != PageEnum::GlobalSearch)
+                 Window().OpenGlobalSearch(QStringLiteral("heart"), true);
+             EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::GlobalSearch);
+             Window().GoToPage(PageEnum::Dashboard, true);
+         },
+         PageEnum::Dashboard},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        dialogs->messageDialogs.clear();
+        StartAndAnswerAnMCQTest();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<cc_Test> page = TestPage();
+
+        // Continue: the test goes on where it was, nothing stored.
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        way.leave();
+        ASSERT_TRUE(WaitFor([&] { return dialogs->messageDialogs.size() == 1; }));
+        ExpectAskedToEnd(1);
+        EXPECT_EQ(TestPage(), page.data());
+        EXPECT_EQ(Module_Test::mTestID, test);
+        EXPECT_TRUE(page->TestTimer()->isActive());
+        EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+
+        // End: stored with the answers given and their time, then the page asked for.
+        dialogs->dialogAnswers = {DialogButton::Action};
+        way.leave();
+        ASSERT_TRUE(WaitFor([&] { return Module_Navigation::SelectedPage == way.landing; }));
+        ExpectAskedToEnd(2);
+        ExpectStoredAsItsOwnEnd();
+        EXPECT_EQ(Module_Test::mTestID, 0);
+        // An ended test is left without a question.
+        StartAndAnswerAnMCQTest();
+        ASSERT_FALSE(HasFatalFailure());
+        TestPage()->TestTestPushButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
+        Window().GoToPage(PageEnum::Dashboard, true);
+        EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
+    }
+}
+
+TEST_F(PracticeEndToEndTest, QuittingOrClosingTheWindowAsksThenContinuesOrStoresARunningTest)
+{
+    const struct {
+        const char* way;
+        std::function<void()> quit;
+    } ways[] = {
+        {"File > Quit", [] { TheMainMenuBar()->Entry("FileQuit")->trigger(); }},
+        {"Ctrl+Q",
+         [] {
+             QAction* quit = TheMainMenuBar()->Entry("FileQuit");
+             EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+             QShortcutEvent shortcut(quit->shortcut(), 0, false);
+             QCoreApplication::sendEvent(quit, &shortcut);
+         }},
+        {"the window's close box", [this] { Window().close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        dialogs->messageDialogs.clear();
+        Window().show();
+        StartAndAnswerAnMCQTest();
+        ASSERT_FALSE(HasFatalFailure());
+
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        way.quit();
+        ExpectAskedToEnd(1);
+        EXPECT_TRUE(Window().isVisible());
+        EXPECT_EQ(Module_Test::mTestID, test);
+        EXPECT_TRUE(TestPage()->TestTimer()->isActive());
+        EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+
+        dialogs->dialogAnswers = {DialogButton::Action};
+        way.quit();
+        ExpectAskedToEnd(2);
+        EXPECT_FALSE(Window().isVisible());
+        ExpectStoredAsItsOwnEnd();
+    }
+}
+
+// The program as its entry runs it, event loop and all.
+class PracticeTerminationTest : public PracticeEndToEndTest {
+protected:
+    void SetUp() override { MainWindowTest::Fixture::SetUp(); }
+};
+
+TEST_F(PracticeTerminationTest, ATerminationRequestStoresARunningTestWithoutAskingAndQuits)
+{
+    bool closed = false;
+    QTimer::singleShot(0, &app(), [&] {
+        StartAndAnswerAnMCQTest();
+        if (!HasFatalFailure()) {
+            std::raise(SIGTERM);
+            closed = WaitFor([this] { return !app().MainWindow() || !app().MainWindow()->isVisible(); });
+            // Read while the stores are still open: the closing step follows the event loop.
+            ExpectStoredAsItsOwnEnd();
+        }
+        // A failed step still ends the run.
+        if (app().MainWindow() && app().MainWindow()->isVisible()) {
+            dialogs->dialogAnswers = {DialogButton::Action};
+            app().closeAllWindows();
+            QCoreApplication::exit(1);
+        }
+    });
+    EXPECT_EQ(app().Run(), 0);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
 }
 
 TEST_F(PracticeEndToEndTest, EveryWayOutOfTheSetUpUncoversThePageAndOnlyAStartRecords)

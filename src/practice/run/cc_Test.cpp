@@ -10,7 +10,9 @@
 #include "app/GuardedCall.h"
 #include "mainwindow/PageNavigation.h"
 #include "pages/topics/ListPageFrame.h"
+#include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
 #include <QLabel>
@@ -35,6 +37,34 @@ void Play(const std::shared_ptr<Sound>& sound)
 
 // A quotient that an empty test leaves undefined counts 0.
 double Ratio(double numerator, qint64 denominator) { return denominator > 0 ? numerator / double(denominator) : 0.0; }
+
+struct Counts {
+    qint64 correct = 0;
+    qint64 answered = 0;
+    qint64 total = 0;
+};
+
+// The counts the test's page sends at its end, as the store holds them: every answer and tick
+// reaches it as it is given (a test starts with none), and a page that is going, or whose
+// renderer a session's end has stopped, may never answer.
+Counts StoredCounts(Module_Test::TestEnum kind, qint64 testId)
+{
+    const QString sql = kind == TestEnum::MCQ
+        ? QStringLiteral("SELECT COUNT(*) AS Total, TOTAL(IFNULL(r.SelectedAnswer, '') <> '') AS Answered, "
+                         "TOTAL(UPPER(r.SelectedAnswer) = UPPER(m.Answer)) AS Correct FROM ud.UserDataTestRecords AS r "
+                         "LEFT JOIN MultipleChoiceQuestions AS m ON m.MCQ_ID = r.QuestionID WHERE r.Test_fID = ?")
+        : QStringLiteral("SELECT COUNT(*) AS Total, TOTAL(IFNULL(c.Completed, 0)) AS Correct, 0 AS Answered "
+                         "FROM ud.UserDataTestRecords AS r INNER JOIN ud.UserDataConcept AS c ON c.Concept_ID = r.QuestionID "
+                         "WHERE r.Test_fID = ?");
+    Counts counts;
+    const auto rows = Module_Database::SelectRecordset(sql, {testId});
+    if (rows && !rows->EndOfFile()) {
+        counts.total = rows->Integer(QStringLiteral("Total"));
+        counts.answered = rows->Integer(QStringLiteral("Answered"));
+        counts.correct = rows->Integer(QStringLiteral("Correct"));
+    }
+    return counts;
+}
 
 } // namespace
 
@@ -155,18 +185,36 @@ void cc_Test::TestEnd()
             std::max<qint64>(0, static_cast<qint64>(Ratio(double(Module_Test::mTestTimeCounter), Module_Test::mTestQuestionCount)));
         Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ? WHERE Test_ID = ?"),
                                                 QVariantList{perQuestion, Module_Test::mTestID});
+        mStoredTestID = Module_Test::mTestID;
     }
     TestHTMLViewer()->ExecuteJavaScript(QStringLiteral("endTest();"));
 }
 
-void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
+double cc_Test::StoreMCQResult(qint64 correct, qint64 answered, qint64 total)
 {
     const qint64 perQuestion = std::max<qint64>(0, static_cast<qint64>(Ratio(double(Module_Test::mTestTimeCounter), answered)));
     const double score = Ratio(double(correct), total);
     Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET TimePerQuestion = ?, Score = ? WHERE Test_ID = ?"),
                                             QVariantList{perQuestion, score, Module_Test::mTestID});
+    mStoredTestID = Module_Test::mTestID;
     mScoreLabel->setText(QString::number(correct) + QStringLiteral(" out of ") + QString::number(total) +
                          QStringLiteral(" correct. Score: ") + Module_Global::FormatNumber(score, QStringLiteral("###.0%")));
+    return score;
+}
+
+void cc_Test::StoreConceptScore(qint64 correct, qint64 total)
+{
+    Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = ? WHERE Test_ID = ?"),
+                                            QVariantList{Ratio(double(correct), total), Module_Test::mTestID});
+    mStoredTestID = Module_Test::mTestID;
+}
+
+void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
+{
+    // The result stored as the test was left stands.
+    if (mStoredTestID == Module_Test::mTestID)
+        return;
+    const double score = StoreMCQResult(correct, answered, total);
     if (Module_Navigation::SelectedPage != PageEnum::Test)
         return;
     if (score >= 0.7)
@@ -177,12 +225,52 @@ void cc_Test::TestEndMCQ(qint64 correct, qint64 answered, qint64 total)
 
 void cc_Test::TestEndConcept(qint64 correct, qint64 total)
 {
-    Module_Database::MainDatabaseExecuteSQL(QStringLiteral("UPDATE ud.UserDataMyTests SET Score = ? WHERE Test_ID = ?"),
-                                            QVariantList{Ratio(double(correct), total), Module_Test::mTestID});
+    StoreConceptScore(correct, total);
     mButton->setText(EndCaption);
     mScoreLabel->clear();
     Module_Test::TestReset();
     PageNavigation::GoToPage(PageEnum::StudyNotes, true);
+}
+
+bool cc_Test::TestRunning() const
+{
+    using Module_Test::mTestType;
+    const bool kindRuns = mTestType == TestEnum::SAQ || mTestType == TestEnum::MCQ || mTestType == TestEnum::Concept;
+    return Module_Test::mTestID != 0 && kindRuns && mStoredTestID != Module_Test::mTestID;
+}
+
+bool cc_Test::EndBeforeLeaving(bool ask)
+{
+    if (!TestRunning())
+        return true;
+    if (ask) {
+        MessageDialogSpec question;
+        question.icon = DialogIcon::Question;
+        question.message = QStringLiteral("End your test?");
+        question.explanation = QStringLiteral("Your test is still running. End it now to keep it with the answers you have "
+                                              "given and your time so far, or continue the test.");
+        question.actionCaption = QStringLiteral("End");
+        question.cancelCaption = QStringLiteral("Continue");
+        if (Platform::TheDialogs().MessageDialog(question) != DialogButton::Action)
+            return false;
+        // The clock may have ended it while the question showed.
+        if (!TestRunning())
+            return true;
+    }
+    const TestEnum kind = Module_Test::mTestType;
+    const qint64 testId = Module_Test::mTestID;
+    mTimer->stop();
+    mButton->setText(ExitCaption);
+    if (kind == TestEnum::SAQ) {
+        TestEnd();
+    } else {
+        const Counts counts = StoredCounts(kind, testId);
+        if (kind == TestEnum::MCQ)
+            StoreMCQResult(counts.correct, counts.answered, counts.total);
+        else
+            StoreConceptScore(counts.correct, counts.total);
+    }
+    return true;
 }
 
 void cc_Test::ChangeFontSize(const QString& factor) { TestHTMLViewer()->ExecuteJavaScript(ListPageFrame::FontSizeScript(factor)); }

@@ -43,6 +43,14 @@ public:
     // The score of a concept test stored, the test ended and the study notes shown.
     void TestEndConcept(qint64 correct, qint64 total);
 
+    // Whether the page holds a test whose result is not stored yet: an SAQ or MCQ test before
+    // its end, a concept test before its score.
+    bool TestRunning() const;
+    // Before the page goes (another page, the program quitting): a running test is ended and
+    // stored as its own end stores it, with the answers given and their time. With `ask` the
+    // user first chooses between ending it and going on with it; false when they go on.
+    bool EndBeforeLeaving(bool ask);
+
     void ChangeFontSize(const QString& factor) override;
 
     void TestTestPushButton_Pressed();
@@ -52,7 +60,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The MCQ result stored and shown; answers the score.
+    double StoreMCQResult(qint64 correct, qint64 answered, qint64 total);
+    void StoreConceptScore(qint64 correct, qint64 total);
+
     ListPageFrame* mFrame = nullptr;
+    // The test whose result (an SAQ's time, an MCQ's or a concept test's score) is stored.
+    qint64 mStoredTestID = 0;
     QPushButton* mButton = nullptr;
     QLabel* mClock = nullptr;
     QLabel* mScoreLabel = nullptr;
