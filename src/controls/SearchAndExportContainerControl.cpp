@@ -69,7 +69,9 @@ bool SearchAndExportContainerControl::eventFilter(QObject* watched, QEvent* even
 
 void SearchAndExportContainerControl::StartSearch()
 {
-    const QString term = mField->text().trimmed().toLower();
+    // Handed on as typed: the search itself ignores case, and the search page shows the text
+    // the user wrote.
+    const QString term = mField->text().trimmed();
     // Refused before the field is cleared, so the text stays to be shortened.
     if (term.isEmpty() || !Module_GlobalSearch::AcceptsTerm(term))
         return;

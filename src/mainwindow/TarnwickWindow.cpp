@@ -675,7 +675,7 @@ void TarnwickWindow::OpenGlobalSearch(const QString& term, bool goToLayout)
         return;
     // The new page's field shows the text as it came, not as it was searched.
     if (goToLayout)
-        search->GlobalSearchSearchAndExportContainerControl()->SetSearchField(Module_Global::deHTMLify(term));
+        search->GlobalSearchSearchAndExportContainerControl()->SetSearchField(term.trimmed());
     search->LoadSearchResults(text);
 }
 

@@ -860,6 +860,31 @@ QString ScrollScript(int kind)
            QStringLiteral("').offset().top)},500);");
 }
 
+QString ShownSectionScript(int chosenKind)
+{
+    const QString chosen = chosenKind >= 0 && chosenKind < KindCount ? KindWord(chosenKind) : QString();
+    return QStringLiteral(
+               "(function (chosen) {"
+               " var sections = document.querySelectorAll('.globalsearchsection');"
+               " if (!sections.length) { return ''; }"
+               " var shown = sections[0];"
+               " for (var i = 0; i < sections.length && sections[i].getBoundingClientRect().top <= 1; ++i) { shown = sections[i]; }"
+               " var atEnd = window.innerHeight + window.pageYOffset >= document.documentElement.scrollHeight - 1;"
+               " var kept = chosen ? document.getElementById(chosen) : null;"
+               " if (atEnd && kept && kept.getBoundingClientRect().top < window.innerHeight) { return chosen; }"
+               " return shown.id;"
+               "})(")
+        + Module_Web::ScriptLiteral(chosen) + QStringLiteral(")");
+}
+
+int KindOfWord(const QString& word)
+{
+    for (int kind = 0; kind < KindCount; ++kind)
+        if (word == KindWord(kind))
+            return kind;
+    return -1;
+}
+
 bool AcceptsTerm(const QString& term)
 {
     if (term.trimmed().size() <= MaxTermLength)

@@ -66,6 +66,13 @@ QString SearchResultsPage(const QString& text, QStringList& captions);
 QString HighlightScript(const QString& storedTerm);
 // The script that scrolls the hit list to a kind's section.
 QString ScrollScript(int kind);
+// The script whose value is the id (KindWord) of the section shown: the one the top of the view
+// is in. At the end of the list, where a short last section never reaches the top, the section
+// of `chosenKind` (the segment pressed last) is shown while it is in view. Empty text without
+// sections.
+QString ShownSectionScript(int chosenKind);
+// The kind of a section id; -1 for anything else.
+int KindOfWord(const QString& word);
 
 // The longest search term, in characters: far beyond any real one, and well inside what a
 // query's pattern may hold.

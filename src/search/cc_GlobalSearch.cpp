@@ -11,8 +11,12 @@
 #include "pages/topics/ListPageFrame.h"
 #include "pages/topics/SegmentedButton.h"
 #include "search/Module_GlobalSearch.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QWebEnginePage>
 
 namespace {
 const QString kPageFile = QStringLiteral("TempGlobalSearch.html");
@@ -45,6 +49,8 @@ cc_GlobalSearch::cc_GlobalSearch(QWidget* parent) : QWidget(parent)
     connect(exit, &QPushButton::clicked, this, Guarded([this] { GlobalSearchExitPushButton_Pressed(); }));
     connect(GlobalSearchAutoFocusHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this,
             Guarded([this] { GlobalSearchAutoFocusHTMLViewer_PostDocComplete(); }));
+    connect(GlobalSearchAutoFocusHTMLViewer()->page(), &QWebEnginePage::scrollPositionChanged, this,
+            Guarded([this] { SelectShownSection(); }));
     mFrame->BindFontSizeMenu(*this);
 }
 
@@ -85,8 +91,15 @@ void cc_GlobalSearch::LoadSearchResults(const QString& text)
     for (int kind = 0; kind < captions.size(); ++kind)
         sections->SetSegmentCaption(kind, captions[kind]);
     sections->FitSegmentsToCaptions();
-    // A new hit list opens at its first section.
-    sections->SetSelectedSegment(0);
+    // A new hit list opens at its first section: the first kind with hits.
+    int first = 0;
+    for (int kind = Module_GlobalSearch::KindCount - 1; kind >= 0; --kind) {
+        const auto& hits = Module_Database::mGlobalSearchRecordSet[static_cast<size_t>(kind)];
+        if (hits && hits->RecordCount() > 0)
+            first = kind;
+    }
+    sections->SetSelectedSegment(first);
+    mPressedSegment = -1;
     Module_Web::LoadInAppData(*GlobalSearchAutoFocusHTMLViewer(), page, kPageFile);
 }
 
@@ -108,7 +121,22 @@ void cc_GlobalSearch::GlobalSearchSegmentedButton_Pressed(int segmentIndex)
         return;
     // The segment stays selected, so the user sees which list they went to.
     GlobalSearchSegmentedButton()->SetSelectedSegment(segmentIndex);
+    mPressedSegment = segmentIndex;
     GlobalSearchAutoFocusHTMLViewer()->ExecuteJavaScript(Module_GlobalSearch::ScrollScript(segmentIndex));
+}
+
+void cc_GlobalSearch::SelectShownSection()
+{
+    AutoFocusHTMLViewer* viewer = GlobalSearchAutoFocusHTMLViewer();
+    if (!viewer->CurrentPage(kPageFile))
+        return;
+    QPointer<cc_GlobalSearch> self(this);
+    viewer->page()->runJavaScript(Module_GlobalSearch::ShownSectionScript(mPressedSegment),
+                                  [self](const QVariant& shown) {
+                                      const int kind = Module_GlobalSearch::KindOfWord(shown.toString());
+                                      if (self && kind >= 0)
+                                          self->GlobalSearchSegmentedButton()->SetSelectedSegment(kind);
+                                  });
 }
 
 void cc_GlobalSearch::GlobalSearchExitPushButton_Pressed()

@@ -41,6 +41,10 @@ private:
     void GlobalSearchAutoFocusHTMLViewer_PostDocComplete();
     void GlobalSearchSegmentedButton_Pressed(int segmentIndex);
     void GlobalSearchExitPushButton_Pressed();
+    // Selects the segment of the section in view, as the hit list scrolls.
+    void SelectShownSection();
 
     ListPageFrame* mFrame = nullptr;
+    // The segment pressed last on this hit list; -1 before any.
+    int mPressedSegment = -1;
 };

@@ -122,8 +122,8 @@ TEST_F(GlobalSearchPageTest, ASearchFromAListPageTicksExportsAndExitsBack)
     EXPECT_EQ(Module_Navigation::PreviousPage, PageEnum::LearningObjectives);
     EXPECT_TRUE(listBar->GlobalSearchTextField()->text().isEmpty());
     cc_GlobalSearch& search = *SearchPage();
-    // The bar hands on its text trimmed and lower case; the new page shows it so.
-    EXPECT_EQ(search.GlobalSearchSearchAndExportContainerControl()->GlobalSearchTextField()->text(), code.toLower());
+    // The bar hands on its text trimmed; the new page shows it as typed.
+    EXPECT_EQ(search.GlobalSearchSearchAndExportContainerControl()->GlobalSearchTextField()->text(), code.toUpper());
     AutoFocusHTMLViewer& viewer = *search.GlobalSearchAutoFocusHTMLViewer();
     const int hits = Module_Database::mGlobalSearchRecordSet[0]->RecordCount();
     EXPECT_EQ(search.GlobalSearchSegmentedButton()->SegmentCaption(0), QStringLiteral("LOs (%1)").arg(hits));
@@ -192,6 +192,45 @@ TEST_F(GlobalSearchPageTest, ASearchFromAListPageTicksExportsAndExitsBack)
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
+TEST_F(GlobalSearchPageTest, TheSelectedSegmentIsTheKindOfTheHitsShown)
+{
+    // A word of MCQs only: the list opens on its MCQs, and the field keeps the word as typed.
+    ASSERT_TRUE(LoadAndWait(&SearchViewer, [&] { Window().OpenGlobalSearch(QStringLiteral("Electrophysiology"), true); },
+                            QStringLiteral("TempGlobalSearch.html")));
+    cc_GlobalSearch& search = *SearchPage();
+    SegmentedButton& sections = *search.GlobalSearchSegmentedButton();
+    ASSERT_EQ(Module_Database::mGlobalSearchRecordSet[0]->RecordCount(), 0);
+    ASSERT_EQ(Module_Database::mGlobalSearchRecordSet[1]->RecordCount(), 0);
+    ASSERT_GT(Module_Database::mGlobalSearchRecordSet[2]->RecordCount(), 0);
+    EXPECT_EQ(sections.SelectedSegment(), 2);
+    EXPECT_EQ(search.GlobalSearchSearchAndExportContainerControl()->GlobalSearchTextField()->text(), QStringLiteral("Electrophysiology"));
+
+    // Hits of every kind: the segment follows the section scrolled into view, either way.
+    auto* bar = search.GlobalSearchSearchAndExportContainerControl();
+    bar->GlobalSearchTextField()->setText(QStringLiteral("Cardiac"));
+    ASSERT_TRUE(LoadAndWait(&SearchViewer, [&] { Click(*bar->GlobalSearchIconNavButton()); }, QStringLiteral("TempGlobalSearch.html")));
+    EXPECT_EQ(bar->GlobalSearchTextField()->text(), QStringLiteral("Cardiac"));
+    EXPECT_EQ(sections.SelectedSegment(), 0);
+    ASSERT_GT(Module_Database::mGlobalSearchRecordSet[4]->RecordCount(), 0);
+    AutoFocusHTMLViewer& viewer = *SearchViewer();
+    RunScript(viewer, QStringLiteral("window.scrollTo(0, document.getElementById('MCQ').getBoundingClientRect().top + window.pageYOffset + 5); true"));
+    EXPECT_TRUE(WaitFor([&] { return sections.SelectedSegment() == 2; }));
+    RunScript(viewer, QStringLiteral("window.scrollTo(0, document.getElementById('SAQ').getBoundingClientRect().top + window.pageYOffset); true"));
+    EXPECT_TRUE(WaitFor([&] { return sections.SelectedSegment() == 1; }));
+    // A section that cannot reach the top at the end of the list stays selected once pressed,
+    // after the sections passed on the way there.
+    RunScript(viewer, QStringLiteral("var last = document.getElementById('Concept'); "
+                                     "document.getElementById('data-area').appendChild(last); "
+                                     "last.style.height = '40px'; last.style.overflow = 'hidden'; true"));
+    emit sections.Pressed(4);
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2 && "
+                                                     "document.getElementById('Concept').getBoundingClientRect().top > 1")));
+    EXPECT_TRUE(WaitFor([&] { return sections.SelectedSegment() == 4; }));
+    // Scrolled back up, the section at the top is selected again.
+    RunScript(viewer, QStringLiteral("window.scrollTo(0, document.getElementById('SAQ').getBoundingClientRect().top + window.pageYOffset); true"));
+    EXPECT_TRUE(WaitFor([&] { return sections.SelectedSegment() == 1; }));
+}
+
 TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInput)
 {
     const QString shots = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
@@ -225,7 +264,8 @@ TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInpu
     emit search.GlobalSearchSegmentedButton()->Pressed(3);
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("Math.abs(document.getElementById('Viva').getBoundingClientRect().top) < 2 || "
                                                      "window.scrollY + window.innerHeight >= document.body.scrollHeight - 2")));
-    EXPECT_EQ(search.GlobalSearchSegmentedButton()->SelectedSegment(), 3);
+    // Sections passed on the way select theirs until the scroll ends.
+    EXPECT_TRUE(WaitFor([&] { return search.GlobalSearchSegmentedButton()->SelectedSegment() == 3; }));
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         RunScript(viewer, QStringLiteral("window.scrollTo(0, 0); true"));
