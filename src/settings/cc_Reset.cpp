@@ -8,12 +8,14 @@
 #include "app/Pictures.h"
 #include "controls/EdgeLocks.h"
 #include "controls/IconNavButton.h"
+#include "html/Module_Web.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "settings/SettingsTab.h"
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
+#include "themes/Module_Themes.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -153,6 +155,10 @@ void cc_Reset::btn_ResetPrefs_Pressed()
     const QJsonValue resourcesParent = prefs.Get(QStringLiteral("AppResourcesFolderParent"));
     prefs.LoadDefaultPrefs(QString::fromUtf8(QJsonDocument(Module_Preferences::DefaultPrefs).toJson(QJsonDocument::Compact)));
     prefs.Set(QStringLiteral("AppResourcesFolderParent"), resourcesParent);
+    // The screen shows the defaults at once: the theme on the window and the pages shown, the
+    // text size on every page built from now on.
+    Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));
+    Module_Web::SetCSSFontSize(prefs.Text(QStringLiteral("CSSFontSize")));
     Platform::TheDialogs().MessageBox(
         QStringLiteral("Preferences reset!\n\nAutomated backup and device syncing are off, and every other setting is back to its "
                        "default. Your ")

@@ -15,6 +15,7 @@
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "games/cc_Procrastinate.h"
+#include "html/Module_Web.h"
 #include "pages/topics/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
@@ -579,12 +580,15 @@ TEST_F(ResetTest, ThePreferencesResetKeepsTheResourcesFolderAndTouchesNoProgress
     Prefs().Set(QStringLiteral("Sync_Activated"), true);
     Prefs().Set(QStringLiteral("Sync_FolderPath"), HomePath());
     Prefs().Set(QStringLiteral("UserNickname"), QStringLiteral("Ann"));
+    Module_Themes::SetTheme(Module_Themes::Themes::Firewood);
+    Module_Web::SetCSSFontSize(QStringLiteral("Larger"));
     Open(4);
     auto& tab = Shown<cc_Reset>();
     dialogs->dialogAnswers = {DialogButton::Cancel};
     tab.btn_ResetPrefs()->click();
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
     EXPECT_EQ(Prefs().Text(QStringLiteral("UserNickname")), QStringLiteral("Ann"));
+    EXPECT_EQ(Module_Themes::SelectedTheme, Module_Themes::Themes::Firewood);
 
     tab.btn_ResetPrefs()->click();
     ASSERT_EQ(dialogs->messageDialogs.size(), 2u);
@@ -602,6 +606,11 @@ TEST_F(ResetTest, ThePreferencesResetKeepsTheResourcesFolderAndTouchesNoProgress
     EXPECT_EQ(Prefs().Text(QStringLiteral("Sync_FolderPath")), QString());
     EXPECT_EQ(Prefs().Text(QStringLiteral("UserNickname")), QStringLiteral("anonymous"));
     EXPECT_EQ(StillTicked(), (std::vector<bool>(5, true)));
+    // The default theme and text size are in force at once, not at the next start.
+    EXPECT_EQ(Module_Themes::SelectedTheme, Module_Themes::Themes::Classic);
+    EXPECT_EQ(Module_Themes::CurrentTheme->Name, QStringLiteral("Classic"));
+    EXPECT_EQ(Prefs().Text(QStringLiteral("CSSFontSize")), QStringLiteral("Default"));
+    EXPECT_TRUE(Module_Web::ListLayoutCSS.contains(QStringLiteral("font-size: 1em; /*body font-size*/")));
     // The defaults themselves are a separate copy.
     Prefs().Set(QStringLiteral("UserNickname"), QStringLiteral("Bea"));
     EXPECT_EQ(Module_Preferences::DefaultPrefs.value(QStringLiteral("UserNickname")).toString(), QStringLiteral("anonymous"));
