@@ -19,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -65,8 +66,13 @@ cc_Reset::cc_Reset(QWidget* parent) : QWidget(parent)
         connect(button, &CanvasButton::PostClick, this,
                 [this, index](CanvasButton*) { RunGuardedCall([this, index] { AccountSettingsResetProgressButton_PostClick(index); }); });
         mButtons[static_cast<size_t>(index)] = button;
-        mRowLabels[static_cast<size_t>(index)] =
+        QLabel* label =
             SettingsTab::Label(*this, locks, kLabelNames[index], QString::fromLatin1(row.rowLabel), QRect(52, row.top - 2, 320, 20));
+        // The label is part of the row's control: it acts as the icon beside it.
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(button->toolTip());
+        label->installEventFilter(this);
+        mRowLabels[static_cast<size_t>(index)] = label;
     }
     mPrefsTitle = SettingsTab::Label(*this, locks, "lbl_ResetPrefs", QStringLiteral("Reset Preferences"), QRect(20, 206, 143, 20), true);
     mPrefsExplanation = SettingsTab::Label(
@@ -77,6 +83,34 @@ cc_Reset::cc_Reset(QWidget* parent) : QWidget(parent)
         QRect(20, 238, 451, 72), false, true);
     mResetPrefs = SettingsTab::PushButton(*this, locks, "btn_ResetPrefs", QStringLiteral("Reset"), QRect(20, 315, 80, 20));
     connect(mResetPrefs, &QPushButton::clicked, this, Guarded([this] { btn_ResetPrefs_Pressed(); }));
+}
+
+bool cc_Reset::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto row = std::find(mRowLabels.begin(), mRowLabels.end(), watched);
+    if (row == mRowLabels.end())
+        return QWidget::eventFilter(watched, event);
+    const int index = static_cast<int>(row - mRowLabels.begin());
+    IconNavButton* button = mButtons[static_cast<size_t>(index)];
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+        // The icon shows the pointer over its label as over itself.
+        button->ButtonState = event->type() == QEvent::Enter ? Module_Navigation::ButtonStates::MouseOver
+                                                             : Module_Navigation::ButtonStates::Normal;
+        button->update();
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton && (*row)->rect().contains(release->position().toPoint())) {
+            RunGuardedCall([this, index] { AccountSettingsResetProgressButton_PostClick(index); });
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 IconNavButton* cc_Reset::AccountSettingsResetProgressButton(qint64 index) const

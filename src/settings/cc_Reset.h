@@ -34,6 +34,10 @@ public:
     // Asks, then puts every preference back to its default but the resources folder's place.
     void btn_ResetPrefs_Pressed();
 
+protected:
+    // Clicks and the pointer on a row's label go to the row's icon.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* mTitle = nullptr;
     std::array<IconNavButton*, ResetButtonCount> mButtons{};

@@ -523,6 +523,40 @@ TEST_F(ResetTest, EachResetAsksBacksUpClearsItsKindAndLogsItsStatements)
     }
 }
 
+TEST_F(ResetTest, ARowLabelActsAsTheIconBesideIt)
+{
+    Open(4);
+    auto& tab = Shown<cc_Reset>();
+    const std::pair<QLabel*, const char*> rows[] = {
+        {tab.AccountSettingsResetProgressLOLabel(), "Reset Learning Objective Progress"},
+        {tab.AccountSettingsResetProgressSAQLabel(), "Reset Short Answer Question Progress"},
+        {tab.AccountSettingsResetProgressMCQLabel(), "Reset Multiple Choice Question Progress"},
+        {tab.AccountSettingsResetProgressConceptLabel(), "Reset Concept Progress"},
+        {tab.AccountSettingsResetProgressAllLabel(), "Reset All Progress"},
+    };
+    for (int index = 0; index < cc_Reset::ResetButtonCount; ++index) {
+        const auto& [label, message] = rows[index];
+        SCOPED_TRACE(message);
+        // The pointer over the label lights the icon as over the icon itself.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(label, &enter);
+        EXPECT_EQ(tab.AccountSettingsResetProgressButton(index)->ButtonState, Module_Navigation::ButtonStates::MouseOver);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(label, &leave);
+        EXPECT_EQ(tab.AccountSettingsResetProgressButton(index)->ButtonState, Module_Navigation::ButtonStates::Normal);
+
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        ClickWidget(*label);
+        ASSERT_EQ(dialogs->messageDialogs.size(), size_t(index + 1));
+        EXPECT_EQ(dialogs->messageDialogs.back().message, QString::fromLatin1(message));
+    }
+    EXPECT_EQ(StillTicked(), (std::vector<bool>(5, true)));
+    // Proceeding from the label resets that row's kind.
+    ClickWidget(*tab.AccountSettingsResetProgressSAQLabel());
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Reset successful"});
+    EXPECT_EQ(StillTicked(), (std::vector<bool>{true, false, true, true, true}));
+}
+
 TEST_F(ResetTest, ResetAllClearsEveryKindAndLogsFiveStatementsInOrder)
 {
     Open(4);
