@@ -1,4 +1,5 @@
-// The test set-up window for each kind of test and the running test pages on the shipped bank:
+// The test set-up window for each kind of test and the running test pages on the shipped bank,
+// with the question before a running test is left and an MCQ test ended and in the statistics:
 // no control reaches past the window's right edge and nothing in a test page past the page's.
 // With TARNWICK_SCREENSHOTS set to a folder each is also kept there as a picture for review
 // (tools/screenshots/practice.sh).
@@ -85,13 +86,51 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
             return page && page->TestHTMLViewer()->DocumentCompletedLoading;
         }));
         auto* page = qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        // The first MCQ answered wrong, so its test ends with a score of nothing.
         if (kind == 2)
-            RunScript(*page->TestHTMLViewer(), QStringLiteral("document.querySelector(\"input[type=radio][value='B']\").click(); true"));
+            RunScript(*page->TestHTMLViewer(),
+                      QStringLiteral("var box = document.querySelector(\"input[data-id^='MCQ-']\");"
+                                     "var id = box.getAttribute('data-id').substring(4), right = box.getAttribute('data-answer');"
+                                     "Array.prototype.find.call(document.querySelectorAll(\"input[name='selectedanswer\" + id + \"']\"),"
+                                     " function (r) { return r.value !== right; }).click(); true"));
+        // The answer is in once the store has it.
+        if (kind == 2)
+            ASSERT_TRUE(WaitFor([] {
+                return Module_Database::MainDatabase
+                           ->Select(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer IS NOT NULL"),
+                                    {Module_Test::mTestID})
+                           ->Field(0)
+                           .toInt() == 1;
+            }));
         if (kind == 3)
             page->TestTestPushButton()->click();
         else
             page->TestTimer_Action();
         CheckAndSave(window, QLatin1String(name), page->TestHTMLViewer());
+        if (kind == 2) {
+            // Leaving the running test asks first; the question over the page, answered Continue.
+            QImage question;
+            dialogs->onMessageDialog = [&](const MessageDialogSpec& spec) { question = RenderedMessageDialog(spec); };
+            dialogs->dialogAnswers = {DialogButton::Cancel};
+            TheMainMenuBar()->Entry(QStringLiteral("AccountSettingsItem"))->trigger();
+            dialogs->onMessageDialog = nullptr;
+            EXPECT_EQ(Module_Navigation::mSelectedPrimaryLayout.data(), page);
+            ASSERT_FALSE(question.isNull());
+            const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+            if (!folder.isEmpty() && WaitUntilPainted(page->TestHTMLViewer()->page()))
+                EXPECT_TRUE(WithDialogOver(window, question).save(folder + QStringLiteral("/testpage-mcq-leaving.png")));
+            // Ended: the answers and the score of a test with nothing right, then the statistics.
+            page->TestTestPushButton()->click();
+            ASSERT_TRUE(WaitFor([&] { return page->TestScoreLabel()->text().endsWith(QStringLiteral("Score: 0.0%")); }));
+            CheckAndSave(window, QStringLiteral("testpage-mcq-ended.png"), page->TestHTMLViewer());
+            window.OpenTestStatistics(QStringLiteral("MCQ"));
+            auto* statistics = qobject_cast<cc_TestStatistics*>(Module_Navigation::mSelectedAuxiliaryLayout.data());
+            ASSERT_NE(statistics, nullptr);
+            EXPECT_EQ(statistics->TestStatsListbox()->item(statistics->TestStatsListbox()->rowCount() - 1, 3)->text(), "0.0%");
+            AutoFocusHTMLViewer& review = *statistics->TestStatsAutoFocusHTMLViewer();
+            ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading; }));
+            CheckAndSave(window, QStringLiteral("statistics-after-test.png"), &review);
+        }
         window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
         MainWindowTest::DeleteLaterNow();
     }

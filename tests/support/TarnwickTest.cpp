@@ -32,6 +32,7 @@
 #include "themes/Module_Themes.h"
 
 #include <QAbstractScrollArea>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QDir>
 #include <QFile>
@@ -285,4 +286,31 @@ void TarnwickTest::StartThemedProgramState()
     StartProgramState();
     Module_Themes::InitializeThemes();
     Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+}
+
+QImage RenderedMessageDialog(const MessageDialogSpec& spec)
+{
+    QImage picture;
+    // Taken once the dialog's own loop runs, then the dialog is closed as Escape would.
+    QTimer::singleShot(0, [&picture] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            picture = box->grab().toImage();
+            box->close();
+        }
+    });
+    QtDialogs().MessageDialog(spec);
+    return picture;
+}
+
+QImage WithDialogOver(QWidget& window, const QImage& dialog)
+{
+    QImage picture = window.grab().toImage();
+    QPainter painter(&picture);
+    const qreal scale = picture.devicePixelRatio();
+    const QSizeF size = QSizeF(dialog.size()) / dialog.devicePixelRatio();
+    const QRectF place((picture.width() / scale - size.width()) / 2, (picture.height() / scale - size.height()) / 3, size.width(),
+                       size.height());
+    painter.fillRect(place.adjusted(-1, -1, 1, 1), Qt::darkGray);
+    painter.drawImage(place, dialog);
+    return picture;
 }

@@ -5,6 +5,7 @@
 
 #include "support/Fakes.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -79,6 +80,12 @@ void ClickWidget(QWidget& widget);
 // The shown widgets inside `window` that reach past its right edge, by object or class name;
 // what scrolls inside a scroll area is left out.
 QStringList WidgetsPastTheRightEdge(QWidget& window);
+
+// The message dialog the program shows for `spec`, as the user sees it: the real dialog, shown
+// modally and closed again at once.
+QImage RenderedMessageDialog(const MessageDialogSpec& spec);
+// The window's picture with a dialog's picture over its middle, where the modal dialog shows.
+QImage WithDialogOver(QWidget& window, const QImage& dialog);
 
 // Clears every module's shared state, as at program load.
 void ResetProgramState();
