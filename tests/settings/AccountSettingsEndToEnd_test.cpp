@@ -39,6 +39,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -291,6 +293,24 @@ TEST_F(AccountSettingsEndToEndTest, EveryTabInTwoThemes)
             EXPECT_TRUE(Window().grab().save(path)) << path.toStdString();
         }
     }
+
+    // The Reset tab with the pointer on a row's label: its icon lights as under the pointer.
+    // Then the preferences reset: the default theme is in force at once.
+    ClickSegment(4);
+    QWidget* reset = Shown<cc_AccountSettings>()->mSelectedSection();
+    auto* label = reset->findChild<QLabel*>(QStringLiteral("AccountSettingsResetProgressMCQLabel"));
+    ASSERT_NE(label, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(label, &enter);
+    if (!folder.isEmpty())
+        EXPECT_TRUE(Window().grab().save(folder + QStringLiteral("/settings-reset-label-pointed-firewood.png")));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    dialogs->dialogAnswers = {DialogButton::Action};
+    reset->findChild<QPushButton*>(QStringLiteral("btn_ResetPrefs"))->click();
+    EXPECT_EQ(Module_Themes::SelectedTheme, Module_Themes::Themes::Classic);
+    if (!folder.isEmpty())
+        EXPECT_TRUE(Window().grab().save(folder + QStringLiteral("/settings-reset-preferences-done.png")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders every tab of the Account Settings page in the Classic and Firewood themes at
-# 1180 x 700 to PNG files for review:
+# 1180 x 700, a Reset row pointed at by its label and the page after Reset Preferences to PNG
+# files for review:
 #   tools/screenshots/settings.sh [build folder] [output folder]
 set -e
 build=${1:-build}
