@@ -2,10 +2,30 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int ItemRole = Qt::UserRole + 1;
-}
+constexpr int MinimumRowHeight = 22;
+
+// Rows as tall as their text, wrapped in its cell's width, needs: the tree itself measures rows
+// without a width, as one line.
+class WrappingDelegate final : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(SourceList& list) : QStyledItemDelegate(&list), mList(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.rect = QRect(0, 0, std::max(1, mList.TextWidth(index)), MinimumRowHeight);
+        const QSize size = QStyledItemDelegate::sizeHint(cell, index);
+        return {size.width(), std::max(size.height() + 4, MinimumRowHeight)};
+    }
+
+private:
+    SourceList& mList;
+};
+
+} // namespace
 
 SourceList::SourceList(QWidget* parent) : QTreeWidget(parent)
 {
@@ -17,9 +37,11 @@ SourceList::SourceList(QWidget* parent) : QTreeWidget(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setDragEnabled(false);
     setSortingEnabled(false);
-    setUniformRowHeights(true);
+    setUniformRowHeights(false);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new WrappingDelegate(*this));
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: 22px; }"));
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) {
@@ -46,7 +68,8 @@ void SourceList::AddItem(const SourceListItem& item)
     row->setData(0, ItemRole, QVariant::fromValue(item));
     switch (item.ItemType) {
     case SourceListItem::ItemTypes::Heading: {
-        // A heading cannot be chosen; its caption stands in grey bold capitals.
+        // A heading cannot be chosen; its caption stands in grey bold capitals across the row.
+        row->setFirstColumnSpanned(true);
         row->setFlags(Qt::ItemIsEnabled);
         row->setText(0, item.ItemName.toUpper());
         QFont bold = font();
@@ -57,10 +80,13 @@ void SourceList::AddItem(const SourceListItem& item)
     }
     case SourceListItem::ItemTypes::Folder:
         row->setText(0, item.ItemName);
+        row->setToolTip(0, item.ItemName);
         row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         break;
     case SourceListItem::ItemTypes::Leaf:
-        // A detail row is a link: clicking it opens the link and leaves the selection alone.
+        // A detail row is a link across the row: clicking it opens the link and leaves the
+        // selection alone.
+        row->setFirstColumnSpanned(true);
         row->setFlags(Qt::ItemIsEnabled);
         row->setText(0, item.ItemName);
         row->setToolTip(0, item.ItemTag.toString());
@@ -96,10 +122,29 @@ void SourceList::leaveEvent(QEvent* event)
     viewport()->setCursor(Qt::ArrowCursor);
 }
 
+int SourceList::TextWidth(const QModelIndex& index) const
+{
+    const QTreeWidgetItem* row = itemFromIndex(index);
+    if (!row)
+        return columnWidth(index.column());
+    const bool spanned = row->isFirstColumnSpanned();
+    int width = spanned ? viewport()->width() : columnWidth(index.column());
+    if (spanned || index.column() == 0) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem* parent = row->parent(); parent; parent = parent->parent())
+            ++depth;
+        width -= depth * indentation();
+    }
+    // The style takes the cell's margins off itself.
+    return width;
+}
+
 void SourceList::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
     const int width = viewport()->width();
-    setColumnWidth(0, width * 3 / 4);
-    setColumnWidth(1, width - width * 3 / 4);
+    setColumnWidth(0, width * 11 / 20);
+    setColumnWidth(1, width - width * 11 / 20);
+    // The rows are measured again in their new widths.
+    scheduleDelayedItemsLayout();
 }

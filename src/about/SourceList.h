@@ -28,6 +28,9 @@ public:
     static SourceListItem ItemOf(const QTreeWidgetItem* row);
     // Every row in display order, children after their parent.
     QList<QTreeWidgetItem*> AllRows() const;
+    // The width of a cell's text and margins: its column's (the whole row's for a heading or
+    // a detail), less the indentation in front of it.
+    int TextWidth(const QModelIndex& index) const;
 
 signals:
     void ItemExpanded(QTreeWidgetItem* row, const SourceListItem& item);
@@ -37,7 +40,8 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // The title column takes three quarters of the width, the author column the rest.
+    // The title column takes a little over half the width, the author column the rest; both
+    // wrap their text, so no credit is cut.
     void resizeEvent(QResizeEvent* event) override;
 
 private:

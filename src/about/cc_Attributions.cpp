@@ -120,6 +120,7 @@ void cc_Attributions::LoadAttributions(const QString& databasePath)
 {
     auto unavailable = [this](const QString& why) {
         auto* row = new QTreeWidgetItem(mList);
+        row->setFirstColumnSpanned(true);
         row->setFlags(Qt::ItemIsEnabled);
         row->setText(0, QStringLiteral("The list of credits is not available: ") + why);
         row->setToolTip(0, row->text(0));
@@ -148,7 +149,9 @@ void cc_Attributions::LoadAttributions(const QString& databasePath)
         if (kind.compare(previousKind, Qt::CaseInsensitive) != 0)
             mList->AddItem({kind, SourceListItem::ItemTypes::Heading, QVariant()});
         mList->AddItem({record.value(QStringLiteral("Item")).toString(), SourceListItem::ItemTypes::Folder, record});
-        mList->topLevelItem(mList->topLevelItemCount() - 1)->setText(1, record.value(QStringLiteral("Author")).toString());
+        QTreeWidgetItem* row = mList->topLevelItem(mList->topLevelItemCount() - 1);
+        row->setText(1, record.value(QStringLiteral("Author")).toString());
+        row->setToolTip(1, row->text(1));
         previousKind = kind;
     }
 }

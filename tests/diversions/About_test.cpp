@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -245,6 +246,42 @@ TEST_F(AboutTest, TheCreditsListComesFromTheShippedDatabaseGroupedByKind)
     emit list.itemClicked(openSSL->child(2), 0);
     emit list.itemClicked(openSSL->child(3), 0);
     EXPECT_EQ(desktop->openedURLs, (QStringList{"https://www.apache.org/licenses/LICENSE-2.0", "https://www.openssl.org/source/"}));
+}
+
+TEST_F(AboutTest, EveryCreditIsReadInFullInItsCellAndItsTooltip)
+{
+    cc_Attributions page;
+    page.resize(850, 500);
+    page.show();
+    SourceList& list = *page.AttributionsSourceList();
+    list.topLevelItem(3)->setExpanded(true);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(list.font());
+    // A cell's text wrapped in its cell less the cell's margins (three pixels a side).
+    const auto fits = [&](const QTreeWidgetItem* row, int column, int left, int width) {
+        const QRect cell = list.visualItemRect(row);
+        const int room = width - left - 6;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, row->text(column));
+        return needed.width() <= room && needed.height() <= cell.height();
+    };
+    int rows = 0;
+    for (const QTreeWidgetItem* row : list.AllRows()) {
+        SCOPED_TRACE(row->text(0).toStdString());
+        int depth = 1;
+        for (const QTreeWidgetItem* parent = row->parent(); parent; parent = parent->parent())
+            ++depth;
+        const int indent = depth * list.indentation();
+        if (row->isFirstColumnSpanned()) {
+            EXPECT_TRUE(fits(row, 0, indent, list.viewport()->width()));
+            continue;
+        }
+        ++rows;
+        EXPECT_TRUE(fits(row, 0, indent, list.header()->sectionSize(0)));
+        EXPECT_TRUE(fits(row, 1, 0, list.header()->sectionSize(1)));
+        EXPECT_EQ(row->toolTip(0), row->text(0));
+        EXPECT_EQ(row->toolTip(1), row->text(1));
+    }
+    EXPECT_GE(rows, 10);
 }
 
 TEST_F(AboutTest, TheCreditsFilterKindsAndFaultyFiles)
