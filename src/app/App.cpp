@@ -24,7 +24,6 @@
 #include "menus/MenuHandlers.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Clock.h"
-#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -649,7 +648,7 @@ bool App::DefaultMainWindowSizeItem_Action()
 
 bool App::FAQItem_Action()
 {
-    Platform::TheDesktop().OpenURL(Module_Global::App_().Website + QStringLiteral("/FAQ"));
+    Module_Global::OpenAddressOrShowIt(Module_Global::App_().Website + QStringLiteral("/FAQ"));
     return true;
 }
 

@@ -7,14 +7,19 @@
 #include "app/Module_Preferences.h"
 #include "mainwindow/PageNavigation.h"
 #include "papers/DBGroupsClass.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "controls/ProgramPopupMenu.h"
 #include "settings/cc_AccountSettings.h"
 #include "settings/cc_ModelAnswers.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QUrlQuery>
 
 
 namespace Module_Global {
@@ -40,6 +45,35 @@ bool ShowCustomDialog(const QString& actionCaption, const QString& message, cons
     spec.showAlternate = showAlternate;
     spec.alternateCaption = alternateCaption;
     return Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action;
+}
+
+bool OpenAddressOrShowIt(const QString& url)
+{
+    if (Platform::TheDesktop().OpenURL(url))
+        return true;
+    const QUrl address(url);
+    MessageDialogSpec spec;
+    spec.icon = DialogIcon::Caution;
+    spec.selectableText = true;
+    spec.cancelCaption = QStringLiteral("Close");
+    QString shown;
+    if (address.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
+        const QUrlQuery query(address);
+        shown = QStringLiteral("To: ") + address.path(QUrl::FullyDecoded) + QStringLiteral("\nSubject: ")
+            + query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded) + QStringLiteral("\n\n")
+            + query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+        spec.message = QStringLiteral("No mail program opened the e-mail");
+        spec.explanation = QStringLiteral("Copy it and send it from your own e-mail:\n\n") + shown;
+        spec.actionCaption = QStringLiteral("Copy E-mail");
+    } else {
+        shown = url;
+        spec.message = QStringLiteral("No browser opened the page");
+        spec.explanation = QStringLiteral("Copy its address and open it in a browser:\n\n") + shown;
+        spec.actionCaption = QStringLiteral("Copy Address");
+    }
+    if (Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action)
+        QGuiApplication::clipboard()->setText(shown);
+    return false;
 }
 
 void CentreOverMainWindow(QWidget& window)

@@ -117,6 +117,10 @@ qint64 ControlSetCount(const QWidget& control);
 // ---- Dialogs ----
 bool ShowCustomDialog(const QString& actionCaption, const QString& message, const QString& explanation,
                       bool cautionIcon, bool showAlternate, const QString& alternateCaption);
+// Opens a web address in the browser or a mailto address in the mail program. Where the system
+// cannot, says so and shows the address (a mail's recipient, subject and text), selectable and
+// with a button that copies it; answers whether the system opened it.
+bool OpenAddressOrShowIt(const QString& url);
 
 // ---- Downloaded files below the resources folder ----
 enum class ModelAnswerEnum : int { First = 0, Second = 1, UserSubmitted = 2, Third = 3, Fourth = 4 };

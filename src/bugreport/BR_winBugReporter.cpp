@@ -1,9 +1,9 @@
 #include "bugreport/BR_winBugReporter.h"
 
 #include "app/BuildInfo.h"
+#include "app/Module_Global.h"
 #include "bugreport/modAlerts.h"
 #include "controls/EdgeLocks.h"
-#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Clock.h"
 
@@ -176,8 +176,8 @@ void BR_winBugReporter::askToSend(const QString& type, const QString& location, 
     if (bokayToSend) {
         bool shortened = false;
         const QString link = MailLink(sEmailAddress, Subject(sProductName), report, &shortened);
-        Platform::TheDesktop().OpenURL(link);
-        if (shortened)
+        // Without a mail program the report is shown to copy instead.
+        if (Module_Global::OpenAddressOrShowIt(link) && shortened)
             modAlerts::MessageBox(QStringLiteral("Report shortened"),
                                   QStringLiteral("The report was too long for an e-mail, so the message holds its beginning "
                                                  "only. To send all of it, report the error again and choose \"Save Text "

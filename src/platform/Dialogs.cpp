@@ -62,8 +62,14 @@ std::unique_ptr<QMessageBox> MakeMessageDialog(const MessageDialogSpec& spec, QW
     box->setTextFormat(Qt::PlainText);
     box->setText(spec.message);
     box->setInformativeText(spec.explanation);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        // Text to copy, an address most of all, reads best on lines of its own.
+        if (spec.selectableText) {
+            informative->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            informative->setMinimumWidth(420);
+        }
+    }
     QPushButton* action = box->addButton(spec.actionCaption, QMessageBox::AcceptRole);
     action->setObjectName(QStringLiteral("ActionButton"));
     if (spec.showCancel) {

@@ -24,6 +24,7 @@ struct MessageDialogSpec {
     QString cancelCaption;  // empty: the platform's standard caption
     bool showAlternate = false;
     QString alternateCaption;
+    bool selectableText = false;  // the explanation can be selected and copied
 };
 
 class Dialogs {

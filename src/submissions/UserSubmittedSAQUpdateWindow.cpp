@@ -5,7 +5,6 @@
 #include "app/Module_Global.h"
 #include "app/Pictures.h"
 #include "html/Module_Web.h"
-#include "platform/Desktop.h"
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -284,7 +283,7 @@ void UserSubmittedSAQUpdateWindow::bbtn_ReportBug_Pressed()
     const QString subject = QStringLiteral("Error Report - SAQ_ID ") + id;
     const QString body = QStringLiteral("SAQ_ID: ") + id + QLatin1Char('\n') + PaperQuestionNo + QLatin1Char(' ') + Question +
                          QLatin1Char('\n') + QLatin1Char('\n');
-    Platform::TheDesktop().OpenURL(QStringLiteral("mailto:") + Module_Web::URLify(Module_Global::App_().SupportEmail) +
-                                   QStringLiteral("?subject=") + Module_Web::URLify(subject) + QStringLiteral("&body=") +
-                                   Module_Web::URLify(body));
+    Module_Global::OpenAddressOrShowIt(QStringLiteral("mailto:") + Module_Web::URLify(Module_Global::App_().SupportEmail) +
+                                       QStringLiteral("?subject=") + Module_Web::URLify(subject) + QStringLiteral("&body=") +
+                                       Module_Web::URLify(body));
 }

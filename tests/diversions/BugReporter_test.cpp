@@ -273,6 +273,22 @@ TEST_F(BugReportWindowTest, MailingOpensTheEncodedLinkAndWritesNothing)
     EXPECT_TRUE(dialogs->fileDialogs.isEmpty());
 }
 
+TEST_F(BugReportWindowTest, WithoutAMailProgramTheReportIsShownToCopy)
+{
+    desktop->openSucceeds = false;
+    dialogs->modalResponders.push_back(TypeAndPress(QStringLiteral("Clicked & waited"), QStringLiteral("E-mail Bug Report")));
+    ReportAnError();
+    ASSERT_EQ(desktop->openedURLs.size(), 1);
+    ASSERT_FALSE(dialogs->messageDialogs.empty());
+    const MessageDialogSpec& told = dialogs->messageDialogs.back();
+    EXPECT_EQ(told.message, QStringLiteral("No mail program opened the e-mail"));
+    EXPECT_TRUE(told.explanation.contains(QStringLiteral("\n\nTo: support@tarnwick.example\nSubject: Tarnwick:v2.19.0Bug_Report\n\n"
+                                                         "RuntimeException: Module_Preferences.PreferenceNotFoundException\n")))
+        << told.explanation.toStdString();
+    EXPECT_TRUE(told.explanation.contains(QStringLiteral("\nUser description: Clicked & waited\n")));
+    EXPECT_TRUE(told.selectableText);
+}
+
 TEST_F(BugReportWindowTest, EscapeCloseAndCancelDropTheReport)
 {
     dialogs->modalResponders.push_back([](QDialog& window) {

@@ -178,8 +178,26 @@ TEST_F(MenusTest, EveryItemRunsItsCommand)
     EXPECT_EQ(Prefs().Integer(QStringLiteral("MainWindowWidth")), 1180);
     EXPECT_EQ(dialogs->messageBoxes.size(), 1);
 
+    const QString faq = Module_Global::App_().Website + QStringLiteral("/FAQ");
     Item("FAQItem").trigger();
-    EXPECT_EQ(desktop->openedURLs, QStringList{Module_Global::App_().Website + QStringLiteral("/FAQ")});
+    EXPECT_EQ(desktop->openedURLs, QStringList{faq});
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    // Without a browser the user is told and given the address to copy.
+    desktop->openSucceeds = false;
+    QGuiApplication::clipboard()->clear();
+    for (const DialogButton answer : {DialogButton::Cancel, DialogButton::Action}) {
+        dialogs->dialogAnswers = {answer};
+        Item("FAQItem").trigger();
+        ASSERT_FALSE(dialogs->messageDialogs.empty());
+        const MessageDialogSpec& told = dialogs->messageDialogs.back();
+        EXPECT_EQ(told.message, QStringLiteral("No browser opened the page"));
+        EXPECT_TRUE(told.explanation.endsWith(QStringLiteral("\n\n") + faq));
+        EXPECT_TRUE(told.selectableText);
+        EXPECT_EQ(told.actionCaption, QStringLiteral("Copy Address"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), answer == DialogButton::Action ? faq : QString());
+    }
+    desktop->openSucceeds = true;
+    dialogs->messageDialogs.clear();
 
     Item("AccountSettingsItem").trigger();
     EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::AccountSettings);

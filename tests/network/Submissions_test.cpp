@@ -15,6 +15,8 @@
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -398,6 +400,17 @@ TEST_F(SAQSubmissionTest, OpensOnTheQuestionsFirstTopicAndMailsAnErrorReport)
     EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Error Report - SAQ_ID %1").arg(saq));
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
               QStringLiteral("SAQ_ID: %1\n2014A 03 Rate & rhythm?\nExplain.\n\n").arg(saq));
+    // Without a mail program the user is told and given the e-mail to copy.
+    desktop->openSucceeds = false;
+    dialogs->dialogAnswers = {DialogButton::Action};
+    window->ReportBugButton()->click();
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("No mail program opened the e-mail"));
+    const QString email = QStringLiteral("To: ") + Module_Global::App_().SupportEmail +
+                          QStringLiteral("\nSubject: Error Report - SAQ_ID %1\n\nSAQ_ID: %1\n2014A 03 Rate & rhythm?\nExplain.\n\n").arg(saq);
+    EXPECT_TRUE(dialogs->messageDialogs[0].explanation.endsWith(email));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), email);
+    desktop->openSucceeds = true;
     EXPECT_TRUE(window->isVisible());
 
     // A question without subtopic links opens on the bare folder name.

@@ -103,7 +103,7 @@ bool FakeDesktop::OpenURL(const QString& url)
     // Every request is kept, so a test sees the program ask for an address the system would
     // refuse; the answer is the one the system gives.
     openedURLs << url;
-    return Platform::IsOpenableURL(url);
+    return openSucceeds && Platform::IsOpenableURL(url);
 }
 
 bool FakeDesktop::OpenFile(const QString& path)

@@ -62,7 +62,8 @@ public:
     QStringList openedFiles;
     QStringList revealed;
     bool revealSucceeds = true;
-    bool openSucceeds = true;  // false: as on a desktop with no application for the file
+    // false: as on a desktop with no application for the file, nor browser or mail program
+    bool openSucceeds = true;
 };
 
 class FakeSound final : public Sound {
