@@ -1,9 +1,12 @@
-// Pictures of the report window and the About pages for review; with TARNWICK_SCREENSHOTS set
-// to a folder they are kept there. Every run checks that nothing reaches past a window's edge.
+// Pictures of the report window, the notes shown where no mail program or browser opens an
+// address, and the About pages for review; with TARNWICK_SCREENSHOTS set to a folder they are
+// kept there. Every run checks that nothing reaches past a window's edge.
 
 #include "support/TarnwickTest.h"
 
+#include "about/SourceList.h"
 #include "about/win_About.h"
+#include "app/Module_Global.h"
 #include "bugreport/BR_winBugReporter.h"
 
 #include <QApplication>
@@ -42,6 +45,26 @@ TEST_F(DiversionScreenshotsTest, ReportWindowAndAboutPages)
     report.resize(720, 420);
     QCoreApplication::processEvents();
     Keep(report, QStringLiteral("report-window-wide"));
+    report.close();
+
+    // Without a mail program or browser the user is told and shown what to copy.
+    desktop->openSucceeds = false;
+    const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+    const std::pair<QString, const char*> addresses[] = {
+        {QStringLiteral("mailto:support%40tarnwick.example?subject=Error%20Report%20-%20SAQ_ID%2021&body=SAQ_ID%3A%2021%0A"
+                        "2014A%2003%20Describe%20the%20control%20of%20heart%20rate.%0A%0A"),
+         "no-mail-program"},
+        {QStringLiteral("https://www.tarnwick.example/FAQ"), "no-browser"}};
+    for (const auto& [address, name] : addresses) {
+        QImage shown;
+        dialogs->onMessageDialog = [&shown](const MessageDialogSpec& spec) { shown = RenderedMessageDialog(spec); };
+        EXPECT_FALSE(Module_Global::OpenAddressOrShowIt(address));
+        dialogs->onMessageDialog = nullptr;
+        EXPECT_FALSE(shown.isNull()) << name;
+        if (!folder.isEmpty())
+            EXPECT_TRUE(shown.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    }
+    desktop->openSucceeds = true;
 
     win_About& about = win_About::Instance();
     const QStringList names = {QStringLiteral("about"), QStringLiteral("attributions"), QStringLiteral("version"), QStringLiteral("eula")};
@@ -49,6 +72,14 @@ TEST_F(DiversionScreenshotsTest, ReportWindowAndAboutPages)
         about.AboutSegmentedButton_Pressed(index);
         QCoreApplication::processEvents();
         Keep(about, QStringLiteral("about-") + names.at(index));
+        if (names.at(index) != QLatin1String("attributions"))
+            continue;
+        // The credits with a work's details open: long names and authors wrap in their cells.
+        for (SourceList* credits : about.findChildren<SourceList*>())
+            if (credits->isVisible())
+                credits->topLevelItem(4)->setExpanded(true);
+        QCoreApplication::processEvents();
+        Keep(about, QStringLiteral("about-attributions-details"));
     }
     about.close();
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Renders the bug report window, the procrastination tab, the games page with the game
-# running, the hidden animation mid-rain and each About page to PNG files for review:
+# Renders the bug report window, the notes shown where no mail program or browser opens an
+# address, the procrastination tab, the games page with the game running, the hidden animation
+# mid-rain and each About page (the credits also with a work's details open) to PNG files for
+# review:
 #   tools/screenshots/diversions.sh [build folder] [output folder]
 set -e
 build=${1:-build}
