@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
@@ -307,11 +308,16 @@ bool AcceptableKey(const QVariant& key, KeyKind kind, QString& reason)
     return false;
 }
 
-// One statement of a shape the writers log, rebuilt with its values bound.
+// One statement of a shape the writers log, rebuilt with its values bound, and what it does.
 struct BoundStatement {
+    enum class Kind { AddRow, DeleteRow, DeleteAll, ResetColumn, CopyTemplate };
+    Kind kind = Kind::AddRow;
     QString table;
     QString sql;
     QVariantList values;
+    QString uuid;         // the row added or deleted
+    QString column;       // the column a reset sets, to `resetValue`
+    QVariant resetValue;
 };
 
 const QString UUIDPattern = QStringLiteral("([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})");
@@ -326,6 +332,7 @@ QString NotYet(const QString& table)
 // (a stale copy, a repeated pairing) changes nothing the second time.
 std::optional<BoundStatement> StatementOfWriterShape(const QString& statement)
 {
+    using Kind = BoundStatement::Kind;
     static const QRegularExpression addTask(QStringLiteral("^INSERT INTO ud\\.UserDataTasks \\(DueDate_ID, UUID\\) VALUES \\((-?\\d{1,9}), '")
                                             + UUIDPattern + QStringLiteral("'\\)$"));
     static const QRegularExpression addTopic(
@@ -347,41 +354,43 @@ std::optional<BoundStatement> StatementOfWriterShape(const QString& statement)
 
     if (auto match = addTask.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataTasks");
-        return BoundStatement{table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
-                              {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}};
+        return BoundStatement{Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
+                              {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}, match.captured(2)};
     }
     if (auto match = addTopic.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataEvent1");
-        return BoundStatement{table,
+        return BoundStatement{Kind::AddRow, table,
                               QStringLiteral("INSERT INTO ud.UserDataEvent1 (StudyTopic, Category, Duration, SortIndex, Offset, UUID) "
                                              "SELECT 'NewTopic', 5, 1, 1000, 0, ?")
                                   + NotYet(table),
-                              {match.captured(1), match.captured(1)}};
+                              {match.captured(1), match.captured(1)}, match.captured(1)};
     }
     if (auto match = addEvent.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataEvent2");
-        return BoundStatement{table, QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) SELECT 1, ?") + NotYet(table),
-                              {match.captured(1), match.captured(1)}};
+        return BoundStatement{Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) SELECT 1, ?") + NotYet(table),
+                              {match.captured(1), match.captured(1)}, match.captured(1)};
     }
     if (auto match = deleteOne.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.") + match.captured(1);
-        return BoundStatement{table, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE UUID = ?"), {match.captured(2)}};
+        return BoundStatement{Kind::DeleteRow, table, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE UUID = ?"),
+                              {match.captured(2)}, match.captured(2)};
     }
     if (auto match = deleteAll.match(statement); match.hasMatch())
-        return BoundStatement{QStringLiteral("ud.") + match.captured(1), statement, {}};
+        return BoundStatement{Kind::DeleteAll, QStringLiteral("ud.") + match.captured(1), statement};
     if (auto match = resetProgress.match(statement); match.hasMatch())
-        return BoundStatement{QStringLiteral("ud.UserData") + match.captured(1), statement, {}};
+        return BoundStatement{Kind::ResetColumn, QStringLiteral("ud.UserData") + match.captured(1), statement, {}, {}, QStringLiteral("Completed"), 0};
     if (statement == resetAnswers)
-        return BoundStatement{QStringLiteral("ud.UserDataMCQ"), statement, {}};
+        return BoundStatement{Kind::ResetColumn, QStringLiteral("ud.UserDataMCQ"), statement, {}, {}, QStringLiteral("SelectedAnswer"), QVariant()};
     if (statement == copyTemplate)
-        return BoundStatement{QStringLiteral("ud.UserDataEvent1"), statement, {}};
+        return BoundStatement{Kind::CopyTemplate, QStringLiteral("ud.UserDataEvent1"), statement};
     return std::nullopt;
 }
 
 // While replayed statements are prepared: row changes of the synchronised user-data tables,
 // reading them and the study-plan template, nothing else (no ATTACH, PRAGMA, schema change,
-// function or transaction control).
-bool AuthorizeReplayed(const Sqlite::Connection::AuthorizerRequest& request)
+// function or transaction control). `renumbering` lets the study topics' own numbers change too,
+// for the one statement of ours that moves them out of the template's way.
+bool AuthorizeReplayed(const Sqlite::Connection::AuthorizerRequest& request, bool renumbering)
 {
     const bool userData = request.schema == QLatin1String("ud") && IsSynchronisedTable(request.first);
     switch (request.action) {
@@ -393,6 +402,9 @@ bool AuthorizeReplayed(const Sqlite::Connection::AuthorizerRequest& request)
     case SQLITE_DELETE:
         return userData;
     case SQLITE_UPDATE:
+        if (renumbering)
+            return request.schema == QLatin1String("ud") && request.first == QLatin1String("UserDataEvent1")
+                   && request.second == QLatin1String("Event1_ID");
         return userData && UpdatableColumn(request.first, request.second);
     default:
         return false;
@@ -464,9 +476,12 @@ std::vector<LogRow> NewRows(Sqlite::Connection& log, const Position& position)
     return rows;
 }
 
-// This computer's logged cell changes, by cell, for the conflict rule.
+// ---- This computer's own changes, which the later stamp wins against ----
+
+// One of this computer's changes from the oldest new row's stamp on; `order` is its place
+// among them (the log's rows, then the kept ones).
 struct OwnChange {
-    qint64 id = 0;
+    qint64 order = 0;
     QString timestamp;
     QVariant value;
 };
@@ -478,34 +493,84 @@ QString CellKey(const QString& table, const QString& column, const QString& keyC
         .join(QChar(0x1f));
 }
 
-using OwnChanges = std::unordered_map<QString, std::vector<OwnChange>>;
+QString ColumnKey(const QString& table, const QString& column) { return table.toLower() + QChar(0x1f) + column.toLower(); }
 
-// Adds the cell changes of a table laid out as ChangeLog is, from `since` on, in order.
-void AddCellChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since,
-                    OwnChanges& changes)
+struct OwnChanges {
+    // Cell changes by cell, and the keys of the cells changed in each column.
+    std::unordered_map<QString, std::vector<OwnChange>> cells;
+    std::unordered_map<QString, std::vector<QVariant>> keysOfColumn;
+    // Progress resets by column, each with the value it sets.
+    std::unordered_map<QString, std::vector<OwnChange>> resets;
+    // By table (in lower case): the stamps of its delete-alls, and the rows added to it with the
+    // stamps they were added at (new rows, and the UUIDs given to the template's rows).
+    std::unordered_map<QString, std::vector<QString>> deleteAlls;
+    std::unordered_map<QString, std::vector<std::pair<QString, QString>>> added;
+    qint64 count = 0;
+
+    // One row laid out as OwnChangeColumns reads it.
+    void Add(const QVariantList& fields)
+    {
+        const QString timestamp = fields.at(1).toString();
+        const QString type = fields.at(2).toString();
+        const QString table = fields.at(3).toString();
+        const qint64 order = ++count;
+        if (Is(type, "update")) {
+            const QString column = fields.at(4).toString();
+            const QString keyColumn = fields.at(5).toString();
+            const QVariant& key = fields.at(6);
+            auto& changes = cells[CellKey(table, column, keyColumn, key)];
+            if (changes.empty())
+                keysOfColumn[ColumnKey(table, column)].push_back(key);
+            changes.push_back({order, timestamp, fields.at(7)});
+            if (Is(table, "ud.UserDataEvent1") && Is(column, "UUID") && Is(keyColumn, "Event1_ID"))
+                added[table.toLower()].emplace_back(timestamp, fields.at(7).toString());
+            return;
+        }
+        const auto bound = StatementOfWriterShape(fields.at(8).toString());
+        if (!bound)
+            return;
+        switch (bound->kind) {
+        case BoundStatement::Kind::ResetColumn:
+            resets[ColumnKey(bound->table, bound->column)].push_back({order, timestamp, bound->resetValue});
+            break;
+        case BoundStatement::Kind::DeleteAll:
+            deleteAlls[bound->table.toLower()].push_back(timestamp);
+            break;
+        case BoundStatement::Kind::AddRow:
+            added[bound->table.toLower()].emplace_back(timestamp, bound->uuid);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// The columns of an own change after its id, in the order OwnChanges::Add reads them.
+const char* const OwnChangeColumns = "Timestamp, StatementType, TableName, ColumnName, PKName, PKValue, ColumnValue, SQLStatement";
+
+// Adds the changes of a table laid out as ChangeLog is, from `since` on, in order.
+void AddOwnChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since, OwnChanges& changes)
 {
-    const auto records = connection.Select(QStringLiteral("SELECT ") + idColumn
-                                               + QStringLiteral(", Timestamp, TableName, ColumnName, PKName, PKValue, ColumnValue FROM ") + table
-                                               + QStringLiteral(" WHERE Timestamp >= ? AND StatementType = 'update' ORDER BY ") + idColumn,
+    const auto records = connection.Select(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", ") + QLatin1String(OwnChangeColumns)
+                                               + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE Timestamp >= ? ORDER BY ") + idColumn,
                                            {since});
     for (const QVariantList& fields : records->Rows())
-        changes[CellKey(fields.at(2).toString(), fields.at(3).toString(), fields.at(4).toString(), fields.at(5))].push_back(
-            {fields.at(0).toLongLong(), fields.at(1).toString(), fields.at(6)});
+        changes.Add(fields);
 }
 
 OwnChanges ReadOwnChanges(Sqlite::Connection& log, const QString& since)
 {
     OwnChanges changes;
-    AddCellChanges(log, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, changes);
+    AddOwnChanges(log, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, changes);
     return changes;
 }
 
-// The cell changes this computer keeps for a log it could not write: they came after all of
-// the log's rows, and weigh in the conflict rule as those do.
+// The changes this computer keeps for a log it could not write: they came after all of the
+// log's rows, and weigh in the rule as those do.
 void AddKeptChanges(Sqlite::Connection& main, const QString& since, OwnChanges& changes)
 {
     try {
-        AddCellChanges(main, QStringLiteral("ud.SyncPendingChanges"), QStringLiteral("Pending_ID"), since, changes);
+        AddOwnChanges(main, QStringLiteral("ud.SyncPendingChanges"), QStringLiteral("Pending_ID"), since, changes);
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
     }
@@ -536,17 +601,80 @@ void RunBound(Sqlite::Connection& main, const QString& sql, const QVariantList& 
     }
 }
 
+template <typename Map>
+const typename Map::mapped_type* Find(const Map& map, const QString& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+// The cell rule of a column, whatever key its cells are found by.
+const CellRule* FindColumnRule(const QString& table, const QString& column)
+{
+    for (const CellRule& rule : CellRules)
+        if (Is(table, rule.table) && Is(column, rule.column))
+            return &rule;
+    return nullptr;
+}
+
+bool IsWriterType(const QString& type)
+{
+    return Is(type, "update") || Is(type, "insert") || Is(type, "delete") || Is(type, "executeSQL");
+}
+
+// Applies the other computer's rows as if both computers' changes ran one after another by
+// stamp (equal stamps: the computer that wins ties last). This computer's own changes stand
+// in the store already; a replayed row does what it would have done in that order.
 struct Replayer {
     Sqlite::Connection& main;
     const OwnChanges& own;
     bool thisWinsTies = false;
+    // Set while our statement that renumbers study topics is prepared.
+    bool& renumbering;
+
+    // Whether this computer's change stamped `ownStamp` comes after the other's stamped `stamp`.
+    bool Later(const QString& ownStamp, const QString& stamp) const { return ownStamp > stamp || (thisWinsTies && ownStamp == stamp); }
+
+    // Whether this computer emptied the table after `stamp`: then whatever the other computer did
+    // to its rows before that is gone.
+    bool EmptiedLater(const QString& table, const QString& stamp) const
+    {
+        const auto* stamps = Find(own.deleteAlls, table.toLower());
+        return stamps && std::any_of(stamps->begin(), stamps->end(), [&](const QString& own) { return Later(own, stamp); });
+    }
+
+    // The value this computer gave the cell after `stamp`: that of its last change or reset of
+    // the cell after then; none when it made none.
+    std::optional<QVariant> OwnLaterValue(const CellRule& rule, const QVariant& key, const QString& stamp) const
+    {
+        const OwnChange* last = nullptr;
+        for (const auto* changes : {Find(own.cells, CellKey(QLatin1String(rule.table), QLatin1String(rule.column), QLatin1String(rule.keyColumn), key)),
+                                    Find(own.resets, ColumnKey(QLatin1String(rule.table), QLatin1String(rule.column)))}) {
+            if (!changes)
+                continue;
+            const auto found = std::find_if(changes->rbegin(), changes->rend(), [&](const OwnChange& change) { return Later(change.timestamp, stamp); });
+            if (found != changes->rend() && (!last || found->order > last->order))
+                last = &*found;
+        }
+        if (!last)
+            return std::nullopt;
+        return last->value;
+    }
+
+    void SetCell(const CellRule& rule, const QVariant& key, const QVariant& value)
+    {
+        RunBound(main,
+                 QStringLiteral("UPDATE ") + QLatin1String(rule.table) + QStringLiteral(" SET ") + QLatin1String(rule.column)
+                     + QStringLiteral(" = ? WHERE ") + QLatin1String(rule.keyColumn) + QStringLiteral(" = ?"),
+                 {value, key});
+    }
 
     // Applies one row; false with `reason` when the row is refused without touching anything.
     bool Apply(const LogRow& row, QString& reason)
     {
         if (Is(row.statementType, "update"))
             return ApplyCell(row, reason);
-        if (Is(row.statementType, "insert") || Is(row.statementType, "delete") || Is(row.statementType, "executeSQL")) {
+        if (IsWriterType(row.statementType)) {
             const auto bound = StatementOfWriterShape(row.sql);
             if (!bound) {
                 reason = QStringLiteral("a statement of no known shape");
@@ -556,7 +684,7 @@ struct Replayer {
                 reason = QStringLiteral("a statement on another table than its row names");
                 return false;
             }
-            RunBound(main, bound->sql, bound->values);
+            ApplyStatement(row, *bound);
             return true;
         }
         // Another type of row: nothing to do, and it counts as replayed.
@@ -572,21 +700,99 @@ struct Replayer {
         }
         if (!AcceptableKey(row.key, rule->keyKind, reason) || !AcceptableValue(row.value, *rule, reason))
             return false;
-        // The later change wins, compared as UTC instants; equal stamps go to the device first
-        // in the fixed order, so both computers end with the same value.
-        QVariant value = row.value;
-        const auto found = own.find(CellKey(QLatin1String(rule->table), QLatin1String(rule->column), QLatin1String(rule->keyColumn), row.key));
-        if (found != own.end())
-            for (auto change = found->second.rbegin(); change != found->second.rend(); ++change)
-                if (change->timestamp > row.timestamp || (thisWinsTies && change->timestamp == row.timestamp)) {
-                    value = change->value;
-                    break;
-                }
-        RunBound(main,
-                 QStringLiteral("UPDATE ") + QLatin1String(rule->table) + QStringLiteral(" SET ") + QLatin1String(rule->column)
-                     + QStringLiteral(" = ? WHERE ") + QLatin1String(rule->keyColumn) + QStringLiteral(" = ?"),
-                 {value, row.key});
+        if (EmptiedLater(QLatin1String(rule->table), row.timestamp))
+            return true;
+        if (QLatin1String(rule->column) == QLatin1String("UUID")) {
+            // The study-plan reset's own: it names the template rows that its copy has just
+            // added by their numbers, and only those have no UUID yet.
+            RunBound(main, QStringLiteral("UPDATE ud.UserDataEvent1 SET UUID = ? WHERE Event1_ID = ? AND UUID IS NULL"), {row.value, row.key});
+            return true;
+        }
+        SetCell(*rule, row.key, OwnLaterValue(*rule, row.key, row.timestamp).value_or(row.value));
         return true;
+    }
+
+    void ApplyStatement(const LogRow& row, const BoundStatement& bound)
+    {
+        using Kind = BoundStatement::Kind;
+        if (bound.kind == Kind::ResetColumn)
+            return ApplyReset(row, bound);
+        if (EmptiedLater(bound.table, row.timestamp))
+            return;
+        if (bound.kind == Kind::DeleteAll)
+            return DeleteAllBut(bound, AddedLater(bound.table, row.timestamp));
+        if (bound.kind == Kind::CopyTemplate)
+            MakeRoomForTemplate();
+        RunBound(main, bound.sql, bound.values);
+    }
+
+    // A reset sets the column of every row, but the cells this computer changed after it keep
+    // their values, and this computer's own later reset of the column makes it change nothing.
+    void ApplyReset(const LogRow& row, const BoundStatement& bound)
+    {
+        const QString column = ColumnKey(bound.table, bound.column);
+        if (const auto* resets = Find(own.resets, column))
+            if (std::any_of(resets->begin(), resets->end(), [&](const OwnChange& reset) { return Later(reset.timestamp, row.timestamp); }))
+                return;
+        RunBound(main, bound.sql, bound.values);
+        const CellRule* rule = FindColumnRule(bound.table, bound.column);
+        const auto* keys = Find(own.keysOfColumn, column);
+        if (!rule || !keys)
+            return;
+        for (const QVariant& key : *keys)
+            if (const auto value = OwnLaterValue(*rule, key, row.timestamp))
+                SetCell(*rule, key, *value);
+    }
+
+    // The UUIDs of the rows this computer added to the table after `stamp`.
+    QSet<QString> AddedLater(const QString& table, const QString& stamp) const
+    {
+        QSet<QString> uuids;
+        if (const auto* rows = Find(own.added, table.toLower()))
+            for (const auto& [added, uuid] : *rows)
+                if (Later(added, stamp))
+                    uuids.insert(uuid.toUpper());
+        return uuids;
+    }
+
+    // A delete-all removes every row but those this computer added after it.
+    void DeleteAllBut(const BoundStatement& bound, const QSet<QString>& kept)
+    {
+        if (kept.isEmpty())
+            return RunBound(main, bound.sql, bound.values);
+        // The table's name is the statement shape's own.
+        const auto rows = main.Select(QStringLiteral("SELECT rowid, UUID FROM ") + bound.table);
+        Sqlite::Statement remove(main, QStringLiteral("DELETE FROM ") + bound.table + QStringLiteral(" WHERE rowid = ?"));
+        for (const QVariantList& fields : rows->Rows()) {
+            if (kept.contains(fields.at(1).toString().toUpper()))
+                continue;
+            remove.Reset();
+            remove.BindAll({fields.at(0)});
+            while (remove.Step()) {
+            }
+        }
+    }
+
+    // The template's rows bring their numbers, by which the UUID cells after them name them: the
+    // rows a delete-all left here that hold one of those numbers move above them all.
+    void MakeRoomForTemplate()
+    {
+        qint64 top = 0;
+        for (const char* table : {"ud.UserDataEvent1", "main.Event1"}) {
+            const auto rows = main.Select(QStringLiteral("SELECT Event1_ID FROM ") + QLatin1String(table)
+                                          + QStringLiteral(" ORDER BY Event1_ID DESC LIMIT 1"));
+            if (!rows->EndOfFile())
+                top = std::max(top, rows->Field(0).toLongLong());
+        }
+        renumbering = true;
+        try {
+            RunBound(main, QStringLiteral("UPDATE ud.UserDataEvent1 SET Event1_ID = Event1_ID + ? WHERE Event1_ID IN (SELECT Event1_ID FROM main.Event1)"),
+                     {top});
+        } catch (...) {
+            renumbering = false;
+            throw;
+        }
+        renumbering = false;
     }
 };
 
@@ -1146,12 +1352,14 @@ bool CheckChangeLog()
 
     const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
     const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
-    Replayer replayer{main, own, thisName.compare(otherName, Qt::CaseInsensitive) < 0};
+    bool renumbering = false;
+    Replayer replayer{main, own, thisName.compare(otherName, Qt::CaseInsensitive) < 0, renumbering};
     QStringList skipped;
     try {
         Sqlite::Transaction transaction(main);
         {
-            Sqlite::AuthorizerScope authorizer(main, AuthorizeReplayed);
+            Sqlite::AuthorizerScope authorizer(
+                main, [&renumbering](const Sqlite::Connection::AuthorizerRequest& request) { return AuthorizeReplayed(request, renumbering); });
             for (const LogRow& row : rows) {
                 QString reason;
                 try {

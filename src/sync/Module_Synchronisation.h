@@ -150,6 +150,13 @@ SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 // is off, false when a change-log file is missing or unreadable or the user data could not
 // be written (nothing is applied then). A row that cannot be applied (malformed, outside the
 // synchronised tables, or refused by the user data) is skipped and reported once.
+//
+// The later stamp wins, on both computers alike: a replayed change gives way, cell by cell, to
+// this computer's own later change of that cell, and a progress reset or a delete-all counts as
+// a change of every row it touches. So a replayed reset leaves the cells changed here after it,
+// a replayed tick loses to a reset made here after it, a replayed delete-all leaves the rows
+// added here after it, and what the other computer did to a study plan that this computer
+// reset after it is gone.
 bool CheckChangeLog();
 
 // The rows the last replay skipped, one line each ("<id>: <reason>").

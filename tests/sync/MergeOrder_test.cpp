@@ -1,0 +1,237 @@
+// The two computers end alike whatever came between them: a reset made on one while the other
+// ticked, and a study plan reset while the other added topics and events.
+
+#include "sync/SyncTestSupport.h"
+
+#include "bridge/Module_Web_Bridge.h"
+#include "mainwindow/Module_Navigation.h"
+#include "settings/cc_Reset.h"
+#include "studyplan/cc_StudyPlan.h"
+
+namespace {
+
+using namespace SyncTest;
+
+class MergeOrderTest : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Pair();
+        Leave();
+    }
+    // The device's clock stands at `when` from now on.
+    void At(Device& device, const QDateTime& when)
+    {
+        device.fixedClock = when;
+        if (current == &device)
+            SetClock(device);
+    }
+    // Starts the device with its clock at `when`.
+    void UseAt(Device& device, const QDateTime& when)
+    {
+        At(device, when);
+        Use(device);
+    }
+    static QDateTime Base() { return QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC); }
+
+    static qint64 Id(const char* table, const char* key, int offset)
+    {
+        return Count(QStringLiteral("SELECT %1 FROM ud.%2 ORDER BY %1 LIMIT 1 OFFSET %3").arg(QLatin1String(key), QLatin1String(table)).arg(offset));
+    }
+    static void Tick(qint64 lo, bool on)
+    {
+        Module_Web::ParseHTMLViewerOutput(
+            QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"%2"})").arg(lo).arg(on ? QStringLiteral("t") : QStringLiteral("f")));
+    }
+    static void Answer(qint64 mcq, const QString& answer)
+    {
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"radiobutton","selectedanswer":"%1","mcqid":"%2"})").arg(answer).arg(mcq));
+    }
+    static QVariant LO(qint64 lo) { return Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}); }
+    static QVariant AnswerOf(qint64 mcq) { return Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = ?"), {mcq}); }
+
+    // The study-plan page's own actions, as a user takes them.
+    template <typename Action>
+    static void OnThePlan(Action action)
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        action(page);
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    // The UUID of the topic or event added last.
+    static QString Newest(const char* table, const char* key)
+    {
+        return Value(QStringLiteral("SELECT UUID FROM ud.%1 ORDER BY %2 DESC LIMIT 1").arg(QLatin1String(table), QLatin1String(key))).toString();
+    }
+    static QString AddTopic()
+    {
+        OnThePlan([](cc_StudyPlan& page) { page.btn_AddEvent1_Pressed(); });
+        return Newest("UserDataEvent1", "Event1_ID");
+    }
+    static QString AddEvent()
+    {
+        OnThePlan([](cc_StudyPlan& page) { page.Event2AddPushButton_Pressed(); });
+        return Newest("UserDataEvent2", "Event2_ID");
+    }
+    static void ResetPlan()
+    {
+        OnThePlan([](cc_StudyPlan& page) { page.ResetStudyPlan(); });
+    }
+    // A topic renamed or deleted as the page's writers log it.
+    static void RenameTopic(const QString& uuid, const QString& name)
+    {
+        Module_Synchronisation::SyncedWrite write;
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET StudyTopic = ? WHERE UUID = ?"), {name, uuid});
+        ASSERT_TRUE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataEvent1"), QStringLiteral("StudyTopic"),
+                                                          name, QStringLiteral("UUID"), uuid));
+        write.Commit();
+    }
+    static void DeleteTopic(const QString& uuid)
+    {
+        Module_Synchronisation::SyncedWrite write;
+        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = ?"), {uuid});
+        ASSERT_TRUE(Module_Synchronisation::LogSyncChange(QStringLiteral("delete"), QStringLiteral("ud.UserDataEvent1"),
+                                                          QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = '") + uuid + QLatin1Char('\'')));
+        write.Commit();
+    }
+    static qint64 Rows(const char* table, const QString& uuid)
+    {
+        return Count(QStringLiteral("SELECT count(*) FROM ud.%1 WHERE UUID = ?").arg(QLatin1String(table)), {uuid});
+    }
+    static qint64 Rows(const char* table) { return Count(QStringLiteral("SELECT count(*) FROM ud.%1").arg(QLatin1String(table))); }
+
+    // Runs the checks on each device in turn.
+    template <typename Checks>
+    void OnBoth(Checks checks)
+    {
+        for (Device* device : {&a, &b}) {
+            Use(*device);
+            SCOPED_TRACE(device->name.toStdString());
+            checks();
+        }
+    }
+
+    // Each device replays the other's log until neither has anything new; the two stores then
+    // hold the same synchronised rows, and every row's UUID is its own.
+    void ReplayBothAndCompare()
+    {
+        for (Device* device : {&a, &b, &a}) {
+            Use(*device);
+            ASSERT_TRUE(Replay());
+            EXPECT_TRUE(Module_Synchronisation::LastSkippedRows().isEmpty())
+                << *device << ": " << Module_Synchronisation::LastSkippedRows().join(QLatin1Char('|')).toStdString();
+        }
+        const auto onA = Synchronised();
+        Use(b);
+        const auto onB = Synchronised();
+        for (const auto& [table, rows] : onA) {
+            // Told as the rows that only one of the two holds.
+            QStringList onlyA, onlyB;
+            for (const QString& row : rows)
+                if (!onB.at(table).contains(row))
+                    onlyA << row;
+            for (const QString& row : onB.at(table))
+                if (!rows.contains(row))
+                    onlyB << row;
+            EXPECT_TRUE(onlyA.isEmpty() && onlyB.isEmpty()) << table.toStdString() << "\n only on A: " << onlyA.mid(0, 5).join(QStringLiteral("; ")).toStdString()
+                                                            << "\n only on B: " << onlyB.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+        }
+        for (const char* table : {"UserDataEvent1", "UserDataEvent2", "UserDataTasks"})
+            EXPECT_EQ(Count(QStringLiteral("SELECT count(*) - count(DISTINCT UUID) FROM ud.%1").arg(QLatin1String(table))), 0) << table;
+    }
+};
+
+TEST_F(MergeOrderTest, AProgressResetAndTheTicksMadeApartFromItEndAsTheLaterTimeSaysOnBoth)
+{
+    const QDateTime base = Base();
+    UseAt(a, base);
+    const qint64 lo[] = {Id("UserDataLO", "LO_ID", 0), Id("UserDataLO", "LO_ID", 1), Id("UserDataLO", "LO_ID", 2), Id("UserDataLO", "LO_ID", 3),
+                         Id("UserDataLO", "LO_ID", 4)};
+    const qint64 mcq[] = {Id("UserDataMCQ", "MCQ_ID", 0), Id("UserDataMCQ", "MCQ_ID", 1)};
+    // Neither device sees the other's changes until the end.
+    Tick(lo[0], true);
+    Tick(lo[1], true);
+    Answer(mcq[0], QStringLiteral("C"));
+    UseAt(b, base.addSecs(60));
+    cc_Reset().AccountSettingsResetProgressButton_PostClick(4);
+    UseAt(a, base.addSecs(120));
+    Tick(lo[2], true);
+    Answer(mcq[1], QStringLiteral("B"));
+    UseAt(b, base.addSecs(130));
+    Tick(lo[3], true);
+    // A resets its objectives later than B ticked one.
+    UseAt(a, base.addSecs(180));
+    cc_Reset().AccountSettingsResetProgressButton_PostClick(0);
+    At(a, base.addSecs(240));
+    Tick(lo[4], true);
+
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        // Ticked before B's reset, and before A's: wiped on both.
+        EXPECT_EQ(LO(lo[0]).toInt(), 0);
+        EXPECT_EQ(LO(lo[1]).toInt(), 0);
+        EXPECT_EQ(LO(lo[2]).toInt(), 0);
+        EXPECT_EQ(LO(lo[3]).toInt(), 0);
+        // Ticked after both resets: kept on both.
+        EXPECT_EQ(LO(lo[4]).toInt(), 1);
+        // Chosen before the answers' reset, and after it.
+        EXPECT_TRUE(AnswerOf(mcq[0]).isNull());
+        EXPECT_EQ(AnswerOf(mcq[1]).toString(), QStringLiteral("B"));
+    });
+}
+
+TEST_F(MergeOrderTest, AStudyPlanResetRemovesWhatCameBeforeItAndKeepsWhatCameAfterOnBoth)
+{
+    const QDateTime base = Base();
+    UseAt(a, base);
+    const QString renamed = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID LIMIT 1")).toString();
+    const qint64 templateRows = Count(QStringLiteral("SELECT count(*) FROM Event1"));
+    const QString early = AddTopic();
+    const QString earlyEvent = AddEvent();
+    RenameTopic(renamed, QStringLiteral("before the reset"));
+    UseAt(b, base.addSecs(60));
+    ResetPlan();
+    // A has not seen B's reset yet.
+    UseAt(a, base.addSecs(120));
+    const QString late = AddTopic();
+    const QString lateEvent = AddEvent();
+    RenameTopic(late, QStringLiteral("after the reset"));
+    RenameTopic(renamed, QStringLiteral("gone with the reset"));
+
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(Rows("UserDataEvent1", early), 0);
+        EXPECT_EQ(Rows("UserDataEvent2", earlyEvent), 0);
+        EXPECT_EQ(Rows("UserDataEvent1", renamed), 0);
+        EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {late}).toString(), QStringLiteral("after the reset"));
+        EXPECT_EQ(Rows("UserDataEvent2", lateEvent), 1);
+        EXPECT_EQ(Rows("UserDataEvent1"), templateRows + 1);
+        EXPECT_EQ(Rows("UserDataEvent2"), 1);
+    });
+
+    // And the other way round, with a topic B adds after A's reset that takes the number of a
+    // template row (the last ones deleted first).
+    UseAt(b, base.addSecs(180));
+    DeleteTopic(late);
+    DeleteTopic(Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID DESC LIMIT 1")).toString());
+    UseAt(a, base.addSecs(240));
+    ResetPlan();
+    UseAt(b, base.addSecs(300));
+    const QString afterA = AddTopic();
+    const qint64 number = Count(QStringLiteral("SELECT Event1_ID FROM ud.UserDataEvent1 WHERE UUID = ?"), {afterA});
+    ASSERT_GT(Count(QStringLiteral("SELECT count(*) FROM Event1 WHERE Event1_ID = ?"), {number}), 0) << "no template row has the new topic's number";
+    const QString afterAEvent = AddEvent();
+
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(Rows("UserDataEvent1", afterA), 1);
+        EXPECT_EQ(Rows("UserDataEvent2", afterAEvent), 1);
+        EXPECT_EQ(Rows("UserDataEvent1"), templateRows + 1);
+        EXPECT_EQ(Rows("UserDataEvent2"), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE UUID IS NULL")), 0);
+    });
+}
+
+} // namespace
