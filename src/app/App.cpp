@@ -496,7 +496,8 @@ void App::CheckUserDataSchema()
     }
     // Stores made before the replay kept its position, and our changes, with the data.
     for (const auto& [table, schema] : {std::pair{Module_Synchronisation::ReplayPositionTable, Module_Synchronisation::ReplayPositionSchema},
-                                        std::pair{Module_Synchronisation::PendingChangesTable, Module_Synchronisation::PendingChangesSchema}}) {
+                                        std::pair{Module_Synchronisation::PendingChangesTable, Module_Synchronisation::PendingChangesSchema},
+                                        std::pair{Module_Synchronisation::ClockTable, Module_Synchronisation::ClockSchema}}) {
         if (userData.HasTable(QLatin1String(table)))
             continue;
         try {

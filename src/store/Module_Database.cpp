@@ -301,6 +301,7 @@ bool CreateUserDataSchema()
         "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
         Module_Synchronisation::ReplayPositionSchema,
         Module_Synchronisation::PendingChangesSchema,
+        Module_Synchronisation::ClockSchema,
     };
     QStringList errors;
     for (const char* statement : statements) {

@@ -34,6 +34,13 @@ const char* const PendingChangesSchema =
     "ColumnValue, PKName TEXT, PKValue, SQLStatement, PRIMARY KEY(Pending_ID))";
 
 namespace {
+// The tables in which this computer keeps its own part of a pairing.
+const char* const SyncStateTables[] = {ReplayPositionTable, PendingChangesTable, ClockTable};
+} // namespace
+
+const char* const ClockSchema = "CREATE TABLE SyncClock (Clock_ID INTEGER, LastOwnStamp TEXT, NewestReplayedStamp TEXT, PRIMARY KEY(Clock_ID))";
+
+namespace {
 
 // ---- The module's state ----
 // The looked-up change-log files: written by their getters and by the pairing (which drops
@@ -45,6 +52,10 @@ QStringList gSkippedRows;
 // Whether the user data may keep changes that the log does not hold yet: set by each kept
 // change and at program load, cleared once they are all appended.
 bool gMayHavePending = true;
+// The stamp that the changes of the SyncedWrite in progress share: empty until its first
+// change; written by Keep, cleared when the write ends.
+QString gWriteStamp;
+bool gInSyncedWrite = false;
 // Set and cleared by tests only.
 SyncChangeObserver gObserver;
 AppendStepHook gAppendStepHook;
@@ -58,8 +69,21 @@ auto& Prefs() { return Module_Preferences::Store(); }
 bool SyncActivated() { return Prefs().Boolean(QStringLiteral("Sync_Activated")); }
 
 // Change-log time stamps are UTC, so the two computers' stamps compare as instants whatever
-// their time zones; the text form stays SQLite's date-time text.
-QString TimestampNow() { return Clock::Now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+// their time zones; the text form stays SQLite's date-time text, which sorts as time does.
+const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+QString StampText(const QDateTime& time) { return time.toUTC().toString(StampFormat); }
+QString TimestampNow() { return StampText(Clock::Now()); }
+
+// The instant a stamp names; invalid for any text that is not a stamp exactly.
+QDateTime StampTime(const QString& text)
+{
+    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
+        return {};
+    // Read as UTC fields: a local reading could fall into a daylight-saving gap.
+    const QDateTime time(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+    return time.isValid() && time.toString(StampFormat) == text ? time : QDateTime();
+}
 
 std::shared_ptr<Sqlite::Connection> OpenLog(const QString& path, bool readOnly)
 {
@@ -158,6 +182,44 @@ bool AppendToLog(const std::vector<KeptChange>& changes)
 const char* const InsertKeptRow = "INSERT INTO ud.SyncPendingChanges (Timestamp, StatementType, TableName, ColumnName, ColumnValue, "
                                   "PKName, PKValue, SQLStatement) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
+// ---- The change clock ----
+
+// The stamp for a change made now (see the header): the later of the clock's time, the last own
+// stamp and one second after the newest replayed stamp, as the user data keeps them. A store
+// without the clock (from before it, or not open) stamps with the clock's time alone.
+QString StampForNow(Sqlite::Connection* main)
+{
+    QString stamp = TimestampNow();
+    if (!main)
+        return stamp;
+    try {
+        const auto clock = main->Select(QStringLiteral("SELECT LastOwnStamp, NewestReplayedStamp FROM ud.SyncClock WHERE Clock_ID = 1"));
+        if (!clock->EndOfFile()) {
+            const QString last = clock->Field(0).toString();
+            if (StampTime(last).isValid())
+                stamp = std::max(stamp, last);
+            if (const QDateTime newest = StampTime(clock->Field(1).toString()); newest.isValid())
+                stamp = std::max(stamp, StampText(newest.addSecs(1)));
+        }
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.StampForNow\n") + error.Message());
+    }
+    return stamp;
+}
+
+// Notes the stamp of an own change in the clock, inside the caller's savepoint.
+void NoteOwnStamp(Sqlite::Connection& main, const QString& stamp)
+{
+    try {
+        main.Execute(QStringLiteral("INSERT INTO ud.SyncClock (Clock_ID, LastOwnStamp) VALUES (1, ?) "
+                                    "ON CONFLICT (Clock_ID) DO UPDATE SET LastOwnStamp = excluded.LastOwnStamp"),
+                     {stamp});
+    } catch (const DatabaseError& error) {
+        // A store from before the clock: the change is kept all the same.
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.NoteOwnStamp\n") + error.Message());
+    }
+}
+
 // Keeps the changes in the user data, inside the writer's transaction when one is open, then
 // appends what is kept to the log once no transaction is open. True when the changes are
 // kept or written.
@@ -165,18 +227,23 @@ bool Keep(const std::vector<SyncChange>& changes)
 {
     if (!SyncActivated())
         return true;
+    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+    const bool stampTaken = gInSyncedWrite && !gWriteStamp.isEmpty();
+    const QString stamp = stampTaken ? gWriteStamp : StampForNow(main);
+    if (gInSyncedWrite)
+        gWriteStamp = stamp;
     std::vector<KeptChange> stamped;
     stamped.reserve(changes.size());
-    const QString now = TimestampNow();
     for (const SyncChange& change : changes)
-        stamped.push_back({0, now, change});
-    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+        stamped.push_back({0, stamp, change});
     if (!main)
         return AppendToLog(stamped);
     try {
         // A savepoint nests in the writer's transaction, or stands as its own.
         main->Execute(QStringLiteral("SAVEPOINT SyncKeep"));
         try {
+            if (!stampTaken)
+                NoteOwnStamp(*main, stamp);
             Sqlite::Statement insert(*main, QString::fromLatin1(InsertKeptRow));
             for (const KeptChange& kept : stamped) {
                 const SyncChange& change = kept.change;
@@ -937,7 +1004,7 @@ void CreateSyncDBFile(SyncDevices device)
             } catch (const DatabaseError& error) {
                 Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Synchronisation.CreateSyncDBFile"));
             }
-            for (const char* table : {ReplayPositionTable, PendingChangesTable})
+            for (const char* table : SyncStateTables)
                 if (file->HasTable(QLatin1String(table)))
                     file->Execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
             // The dropped tables' pages (notes, file paths) must not travel to the cloud.
@@ -1080,7 +1147,7 @@ void ResetReplayPosition()
     Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), 0);
     if (!Module_Database::MainDatabase)
         return;
-    for (const char* table : {"SyncReplayPosition", "SyncPendingChanges"}) {
+    for (const char* table : SyncStateTables) {
         try {
             Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.") + QLatin1String(table) + QStringLiteral(" WHERE TRUE"), {});
         } catch (const DatabaseError& error) {
@@ -1262,11 +1329,21 @@ bool AppendPendingChanges()
 SyncedWrite::SyncedWrite()
 {
     Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
-    if (sqlite3_get_autocommit(main.Handle()))
+    if (sqlite3_get_autocommit(main.Handle())) {
         mTransaction = std::make_unique<Sqlite::Transaction>(main);
+        // One user action, one stamp: a reset's statements never straddle a second.
+        gInSyncedWrite = true;
+        gWriteStamp.clear();
+    }
 }
 
-SyncedWrite::~SyncedWrite() = default;
+SyncedWrite::~SyncedWrite()
+{
+    if (mTransaction) {
+        gInSyncedWrite = false;
+        gWriteStamp.clear();
+    }
+}
 
 void SyncedWrite::Commit()
 {
@@ -1274,6 +1351,8 @@ void SyncedWrite::Commit()
         return;
     mTransaction->Commit();
     mTransaction.reset();
+    gInSyncedWrite = false;
+    gWriteStamp.clear();
     AppendPendingChanges();
 }
 
@@ -1315,6 +1394,26 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
 
 // ---- Replay ----
 
+namespace {
+
+// Keeps the newest stamp replayed, in the replay's transaction, unless an older store has no
+// clock to keep it in.
+void NoteReplayedStamp(Sqlite::Connection& main, const QString& stamp)
+{
+    try {
+        main.Execute(QStringLiteral("INSERT OR IGNORE INTO ud.SyncClock (Clock_ID) VALUES (1)"));
+        main.Execute(QStringLiteral("UPDATE ud.SyncClock SET NewestReplayedStamp = ? WHERE Clock_ID = 1 "
+                                    "AND (NewestReplayedStamp IS NULL OR NewestReplayedStamp < ?)"),
+                     {stamp, stamp});
+    } catch (const DatabaseError& error) {
+        if (!IsRowError(error) || sqlite3_get_autocommit(main.Handle()))
+            throw;
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.NoteReplayedStamp\n") + error.Message());
+    }
+}
+
+} // namespace
+
 bool CheckChangeLog()
 {
     if (!SyncActivated())
@@ -1355,6 +1454,8 @@ bool CheckChangeLog()
     bool renumbering = false;
     Replayer replayer{main, own, thisName.compare(otherName, Qt::CaseInsensitive) < 0, renumbering};
     QStringList skipped;
+    // The newest stamp among the rows applied, for the stamps of this computer's next changes.
+    QString newest;
     try {
         Sqlite::Transaction transaction(main);
         {
@@ -1365,6 +1466,8 @@ bool CheckChangeLog()
                 try {
                     if (!replayer.Apply(row, reason))
                         skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
+                    else if (IsWriterType(row.statementType) && row.timestamp > newest && StampTime(row.timestamp).isValid())
+                        newest = row.timestamp;
                 } catch (const DatabaseError& error) {
                     // A statement that fails is undone by SQLite on its own; the transaction
                     // goes on unless the store itself failed.
@@ -1379,6 +1482,8 @@ bool CheckChangeLog()
         main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) "
                                     "VALUES (1, ?, ?)"),
                      {rows.back().id, logFirstRow});
+        if (!newest.isEmpty())
+            NoteReplayedStamp(main, newest);
         transaction.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());

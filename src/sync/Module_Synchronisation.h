@@ -56,7 +56,8 @@ bool ImportFromPrimaryDevice();
 QString SyncValidationResult();
 
 // Starts the replay anew from the other computer's first row (after a pairing), and forgets
-// the changes still kept for the old log: the pairing's copy of the data holds them.
+// the changes still kept for the old log (the pairing's copy of the data holds them) and the
+// change clock of the old pairing.
 void ResetReplayPosition();
 
 // The user-data table that keeps how far the other computer's log has been replayed, and the
@@ -67,6 +68,12 @@ extern const char* const ReplayPositionSchema;
 // holds them, and the statement that makes it.
 inline constexpr const char* PendingChangesTable = "SyncPendingChanges";
 extern const char* const PendingChangesSchema;
+
+// The user-data table that keeps this computer's change clock (the stamp of its last own change
+// and the newest stamp it has replayed from the other computer, which the stamps of its changes
+// follow), and the statement that makes it.
+inline constexpr const char* ClockTable = "SyncClock";
+extern const char* const ClockSchema;
 
 // Forgets the looked-up change-log files and the reported rows, as at program load.
 void ResetState();
@@ -83,6 +90,11 @@ bool AddUUIDColumn(Sqlite::Connection& connection, const QString& table, const Q
 // go on to the log, in order, at the next change, page display or opening. False means the
 // change was not recorded at all. While the preference "Sync_Activated" is off nothing is
 // recorded and the answer is true.
+//
+// A change is stamped with the later of the clock's time, this computer's last stamp, and one
+// second after the newest stamp replayed from the other computer, so that what the user does
+// after seeing the other computer's change is later than it on both computers, whatever the
+// two clocks say. The changes of one SyncedWrite share one stamp.
 
 // On a false answer, `what` (the writer's statement, or the table, column and key it
 // changed) and " - sync log failed" go to the diagnostic hook; nothing is shown and the
@@ -146,10 +158,11 @@ using SyncChangeObserver = std::function<bool(const SyncChange&)>;
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 
 // Replays the other device's logged changes into the user data before a page is filled, in
-// one transaction that also stores how far it got; true when that worked or synchronisation
-// is off, false when a change-log file is missing or unreadable or the user data could not
-// be written (nothing is applied then). A row that cannot be applied (malformed, outside the
-// synchronised tables, or refused by the user data) is skipped and reported once.
+// one transaction that also stores how far it got and the newest stamp it applied; true when
+// that worked or synchronisation is off, false when a change-log file is missing or unreadable
+// or the user data could not be written (nothing is applied then). A row that cannot be
+// applied (malformed, outside the synchronised tables, or refused by the user data) is skipped
+// and reported once.
 //
 // The later stamp wins, on both computers alike: a replayed change gives way, cell by cell, to
 // this computer's own later change of that cell, and a progress reset or a delete-all counts as

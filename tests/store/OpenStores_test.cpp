@@ -50,7 +50,7 @@ const QStringList UserDataTables = [] {
                          QStringLiteral("UserDataTutorRecords"), QStringLiteral("UserDataTutorRecordTypes"),
                          QStringLiteral("UserDataTutorCollections"), QStringLiteral("UserDataTutorCollectionTypes"),
                          QStringLiteral("UserDataTutorCollectionRecords"), QStringLiteral("SyncReplayPosition"),
-                         QStringLiteral("SyncPendingChanges")};
+                         QStringLiteral("SyncPendingChanges"), QStringLiteral("SyncClock")};
     names.sort();
     return names;
 }();

@@ -1,5 +1,5 @@
 // The two computers end alike whatever came between them: a reset made on one while the other
-// ticked, and a study plan reset while the other added topics and events.
+// ticked, a study plan reset while the other added topics and events, and clocks an hour apart.
 
 #include "sync/SyncTestSupport.h"
 
@@ -232,6 +232,56 @@ TEST_F(MergeOrderTest, AStudyPlanResetRemovesWhatCameBeforeItAndKeepsWhatCameAft
         EXPECT_EQ(Rows("UserDataEvent2"), 1);
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE UUID IS NULL")), 0);
     });
+}
+
+TEST_F(MergeOrderTest, ClocksAnHourApartBothKeepTheChangeMadeAfterSeeingTheOther)
+{
+    const QDateTime base = Base();
+    a.clockOffsetSeconds = 3600;
+    UseAt(a, base);
+    const qint64 lo = Id("UserDataLO", "LO_ID", 6);
+    Tick(lo, true);
+    UseAt(b, base.addSecs(300));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LO(lo).toInt(), 1);
+    // Restarted in between: what B has seen outlives the run.
+    Leave();
+    UseAt(b, base.addSecs(1800));
+    Tick(lo, false);
+    UseAt(a, base.addSecs(1900));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LO(lo).toInt(), 0);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LO(lo).toInt(), 0);
+
+    // B's clock runs ahead of all it has seen, and is then set back: its stamps still never go
+    // backwards.
+    UseAt(b, base.addSecs(7200));
+    Tick(Id("UserDataLO", "LO_ID", 5), true);
+    b.clockOffsetSeconds = -7200;
+    Leave();
+    UseAt(b, base.addSecs(7300));
+    Tick(lo, true);
+    QStringList stamps;
+    for (const QVariantList& row : RowsOf(*Sqlite::Connection::Open(LogPath(b), QByteArray(), false, true),
+                                          QStringLiteral("SELECT Timestamp FROM ChangeLog ORDER BY ChangeLog_ID")))
+        stamps << row.at(0).toString();
+    QStringList sorted = stamps;
+    sorted.sort();
+    EXPECT_EQ(stamps, sorted);
+    ReplayBothAndCompare();
+    EXPECT_EQ(LO(lo).toInt(), 1);
+
+    // A store from before the clock was kept opens and syncs as before.
+    const qint64 untouched = Id("UserDataLO", "LO_ID", 7);
+    Use(b);
+    Main().Execute(QStringLiteral("DROP TABLE ud.SyncClock"));
+    Leave();
+    Use(b);
+    Tick(untouched, true);
+    ReplayBothAndCompare();
+    EXPECT_EQ(LO(untouched).toInt(), 1);
 }
 
 } // namespace

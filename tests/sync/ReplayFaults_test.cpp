@@ -21,14 +21,16 @@ using namespace SyncTest;
 
 class ReplayFaultsTest : public Fixture {
 protected:
-    // What a replay must never touch: the schema and every table that does not travel.
+    // What a replay must never touch: the schema and every table that does not travel, but for
+    // how far it got and the newest stamp it applied.
     static QStringList Untouchable()
     {
         QStringList lines;
         for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM ud.sqlite_schema")))
             lines << row.at(0).toString();
         for (const QString& table : Main().TableNames(QStringLiteral("ud")))
-            if (!Module_Synchronisation::SynchronisedTables().contains(table) && table != QLatin1String("SyncReplayPosition"))
+            if (!Module_Synchronisation::SynchronisedTables().contains(table) && table != QLatin1String("SyncReplayPosition")
+                && table != QLatin1String("SyncClock"))
                 for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT * FROM ud.") + table))
                     for (const QVariant& field : row)
                         lines << table + QLatin1Char(':') + field.toString();

@@ -254,6 +254,8 @@ TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
         {now, "update", "ud.UserDataTasks", "TaskName", "x", "UUID", "1 OR 1=1", none},
         {now, "update", "ud.UserDataEvent1", "UUID", "not-a-uuid", "Event1_ID", 1, none},
         {now, "update", "ud.UserDataLO", "Completed", QByteArray("blob"), "LO_ID", lo, none},
+        // Refused, its stamp far ahead leaves the stamps of later changes alone.
+        {QStringLiteral("2099-01-01 00:00:00"), "executeSQL", "ud.UserDataLO", none, none, none, none, "PRAGMA ud.user_version = 9"},
         // A statement of a writer's shape under the wrong table name.
         {now, "delete", "ud.UserDataLO", none, none, none, none, "DELETE FROM ud.UserDataTasks WHERE UUID = '" + uuid + "'"},
     };
@@ -268,11 +270,16 @@ TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
         << Module_Synchronisation::LastSkippedRows().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogs->messageBoxes.size(), shown + 1);
     EXPECT_EQ(LOTick(lo).toInt(), 1);
-    QStringList after = Everything();
-    after.removeIf([](const QString& line) { return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("UserDataLO:")); });
-    QStringList expected = before;
-    expected.removeIf([](const QString& line) { return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("UserDataLO:")); });
-    EXPECT_EQ(after, expected);
+    // Only the tick, how far the replay got, and the tick's stamp as the newest replayed.
+    EXPECT_EQ(Value(QStringLiteral("SELECT NewestReplayedStamp FROM ud.SyncClock")).toString(), now);
+    const auto unchanged = [](QStringList lines) {
+        lines.removeIf([](const QString& line) {
+            return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("SyncClock:"))
+                   || line.startsWith(QLatin1String("UserDataLO:"));
+        });
+        return lines;
+    };
+    EXPECT_EQ(unchanged(Everything()), unchanged(before));
     // Reported once: the next display finds nothing new.
     ASSERT_TRUE(Replay());
     EXPECT_EQ(dialogs->messageBoxes.size(), shown + 1);
