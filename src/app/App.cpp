@@ -39,6 +39,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
@@ -704,6 +705,17 @@ bool App::RestoreUserDataItem_Action()
         tell(failure + QStringLiteral(" Nothing has been changed."));
         return true;
     }
+    // The backup's changes still waiting for the change log, and how far it had replayed the
+    // other computer's, belong to a pairing that the restore ends: none of them may be sent or
+    // trusted again.
+    if (!Module_Synchronisation::ForgetSyncState(staged)) {
+        QFile::remove(staged);
+        QFile::remove(staged + QStringLiteral("-journal"));
+        Module_Database::RemoveWriteAheadLog(staged);
+        tell(QStringLiteral("The backup ") + QFileInfo(chosen).fileName()
+             + QStringLiteral(" could not be prepared for use, so it cannot be restored. Nothing has been changed."));
+        return true;
+    }
 
     Module_Database::CloseUserDataDatabase();
     Module_Database::CloseMainDatabase();
@@ -717,11 +729,15 @@ bool App::RestoreUserDataItem_Action()
     auto& prefs = Module_Preferences::Store();
     // The restored data is no longer the pairing's: only a new pairing turns sync on again.
     prefs.Set(QStringLiteral("Sync_PairedDeviceNames"), QString());
-    if (prefs.Boolean(QStringLiteral("Sync_Activated"))) {
-        prefs.Set(QStringLiteral("Sync_Activated"), false);
+    prefs.Set(QStringLiteral("Sync_LastChangeLogID"), 0);
+    const bool wasSyncing = prefs.Boolean(QStringLiteral("Sync_Activated"));
+    prefs.Set(QStringLiteral("Sync_Activated"), false);
+    // Saved at once: should the program end before its quit, it must not sync the restored data.
+    if (Module_Preferences::Preferences && !Module_Preferences::Preferences->Save())
+        Module_ErrorHandling::LogDebugError(QStringLiteral("App.RestoreUserDataItem_Action: the preferences could not be saved"));
+    if (wasSyncing)
         tell(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")
              + prefs.Text(QStringLiteral("Sync_OtherDeviceName")) + QStringLiteral(". The relationship must be set up again."));
-    }
     QuitProgram();
     return true;
 }

@@ -1156,6 +1156,39 @@ void ResetReplayPosition()
     }
 }
 
+bool ForgetSyncState(const QString& userDataPath)
+{
+    // A backup is a plain file; a store copied as it stood is encrypted.
+    for (const QByteArray& key : {QByteArray(), Module_Database::EncryptKey()}) {
+        std::shared_ptr<Sqlite::Connection> store;
+        try {
+            store = Sqlite::Connection::Open(userDataPath, key);
+            store->TableNames();
+        } catch (const DatabaseError&) {
+            continue;
+        }
+        try {
+            QStringList held;
+            for (const char* table : SyncStateTables)
+                if (store->HasTable(QLatin1String(table))
+                    && !store->Select(QStringLiteral("SELECT 1 FROM ") + QLatin1String(table) + QStringLiteral(" LIMIT 1"))->EndOfFile())
+                    held << QLatin1String(table);
+            // Nothing to forget: the file stays as it was, byte for byte.
+            if (held.isEmpty())
+                return true;
+            Sqlite::Transaction transaction(*store);
+            for (const QString& table : held)
+                store->Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE TRUE"));
+            transaction.Commit();
+            return true;
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ForgetSyncState\n") + ErrorLine(error));
+            return false;
+        }
+    }
+    return false;
+}
+
 void ResetState()
 {
     mThisDeviceSyncDatabase.clear();

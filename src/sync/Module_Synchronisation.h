@@ -75,6 +75,12 @@ extern const char* const PendingChangesSchema;
 inline constexpr const char* ClockTable = "SyncClock";
 extern const char* const ClockSchema;
 
+// Forgets, in a user-data file that no connection holds open, the changes kept for the change
+// log, how far the other computer's log was replayed, and the change clock: a store put back
+// from a backup must not send or skip anything of a pairing that is over. True when that is
+// done or there was nothing to forget; the file is left unwritten then.
+bool ForgetSyncState(const QString& userDataPath);
+
 // Forgets the looked-up change-log files and the reported rows, as at program load.
 void ResetState();
 

@@ -1,11 +1,14 @@
 // The two computers end alike whatever came between them: a reset made on one while the other
-// ticked, a study plan reset while the other added topics and events, and clocks an hour apart.
+// ticked, a study plan reset while the other added topics and events, clocks an hour apart,
+// and a backup restored while changes waited to be sent.
 
 #include "sync/SyncTestSupport.h"
 
+#include "app/App.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "mainwindow/Module_Navigation.h"
 #include "settings/cc_Reset.h"
+#include "store/StoreRecovery.h"
 #include "studyplan/cc_StudyPlan.h"
 
 namespace {
@@ -18,6 +21,7 @@ protected:
     {
         Fixture::SetUp();
         Pair();
+        // Quit once, so the pairing outlives a crash below.
         Leave();
     }
     // The device's clock stands at `when` from now on.
@@ -50,6 +54,7 @@ protected:
     }
     static QVariant LO(qint64 lo) { return Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}); }
     static QVariant AnswerOf(qint64 mcq) { return Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = ?"), {mcq}); }
+    static qint64 Kept() { return Count(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges")); }
 
     // The study-plan page's own actions, as a user takes them.
     template <typename Action>
@@ -282,6 +287,65 @@ TEST_F(MergeOrderTest, ClocksAnHourApartBothKeepTheChangeMadeAfterSeeingTheOther
     Tick(untouched, true);
     ReplayBothAndCompare();
     EXPECT_EQ(LO(untouched).toInt(), 1);
+}
+
+TEST_F(MergeOrderTest, ABackupRestoredWithChangesWaitingSendsNoneOfThemAgain)
+{
+    UseAt(a, Base());
+    const qint64 lo = Id("UserDataLO", "LO_ID", 8);
+    const qint64 other = Id("UserDataLO", "LO_ID", 9);
+    // A's log refuses rows for a while: the tick waits in the store, and a backup takes it.
+    Sqlite::Connection::Open(LogPath(a), QByteArray())
+        ->Execute(QStringLiteral("CREATE TRIGGER Full BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    Tick(lo, true);
+    ASSERT_EQ(Kept(), 1);
+    ASSERT_TRUE(Module_Database::BackupUserData(false));
+    const QString backup = StoreRecovery::BackupFiles().last();
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Full"));
+    At(a, Base().addSecs(60));
+    Tick(other, true);
+    Tick(lo, false);
+    ASSERT_EQ(Kept(), 0);
+    UseAt(b, Base().addSecs(120));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LO(lo).toInt(), 0);
+    const qint64 sent = LogCount(LogPath(a));
+
+    UseAt(a, Base().addSecs(180));
+    dialogs->fileAnswers.push_back(backup);
+    ASSERT_TRUE(App::Instance()->RestoreUserDataItem_Action());
+    EXPECT_TRUE(dialogs->messageBoxes.last().endsWith(QStringLiteral("The relationship must be set up again."))) << dialogs->messageBoxes.last().toStdString();
+    // The program dies before its quit saves the preferences.
+    Crash();
+    Use(a);
+    EXPECT_FALSE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    EXPECT_EQ(Kept(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncReplayPosition")), 0);
+    EXPECT_EQ(LO(lo).toInt(), 1);
+    Replay();
+    Tick(other, false);
+    EXPECT_EQ(LogCount(LogPath(a)), sent);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LO(lo).toInt(), 0);
+    EXPECT_EQ(LO(other).toInt(), 1);
+
+    // A store restored by an older program keeps them still: the next pairing forgets them, on
+    // either side.
+    for (Device* device : {&a, &b}) {
+        Use(*device);
+        Main().Execute(QStringLiteral("INSERT INTO ud.SyncPendingChanges (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                      "PKValue) VALUES ('2026-11-01 10:00:00', 'update', 'ud.UserDataLO', 'Completed', 1, 'LO_ID', ?)"),
+                       {other});
+    }
+    Leave();
+    Pair();
+    for (Device* device : {&a, &b}) {
+        Use(*device);
+        EXPECT_EQ(Kept(), 0) << *device;
+        EXPECT_EQ(LogCount(LogPath(*device)), 0) << *device;
+    }
+    ReplayBothAndCompare();
 }
 
 } // namespace
