@@ -3,6 +3,8 @@
 #   ./dev.sh start   installs what is missing, builds, and starts Tarnwick
 #   ./dev.sh test    installs what is missing, builds, and runs every test
 #   ./dev.sh bench   builds and runs the benchmarks
+#   ./dev.sh soak N [SEED]  builds as test does and runs N seeded sync interleavings, one
+#                    process per core; a failing trial prints its seed and steps
 #   ./dev.sh server  starts the local stand-in of the maker's server with sample replies and runs
 #                    a developer build (build-devserver) against it, in a home of its own
 set -euo pipefail
@@ -65,6 +67,44 @@ case "${1:-start}" in
     QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}" \
       ./build/bin/tarnwick_bench "${args[@]}"
     ;;
+  soak)
+    trials=${2:-}
+    seed=${3:-$((RANDOM << 15 | RANDOM))}
+    if ! [[ $trials =~ ^[1-9][0-9]*$ && $seed =~ ^[0-9]{1,10}$ ]] || ((seed > 4294967295)); then
+      echo "usage: $0 soak N [SEED]   (N trials, SEED from 0 to 4294967295)" >&2
+      exit 2
+    fi
+    install_missing
+    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    shards=$(nproc)
+    ((shards <= trials)) || shards=$trials
+    results=$(mktemp -d)
+    trap 'rm -rf "$results"' EXIT
+    # Shard s takes the trials s, s + shards, ...; each writes its counts when it is done.
+    for ((shard = 0; shard < shards; shard++)); do
+      TARNWICK_SOAK_SEED=$seed TARNWICK_SOAK_TRIALS=$trials TARNWICK_SOAK_SHARD=$shard TARNWICK_SOAK_SHARDS=$shards \
+        TARNWICK_SOAK_REPORT="$results/$shard.counts" QT_QPA_PLATFORM=offscreen \
+        QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}" \
+        ./build/bin/tests_network --gtest_filter=SyncSoak.Trials >"$results/$shard.log" 2>&1 &
+    done
+    wait || true
+    equal=0
+    oracle=0
+    for ((shard = 0; shard < shards; shard++)); do
+      # Each failing trial with its seed, its problems and its steps.
+      sed -n '/^sync soak: trial /,/^  run it alone: /p' "$results/$shard.log"
+      if [[ -s $results/$shard.counts ]]; then
+        read -r _ shardEqual shardOracle <"$results/$shard.counts"
+        equal=$((equal + shardEqual))
+        oracle=$((oracle + shardOracle))
+      else
+        echo "sync soak: shard $shard of $shards ended early; its trials count as failed:" >&2
+        tail -n 30 "$results/$shard.log" >&2
+      fi
+    done
+    echo "sync soak: $trials trials, $equal equal, $oracle as the oracle, seed $seed"
+    ((equal == trials && oracle == trials))
+    ;;
   server)
     install_missing
     export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarnwick-ccache}"
@@ -87,7 +127,7 @@ case "${1:-start}" in
     env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$PWD/build-devserver/home" ./build-devserver/bin/tarnwick
     ;;
   *)
-    echo "usage: $0 start|test|bench|server" >&2
+    echo "usage: $0 start|test|bench|soak|server" >&2
     exit 2
     ;;
 esac

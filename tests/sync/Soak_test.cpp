@@ -1,0 +1,993 @@
+// The seeded interleaving soak: two paired devices run random sequences of every logged
+// writer through the program's own code, replay in random order, are killed in the middle of
+// a write, have their clocks apart and set back, and (each with a folder of its own) get the
+// other's log from a courier that tears, delays, loses and duplicates copies. After each trial
+// both devices quiesce; then both stores must be equal, hold what the oracle works out from
+// the two change logs, hold no row twice and pass the integrity check.
+//
+// `./dev.sh soak N [SEED]` runs N trials (SyncSoak.Trials, sharded over processes); the test
+// suite runs a fixed slice of them. A failing trial prints its seed and steps.
+
+#include "sync/SyncOracle.h"
+#include "sync/SyncTestSupport.h"
+
+#include "bridge/Module_Web_Bridge.h"
+#include "controls/ReorderEditableListBox.h"
+#include "dashboard/Module_Dashboard.h"
+#include "dashboard/Module_Tasks.h"
+#include "mainwindow/Module_Navigation.h"
+#include "practice/run/Module_Test.h"
+#include "practice/setup/PaperDraws.h"
+#include "practice/setup/TestDraws.h"
+#include "settings/cc_Reset.h"
+#include "studyplan/Module_StudyPlan.h"
+#include "studyplan/cc_StudyPlan.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace SyncSoak {
+
+using namespace SyncTest;
+
+// Trial k of a run with seed S has the seed S + k * SeedStep (modulo 2^32): trial 0's seed is
+// the run's, so `./dev.sh soak 1 <trial seed>` runs one trial again alone.
+constexpr quint32 SeedStep = 2654435761u;
+quint32 TrialSeed(quint32 seed, qint64 trial) { return seed + static_cast<quint32>(trial) * SeedStep; }
+
+// What the trials may draw: everything, unless TARNWICK_SOAK_WITHOUT names some of "skew"
+// (clocks apart or set back), "ties" (steps in the same second), "resets", "kills", "courier"
+// and "away" (folders gone for a while), to tell which of them a divergence needs.
+struct Profile {
+    bool skew = true, ties = true, resets = true, kills = true, courier = true, away = true;
+    static Profile FromEnvironment()
+    {
+        const QStringList without = qEnvironmentVariable("TARNWICK_SOAK_WITHOUT").split(QLatin1Char(','));
+        Profile profile;
+        profile.skew = !without.contains(QLatin1String("skew"));
+        profile.ties = !without.contains(QLatin1String("ties"));
+        profile.resets = !without.contains(QLatin1String("resets"));
+        profile.kills = !without.contains(QLatin1String("kills"));
+        profile.courier = !without.contains(QLatin1String("courier"));
+        profile.away = !without.contains(QLatin1String("away"));
+        return profile;
+    }
+    // The names of what is left out, as TARNWICK_SOAK_WITHOUT takes them.
+    QString Without() const
+    {
+        QStringList names;
+        for (const auto& [name, on] : {std::pair{"skew", skew}, {"ties", ties}, {"resets", resets}, {"kills", kills}, {"courier", courier}, {"away", away}})
+            if (!on)
+                names << QLatin1String(name);
+        return names.join(QLatin1Char(','));
+    }
+    // What the program passes today: no clocks apart, no two changes in one second, no
+    // resets.
+    static Profile Mild()
+    {
+        Profile profile;
+        profile.skew = profile.ties = profile.resets = false;
+        return profile;
+    }
+};
+
+struct Draw {
+    QRandomGenerator random;
+    int Below(qsizetype n) { return n <= 0 ? 0 : static_cast<int>(random.bounded(static_cast<quint32>(n))); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+    bool Chance(int percent) { return Below(100) < percent; }
+};
+
+Sqlite::Connection& Main() { return *Module_Database::MainDatabase; }
+
+std::vector<QVariantList> Rows(const QString& sql, const QVariantList& values = {}) { return Main().Select(sql, values)->Rows(); }
+
+// ---- The writers ----
+
+// Every writer of a synchronised table, called as its page calls it, with its arguments drawn
+// from a few rows of each kind so that the two devices often change the same ones.
+class Writers {
+public:
+    Writers(Draw& draw, bool resets) : mDraw(draw), mResets(resets) {}
+    ~Writers() { ClosePage(); }
+    Writers(const Writers&) = delete;
+    Writers& operator=(const Writers&) = delete;
+
+    // Runs one drawn writer on the program in use; says what it did.
+    QString RunOne()
+    {
+        struct Choice { int weight; QString (Writers::*write)(); };
+        static const Choice choices[] = {
+            {16, &Writers::Tick},         {3, &Writers::TickGroup},   {5, &Writers::Answer},       {3, &Writers::ExamDate},
+            {4, &Writers::PlanSetting},   {3, &Writers::AddTopic},    {3, &Writers::RenameTopic},  {3, &Writers::StepTopic},
+            {2, &Writers::MoveTopic},     {2, &Writers::DeleteTopic}, {3, &Writers::AddEvent},     {2, &Writers::RenameEvent},
+            {2, &Writers::DateEvent},     {1, &Writers::EventLength}, {2, &Writers::DeleteEvent},  {4, &Writers::AddTask},
+            {2, &Writers::RenameTask},    {1, &Writers::DueTask},     {3, &Writers::CompleteTask}, {2, &Writers::DeleteTask},
+            {2, &Writers::ClearTasks},    {2, &Writers::RecordTest},  {1, &Writers::RecordPaper},  {3, &Writers::ResetProgress},
+            {2, &Writers::ResetPlan},
+        };
+        int total = 0;
+        for (const Choice& choice : choices)
+            total += choice.weight;
+        int drawn = mDraw.Below(total);
+        for (const Choice& choice : choices) {
+            if (drawn < choice.weight)
+                return (!mResets && (choice.write == &Writers::ResetProgress || choice.write == &Writers::ResetPlan)) ? Tick()
+                                                                                                                      : (this->*choice.write)();
+            drawn -= choice.weight;
+        }
+        return {};
+    }
+
+    // The study-plan page goes with the program it shows; the next page display fills it anew.
+    void ClosePage()
+    {
+        if (Module_Navigation::mSelectedPrimaryLayout == mPage.get())
+            Module_Navigation::mSelectedPrimaryLayout = nullptr;
+        mPage.reset();
+    }
+
+private:
+    // The study-plan page, displayed as the window displays a page: the replay first, then
+    // the page filled.
+    cc_StudyPlan& Page()
+    {
+        if (!mPage) {
+            Module_Synchronisation::CheckChangeLog();
+            mPage = std::make_unique<cc_StudyPlan>();
+            Module_Navigation::mSelectedPrimaryLayout = mPage.get();
+            mPage->PopulateStudyPlan();
+        }
+        return *mPage;
+    }
+
+    std::vector<qint64> Pool(const char* table, const char* key, int count)
+    {
+        std::vector<qint64> ids;
+        for (const QVariantList& row : Rows(QStringLiteral("SELECT %1 FROM ud.%2 ORDER BY %1 LIMIT %3")
+                                                .arg(QLatin1String(key), QLatin1String(table))
+                                                .arg(count)))
+            ids.push_back(row.at(0).toLongLong());
+        return ids;
+    }
+    struct Kind { const char* name; const char* table; const char* key; const char* bank; };
+    const Kind& AnyKind()
+    {
+        static const Kind kinds[] = {{"LO", "UserDataLO", "LO_ID", "LearningObjectives"},
+                                     {"SAQ", "UserDataSAQ", "SAQ_ID", "ShortAnswerQuestions"},
+                                     {"MCQ", "UserDataMCQ", "MCQ_ID", "MultipleChoiceQuestions"},
+                                     {"Concept", "UserDataConcept", "Concept_ID", "Concepts"}};
+        return kinds[mDraw.Below(4)];
+    }
+    qint64 AnyId(const Kind& kind)
+    {
+        const std::vector<qint64> ids = Pool(kind.table, kind.key, 4);
+        return ids.empty() ? 0 : ids[static_cast<size_t>(mDraw.Below(ids.size()))];
+    }
+    QString AnyName()
+    {
+        static const char* const names[] = {"Cardiac output", "Read 'renal' notes", "Pharmacokinetics", "Acid–base", "", "Nerve & muscle"};
+        return QString::fromUtf8(names[mDraw.Below(6)]);
+    }
+    QDate AnyDate() { return QDate(2027, 1, 1).addDays(mDraw.Below(300)); }
+
+    QString Tick()
+    {
+        const Kind& kind = AnyKind();
+        const qint64 id = AnyId(kind);
+        const bool on = mDraw.Chance(60);
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"%1-%2","completed":"%3"})")
+                                              .arg(QLatin1String(kind.name))
+                                              .arg(id)
+                                              .arg(on ? QStringLiteral("t") : QStringLiteral("f")));
+        return QStringLiteral("tick %1-%2 %3").arg(QLatin1String(kind.name)).arg(id).arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    QString TickGroup()
+    {
+        QStringList ids;
+        for (int i = mDraw.Between(2, 4); i > 0; --i) {
+            const Kind& kind = AnyKind();
+            ids << QStringLiteral("\"%1-%2\"").arg(QLatin1String(kind.name)).arg(AnyId(kind));
+        }
+        const bool on = mDraw.Chance(60);
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox-group","ids":[%1],"completed":"%2"})")
+                                              .arg(ids.join(QLatin1Char(',')), on ? QStringLiteral("t") : QStringLiteral("f")));
+        return QStringLiteral("tick group %1 %2").arg(ids.join(QLatin1Char(' ')), on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    QString Answer()
+    {
+        static const Kind mcqs{"MCQ", "UserDataMCQ", "MCQ_ID", "MultipleChoiceQuestions"};
+        const qint64 mcq = AnyId(mcqs);
+        const QString answer = QString(QChar(u'A' + mDraw.Below(5)));
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"radiobutton","selectedanswer":"%1","mcqid":"%2"})").arg(answer).arg(mcq));
+        return QStringLiteral("answer MCQ-%1 %2").arg(mcq).arg(answer);
+    }
+    QString ExamDate()
+    {
+        const QDate date = AnyDate();
+        Module_Dashboard::SetWrittenExamDate(QDateTime(date, QTime(9, 0)));
+        return QStringLiteral("exam date ") + date.toString(Qt::ISODate);
+    }
+    QString PlanSetting()
+    {
+        switch (mDraw.Below(4)) {
+        case 0: {
+            const int hours = mDraw.Between(100, 900);
+            Module_StudyPlan::SetStudyPlanTotalHours(hours);
+            return QStringLiteral("plan hours %1").arg(hours);
+        }
+        case 1: {
+            const int days = mDraw.Between(30, 400);
+            Page();
+            Module_StudyPlan::SetStudyPlanDaysOfStudy(days);
+            return QStringLiteral("plan days %1").arg(days);
+        }
+        case 2: {
+            const QDate date = AnyDate();
+            Page();
+            Module_StudyPlan::SetStudyPlanStartDate(QDateTime(date, QTime(9, 0)));
+            return QStringLiteral("plan start ") + date.toString(Qt::ISODate);
+        }
+        default: {
+            const bool set = mDraw.Chance(50);
+            Module_StudyPlan::SetStudyPlanSet(set);
+            return QStringLiteral("plan set %1").arg(set);
+        }
+        }
+    }
+
+    // ---- The study plan's topics and events, on its page ----
+    static void Edit(EditableListBox& list, int row, int column, const QString& text)
+    {
+        const QSignalBlocker quiet(&list);
+        list.item(row, column)->setText(text);
+    }
+    // Runs `change` on a drawn row of the list; says what it did, or that the list is empty.
+    QString OnAnyRow(EditableListBox& list, const QString& what, const std::function<QString(int row)>& change)
+    {
+        if (list.rowCount() == 0)
+            return what + QStringLiteral(": none");
+        const int row = mDraw.Below(list.rowCount());
+        return what + QStringLiteral(" %1").arg(row) + change(row);
+    }
+    QString AddTopic()
+    {
+        Page().btn_AddEvent1_Pressed();
+        return QStringLiteral("add topic");
+    }
+    QString RenameTopic()
+    {
+        return OnAnyRow(*Page().StudyPlanListBox(), QStringLiteral("rename topic"), [this](int row) {
+            const QString name = AnyName();
+            Edit(*mPage->StudyPlanListBox(), row, 0, name);
+            mPage->StudyPlanListBox_CellAction(row, 0);
+            return QStringLiteral(" \"%1\"").arg(name);
+        });
+    }
+    QString StepTopic()
+    {
+        return OnAnyRow(*Page().StudyPlanListBox(), QStringLiteral("step topic"), [this](int row) {
+            mPage->StudyPlanListBox()->selectRow(row);
+            const int days = mDraw.Between(-7, 14);
+            const bool duration = mDraw.Chance(60);
+            if (duration)
+                mPage->StudyPlanSelectedEventDurationChange(days);
+            else
+                mPage->StudyPlanSelectedEventStartDateChange(days);
+            return QStringLiteral(" %1 by %2").arg(duration ? QStringLiteral("duration") : QStringLiteral("start")).arg(days);
+        });
+    }
+    QString MoveTopic()
+    {
+        return OnAnyRow(*Page().StudyPlanListBox(), QStringLiteral("move topic"), [this](int row) {
+            ReorderEditableListBox& topics = *mPage->StudyPlanListBox();
+            const int to = mDraw.Below(topics.rowCount());
+            topics.selectRow(row);
+            topics.DragReorderRows(to, -1);
+            return QStringLiteral(" to %1").arg(to);
+        });
+    }
+    QString DeleteTopic()
+    {
+        return OnAnyRow(*Page().StudyPlanListBox(), QStringLiteral("delete topic"), [this](int row) {
+            mPage->StudyPlanListBox_ButtonCellClicked(row, 3);
+            return QString();
+        });
+    }
+    QString AddEvent()
+    {
+        Page().Event2AddPushButton_Pressed();
+        return QStringLiteral("add event");
+    }
+    // Types into a cell of a drawn event, as the user does, and ends the edit.
+    QString EditEvent(const QString& what, int column, const QString& text)
+    {
+        return OnAnyRow(*Page().Event2Listbox(), what, [&](int row) {
+            Edit(*mPage->Event2Listbox(), row, column, text);
+            mPage->Event2Listbox_CellAction(row, column);
+            return QStringLiteral(" \"%1\"").arg(text);
+        });
+    }
+    QString RenameEvent() { return EditEvent(QStringLiteral("rename event"), 0, AnyName()); }
+    QString DateEvent() { return EditEvent(QStringLiteral("date event"), 1, AnyDate().toString(QStringLiteral("d/M/yyyy"))); }
+    QString EventLength() { return EditEvent(QStringLiteral("event length"), 2, QString::number(mDraw.Between(1, 9))); }
+    QString DeleteEvent()
+    {
+        return OnAnyRow(*Page().Event2Listbox(), QStringLiteral("delete event"), [this](int row) {
+            mPage->Event2Listbox_ButtonCellClicked(row, 3);
+            return QString();
+        });
+    }
+
+    // ---- Tasks ----
+    // Runs `change` on a drawn task (its id and UUID); says what it did, or that there is none.
+    QString OnAnyTask(const QString& what, const std::function<QString(qint64 id, const QString& uuid)>& change)
+    {
+        const auto tasks = Rows(QStringLiteral("SELECT Task_ID, UUID FROM ud.UserDataTasks ORDER BY Task_ID"));
+        if (tasks.empty())
+            return what + QStringLiteral(": none");
+        const QVariantList& task = tasks[static_cast<size_t>(mDraw.Below(tasks.size()))];
+        return what + QLatin1Char(' ') + task.at(1).toString().left(8) + change(task.at(0).toLongLong(), task.at(1).toString());
+    }
+    QString AddTask()
+    {
+        const int due = 45000 + mDraw.Below(60);
+        Module_Tasks::AddTask(due);
+        return QStringLiteral("add task due %1").arg(due);
+    }
+    QString UpdateTask(const QString& what, Module_Tasks::TaskColumn column, const QVariant& value)
+    {
+        return OnAnyTask(what, [&](qint64 id, const QString& uuid) {
+            Module_Tasks::UpdateTask(id, uuid, column, value);
+            return QStringLiteral(" \"%1\"").arg(value.toString());
+        });
+    }
+    QString RenameTask() { return UpdateTask(QStringLiteral("rename task"), Module_Tasks::TaskColumn::TaskName, AnyName()); }
+    QString DueTask() { return UpdateTask(QStringLiteral("due task"), Module_Tasks::TaskColumn::DueDate_ID, 45000 + mDraw.Below(60)); }
+    QString CompleteTask() { return UpdateTask(QStringLiteral("complete task"), Module_Tasks::TaskColumn::Completed, mDraw.Chance(70) ? 1 : 0); }
+    QString DeleteTask()
+    {
+        return OnAnyTask(QStringLiteral("delete task"), [](qint64 id, const QString& uuid) {
+            Module_Tasks::DeleteTask(id, uuid);
+            return QString();
+        });
+    }
+    QString ClearTasks()
+    {
+        Module_Tasks::DeleteTasks(Module_Tasks::TaskDelete::Completed);
+        return QStringLiteral("clear completed tasks");
+    }
+
+    // ---- Tests, papers and resets ----
+    QString RecordTest()
+    {
+        static const Module_Test::TestEnum kinds[] = {Module_Test::TestEnum::SAQ, Module_Test::TestEnum::MCQ, Module_Test::TestEnum::Concept};
+        static const Kind tables[] = {{"SAQ", "UserDataSAQ", "SAQ_ID", "ShortAnswerQuestions"},
+                                      {"MCQ", "UserDataMCQ", "MCQ_ID", "MultipleChoiceQuestions"},
+                                      {"Concept", "UserDataConcept", "Concept_ID", "Concepts"}};
+        const int which = mDraw.Below(3);
+        const Kind& kind = tables[which];
+        const qint64 first = AnyId(kind), second = AnyId(kind);
+        auto rows = Main().Select(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (?, ?) ORDER BY %1").arg(QLatin1String(kind.key), QLatin1String(kind.bank)),
+                                  {first, second});
+        Module_Test::TestEnum testKind = kinds[which];
+        TestDraws::RecordTest(testKind, *rows, QDateTime(QDate(2026, 10, 1), QTime(10, 0)));
+        Module_Test::TestReset();
+        return QStringLiteral("%1 test of %2 and %3").arg(QLatin1String(kind.name)).arg(first).arg(second);
+    }
+    QString RecordPaper()
+    {
+        static const Kind saq{"SAQ", "UserDataSAQ", "SAQ_ID", "ShortAnswerQuestions"};
+        const qint64 first = AnyId(saq), second = AnyId(saq);
+        QList<QVariantMap> paper{QVariantMap{{QStringLiteral("SAQ_ID"), first}}, QVariantMap{{QStringLiteral("SAQ_ID"), second}}};
+        PaperDraws::RecordPaper(Module_Test::TestEnum::SAQ, paper, QDateTime(QDate(2026, 10, 2), QTime(10, 0)));
+        Module_Test::TestReset();
+        return QStringLiteral("SAQ paper of %1 and %2").arg(first).arg(second);
+    }
+    QString ResetProgress()
+    {
+        const int row = mDraw.Below(5);
+        cc_Reset().AccountSettingsResetProgressButton_PostClick(row);
+        static const char* const names[] = {"LO", "SAQ", "MCQ", "Concept", "all"};
+        return QStringLiteral("reset %1 progress").arg(QLatin1String(names[row]));
+    }
+    QString ResetPlan()
+    {
+        Page().ResetStudyPlan();
+        return QStringLiteral("reset study plan");
+    }
+
+    Draw& mDraw;
+    const bool mResets;
+    std::unique_ptr<cc_StudyPlan> mPage;
+};
+
+// ---- The child that is killed ----
+
+// Where a killed child dies: at the n-th of the main connection's commits (just before it)
+// and the append's steps (its changes kept, and appended but still kept).
+int gKillAt = 0;
+int gKillPoints = 0;
+void KillPoint(const char* where)
+{
+    if (++gKillPoints != gKillAt)
+        return;
+    std::printf("soak-child: killed at %s %d\n", where, gKillPoints);
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
+int KillBeforeCommit(void*)
+{
+    KillPoint("a commit");
+    return 0;
+}
+
+class SyncSoakChild : public TarnwickTest {};
+
+// Run as a child process of a trial: opens the program in the device's home, runs a few drawn
+// writers (and now and then a replay) and dies at the drawn kill point, if it comes.
+TEST_F(SyncSoakChild, WritesUntilKilled)
+{
+    const QString home = qEnvironmentVariable("TARNWICK_SOAK_CHILD_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "only run as the child of a soak trial";
+    Paths::SetOverrides({TestBundleFolder(), home + QStringLiteral("/appdata"), home + QStringLiteral("/tmp"), home + QStringLiteral("/Documents")});
+    ResetProgramState();
+    const QDateTime now = QDateTime::fromString(qEnvironmentVariable("TARNWICK_SOAK_CHILD_CLOCK"), Qt::ISODate);
+    Clock::SetNow([now] { return now.toLocalTime(); });
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+    Module_Preferences::Store().Set(QStringLiteral("Sync_FolderPath"), qEnvironmentVariable("TARNWICK_SOAK_CHILD_FOLDER"));
+    gKillAt = qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_KILL");
+    sqlite3_commit_hook(Main().Handle(), KillBeforeCommit, nullptr);
+    Module_Synchronisation::SetAppendStepHook([](const QString& step) { KillPoint(step == QLatin1String("kept") ? "kept" : "appended"); });
+    Draw draw{QRandomGenerator(static_cast<quint32>(qEnvironmentVariable("TARNWICK_SOAK_CHILD_SEED").toUInt()))};
+    {
+        Writers writers(draw, qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_RESETS") != 0);
+        for (int op = qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_OPS"); op > 0; --op) {
+            QString done;
+            if (draw.Chance(15)) {
+                writers.ClosePage();
+                done = Module_Synchronisation::CheckChangeLog() ? QStringLiteral("replay") : QStringLiteral("replay failed");
+            } else {
+                done = writers.RunOne();
+            }
+            std::printf("soak-child: %s\n", qUtf8Printable(done));
+            std::fflush(stdout);
+        }
+    }
+    sqlite3_commit_hook(Main().Handle(), nullptr, nullptr);
+    Module_Synchronisation::SetAppendStepHook({});
+    std::printf("soak-child: not killed\n");
+    std::fflush(stdout);
+    App::Instance()->Event_Closing();
+}
+
+// ---- A trial ----
+
+struct Outcome {
+    bool equal = false;
+    bool asOracle = false;
+    QStringList problems;
+};
+
+class SyncSoak : public Fixture {
+public:
+    struct Counts {
+        qint64 trials = 0, equal = 0, asOracle = 0;
+    };
+
+protected:
+    void TearDown() override
+    {
+        if (mWriters)
+            mWriters->ClosePage();
+        Leave();
+        Fixture::TearDown();
+    }
+
+    // One trial: pairs two new devices, runs the steps drawn from the seed (noted in `steps`),
+    // quiesces and checks.
+    Outcome RunTrial(quint32 seed, const Profile& profile, QStringList& steps);
+    // The trials shard, shard + shards, ... below `trials` of the run with the seed; prints
+    // each failing trial with its seed and steps.
+    Counts RunTrials(quint32 seed, const Profile& profile, qint64 trials, qint64 shard, qint64 shards);
+
+private:
+    // ---- The devices ----
+    void Switch(Device& device)
+    {
+        if (current != &device)
+            mWriters->ClosePage();
+        Use(device);
+        SetClock(device);
+    }
+    void Quit()
+    {
+        mWriters->ClosePage();
+        Leave();
+    }
+    void Die()
+    {
+        mWriters->ClosePage();
+        Crash();
+    }
+    // Both clocks stand at the trial's time, each with its own offset.
+    void Advance(qint64 seconds)
+    {
+        mNow = mNow.addSecs(seconds);
+        a.fixedClock = b.fixedClock = mNow;
+        if (current)
+            SetClock(*current);
+    }
+    QString Step(const Device& device, const QString& what) { return device.name + QStringLiteral(": ") + what; }
+
+    // ---- The courier between the two folders ----
+    QString Arrived(const Device& from) const { return Other(from).syncFolder + QLatin1Char('/') + LogName(from); }
+    const Device& Other(const Device& device) const { return &device == &a ? b : a; }
+    QString Courier(Device& from, Draw& draw)
+    {
+        const QByteArray whole = ReadFile(LogPath(from));
+        std::vector<QByteArray>& sent = mSent[from.name];
+        const QString target = Arrived(from);
+        QFile::remove(target + QStringLiteral("-journal"));
+        const int fault = draw.Below(100);
+        if (fault < 45 || sent.empty()) {
+            WriteFile(target, whole);
+            sent.push_back(whole);
+            return QStringLiteral("carried whole (%1 bytes)").arg(whole.size());
+        }
+        if (fault < 60) {
+            const qsizetype cut = draw.Below(whole.size());
+            WriteFile(target, whole.left(cut));
+            return QStringLiteral("carried torn at %1 of %2 bytes").arg(cut).arg(whole.size());
+        }
+        if (fault < 75) {
+            const size_t which = static_cast<size_t>(draw.Below(static_cast<qsizetype>(sent.size())));
+            WriteFile(target, sent[which]);
+            return QStringLiteral("carried a stale copy (%1 of %2)").arg(which + 1).arg(sent.size());
+        }
+        if (fault < 87) {
+            QFile::remove(target);
+            return QStringLiteral("copy vanished");
+        }
+        const QString conflicted = Other(from).syncFolder + QStringLiteral("/Tarnwick_Changelog-") + from.name + QStringLiteral(" (conflicted copy).db");
+        WriteFile(conflicted, draw.Chance(50) ? whole : sent[static_cast<size_t>(draw.Below(static_cast<qsizetype>(sent.size())))]);
+        return QStringLiteral("a conflicted copy beside the real name");
+    }
+
+    // ---- A killed child ----
+    QString Killed(Device& device, Draw& draw, QStringList& problems)
+    {
+        Quit();
+        const quint32 seed = draw.random.generate();
+        const int ops = draw.Between(1, 4);
+        const int killAt = draw.Between(1, 8);
+        QDir().mkpath(HomePath() + QStringLiteral("/child-tmp"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_HOME"), device.home);
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_FOLDER"), QDir::toNativeSeparators(device.syncFolder));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_CLOCK"), mNow.addSecs(device.clockOffsetSeconds).toString(Qt::ISODate));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_SEED"), QString::number(seed));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_OPS"), QString::number(ops));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_KILL"), QString::number(killAt));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_RESETS"), mResets ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QStringLiteral("TMPDIR"), HomePath() + QStringLiteral("/child-tmp"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncSoakChild.WritesUntilKilled")});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
+            problems << QStringLiteral("a child process never ended");
+        }
+        QStringList done;
+        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("soak-child: ")))
+                done << line.mid(12);
+        const bool killed = !done.isEmpty() && done.last().startsWith(QLatin1String("killed at"));
+        if (child.exitStatus() == QProcess::CrashExit ? !killed : (child.exitCode() != 0 || killed))
+            problems << QStringLiteral("the child (seed %1) ended otherwise than killed or done:\n").arg(seed)
+                            + QString::fromUtf8(child.readAllStandardError()).right(2000);
+        return QStringLiteral("child (seed %1, %2 writers, kill point %3): %4").arg(seed).arg(ops).arg(killAt).arg(done.join(QStringLiteral("; ")));
+    }
+
+    // ---- The end of a trial ----
+    // What the oracle reads and the checks see, of the device in use.
+    struct Final {
+        std::map<QString, TableRows> tables;
+        std::vector<SyncOracle::Change> changes;   // its log's rows, then its kept changes
+        QStringList problems;
+    };
+    Final Finish(const Device& device);
+    static SyncOracle::State StateNow();
+    static std::vector<std::map<QString, QVariant>> TemplateRows();
+    bool Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals);
+
+    // Counts the changes the device keeps for its log: each reaches the log exactly once.
+    static void CountKeptChanges()
+    {
+        Main().Execute(QStringLiteral("CREATE TABLE ud.SoakKeptChanges (Kept INTEGER)"));
+        Main().Execute(QStringLiteral("INSERT INTO ud.SoakKeptChanges VALUES (0)"));
+        Main().Execute(QStringLiteral("CREATE TRIGGER ud.SoakCountKept AFTER INSERT ON SyncPendingChanges BEGIN "
+                                      "UPDATE SoakKeptChanges SET Kept = Kept + 1; END"));
+    }
+
+    std::unique_ptr<Writers> mWriters;
+    QDateTime mNow;
+    bool mCourier = false;
+    bool mResets = true;
+    std::map<QString, std::vector<QByteArray>> mSent;
+};
+
+SyncOracle::State SyncSoak::StateNow()
+{
+    SyncOracle::State state;
+    for (const QString& name : Module_Synchronisation::SynchronisedTables()) {
+        SyncOracle::Table& table = state[name];
+        QStringList quoted;
+        for (const Sqlite::ColumnInfo& column : Main().TableInfo(QStringLiteral("ud.") + name)) {
+            table.columns << column.name;
+            table.affinities.push_back(SyncOracle::AffinityOf(column.declaredType));
+            if (column.primaryKey && name != QLatin1String("UserDataLO") && name != QLatin1String("UserDataSAQ")
+                && name != QLatin1String("UserDataMCQ") && name != QLatin1String("UserDataConcept"))
+                table.ownKey = column.name;
+            quoted << QStringLiteral("quote(") + column.name + QLatin1Char(')');
+        }
+        for (const QVariantList& row : Rows(QStringLiteral("SELECT rowid, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ud.") + name)) {
+            std::map<QString, SyncOracle::Quoted> cells;
+            cells[QStringLiteral("rowid")] = row.at(0).toString();
+            for (qsizetype i = 0; i < table.columns.size(); ++i)
+                cells[table.columns[i]] = row.at(i + 1).toString();
+            table.rows.push_back(cells);
+        }
+    }
+    return state;
+}
+
+std::vector<std::map<QString, QVariant>> SyncSoak::TemplateRows()
+{
+    std::vector<std::map<QString, QVariant>> rows;
+    const auto records = Main().Select(QStringLiteral("SELECT * FROM main.Event1 ORDER BY Event1_ID"));
+    for (const QVariantList& fields : records->Rows()) {
+        std::map<QString, QVariant> row;
+        for (qsizetype i = 0; i < records->Columns().size(); ++i)
+            row[records->Columns()[i]] = fields.at(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+SyncSoak::Final SyncSoak::Finish(const Device& device)
+{
+    Final final;
+    final.tables = Synchronised();
+    const QString check = Main().Select(QStringLiteral("PRAGMA ud.integrity_check"))->Field(0).toString();
+    if (check != QLatin1String("ok"))
+        final.problems << device.name + QStringLiteral(": integrity check: ") + check;
+    for (const char* table : {"UserDataTasks", "UserDataEvent1", "UserDataEvent2"})
+        for (const QVariantList& row : Rows(QStringLiteral("SELECT UUID, count(*) FROM ud.%1 GROUP BY UUID HAVING count(*) > 1").arg(QLatin1String(table))))
+            final.problems << device.name + QStringLiteral(": %1 rows of %2 with the UUID %3").arg(row.at(1).toString(), QLatin1String(table), row.at(0).toString());
+    const auto read = [&](Sqlite::Connection& connection, const QString& sql, const QString& origin) {
+        for (const QVariantList& row : RowsOf(connection, sql))
+            final.changes.push_back({row.at(1).toString(), row.at(2).toString(), row.at(3).toString(), row.at(4).toString(), row.at(5),
+                                     row.at(6).toString(), row.at(7), row.at(8).toString(), origin + QLatin1Char(' ') + row.at(0).toString()});
+    };
+    const QString columns = QStringLiteral("Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement");
+    auto log = Sqlite::Connection::Open(LogPath(device), QByteArray(), false, true);
+    read(*log, QStringLiteral("SELECT ChangeLog_ID, ") + columns + QStringLiteral(" FROM ChangeLog ORDER BY ChangeLog_ID"), device.name + QStringLiteral(" log"));
+    const size_t logged = final.changes.size();
+    read(Main(), QStringLiteral("SELECT Pending_ID, ") + columns + QStringLiteral(" FROM ud.SyncPendingChanges ORDER BY Pending_ID"),
+         device.name + QStringLiteral(" kept"));
+    const size_t kept = final.changes.size() - logged;
+    if (kept > 0)
+        final.problems << device.name + QStringLiteral(": %1 change(s) still kept for the log").arg(kept);
+    // The append leaves out a kept change the log already ends with (it was appended before a
+    // crash), so one that repeats the change before it at the same time reaches the log once.
+    const qint64 counted = Count(QStringLiteral("SELECT Kept FROM ud.SoakKeptChanges"));
+    if (static_cast<qint64>(final.changes.size()) > counted)
+        final.problems << device.name + QStringLiteral(": %1 change(s) kept in all, but %2 in its log and %3 still kept").arg(counted).arg(logged).arg(kept);
+    return final;
+}
+
+bool SyncSoak::Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals)
+{
+    // Round after round each device starts, appends what it kept and replays the other's
+    // whole log, until a round changes nothing; what the last round found is final.
+    std::map<QString, QStringList> last;
+    for (int round = 0; round < 8; ++round) {
+        bool same = true;
+        for (Device* device : {&a, &b}) {
+            if (mCourier) {
+                QFile::remove(Arrived(Other(*device)));
+                if (!QFile::copy(LogPath(Other(*device)), Arrived(Other(*device))))
+                    problems << QStringLiteral("the courier could not carry ") + LogName(Other(*device));
+            }
+            Quit();
+            Switch(*device);
+            Module_Synchronisation::AppendPendingChanges();
+            if (!Replay())
+                problems << device->name + QStringLiteral(": a replay failed while quiescing");
+            if (!Module_Synchronisation::LastSkippedRows().isEmpty())
+                problems << device->name + QStringLiteral(" skipped while quiescing: ") + Module_Synchronisation::LastSkippedRows().join(QStringLiteral("; "));
+            Final& final = finals[device->name] = Finish(*device);
+            QStringList now{QString::number(final.changes.size())};
+            for (const auto& [table, rows] : final.tables)
+                now << table << rows;
+            same = same && last[device->name] == now;
+            last[device->name] = now;
+        }
+        if (same) {
+            steps << QStringLiteral("quiet after %1 round(s)").arg(round + 1);
+            for (const auto& [name, final] : finals)
+                problems << final.problems;
+            return true;
+        }
+    }
+    problems << QStringLiteral("the two devices never came to rest");
+    return false;
+}
+
+Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& steps)
+{
+    Outcome outcome;
+    QStringList& problems = outcome.problems;
+    Draw draw{QRandomGenerator(seed)};
+    mWriters = std::make_unique<Writers>(draw, profile.resets);
+    mResets = profile.resets;
+    mSent.clear();
+    dialogs->messageBoxes.clear();
+
+    // Two devices, in one shared folder or each in its own with a courier between them.
+    const QString root = HomePath() + QStringLiteral("/trial-%1").arg(seed);
+    mCourier = draw.Chance(60) && profile.courier;
+    sharedFolder = root + QStringLiteral("/cloud");
+    const bool officePrimary = draw.Chance(50);
+    for (Device* device : {&a, &b}) {
+        *device = Device();
+        device->name = device == &a ? QStringLiteral("Office") : QStringLiteral("Home");
+        device->role = (device == &a) == officePrimary ? QStringLiteral("PrimaryDevice") : QStringLiteral("SecondaryDevice");
+        device->home = root + QLatin1Char('/') + device->name;
+        device->syncFolder = mCourier ? root + QStringLiteral("/cloud-") + device->name : sharedFolder;
+        for (const char* folder : {"/appdata", "/tmp", "/Documents"})
+            QDir().mkpath(device->home + QLatin1String(folder));
+        QDir().mkpath(device->syncFolder);
+        device->clockOffsetSeconds = draw.Chance(50) || !profile.skew ? 0 : draw.Between(-3600, 3600);
+    }
+    mNow = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(draw.Below(36000));
+    Advance(0);
+    steps << QStringLiteral("%1 primary; %2; clocks Office %3 s, Home %4 s")
+                 .arg(officePrimary ? QStringLiteral("Office") : QStringLiteral("Home"),
+                      mCourier ? QStringLiteral("a folder each, carried by a courier") : QStringLiteral("one shared folder"))
+                 .arg(a.clockOffsetSeconds)
+                 .arg(b.clockOffsetSeconds);
+
+    Pair();
+    if (HasFatalFailure()) {
+        problems << QStringLiteral("the pairing failed");
+        return outcome;
+    }
+    // The state at the pairing, from the primary, which the pairing leaves in use.
+    const SyncOracle::State paired = StateNow();
+    const auto templateRows = TemplateRows();
+    const auto primaryTables = Synchronised();
+    steps << QStringLiteral("paired with %1 topics, %2 events, %3 tasks")
+                 .arg(paired.at(QStringLiteral("UserDataEvent1")).rows.size())
+                 .arg(paired.at(QStringLiteral("UserDataEvent2")).rows.size())
+                 .arg(paired.at(QStringLiteral("UserDataTasks")).rows.size());
+    CountKeptChanges();
+    Switch(current == &a ? b : a);
+    if (Synchronised() != primaryTables)
+        problems << QStringLiteral("the pairing left the two devices different");
+    CountKeptChanges();
+
+    Device* on = draw.Chance(50) ? &a : &b;
+    QStringList away;
+    const int count = draw.Between(10, 40);
+    for (int step = 0; step < count && !HasFatalFailure(); ++step) {
+        const int pause = draw.Below(100);
+        Advance(pause < 50 ? (profile.ties ? 0 : 1) : pause < 80 ? 1 : pause < 95 ? draw.Between(2, 30) : draw.Between(60, 3600));
+        if (draw.Chance(30))
+            on = on == &a ? &b : &a;
+        Device& device = *on;
+        const int kind = draw.Below(100);
+        const bool skipped = (kind >= 77 && kind < 81 && !profile.kills) || (kind >= 81 && kind < 91 && (!mCourier || !away.isEmpty()))
+                             || (kind >= 91 && kind < 96 && !profile.skew) || (kind >= 96 && !profile.away);
+        if (kind < 55 || skipped) {
+            Switch(device);
+            steps << Step(device, mWriters->RunOne());
+        } else if (kind < 70) {
+            Switch(device);
+            mWriters->ClosePage();
+            const bool replayed = Replay();
+            QString what = replayed ? QStringLiteral("replay") : QStringLiteral("replay failed");
+            if (!Module_Synchronisation::LastSkippedRows().isEmpty())
+                what += QStringLiteral(", skipped ") + Module_Synchronisation::LastSkippedRows().join(QStringLiteral("; "));
+            steps << Step(device, what);
+        } else if (kind < 74) {
+            Switch(device);
+            Quit();
+            steps << Step(device, QStringLiteral("quit"));
+        } else if (kind < 77) {
+            Switch(device);
+            Die();
+            steps << Step(device, QStringLiteral("crashed"));
+        } else if (kind < 81) {
+            steps << Step(device, Killed(device, draw, problems));
+        } else if (kind < 91) {
+            steps << Step(device, Courier(device, draw));
+        } else if (kind < 96) {
+            const qint64 before = device.clockOffsetSeconds;
+            device.clockOffsetSeconds = draw.Chance(60) ? std::max<qint64>(-3600, before - draw.Between(1, 3600)) : draw.Between(-3600, 3600);
+            Advance(0);
+            steps << Step(device, QStringLiteral("clock from %1 s to %2 s").arg(before).arg(device.clockOffsetSeconds));
+        } else {
+            const QString folder = device.syncFolder;
+            if (away.contains(folder)) {
+                QDir().rename(folder + QStringLiteral("-away"), folder);
+                away.removeAll(folder);
+                steps << Step(device, QStringLiteral("its sync folder is back"));
+            } else {
+                QDir().rename(folder, folder + QStringLiteral("-away"));
+                away << folder;
+                steps << Step(device, QStringLiteral("its sync folder is away"));
+            }
+        }
+    }
+    for (const QString& folder : away)
+        QDir().rename(folder + QStringLiteral("-away"), folder);
+    if (HasFatalFailure()) {
+        problems << QStringLiteral("a step failed");
+        return outcome;
+    }
+
+    std::map<QString, Final> finals;
+    if (!Quiesce(steps, problems, finals))
+        return outcome;
+    Quit();
+    outcome.equal = finals[a.name].tables == finals[b.name].tables;
+
+    // The oracle: the pairing's state, then every change in the merge order.
+    const bool officeWinsTies = a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    const auto& winner = finals[officeWinsTies ? a.name : b.name].changes;
+    const auto& loser = finals[officeWinsTies ? b.name : a.name].changes;
+    SyncOracle::State model = paired;
+    for (const SyncOracle::Change& change : SyncOracle::MergeOrder(winner, loser)) {
+        QString problem;
+        if (!SyncOracle::Apply(model, change, templateRows, problem))
+            problems << QStringLiteral("the oracle cannot read ") + change.origin + QStringLiteral(": ") + problem;
+    }
+    const auto expected = SyncOracle::Rendered(model);
+    if (!qEnvironmentVariableIsEmpty("TARNWICK_SOAK_VERBOSE"))
+        for (const SyncOracle::Change& change : SyncOracle::MergeOrder(winner, loser))
+            steps << QStringLiteral("merged: %1 %2 %3 %4.%5 = %6 where %7 = %8 %9")
+                         .arg(change.origin, change.stamp, change.statementType, change.table, change.column,
+                              SyncOracle::Quote(change.value), change.keyColumn, SyncOracle::Quote(change.key), change.sql);
+    bool asOracle = true;
+    for (Device* device : {&a, &b}) {
+        const auto& tables = finals[device->name].tables;
+        for (const auto& [table, rows] : expected) {
+            const QStringList& stored = tables.count(table) ? tables.at(table) : QStringList();
+            if (stored == rows)
+                continue;
+            asOracle = false;
+            QStringList lines;
+            for (const QString& row : stored)
+                if (!rows.contains(row) && lines.size() < 6)
+                    lines << QStringLiteral("    stored, not expected: ") + row;
+            for (const QString& row : rows)
+                if (!stored.contains(row) && lines.size() < 12)
+                    lines << QStringLiteral("    expected, not stored: ") + row;
+            problems << device->name + QStringLiteral(" differs from the oracle in ") + table + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        }
+    }
+    outcome.asOracle = asOracle && problems.isEmpty();
+    QDir(root).removeRecursively();
+    return outcome;
+}
+
+SyncSoak::Counts SyncSoak::RunTrials(quint32 seed, const Profile& profile, qint64 trials, qint64 shard, qint64 shards)
+{
+    Counts counts;
+    for (qint64 trial = shard; trial < trials; trial += shards) {
+        const quint32 trialSeed = TrialSeed(seed, trial);
+        QStringList steps;
+        const Outcome outcome = RunTrial(trialSeed, profile, steps);
+        ++counts.trials;
+        counts.equal += outcome.equal ? 1 : 0;
+        counts.asOracle += outcome.asOracle ? 1 : 0;
+        if (outcome.equal && outcome.asOracle)
+            continue;
+        QString report = QStringLiteral("sync soak: trial %1 (seed %2) failed%3%4\n")
+                             .arg(trial)
+                             .arg(trialSeed)
+                             .arg(outcome.equal ? QString() : QStringLiteral(", the stores differ"))
+                             .arg(outcome.asOracle ? QString() : QStringLiteral(", not as the oracle"));
+        for (const QString& problem : outcome.problems)
+            report += QStringLiteral("  ") + problem + QLatin1Char('\n');
+        report += QStringLiteral("  steps:\n");
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            report += QStringLiteral("    %1. ").arg(i + 1) + steps[i] + QLatin1Char('\n');
+        const QString without = profile.Without();
+        report += QStringLiteral("  run it alone: %1./dev.sh soak 1 %2\n")
+                      .arg(without.isEmpty() ? QString() : QStringLiteral("TARNWICK_SOAK_WITHOUT=") + without + QLatin1Char(' '))
+                      .arg(trialSeed);
+        std::fputs(qUtf8Printable(report), stdout);
+        std::fflush(stdout);
+        ADD_FAILURE() << "trial seed " << trialSeed;
+        // A broken trial leaves nothing behind for the next one.
+        Leave();
+    }
+    return counts;
+}
+
+QString Summary(const SyncSoak::Counts& counts, quint32 seed)
+{
+    return QStringLiteral("sync soak: %1 trials, %2 equal, %3 as the oracle, seed %4").arg(counts.trials).arg(counts.equal).arg(counts.asOracle).arg(seed);
+}
+
+// `./dev.sh soak` runs this in one process per core, each taking every n-th trial.
+TEST_F(SyncSoak, Trials)
+{
+    if (qEnvironmentVariableIsEmpty("TARNWICK_SOAK_SEED"))
+        GTEST_SKIP() << "run by ./dev.sh soak N [SEED]";
+    const quint32 seed = qEnvironmentVariable("TARNWICK_SOAK_SEED").toUInt();
+    const qint64 trials = qEnvironmentVariableIsEmpty("TARNWICK_SOAK_TRIALS") ? 1 : qEnvironmentVariable("TARNWICK_SOAK_TRIALS").toLongLong();
+    const qint64 shards = std::max<qint64>(1, qEnvironmentVariable("TARNWICK_SOAK_SHARDS").toLongLong());
+    const qint64 shard = qEnvironmentVariable("TARNWICK_SOAK_SHARD").toLongLong();
+    const Counts counts = RunTrials(seed, Profile::FromEnvironment(), trials, shard, shards);
+    if (!qEnvironmentVariableIsEmpty("TARNWICK_SOAK_REPORT"))
+        WriteFile(qEnvironmentVariable("TARNWICK_SOAK_REPORT"),
+                  QStringLiteral("%1 %2 %3\n").arg(counts.trials).arg(counts.equal).arg(counts.asOracle).toUtf8());
+    std::printf("%s\n", qUtf8Printable(Summary(counts, seed)));
+}
+
+// The suite's slice: its shards run side by side as `./dev.sh soak` runs them, a few at most.
+TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
+{
+    constexpr quint32 Seed = 20261201;
+    constexpr qint64 Trials = 50;
+    const Profile profile = Profile::Mild();
+    const int shards = std::clamp(QThread::idealThreadCount() / 2, 1, 5);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int shard = 0; shard < shards; ++shard) {
+        auto& child = children.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_SOAK_SEED"), QString::number(Seed));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_TRIALS"), QString::number(Trials));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_SHARD"), QString::number(shard));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_SHARDS"), QString::number(shards));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_WITHOUT"), profile.Without());
+        environment.insert(QStringLiteral("TARNWICK_SOAK_REPORT"), HomePath() + QStringLiteral("/shard-%1.counts").arg(shard));
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncSoak.Trials")});
+    }
+    Counts counts;
+    for (int shard = 0; shard < shards; ++shard) {
+        QProcess& child = *children[static_cast<size_t>(shard)];
+        EXPECT_TRUE(child.waitForFinished(600000)) << "shard " << shard;
+        const QByteArray output = child.readAllStandardOutput();
+        const QList<QByteArray> shardCounts = ReadFile(HomePath() + QStringLiteral("/shard-%1.counts").arg(shard)).trimmed().split(' ');
+        if (shardCounts.size() == 3) {
+            counts.trials += shardCounts[0].toLongLong();
+            counts.equal += shardCounts[1].toLongLong();
+            counts.asOracle += shardCounts[2].toLongLong();
+        }
+        if (child.exitCode() != 0 || shardCounts.size() != 3)
+            std::fputs(output.constData(), stdout);
+    }
+    std::printf("%s\n", qUtf8Printable(Summary(counts, Seed)));
+    EXPECT_EQ(counts.trials, Trials);
+    EXPECT_EQ(counts.equal, Trials);
+    EXPECT_EQ(counts.asOracle, Trials);
+}
+
+} // namespace SyncSoak
