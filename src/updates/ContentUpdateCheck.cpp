@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
 
 namespace Module_Database {
 
@@ -270,44 +271,25 @@ void RecordEditedPackage(qint64 packageId)
     Bank().Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
 }
 
-void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
+struct EditChange { QString sql; QVariantList values; };
+struct EditPackage { QString table; std::vector<EditChange> changes; };
+
+// The statements of one package's edit object, every row read and every name checked before
+// anything is written; nothing when the package cannot be read: its text is no JSON object,
+// a member is missing or of another type, a row has no key or nothing to set, or a name is
+// not one of the bank's own.
+std::optional<EditPackage> ReadEditPackage(const QString& data)
 {
-    if (!reply.contains(QStringLiteral("editedrecordpackages")))
-        return;
-    const QJsonArray packages = AsArray(reply.value(QStringLiteral("editedrecordpackages")), QStringLiteral("editedrecordpackages"));
-    if (packages.isEmpty())
-        return;
-    state.editedPackageCount = packages.size();
-    for (const QJsonValue& element : packages) {
-        const QJsonObject package = AsObject(element, QStringLiteral("editedrecordpackages"));
-        const qint64 packageId = AsInteger(Member(package, QStringLiteral("EditedRecordPackage_ID")), QStringLiteral("EditedRecordPackage_ID"));
-        const QString data = AsText(Member(package, QStringLiteral("Data")), QStringLiteral("Data"));
-
-        // A package that can never be applied is passed over for good, so it does not come
-        // back with every later update and hold the ones after it.
-        const auto skip = [&] {
-            Sqlite::Transaction transaction(Bank());
-            RecordEditedPackage(packageId);
-            transaction.Commit();
-            state.lastEditedPackageApplied = packageId;
-            state.noticeLines << QStringLiteral("Invalid JSON for edited record ") + QString::number(packageId) +
-                                     QStringLiteral(" \u2013 ignored");
-        };
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            skip();
-            continue;
-        }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    try {
         const QJsonObject edit = document.object();
+        EditPackage package;
         const QString keyColumn = AsText(Member(edit, QStringLiteral("primarykey")), QStringLiteral("primarykey"));
-        const QString table = AsText(Member(edit, QStringLiteral("tablename")), QStringLiteral("tablename"));
+        package.table = AsText(Member(edit, QStringLiteral("tablename")), QStringLiteral("tablename"));
         const QJsonArray rows = AsArray(Member(edit, QStringLiteral("data")), QStringLiteral("data"));
-
-        // Read every row and check every name before anything is written.
-        struct Change { QString sql; QVariantList values; };
-        std::vector<Change> changes;
-        bool invalid = false;
         for (const QJsonValue& rowValue : rows) {
             const QJsonObject row = AsObject(rowValue, QStringLiteral("data"));
             QVariant keyValue;
@@ -323,35 +305,67 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
                 columns << member.key();
                 values << AsBound(member.value(), member.key());
             }
-            if (!hasKey)
-                throw KeyNotFoundError(QStringLiteral("A row of an edited record has no \"%1\".").arg(keyColumn));
             QString tableName, keyName;
             QStringList columnNames;
-            if (!CheckEditNames(table, keyColumn, columns, tableName, keyName, columnNames).isEmpty() || columns.isEmpty()) {
-                invalid = true;
-                break;
-            }
+            if (!hasKey || columns.isEmpty() ||
+                !CheckEditNames(package.table, keyColumn, columns, tableName, keyName, columnNames).isEmpty())
+                return std::nullopt;
             QStringList assignments;
             for (const QString& name : columnNames)
                 assignments << Quoted(name) + QStringLiteral(" = ?");
             values << keyValue;
-            changes.push_back({QStringLiteral("UPDATE ") + Quoted(tableName) + QStringLiteral(" SET ") +
-                                   assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + Quoted(keyName) +
-                                   QStringLiteral(" = ?"),
-                               values});
+            package.changes.push_back({QStringLiteral("UPDATE ") + Quoted(tableName) + QStringLiteral(" SET ") +
+                                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                                           Quoted(keyName) + QStringLiteral(" = ?"),
+                                       values});
         }
-        if (invalid) {
-            skip();
+        return package;
+    } catch (const KeyNotFoundError&) {
+        return std::nullopt;
+    } catch (const TypeMismatchError&) {
+        return std::nullopt;
+    }
+}
+
+void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
+{
+    if (!reply.contains(QStringLiteral("editedrecordpackages")))
+        return;
+    const QJsonArray packages = AsArray(reply.value(QStringLiteral("editedrecordpackages")), QStringLiteral("editedrecordpackages"));
+    if (packages.isEmpty())
+        return;
+    state.editedPackageCount = packages.size();
+    for (const QJsonValue& element : packages) {
+        // A package that cannot be read is passed over for good: it is recorded as the last
+        // one dealt with, so it neither comes back with every later update nor holds the
+        // packages and sections after it. One without an id cannot be recorded, only passed.
+        std::optional<qint64> packageId;
+        std::optional<EditPackage> package;
+        try {
+            const QJsonObject object = AsObject(element, QStringLiteral("editedrecordpackages"));
+            packageId = AsInteger(Member(object, QStringLiteral("EditedRecordPackage_ID")), QStringLiteral("EditedRecordPackage_ID"));
+            package = ReadEditPackage(AsText(Member(object, QStringLiteral("Data")), QStringLiteral("Data")));
+        } catch (const KeyNotFoundError&) {
+        } catch (const TypeMismatchError&) {
+        }
+        if (!packageId) {
+            state.noticeLines << QStringLiteral("Invalid JSON for an edited record without an id \u2013 ignored");
             continue;
         }
         Sqlite::Transaction transaction(Bank());
-        for (const Change& change : changes)
-            Bank().Execute(change.sql, change.values);
-        RecordEditedPackage(packageId);
+        if (package)
+            for (const EditChange& change : package->changes)
+                Bank().Execute(change.sql, change.values);
+        RecordEditedPackage(*packageId);
         transaction.Commit();
-        state.lastEditedPackageApplied = packageId;
+        state.lastEditedPackageApplied = *packageId;
+        if (!package) {
+            state.noticeLines << QStringLiteral("Invalid JSON for edited record ") + QString::number(*packageId) +
+                                     QStringLiteral(" \u2013 ignored");
+            continue;
+        }
         state.anythingCommitted = true;
-        if (table.compare(QLatin1String("ShortAnswerQuestions"), Qt::CaseInsensitive) == 0)
+        if (package->table.compare(QLatin1String("ShortAnswerQuestions"), Qt::CaseInsensitive) == 0)
             state.contentChanged = true;
     }
     state.noticeLines << CountLine(packages.size(), QStringLiteral(" Study Note edit"), QStringLiteral(" made"));

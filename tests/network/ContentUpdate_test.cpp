@@ -300,7 +300,7 @@ TEST_F(ContentUpdateTest, BadRepliesChangeNothingAndSaySo)
         {"id colliding with an existing row", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
                                                    "," + existing + "]}", databaseError},
         {"a row holding a list", R"({"newrecordpackages": [)" + package + R"(], "Vivas": [{"Viva_ID": [1]}]})", keyError},
-        {"edited package without data", R"({"updatetype": "editedrecords", "editedrecordpackages": [{"EditedRecordPackage_ID": 4}]})", keyError},
+        {"edited packages not a list", R"({"updatetype": "editedrecords", "editedrecordpackages": {"EditedRecordPackage_ID": 4}})", typeError},
         {"corrections with a wrong id type", R"({"updatetype": "usersubmitted", "usmcqupdates": [{"mcqUpdateId": "x", "mcqId": 1, "answer": "A", "reason": "r"}]})", typeError},
     };
     const QString before = Snapshot();
@@ -422,6 +422,61 @@ TEST_F(ContentUpdateTest, EditedPackagesChangeOnlyTheBanksOwnTablesOneTransactio
     EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("Check for more updates?"));
     EXPECT_EQ(dialogs->messageDialogs[0].explanation,
               QStringLiteral("There are 20 more Study Note edits pending. Each update is limited to 20 Study Note edits."));
+}
+
+TEST_F(ContentUpdateTest, AnEditedPackageThatCannotBeReadIsPassedOverAndTheRestOfTheReplyApplies)
+{
+    const qint64 conceptId = Number(QStringLiteral("SELECT MIN(Concept_ID) AS v FROM Concepts"));
+    const qint64 mcq = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
+    const QString good = QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": [{"Concept_ID": %1, "ConceptTitle": "Edit %2"}]})");
+    struct Case { const char* name; QJsonValue package; bool recorded; };
+    const auto withData = [](qint64 id, const QString& data) {
+        return QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), id}, {QStringLiteral("Data"), data}};
+    };
+    const QString conceptKey = QString::number(conceptId);
+    const Case cases[] = {
+        {"no primarykey", withData(2, QStringLiteral(R"({"tablename": "Concepts", "data": [{"Concept_ID": %1, "ConceptTitle": "x"}]})").arg(conceptKey)), true},
+        {"no tablename", withData(2, QStringLiteral(R"({"primarykey": "Concept_ID", "data": []})")), true},
+        {"no data", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID"})")), true},
+        {"data not a list", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": {"a": 1}})")), true},
+        {"primarykey an object", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": {"a": 1}, "data": []})")), true},
+        {"a row not an object", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": [7]})")), true},
+        {"a row without its key", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": [{"ConceptTitle": "x"}]})")), true},
+        {"a value that is a list", withData(2, QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": [{"Concept_ID": %1, "ConceptTitle": ["x"]}]})").arg(conceptKey)), true},
+        {"Data an object", QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 2}, {QStringLiteral("Data"), QJsonObject{{QStringLiteral("a"), 1}}}}, true},
+        {"no Data", QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 2}}, true},
+        {"no id", QJsonObject{{QStringLiteral("Data"), QStringLiteral("{}")}}, false},
+        {"not an object", QJsonValue(QStringLiteral("package")), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        dialogs->messageBoxes.clear();
+        Bank().Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = 0, LatestUSMCQUpdate_fID = 0"));
+        // The refused package comes last, and the MCQ corrections after the packages.
+        Answer(QJsonObject{
+            {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+            {QStringLiteral("editedrecordpackages"), QJsonArray{withData(1, good.arg(conceptKey, QLatin1String(test.name))), test.package}},
+            {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 50}, {QStringLiteral("mcqId"), mcq},
+                                                                    {QStringLiteral("answer"), QStringLiteral("B")},
+                                                                    {QStringLiteral("reason"), QString::fromLatin1(test.name)}}}},
+        });
+        Update();
+        EXPECT_EQ(Text(QStringLiteral("SELECT ConceptTitle AS v FROM Concepts WHERE Concept_ID = %1").arg(conceptId)),
+                  QStringLiteral("Edit ") + QLatin1String(test.name));
+        EXPECT_EQ(Text(QStringLiteral("SELECT Reason AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QLatin1String(test.name));
+        EXPECT_EQ(dialogs->messageBoxes,
+                  QStringList{(test.recorded ? QStringLiteral("Invalid JSON for edited record 2 \u2013 ignored\n")
+                                             : QStringLiteral("Invalid JSON for an edited record without an id \u2013 ignored\n")) +
+                              QStringLiteral("2 Study Note edits made\n1 MCQ update added")});
+
+        // The next check asks for what follows the refused package, not for it again.
+        Answer(R"({"updatetype": "globalupdate"})");
+        Update();
+        ASSERT_EQ(server.Requests().size(), 2);
+        EXPECT_EQ(server.Requests()[1].Field("latestEditedRecordPackageId"), test.recorded ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(server.Requests()[1].Field("latestUsMcqUpdateId"), QStringLiteral("50"));
+    }
 }
 
 TEST_F(ContentUpdateTest, CheckAgainAsksOnceMoreAndFindsNothingNew)
