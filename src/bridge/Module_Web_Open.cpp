@@ -97,13 +97,6 @@ QString SupplementAddress(const QString& fileName)
     return Module_Global::App_().Get(AppClass::URL::QuestionSupplements) + URLify(fileName);
 }
 
-bool IsWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 void UnableToOpen(const std::exception& error)
 {
     Module_ErrorHandling::LogReport(error);
@@ -152,7 +145,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
             return;
         }
         modelAnswerCopy = DownloadedModelAnswer(*source, Module_Global::FileNameFromURL(link));
-        if (modelAnswerCopy.isEmpty() && !IsWebAddress(link)) {
+        if (modelAnswerCopy.isEmpty() && !Platform::IsWebAddress(link)) {
             Module_ErrorHandling::LogDebugError(QStringLiteral("Refused to show the model answer address ") + link);
             Platform::TheDialogs().MessageBox(QStringLiteral("Unable to open the file"));
             return;

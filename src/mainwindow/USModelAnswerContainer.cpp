@@ -27,13 +27,6 @@ constexpr int AddressRole = Qt::UserRole + 1;
 const QString kUploaded = QStringLiteral("USMA");
 const QString kLink = QStringLiteral("Link");
 
-bool IsWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 } // namespace
 
 USModelAnswerContainer::USModelAnswerContainer(QWidget* parent) : QWidget(parent)
@@ -143,7 +136,7 @@ void USModelAnswerContainer::USModelAnswerListbox_SelectionChanged(bool fromUser
     Desktop& desktop = Platform::TheDesktop();
 
     if (kind == kLink) {
-        if (!IsWebAddress(address)) {
+        if (!Platform::IsWebAddress(address)) {
             mCurrentIndex = row;
             ShowMessage(QStringLiteral("<p>This link cannot be opened</p>"));
             return;

@@ -27,12 +27,14 @@ std::unique_ptr<Desktop> SetDesktop(std::unique_ptr<Desktop> desktop)
 bool IsOpenableURL(const QString& url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid())
-        return false;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return true;
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+    return IsWebAddress(url) || (parsed.isValid() && parsed.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0);
+}
+
+bool IsWebAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 } // namespace Platform

@@ -20,6 +20,8 @@ Desktop& TheDesktop();
 std::unique_ptr<Desktop> SetDesktop(std::unique_ptr<Desktop> desktop);
 // Whether a URL may be handed to the system at all.
 bool IsOpenableURL(const QString& url);
+// An http or https address with a host: the only links the program stores, shows or opens.
+bool IsWebAddress(const QString& address);
 }
 
 class SystemDesktop final : public Desktop {

@@ -9,6 +9,7 @@
 #include "calendar/Module_Calendar.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "papers/DBGroupsClass.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/HttpClient.h"
@@ -371,12 +372,43 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
     state.noticeLines << CountLine(packages.size(), QStringLiteral(" Study Note edit"), QStringLiteral(" made"));
 }
 
+// Whether a link from the server may be stored: an http or https address, or nothing (which
+// takes the link away). Anything else (file:, javascript:, ...) is never stored or counted.
+bool IsStorableLink(const QVariant& url)
+{
+    const QString text = url.toString().trimmed();
+    return text.isEmpty() || Platform::IsWebAddress(text);
+}
+
+QString RefusedLinkLine(const QString& what, const QJsonValue& saqId)
+{
+    return what + QStringLiteral(" for SAQ ") + saqId.toVariant().toString() +
+           QStringLiteral(" is not a web address \u2013 ignored");
+}
+
 void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QString& table, const QString& word,
-                       ReplyState& state)
+                       ReplyState& state, const QString& linkColumn = QString(), const QString& linkName = QString())
 {
     if (!reply.contains(key))
         return;
-    const QJsonArray rows = AsArray(reply.value(key), key);
+    QJsonArray rows = AsArray(reply.value(key), key);
+    if (rows.isEmpty())
+        return;
+    QStringList refused;
+    if (!linkColumn.isEmpty()) {
+        QJsonArray kept;
+        for (const QJsonValue& element : rows) {
+            const QJsonObject row = AsObject(element, key);
+            // A row without the column fails as any incomplete row does, when it is inserted.
+            if (row.contains(linkColumn) && !IsStorableLink(AsBound(row.value(linkColumn), linkColumn))) {
+                refused << RefusedLinkLine(linkName, row.value(QStringLiteral("SAQ_fID")));
+                continue;
+            }
+            kept.append(element);
+        }
+        rows = kept;
+    }
+    state.noticeLines << refused;
     if (rows.isEmpty())
         return;
     Sqlite::Transaction transaction(Bank());
@@ -415,6 +447,10 @@ void ModelAnswerLinks(const QJsonObject& reply, ReplyState& state)
         if (slot == 0) {
             // Reported rather than counted as added.
             unknown << QStringLiteral("Unknown model answer link type \"%1\" for SAQ %2 \u2013 ignored").arg(type).arg(saqId);
+            continue;
+        }
+        if (!IsStorableLink(url)) {
+            unknown << RefusedLinkLine(QStringLiteral("Model answer link"), QJsonValue(saqId));
             continue;
         }
         Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer%1 = ? WHERE SAQ_ID = ?").arg(slot),
@@ -670,7 +706,8 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
             UserSubmittedRows(reply, QStringLiteral("ussaqanswers"), QStringLiteral("USModelAnswers"),
                               QStringLiteral(" user submitted model answer"), state);
             UserSubmittedRows(reply, QStringLiteral("ussaqanswerlinks"), QStringLiteral("USModelAnswerLinks"),
-                              QStringLiteral(" user submitted model answer link"), state);
+                              QStringLiteral(" user submitted model answer link"), state, QStringLiteral("URL"),
+                              QStringLiteral("User submitted model answer link"));
             ModelAnswerLinks(reply, state);
             MCQCorrections(reply, state);
         }

@@ -479,6 +479,64 @@ TEST_F(ContentUpdateTest, AnEditedPackageThatCannotBeReadIsPassedOverAndTheRestO
     }
 }
 
+TEST_F(ContentUpdateTest, OnlyWebLinksFromTheServerAreStoredAndCounted)
+{
+    const qint64 saq = Number(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"));
+    const qint64 usLink = NextId(QStringLiteral("USModelAnswerLinks"), QStringLiteral("USLink_ID"));
+    Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = 'https://kept.example/1', "
+                                  "LinkModelAnswer2 = 'https://gone.example/2', LinkModelAnswer3 = NULL, LinkModelAnswer4 = NULL "
+                                  "WHERE SAQ_ID = ?"), {saq});
+    const auto link = [&](qint64 id, int slot, const QJsonValue& url) {
+        return QJsonObject{{QStringLiteral("linkId"), id}, {QStringLiteral("saqId"), saq},
+                           {QStringLiteral("type"), QStringLiteral("LinkModelAnswer%1").arg(slot)}, {QStringLiteral("url"), url}};
+    };
+    const auto userLink = [&](qint64 id, const QString& url) {
+        QJsonObject row = RowFor(QStringLiteral("USModelAnswerLinks"), id);
+        row.insert(QStringLiteral("SAQ_fID"), saq);
+        row.insert(QStringLiteral("URL"), url);
+        return row;
+    };
+    const QJsonObject reply{
+        {QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
+        {QStringLiteral("ussaqanswerlinks"), QJsonArray{userLink(usLink, QStringLiteral("javascript:alert(1)")),
+                                                        userLink(usLink + 1, QStringLiteral("https://notes.example/a"))}},
+        {QStringLiteral("modelanswerlinks"), QJsonArray{link(70, 1, QStringLiteral("file:///etc/passwd")),
+                                                        link(71, 1, QStringLiteral("javascript:alert(document.cookie)")),
+                                                        link(72, 1, QStringLiteral("ftp://files.example/a.pdf")),
+                                                        link(73, 1, QStringLiteral("https:///no-host")),
+                                                        link(74, 1, 42),
+                                                        link(75, 3, QStringLiteral("HTTP://answers.example/3")),
+                                                        link(76, 2, QString()),   // takes the link away
+                                                        link(69, 4, QStringLiteral("data:text/html,<b>x</b>"))}},
+    };
+    Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), false);
+    EXPECT_EQ(Text(QStringLiteral("SELECT LinkModelAnswer1 || '|' || LinkModelAnswer2 || '|' || LinkModelAnswer3 || '|' || "
+                                  "ifnull(LinkModelAnswer4, 'null') AS v FROM ShortAnswerQuestions WHERE SAQ_ID = %1").arg(saq)),
+              QStringLiteral("https://kept.example/1||HTTP://answers.example/3|null"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(URL) AS v FROM USModelAnswerLinks WHERE USLink_ID >= %1").arg(usLink)),
+              QStringLiteral("https://notes.example/a"));
+    // The refused entries are passed over: the next request starts after the last one.
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSModelAnswerLink_fID AS v FROM Globals")), 69);
+    const QString refusedLink = QStringLiteral("Model answer link for SAQ %1 is not a web address \u2013 ignored\n").arg(saq);
+    EXPECT_EQ(dialogs->messageBoxes,
+              QStringList{QStringLiteral("User submitted model answer link for SAQ %1 is not a web address \u2013 ignored\n"
+                                         "1 user submitted model answer link added\n").arg(saq) +
+                          refusedLink + refusedLink + refusedLink + refusedLink + refusedLink + refusedLink +
+                          QStringLiteral("2 model answer links added")});
+
+    // Only refused links: nothing is counted, nothing changes but the position.
+    dialogs->messageBoxes.clear();
+    const QString before = Text(QStringLiteral("SELECT group_concat(ifnull(LinkModelAnswer1, '')) AS v FROM ShortAnswerQuestions"));
+    Module_Database::MainDatabaseParseUpdateJSON(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
+                                                    {QStringLiteral("modelanswerlinks"), QJsonArray{link(80, 1, QStringLiteral("file:///x"))}}})
+                              .toJson()),
+        true);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Model answer link for SAQ %1 is not a web address \u2013 ignored").arg(saq)});
+    EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(ifnull(LinkModelAnswer1, '')) AS v FROM ShortAnswerQuestions")), before);
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSModelAnswerLink_fID AS v FROM Globals")), 80);
+}
+
 TEST_F(ContentUpdateTest, CheckAgainAsksOnceMoreAndFindsNothingNew)
 {
     const QString data = QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": []})");
