@@ -24,6 +24,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <optional>
 
@@ -511,6 +513,20 @@ void AfterCommittedContent(const ReplyState& state)
 
 void Tell(const QString& text) { Platform::TheDialogs().MessageBox(text); }
 
+// What to say when the bank refused a statement because of what the server sent (a key it
+// holds already, a value missing where one is required, one its column cannot take), or
+// empty when the bank itself is at fault.
+QString ServerDataFault(const DatabaseError& error)
+{
+    const QString prefix = QStringLiteral("The update failed, there was a problem with the data from the server: ");
+    if (error.ErrorNumber() == SQLITE_CONSTRAINT &&
+        (error.Message().contains(QLatin1String("UNIQUE")) || error.Message().contains(QLatin1String("PRIMARY KEY"))))
+        return prefix + QStringLiteral("it sent records whose keys the question bank already holds.");
+    if (error.ErrorNumber() == SQLITE_CONSTRAINT || error.ErrorNumber() == SQLITE_MISMATCH)
+        return prefix + QStringLiteral("it sent values the question bank cannot hold.");
+    return {};
+}
+
 } // namespace
 
 QByteArray ContentUpdateForm(UpdateEnum kind)
@@ -582,6 +598,11 @@ UpdateAnswer ActOnResult(const HTTPContent& result, bool showResult, bool holdNo
         // connections (a hotel's sign-in page): neither is the user's to act on.
         if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
             return UpdateAnswer::ServerFailed;
+        // Our own refusal of an address that is not secure says why in full; a code adds nothing.
+        if (result.ErrorCode == HttpResult::InsecureAddress) {
+            Tell(result.ErrorMessage);
+            return UpdateAnswer::ServerFailed;
+        }
         Tell(QStringLiteral("An error occurred. Error Code: ") + QString::number(result.ErrorCode) + QStringLiteral(". ") +
              result.ErrorMessage);
         return UpdateAnswer::ServerFailed;
@@ -677,7 +698,7 @@ void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> a
     request.body = form;
     request.contentType = "application/x-www-form-urlencoded";
     request.inactivityTimeoutSeconds = ModalURLConnectionWindow::TimeoutSeconds;
-    request.wholeRequestLimitSeconds = 300;
+    request.wholeRequestLimitSeconds = ModalURLConnectionWindow::WholeRequestLimitSeconds;
     client->Send(request);
 }
 
@@ -725,7 +746,9 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         return UpdateAnswer::Told;
     } catch (const DatabaseError& error) {
         AfterCommittedContent(state);
-        Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
+        const QString serverFault = ServerDataFault(error);
+        Tell(serverFault.isEmpty() ? QStringLiteral("The update failed, there was a problem with the database. DatabaseException.")
+                                   : serverFault);
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
         return UpdateAnswer::Told;
     }

@@ -55,6 +55,7 @@ void ModalURLConnectionWindow::Perform(const QString& method, const QString& con
     mStatusLabel->setText(status);
     HttpRequest request;
     request.inactivityTimeoutSeconds = TimeoutSeconds;
+    request.wholeRequestLimitSeconds = WholeRequestLimitSeconds;
     // The caller hands the content ready for the wire.
     if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0) {
         request.method = "GET";

@@ -42,6 +42,9 @@ public:
 
     // How long the server may stay silent before the request ends as "no network".
     static inline int TimeoutSeconds = 60;
+    // How long the whole request may take: a server that drips its reply a byte at a time
+    // never stays silent for long, and would hold the window for good.
+    static inline int WholeRequestLimitSeconds = 300;
 
     void reject() override;   // Escape and Cancel
 

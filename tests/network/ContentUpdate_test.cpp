@@ -161,6 +161,9 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         {"302 is not followed", [&] { Answer("", 302); }, true,
          QStringLiteral("There currently appears to be a problem with the ") + appName +
              QStringLiteral(" server. HTTP Status: 302. Please try again later.")},
+        {"an http:// address, daily", [&] { pointAt(server.PlainUrl(UpdatePath).toString()); }, false,
+         QStringLiteral("Nothing was sent: the server's address begins with http:// instead of https://, and a connection "
+                        "that is not secure would carry the request in the clear.")},
         {"closed port, daily", [&] { pointAt(closed); }, false, QString()},
         {"closed port, from the menu", [&] { pointAt(closed); }, true, QString(), true},
         {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
@@ -182,6 +185,8 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         if (test.offlineDialog)
             dialogs->dialogAnswers = {DialogButton::Cancel};
         Update(UpdateEnum::globalupdate, test.showResult);
+        for (const StandInRequest& request : server.Requests())
+            EXPECT_NE(request.listener, QStringLiteral("plain"));
         EXPECT_EQ(dialogs->messageDialogs.size(), test.offlineDialog ? 1u : 0u);
         if (test.message.isEmpty()) {
             EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
@@ -241,6 +246,28 @@ TEST_F(ContentUpdateTest, CancelEndsAStalledRequestWithoutAWord)
     server.Reset();
 }
 
+TEST_F(ContentUpdateTest, TheRequestWindowGivesUpAReplyThatKeepsDrippingPastItsLimit)
+{
+    // Never silent for long, so only the whole-request limit ends it: 40 bytes every 200 ms
+    // would take 8 seconds, the limit is one.
+    StandInReply drip;
+    drip.body = QByteArray(1600, ' ') + R"({"updatetype": "globalupdate"})";
+    drip.dripChunk = 40;
+    drip.dripMilliseconds = 200;
+    server.SetReply(UpdatePath, drip);
+    const int limit = ModalURLConnectionWindow::WholeRequestLimitSeconds;
+    ModalURLConnectionWindow::WholeRequestLimitSeconds = 1;
+    ExpectRequestWindow();
+    ModalURLConnectionWindow window;
+    const HTTPContent result = window.RequestData(QStringLiteral("POST"), QStringLiteral("a=1"), server.Url(UpdatePath).toString(),
+                                                  QStringLiteral("Checking for updates..."));
+    ModalURLConnectionWindow::WholeRequestLimitSeconds = limit;
+    EXPECT_EQ(result.Status, HTTPContent::Statuses::ConnectionError);
+    EXPECT_EQ(result.ErrorCode, HttpResult::NoNetwork);
+    EXPECT_EQ(result.ErrorMessage, QStringLiteral("The server did not answer in time."));
+    server.Reset();
+}
+
 TEST_F(ContentUpdateTest, TheRequestWindowFillsItsResultAsTheOutcomeSays)
 {
     Answer("<html>missing</html>", 404);
@@ -281,12 +308,22 @@ TEST_F(ContentUpdateTest, BadRepliesChangeNothingAndSaySo)
     const QString dataError = QStringLiteral("Update failed. There was an error with the data received from the server.");
     const QString keyError = QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException.");
     const QString typeError = QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException.");
-    const QString databaseError = QStringLiteral("The update failed, there was a problem with the database. DatabaseException.");
+    const QString collision = QStringLiteral("The update failed, there was a problem with the data from the server: "
+                                             "it sent records whose keys the question bank already holds.");
+    const QString missingValue = QStringLiteral("The update failed, there was a problem with the data from the server: "
+                                                "it sent values the question bank cannot hold.");
     const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
     const QByteArray row = QJsonDocument(RowFor(QStringLiteral("LearningObjectives"), lo)).toJson(QJsonDocument::Compact);
     const QByteArray existing = QJsonDocument(RowFor(QStringLiteral("LearningObjectives"),
         Number(QStringLiteral("SELECT MIN(LO_ID) AS v FROM LearningObjectives")))).toJson(QJsonDocument::Compact);
     const QByteArray package = R"({"ReleaseDate": "d", "ReleaseNotes": "n", "NewRecordPackage_ID": 99})";
+    QJsonObject orphanRow = RowFor(QStringLiteral("MultipleChoiceQuestions"),
+                                   NextId(QStringLiteral("MultipleChoiceQuestions"), QStringLiteral("MCQ_ID")));
+    orphanRow.insert(QStringLiteral("Subtopic_fID"), QJsonValue::Null);
+    const QByteArray orphan = QJsonDocument(orphanRow).toJson(QJsonDocument::Compact);
+    Bank().Execute(QStringLiteral("INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) "
+                                  "VALUES (77, 1, 'nick', '2026-01-01', 'a.pdf', 'Renal')"));
+    const QByteArray existingAnswer = QJsonDocument(RowFor(QStringLiteral("USModelAnswers"), 77)).toJson(QJsonDocument::Compact);
     struct Case { const char* name; QByteArray reply; QString message; };
     const Case cases[] = {
         {"not JSON", "Service unavailable", dataError},
@@ -298,7 +335,10 @@ TEST_F(ContentUpdateTest, BadRepliesChangeNothingAndSaySo)
         {"row missing a column", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
                                      R"(, {"LO_ID": 5}]})", keyError},
         {"id colliding with an existing row", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
-                                                   "," + existing + "]}", databaseError},
+                                                   "," + existing + "]}", collision},
+        {"user-submitted answer colliding", R"({"updatetype": "usersubmitted", "ussaqanswers": [)" + existingAnswer + "]}", collision},
+        {"a required value missing", R"({"newrecordpackages": [)" + package + R"(], "MultipleChoiceQuestions": [)" + orphan + "]}",
+         missingValue},
         {"a row holding a list", R"({"newrecordpackages": [)" + package + R"(], "Vivas": [{"Viva_ID": [1]}]})", keyError},
         {"edited packages not a list", R"({"updatetype": "editedrecords", "editedrecordpackages": {"EditedRecordPackage_ID": 4}})", typeError},
         {"corrections with a wrong id type", R"({"updatetype": "usersubmitted", "usmcqupdates": [{"mcqUpdateId": "x", "mcqId": 1, "answer": "A", "reason": "r"}]})", typeError},
