@@ -104,38 +104,75 @@ protected:
 
 TEST_F(ContentUpdateTest, TheRequestReportsTheLocalContentVersionInAnEncodedForm)
 {
-    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = 12, LatestNewRecordPackage_fID = 7"));
-    Bank().Execute(QStringLiteral("DELETE FROM USModelAnswerLinks"));
+    // Every position the form reports holds a value of its own, so a field that reads another
+    // column, or another table's maximum, shows.
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestNewRecordPackage_fID = 7, LatestEditedRecordPackage_fID = 8, "
+                                  "LatestUSModelAnswerLink_fID = 9, LatestUSMCQUpdate_fID = 12"));
+    Bank().Execute(QStringLiteral("DELETE FROM USModelAnswerLinks"));   // an empty table reports "0"
+    const char* const maxima[][3] = {
+        {"latestLoId", "LearningObjectives", "5000001"},       {"latestSubtopicLoJoinId", "tblJoinSubtopicLO", "5000002"},
+        {"latestSaqId", "ShortAnswerQuestions", "5000003"},    {"latestSubtopicSaqJoinId", "tblJoinSubtopicSAQ", "5000004"},
+        {"latestMcqId", "MultipleChoiceQuestions", "5000005"}, {"latestVivaId", "Vivas", "5000006"},
+        {"latestPaperId", "ExamPapers", "2099B"},              {"latestConceptId", "Concepts", "5000008"},
+        {"latestConceptGroupId", "ConceptGroups", "5000009"},  {"latestLOConceptJoinId", "tblJoinLOConcept", "5000010"},
+        {"latestUsId", "USModelAnswers", "5000011"},
+    };
+    for (const auto& [field, table, value] : maxima) {
+        const QString key = Module_Database::TableSchemaDictionary(Bank(), QString::fromLatin1(table))
+                                .value(QStringLiteral("primarykey")).toString();
+        QJsonObject row = RowFor(QString::fromLatin1(table), 1);
+        row.insert(key, QString::fromLatin1(value).toLongLong() ? QJsonValue(QString::fromLatin1(value).toLongLong())
+                                                                 : QJsonValue(QString::fromLatin1(value)));
+        QStringList columns, marks;
+        QVariantList values;
+        for (auto member = row.begin(); member != row.end(); ++member)
+            columns << member.key(), marks << QStringLiteral("?"), values << member.value().toVariant();
+        Bank().Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(table), columns.join(','), marks.join(',')),
+                       values);
+    }
     Answer(R"({"updatetype": "globalupdate"})");
     Update(UpdateEnum::globalupdate, true);
     Update(UpdateEnum::usersubmitted, true);
+    // The shipped bank keeps these columns filled; a bank that leaves them NULL sends them empty.
+    Bank().Execute(QStringLiteral("ALTER TABLE Globals RENAME TO GlobalsAside"));
+    Bank().Execute(QStringLiteral("CREATE TABLE Globals AS SELECT * FROM GlobalsAside"));
+    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = NULL, LatestUSModelAnswerLink_fID = NULL"));
+    Update(UpdateEnum::newrecords, true);
 
     const QList<StandInRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests.size(), 3);
+    const QString name = Module_Global::App_().Name.toLower();
+    const QString passkey = Module_Global::App_().PHPPasskey;
+    // The fields in their order, per kind; "-" where a kind leaves the field out.
+    struct Field { const char* name; QString global, usersubmitted, nulls; };
+    QList<Field> table = {
+        {"activeApp", name, name, name},
+        {"passkey", passkey, passkey, passkey},
+        {"updateType", "globalupdate", "usersubmitted", "newrecords"},
+        {"latestNewRecordPackageId", "7", "-", "7"},
+        {"latestEditedRecordPackageId", "8", "-", ""},
+        {"latestLinkId", "9", "9", ""},
+        {"latestUsMcqUpdateId", "12", "12", "12"},
+    };
+    for (const auto& [field, tableName, value] : maxima)
+        table.append({field, QString::fromLatin1(value), QString::fromLatin1(value), QString::fromLatin1(value)});
+    table.append({"latestUsLinkId", "0", "0", "0"});
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        QList<QPair<QString, QString>> expected;
+        for (const Field& field : table) {
+            const QString& value = kind == 0 ? field.global : kind == 1 ? field.usersubmitted : field.nulls;
+            if (value != QLatin1String("-"))
+                expected.append({QString::fromLatin1(field.name), value});
+        }
+        EXPECT_EQ(requests[kind].FormFields(), expected);
+    }
+    EXPECT_EQ(requests[1].FormFields().size(), 17);
     EXPECT_EQ(requests[0].method, QByteArray("POST"));
     EXPECT_EQ(requests[0].Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-    QStringList names;
-    for (const auto& [name, value] : requests[0].FormFields())
-        names << name;
-    EXPECT_EQ(names, (QStringList{"activeApp", "passkey", "updateType", "latestNewRecordPackageId",
-                                  "latestEditedRecordPackageId", "latestLinkId", "latestUsMcqUpdateId", "latestLoId",
-                                  "latestSubtopicLoJoinId", "latestSaqId", "latestSubtopicSaqJoinId", "latestMcqId",
-                                  "latestVivaId", "latestPaperId", "latestConceptId", "latestConceptGroupId",
-                                  "latestLOConceptJoinId", "latestUsId", "latestUsLinkId"}));
-    EXPECT_EQ(requests[0].Field("activeApp"), Module_Global::App_().Name.toLower());
-    EXPECT_EQ(requests[0].Field("passkey"), Module_Global::App_().PHPPasskey);
-    EXPECT_TRUE(requests[0].body.contains("activeApp=" + QUrl::toPercentEncoding(Module_Global::App_().Name.toLower())));
-    EXPECT_EQ(requests[0].Field("updateType"), QStringLiteral("globalupdate"));
-    EXPECT_EQ(requests[0].Field("latestNewRecordPackageId"), QStringLiteral("7"));
-    EXPECT_TRUE(requests[0].body.contains("&latestUsMcqUpdateId=12&"));
-    EXPECT_EQ(requests[0].Field("latestUsLinkId"), QStringLiteral("0"));
-    EXPECT_EQ(requests[0].Field("latestSaqId"), Text(QStringLiteral("SELECT MAX(SAQ_ID) AS v FROM ShortAnswerQuestions")));
-    EXPECT_EQ(requests[0].Field("latestPaperId"), Text(QStringLiteral("SELECT MAX(Paper) AS v FROM ExamPapers")));
-
-    EXPECT_EQ(requests[1].FormFields().size(), 17);
-    EXPECT_EQ(requests[1].Field("updateType"), QStringLiteral("usersubmitted"));
-    EXPECT_EQ(requests[1].Field("latestNewRecordPackageId"), QString());
-    EXPECT_EQ(dialogs->messageBoxes, (QStringList{"No new updates available", "No new updates available"}));
+    EXPECT_TRUE(requests[0].body.startsWith("activeApp=" + QUrl::toPercentEncoding(name) + "&passkey="));
+    EXPECT_TRUE(requests[2].body.contains("&latestEditedRecordPackageId=&latestLinkId=&"));
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{"No new updates available", "No new updates available", "No new updates available"}));
 }
 
 TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
@@ -624,7 +661,7 @@ TEST_F(ContentUpdateTest, UserSubmittedAnswersLinksAndUnknownLinkTypes)
                                                                  "2 model answer links added").arg(saq)}));
 }
 
-TEST_F(ContentUpdateTest, ASilentUpdateShowsNoNoticeAndTheDailyCheckRunsOnceADay)
+TEST_F(ContentUpdateTest, ASilentUpdateShowsNoNoticeButStillItsLines)
 {
     const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
     const QJsonObject reply{
@@ -635,18 +672,39 @@ TEST_F(ContentUpdateTest, ASilentUpdateShowsNoNoticeAndTheDailyCheckRunsOnceADay
     Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
+}
 
-    // The daily check runs once a day, records the day first, and asks in the background.
+TEST_F(ContentUpdateTest, TheDailyCheckAsksOnceADay)
+{
     const qint64 today = Module_Calendar::DateID(Module_Calendar::TodaysDate());
-    Module_Preferences::SetLastUpdateCheckDateID(today - 1);
-    Answer(R"({"updatetype": "globalupdate"})");
-    Module_Database::CheckForUpdates();
-    EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today);
-    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
-    Module_Preferences::SetLastUpdateCheckDateID(today + 5);   // a clock set back
-    Module_Database::CheckForUpdates();
-    EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), today + 5);
+    // The day of the last check, and how many requests the server gets when the window opens.
+    struct Case { const char* name; qint64 lastCheck; qsizetype requests; qint64 storedAfter; };
+    const Case cases[] = {
+        {"first run", 0, 1, today},
+        {"checked yesterday", today - 1, 1, today},
+        {"checked today", today, 0, today},
+        {"a clock set back", today + 5, 0, today + 5},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        Answer(R"({"updatetype": "globalupdate"})");
+        Module_Preferences::SetLastUpdateCheckDateID(test.lastCheck);
+        Module_Database::CheckForUpdates();
+        // The day is stored before anything is sent, so a failed check is not repeated.
+        EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), test.storedAfter);
+        if (test.requests > 0)
+            ASSERT_TRUE(WaitFor([&] { return server.Requests().size() >= test.requests; }));
+        ASSERT_TRUE(ProbeLast(server));
+        EXPECT_EQ(RequestsTo(server, UpdatePath).size(), test.requests);
+        // A second opening on the same day asks nothing more.
+        Module_Database::CheckForUpdates();
+        ASSERT_TRUE(ProbeLast(server));
+        EXPECT_EQ(RequestsTo(server, UpdatePath).size(), test.requests);
+        Module_Database::StopUpdatesAndDownloads();
+    }
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
 }
 
 TEST_F(ContentUpdateTest, TheBackgroundCheckIsSilentOfflineAndBehindAnUntrustedCertificate)

@@ -2,11 +2,13 @@
 // The stores of the network tests: a copy of the shipped question bank with a fresh user data
 // attached as "ud", opened as the program opens them.
 
+#include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -47,6 +49,33 @@ inline QJsonObject NewRecordRow(Sqlite::Connection& bank, const QString& table, 
             row.insert(type.key(), 1);
     }
     return row;
+}
+
+// The requests the server received for one path (the query aside).
+inline QList<StandInRequest> RequestsTo(StandInServer& server, const QString& path)
+{
+    QList<StandInRequest> matching;
+    for (const StandInRequest& request : server.Requests())
+        if (request.path.section(QLatin1Char('?'), 0, 0) == path)
+            matching << request;
+    return matching;
+}
+
+// For a check that nothing more happens: sends a request of its own and waits for its reply.
+// Whatever the program had sent before it, and the closing of any connection the server ended
+// before it, has come through once this returns true, and the events they brought have been
+// handled. The probe's own request goes to "/probe-last".
+inline bool ProbeLast(StandInServer& server)
+{
+    StandInReply reply;
+    reply.body = "last";
+    server.SetReply(QStringLiteral("/probe-last"), reply);
+    HttpClient client;
+    HttpRequest request;
+    request.url = server.Url(QStringLiteral("/probe-last"));
+    const HttpResult result = client.SendAndWait(request);
+    QCoreApplication::processEvents();
+    return result.IsReply(200);
 }
 
 // A test with the program's state, the bank copy open, and the stand-in server cleared.

@@ -71,14 +71,7 @@ protected:
             return QStringLiteral("(no message)");
         return dialogs->messageBoxes.at(seenMessages++);
     }
-    QList<StandInRequest> RequestsTo(const QString& path)
-    {
-        QList<StandInRequest> found;
-        for (const StandInRequest& request : server.Requests())
-            if (request.path.section(QLatin1Char('?'), 0, 0) == path)
-                found << request;
-        return found;
-    }
+    QList<StandInRequest> RequestsTo(const QString& path) { return ::RequestsTo(server, path); }
     qint64 FirstId(const char* sql) { return Module_Database::SelectFirstText(QLatin1String(sql), QStringLiteral("v")).toLongLong(); }
     QString Passkey() const { return Module_Global::App_().PHPPasskey; }
 
