@@ -170,6 +170,33 @@ TEST(ReportTextTest, AnOverlongReportIsShortenedAtALineAndSaysSo)
     EXPECT_FALSE(cut.contains(QChar(QChar::ReplacementCharacter)));
 }
 
+TEST(ReportTextTest, AMailLinkOfExactlyTheLimitIsKeptWholeAndOneCharacterMoreIsShortened)
+{
+    const QString head = BR_winBugReporter::MailLink(QStringLiteral("a@b"), QStringLiteral("S"), QString());
+    const int room = BR_winBugReporter::MaxMailLinkLength - int(head.size());
+    ASSERT_EQ(BR_winBugReporter::MaxMailLinkLength, 8000);
+    for (const int over : {0, 1}) {
+        SCOPED_TRACE(over);
+        // Letters travel unencoded and the line end as "%0A", so the report takes room + over.
+        const QString first(room - 303, QLatin1Char('x'));
+        const QString report = first + QStringLiteral("\n") + QString(300 + over, QLatin1Char('y'));
+        bool shortened = false;
+        const QString link = BR_winBugReporter::MailLink(QStringLiteral("a@b"), QStringLiteral("S"), report, &shortened);
+        const QString body = QUrlQuery(QUrl(link).query(QUrl::FullyEncoded)).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+        EXPECT_LE(link.size(), BR_winBugReporter::MaxMailLinkLength);
+        EXPECT_EQ(shortened, over == 1);
+        if (over == 0) {
+            EXPECT_EQ(link.size(), BR_winBugReporter::MaxMailLinkLength);
+            EXPECT_EQ(body, report);
+        } else {
+            // The last line goes; the first is kept whole, with the note that says so.
+            EXPECT_TRUE(body.startsWith(first + QStringLiteral("\n\n[This report was shortened")))
+                << body.left(80).toStdString();
+            EXPECT_FALSE(body.contains(QLatin1Char('y')));
+        }
+    }
+}
+
 TEST(AlertsTest, ButtonsCaptionsIconsAndAnswers)
 {
     auto fake = std::make_unique<FakeDialogs>();

@@ -152,7 +152,10 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     server.SetReply(QStringLiteral("/ma/cut.pdf"), cut);
     Link(2, 1, server.Url(QStringLiteral("/ma/cut.pdf")).toString());
     Link(3, 1, server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString());
-    Link(4, 1, QStringLiteral("http://127.0.0.1:%1/ma/plain.pdf").arg(server.Port()));
+    // A plain listener that would take the file: nothing may reach it.
+    server.SetReply(QStringLiteral("/ma/plain.pdf"), StandInReply{});
+    const QString plain = server.PlainUrl(QStringLiteral("/ma/plain.pdf")).toString();
+    Link(4, 1, plain);
     Link(5, 1, server.UntrustedUrl(QStringLiteral("/ma/big.pdf")).toString().replace(QStringLiteral("big"), QStringLiteral("other")));
     StandInReply away;
     away.status = 302;
@@ -203,7 +206,9 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 404 - ") + server.Url(QStringLiteral("/ma/missing.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Error downloading ") + server.Url(QStringLiteral("/ma/cut.pdf")).toString())) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("File name is null. ") + server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Error downloading http://127.0.0.1"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("2026-09-05 10:30:07: Error downloading ") + plain +
+                             QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded.\n")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("/ma/other.pdf Error code: -6"))) << log.toStdString();
     // A redirect elsewhere is not followed; an expired certificate is refused.
     EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 302 - ") + server.Url(QStringLiteral("/ma/moved.pdf")).toString())) << log.toStdString();
@@ -225,8 +230,10 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Close"));   // Download All was pressed
     EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
     EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("7 files could not be fetched"));
-    for (const StandInRequest& request : server.Requests())
+    for (const StandInRequest& request : server.Requests()) {
         EXPECT_FALSE(request.path.contains(QLatin1String("escape"))) << request.path.toStdString();
+        EXPECT_NE(request.listener, QStringLiteral("plain")) << request.path.toStdString();
+    }
 }
 
 TEST_F(DownloadWindowTest, OneRowAtATimeAndCancelLeavesNoPartialFile)
