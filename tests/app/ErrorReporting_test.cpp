@@ -24,6 +24,7 @@ TEST_F(ErrorReportingTest, LogReportShowsThePromptWhateverTheText)
     const DatabaseError error(QStringLiteral("no such table: Topics"), 1);
     for (const QString& text : {QString(), QStringLiteral("Module_Database.UpdateMainDatabaseProgramVersions UPDATE ...")}) {
         dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {DialogButton::Action};   // "OK"
         Module_ErrorHandling::LogReport(error, text);
         ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
         const MessageDialogSpec& prompt = dialogs->messageDialogs.front();

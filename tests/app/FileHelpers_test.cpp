@@ -294,6 +294,7 @@ TEST_F(FileHelpersResourcesTest, FileInTheWayGivesNoneAndIsReported)
 {
     const QString resources = DocumentsRoot() + QLatin1Char('/') + folderName;
     WriteFile(resources + QStringLiteral("/Model Answers"), "not a folder");
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
     EXPECT_EQ(DocAppResourcesSubfolder({QStringLiteral("Model Answers"), QStringLiteral("X")}), QString());
     EXPECT_TRUE(HasErrorReport(*dialogs));
     EXPECT_EQ(ReadFile(resources + QStringLiteral("/Model Answers")), "not a folder");
@@ -302,6 +303,7 @@ TEST_F(FileHelpersResourcesTest, FileInTheWayGivesNoneAndIsReported)
 TEST_F(FileHelpersResourcesTest, ResourcesFolderNameTakenByAFileGivesNone)
 {
     WriteFile(DocumentsRoot() + QLatin1Char('/') + folderName, "not a folder");
+    dialogs->dialogAnswers.assign(3, DialogButton::Action);   // the error prompts
     EXPECT_EQ(DocAppResourcesFolder(), QString());
     EXPECT_TRUE(HasErrorReport(*dialogs));
     dialogs->messageDialogs.clear();

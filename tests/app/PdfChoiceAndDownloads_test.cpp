@@ -190,6 +190,7 @@ TEST_F(PdfChoiceTest, MissingPreferencesAreReportedAndOpenInside)
     AddPlugin(kViewer);
     Module_Preferences::Preferences.reset();
 
+    dialogs->dialogAnswers = {DialogButton::Action};   // "OK" to the error prompt
     EXPECT_FALSE(Module_Utilities::MacAdobePluginsInstalled());
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("An Error Occurred"));
@@ -215,6 +216,7 @@ TEST_F(PdfChoiceTest, CustomDialogIsTrueOnlyForTheActionButton)
 
 TEST_F(PdfChoiceTest, CustomDialogPassesItsTexts)
 {
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};
     EXPECT_TRUE(Module_Global::ShowCustomDialog(QStringLiteral("Delete"), QStringLiteral("Do you want to remove this record?"),
                                                 QStringLiteral("The file itself will not be deleted from your computer."),
                                                 true, false, QStringLiteral("unused")));

@@ -327,6 +327,7 @@ TEST_F(StartupTest, MainWindowTakesItsSizeAndStoresTheSelectionsAtClose)
 
 TEST_F(StartupTest, PostUpdateNotices)
 {
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Cool!"
     Tide::CheckPostTideUpdate({QStringLiteral("tarnwick"), QStringLiteral("--tide-success"), QStringLiteral("2.18.3")});
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("You have successfully updated from version 2.18.3."));
@@ -358,6 +359,7 @@ TEST_F(StartupTest, ExceptionInAnEventHandlerReachesTheBugReporterAndTheProgramR
 {
     StartProgramState();
     ThrowingObject target;
+    dialogs->dialogAnswers.assign(2, DialogButton::Action);   // "OK" to both prompts
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     QCoreApplication::processEvents();

@@ -199,6 +199,7 @@ TEST_F(DispatcherTest, BadMessagesAreDroppedWithOneNoteAndWriteNothing)
 TEST_F(DispatcherTest, ADatabaseErrorReachesThePromptAndStopsTheHandler)
 {
     Module_Database::MainDatabase->Execute(QStringLiteral("DROP TABLE ud.UserDataSAQ"));
+    dialogs->dialogAnswers = {DialogButton::Action};
     Send(R"({"type":"checkbox","id":"SAQ-21","completed":"t"})");
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_TRUE(syncCalls.empty());
@@ -236,6 +237,7 @@ TEST_F(DispatcherTest, ATickIsLoggedOnlyOnceStoredAndStaysWhenTheLogFails)
     syncCalls.clear();
     Module_Database::MainDatabase->Execute(QStringLiteral(
         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ud.UserDataLO BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};
     Send(R"({"type":"checkbox","id":"LO-11","completed":"t"})");
     Send(R"({"type":"checkbox-group","ids":["LO-11","Concept-41"],"completed":"t"})");
     EXPECT_EQ(Completed("UserDataLO", "LO_ID", 11).toInt(), 0);

@@ -291,6 +291,9 @@ TEST_F(ButtonsTest, TopicButtonStoresTheTopicOfTheSelectedCategory)
 TEST_F(ButtonsTest, PageAndHomeButtonsGoToTheirPages)
 {
     TarnwickWindow window;
+    // The window has no question bank open: each list it fills reports that, and the prompt
+    // is answered.
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};
     PageNavButton vivas;
     vivas.resize(185, 35);
     vivas.PageID = Module_Navigation::PageEnum::Vivas;

@@ -88,6 +88,9 @@ TEST_F(CanvasesAndBarsTest, GraphAxisTitleKeepsClearOfTheScale)
 TEST_F(CanvasesAndBarsTest, SearchBarSearchesTrimmedLowerCaseText)
 {
     TarnwickWindow window;
+    // The window has no question bank open: each search it shows reports that, and the prompt
+    // is answered.
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};
     struct Case { bool clear; bool goTo; const char* typed; const char* fieldAfter; bool searched; } cases[] = {
         {true, true, "  Heart Failure  ", "", true},
         {false, false, "  Heart Failure  ", "  Heart Failure  ", true},

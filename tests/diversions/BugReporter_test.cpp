@@ -202,7 +202,8 @@ TEST(AlertsTest, ButtonsCaptionsIconsAndAnswers)
     auto fake = std::make_unique<FakeDialogs>();
     FakeDialogs& dialogs = *fake;
     auto previous = Platform::SetDialogs(std::move(fake));
-    dialogs.dialogAnswers = {DialogButton::Alternate, DialogButton::Action, DialogButton::Cancel, DialogButton::Cancel};
+    dialogs.dialogAnswers = {DialogButton::Alternate, DialogButton::Action, DialogButton::Cancel, DialogButton::Cancel,
+                             DialogButton::Action};
     EXPECT_EQ(modAlerts::Alert(2, QStringLiteral("T"), QStringLiteral("M"), QStringLiteral("Same"), QStringLiteral("C"),
                                QStringLiteral("Same")), 3);
     EXPECT_EQ(modAlerts::Alert(3, QStringLiteral("T"), QStringLiteral("M"), QString(), QString(), QString()), 1);
@@ -304,6 +305,7 @@ TEST_F(BugReportWindowTest, WithoutAMailProgramTheReportIsShownToCopy)
 {
     desktop->openSucceeds = false;
     dialogs->modalResponders.push_back(TypeAndPress(QStringLiteral("Clicked & waited"), QStringLiteral("E-mail Bug Report")));
+    dialogs->dialogAnswers = {DialogButton::Cancel};   // "Close" the note
     ReportAnError();
     ASSERT_EQ(desktop->openedURLs.size(), 1);
     ASSERT_FALSE(dialogs->messageDialogs.empty());
@@ -334,6 +336,7 @@ TEST_F(BugReportWindowTest, EscapeCloseAndCancelDropTheReport)
     EXPECT_TRUE(desktop->openedURLs.isEmpty());
     // Answering "OK" to the prompt opens no window at all.
     dialogs->modalWindows.clear();
+    dialogs->dialogAnswers = {DialogButton::Action};
     Module_ErrorHandling::LogReport(IOError(QStringLiteral("x")));
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
@@ -371,6 +374,7 @@ TEST_F(BugReportWindowTest, ASaveThatFailsSaysSoAndLeavesNoFile)
     const QString path = TempRoot() + QStringLiteral("/notafolder/report.txt");
     dialogs->fileAnswers = {path};
     dialogs->modalResponders.push_back(TypeAndPress(QStringLiteral("words"), QStringLiteral("Save Text File")));
+    dialogs->dialogAnswers = {DialogButton::Action};   // "OK" to the failure
     ReportAnError();
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_FALSE(dialogs->messageDialogs.empty());

@@ -58,6 +58,7 @@ TEST_F(DiversionScreenshotsTest, ReportWindowAndAboutPages)
     for (const auto& [address, name] : addresses) {
         QImage shown;
         dialogs->onMessageDialog = [&shown](const MessageDialogSpec& spec) { shown = RenderedMessageDialog(spec); };
+        dialogs->dialogAnswers = {DialogButton::Cancel};   // "Close"
         EXPECT_FALSE(Module_Global::OpenAddressOrShowIt(address));
         dialogs->onMessageDialog = nullptr;
         EXPECT_FALSE(shown.isNull()) << name;

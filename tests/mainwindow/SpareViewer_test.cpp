@@ -559,7 +559,7 @@ TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)
              window.GoToPage(PageEnum::SAQs, true);
          }},
         {"a switch during a running test, while the spare still warms",
-         [](TarnwickWindow& window) {
+         [this](TarnwickWindow& window) {
              Module_Test::mTestType = Module_Test::TestEnum::MCQ;
              Module_Test::mTestID = 7;
              window.GoToPage(PageEnum::Test, true);
@@ -567,6 +567,7 @@ TEST_F(SpareViewerTest, EveryBadSwitchEndsWithOnePageShownAndNoViewerLeftOver)
              DeleteLaterNow();
              SpareViewer::Prepare(&window);
              ASSERT_TRUE(SpareViewer::Current() && !SpareViewer::Ready());
+             dialogs->dialogAnswers = {DialogButton::Action};   // "End" the test
              window.GoToPage(PageEnum::SAQs, true);
          }},
         {"a spare that fails to start",

@@ -625,11 +625,12 @@ TEST_F(ContentUpdateTest, CheckAgainAsksOnceMoreAndFindsNothingNew)
     };
     Answer(first);
     dialogs->onMessageDialog = [&](const MessageDialogSpec&) { Answer(R"(junk before {"updatetype": "globalupdate"})"); ExpectRequestWindow(); };
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Check again"
     Update(UpdateEnum::globalupdate, false);
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs[0].explanation,
               QStringLiteral("There is 1 more Study Note edit pending. Each update is limited to 0 Study Note edits."));
-    EXPECT_EQ(server.Requests().size(), 2);
+    ASSERT_EQ(server.Requests().size(), 2);
     EXPECT_EQ(server.Requests()[1].Field("latestEditedRecordPackageId"), QStringLiteral("10"));
     EXPECT_EQ(dialogs->messageBoxes, (QStringList{"1 Study Note edit made", "No new updates available"}));
 }

@@ -5,6 +5,7 @@
 #include "updates/Task.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -67,14 +68,17 @@ TEST(TaskTest, StoppingEndsTheWorkAtItsNextYieldAsKilled)
     task.Run = [&](Task& self) {
         self.UpdateUI({{"step", 1}});
         working = true;
-        for (;;)
+        // Bounded: were the stop ignored, the work would end as finished, and the test fail
+        // instead of hanging.
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired())
             self.Yield();
     };
     task.start();
     ASSERT_TRUE(WaitFor([&] { return working.load(); }));
     task.Stop();
-    ASSERT_TRUE(WaitFor([&] { return recorder.Ended(); }));
-    task.wait();
+    ASSERT_TRUE(WaitFor([&] { return recorder.Ended(); }, 20000));
+    ASSERT_TRUE(task.wait(QDeadlineTimer(20000)));
     EXPECT_EQ(recorder.events, (QStringList{"Begin", "step=1", "Killed"}));
     task.Stop();   // not running: nothing happens
     EXPECT_FALSE(task.StopRequested());

@@ -128,6 +128,7 @@ TEST_F(ExamPapersTest, RebuildingTheColoursTakesInTopicsAddedSinceAndAFailedLoad
     EXPECT_EQ(colours.TopicColor(3, QStringLiteral("OverallIndex")).toInt(), 3);
 
     Bank().Execute(QStringLiteral("DROP TABLE Categories"));
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
     Module_Global::LoadTopicColours();
     EXPECT_EQ(colours.TopicCount(), 0);
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);

@@ -159,6 +159,7 @@ TEST_F(GlobalSearchTest, AFailedKindIsReportedOnceAndLeftOutWhileTheOthersShow)
     QStringList captions;
     RunSearch(QStringLiteral("preload"), captions);
     Bank().Execute(QStringLiteral("DROP TABLE Vivas"));
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
     const QString body = RunSearch(QStringLiteral("preload"), captions);
     EXPECT_EQ(captions, (QStringList{"LOs (1)", "SAQs (1)", "MCQs (2)", "Vivas", "Concepts (2)"}));
     EXPECT_FALSE(body.contains(QStringLiteral("id='Viva'")));
@@ -459,6 +460,7 @@ TEST_F(GlobalSearchInTurnTest, AFailedQueryOfAnyKindIsReportedOnceAndLeftOut)
             BreakQuery(failing);
             const InTurn expected = SearchInTurn(text, failing);
             dialogs->messageDialogs.clear();
+            dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
             EXPECT_EQ(RunSearch(text, captions), expected.body);
             EXPECT_EQ(captions, expected.captions);
             ExpectStoredRows(expected);
@@ -499,6 +501,8 @@ TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
         if (test.failingQuery >= 0)
             BreakQuery(test.failingQuery);
         dialogs->messageDialogs.clear();
+        if (test.failingQuery == SAQ)
+            dialogs->dialogAnswers = {DialogButton::Action};   // the failed query's prompt
         const auto theme = Module_Themes::CurrentTheme;
         const auto bank = Module_Database::MainDatabase;
         if (test.noBank)

@@ -147,6 +147,7 @@ TEST_F(ListRecordsTest, ValuesAreBoundAndFailuresReportedOnce)
     EXPECT_THROW(GetRecords(PageEnum::SAQs, {}), KeyNotFoundError);
 
     Bank().Execute(QStringLiteral("DROP TABLE ud.UserDataMCQ"));
+    dialogs->dialogAnswers.assign(3, DialogButton::Action);   // the error prompts
     EXPECT_FALSE(Module_ListRecords::TryGetRecords(PageEnum::MCQs, Topic(1)).has_value());
     EXPECT_TRUE(GetRecords(PageEnum::MCQs, Topic(1)).empty());
     EXPECT_EQ(GetMainDatabaseRecordSet(PageEnum::MCQs, QStringLiteral("1"), QString()), nullptr);

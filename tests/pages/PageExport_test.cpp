@@ -250,6 +250,7 @@ TEST_F(PageExportTest, ExportPageOffersTheNamedFileThenWritesAndOpensIt)
     // A list whose query fails ends the export after its one report, with no dialog.
     ShowTopicPage(PageEnum::LearningObjectives);
     Bank().Execute(QStringLiteral("DROP TABLE tblJoinSubtopicLO"));
+    dialogs->dialogAnswers = {DialogButton::Action};   // the report
     EXPECT_THROW(ExportLayoutToText(), NilObjectError);
     EXPECT_EQ(dialogs->fileDialogs.size(), 3);
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);

@@ -454,6 +454,7 @@ TEST_F(DashboardTest, AFailedChartReadIsReportedOnceAndLeavesTheOtherBlocksFille
     Run(QStringLiteral("ALTER TABLE Topics RENAME COLUMN TopicShortName TO ShortName"));
     page->resize(cc_Dashboard::DesignWidth, cc_Dashboard::DesignHeight);
     page->show();
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
     page->InitializeDashboard();
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_TRUE(page->ProgressChartCanvas()->Topics.isEmpty());

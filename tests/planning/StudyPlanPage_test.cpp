@@ -234,6 +234,7 @@ TEST_F(StudyPlanPageTest, SetPlanExplainsWhatIsMissing)
         Run(QStringLiteral("UPDATE ud.UserDataGlobal SET StudyPlanStartSQLDate = ?, StudyPlanDaysOfStudy = ?"),
             {QString::fromLatin1(c.start), c.days});
         dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {DialogButton::Action};   // "OK"
         page->SetStudyPlanPushButton()->click();
         ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
         EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("Could not set study plan"));
@@ -272,6 +273,7 @@ TEST_F(StudyPlanPageTest, ResetStartsAgainFromTheTemplate)
 
     // A failure half-way leaves everything as it was.
     Run(QStringLiteral("CREATE TEMP TRIGGER Refuse BEFORE DELETE ON ud.UserDataEvent2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // "Reset", then the error prompt
     page->ResetStudyPlanPushButton()->click();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataEvent1")).toInt(), 5);
     EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE Event1_ID = 1")), QStringLiteral("Renamed"));
@@ -279,6 +281,7 @@ TEST_F(StudyPlanPageTest, ResetStartsAgainFromTheTemplate)
     EXPECT_EQ(dialogs->messageBoxes.back(), QStringLiteral("An error occurred."));
     Run(QStringLiteral("DROP TRIGGER Refuse"));
 
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
     page->ResetStudyPlanPushButton()->click();
     EXPECT_FALSE(StudyPlanSet());
     EXPECT_FALSE(StudyPlanStartDate().isValid());
@@ -619,7 +622,10 @@ TEST_F(StudyPlanChangeLogTest, AFailedWriteLogsNothingAndUnchangedValuesAreNotLo
     for (const Case& c : cases) {
         Run(QStringLiteral("CREATE TEMP TRIGGER Refuse %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(QLatin1String(c.refusal)));
         const size_t first = changeLog.changes.size();
+        // A question first where the edit asks one, then the refused write's error prompt.
+        dialogs->dialogAnswers.assign(2, DialogButton::Action);
         c.edit();
+        dialogs->dialogAnswers.clear();
         EXPECT_EQ(LoggedSince(first), QStringList()) << c.what;
         Run(QStringLiteral("DROP TRIGGER Refuse"));
         ExpectReplicaEqual(c.what);

@@ -264,13 +264,16 @@ TEST_F(TasksWindowTest, AWriteTheStoreRefusesIsSaidLeavesTheStoredValueShownAndI
         {"trash", [&] { PlanningTest::Click(list.viewport(), list.visualItemRect(list.item(0, 3)).center()); },
          QStringLiteral("Error. Unable to delete task.")},
         {"clear completed", [&] { window.ClearAllPushButton1()->click(); }, QStringLiteral("Error. Unable to delete task.")},
-        {"clear all", [&] { dialogs->dialogAnswers = {DialogButton::Action}; window.ClearAllPushButton()->click(); },
+        {"clear all", [&] { window.ClearAllPushButton()->click(); },
          QStringLiteral("Error. Unable to delete task.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs->messageBoxes.clear();
+        // "Clear All" asks first; a failed add or delete is also reported as an error.
+        dialogs->dialogAnswers.assign(2, DialogButton::Action);
         c.act();
+        dialogs->dialogAnswers.clear();
         EXPECT_EQ(dialogs->messageBoxes.last(), c.message);
         EXPECT_EQ(Stored(), before);
         EXPECT_EQ(Shown(window), (QStringList{QStringLiteral("x|Keep|6 Mar 2024"), QStringLiteral("x|Done|6 Mar 2024")}));

@@ -116,7 +116,7 @@ TEST_F(TutorTypesTest, AFailedDeleteOrRenameLeavesTheStoreAndShowsWhatIsStored)
     // The third statement fails: the first two are undone with it.
     db.Execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON ud.UserDataTutorRecordTypes BEGIN SELECT RAISE(ABORT, 'no'); END"));
     const QStringList before = Everything();
-    dialogs->dialogAnswers = {DialogButton::Action};
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // the question, then the error prompt
     OrganisersTest::ClickCell(list, 1, 1);
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(list.rowCount(), 5);

@@ -335,6 +335,7 @@ TEST_F(TutorsCornerTest, CollectionsCountTheirRecordsAndKeepTheStoredType)
     Module_Database::MainDatabase->Execute(
         QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ud.UserDataTutorCollections BEGIN SELECT RAISE(ABORT, 'no'); END"));
     cc_TutorsCorner::ChooseFromMenu = [](QMenu& menu, const QPoint&) { return menu.actions().value(2); };
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
     OrganisersTest::ClickCell(Collections(), 0, 2);
     EXPECT_EQ(Collections().item(0, 2)->text(), QStringLiteral("Trial Vivas"));
     EXPECT_EQ(Collections().item(0, 2)->data(cc_TutorsCorner::TagRole).toLongLong(), 2);

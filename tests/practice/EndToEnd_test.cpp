@@ -237,6 +237,7 @@ TEST_F(PracticeEndToEndTest, LeavingTheTestPageEndsTheTestAndLateResultsAreDropp
 
     // Another page ends it once the user agrees, nothing answered: a result its page sends
     // afterwards finds no test and changes nothing stored.
+    dialogs->dialogAnswers = {DialogButton::Action};   // "End"
     Window().GoToPage(PageEnum::Dashboard, true);
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(Module_Test::mTestID, 0);
@@ -519,6 +520,7 @@ TEST_F(PracticeEndToEndTest, AFinishedTestAndThePapersShowInTheStatistics)
     dialogs->fileAnswers.push_back(exported);
     statistics->ExportTestButton_PostClick();
     EXPECT_TRUE(ReadFile(exported).contains("MARKING GRID"));
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Delete"
     statistics->DeleteTest(0);
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ?", {test}).toInt(), 0);

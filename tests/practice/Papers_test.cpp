@@ -151,6 +151,7 @@ TEST_F(PapersTest, ADrawThatFailsShowsOnePromptAndKeepsTheWindowOpen)
         Module_Database::MainDatabase->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO Hidden").arg(QLatin1String(c.dropped)));
         dialogs->messageDialogs.clear();
         dialogs->messageBoxes.clear();
+        dialogs->dialogAnswers = {DialogButton::Action};   // the one prompt
         // Nothing escapes to the event guard, whose prompt would be a second one.
         EXPECT_NO_THROW(window->bb_GeneratePaper_MenuSelected(QStringLiteral("Random paper (All)")));
         EXPECT_EQ(dialogs->messageDialogs.size() + size_t(dialogs->messageBoxes.size()), 1u);

@@ -131,7 +131,10 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
             ASSERT_TRUE(WaitFor([&] { return review.DocumentCompletedLoading; }));
             CheckAndSave(window, QStringLiteral("statistics-after-test.png"), &review);
         }
+        // A test still running is ended when asked.
+        dialogs->dialogAnswers = {DialogButton::Action};
         window.GoToPage(Module_Navigation::PageEnum::Dashboard, true);
+        dialogs->dialogAnswers.clear();
         MainWindowTest::DeleteLaterNow();
     }
 }

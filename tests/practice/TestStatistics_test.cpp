@@ -328,6 +328,7 @@ TEST_F(TestStatisticsTest, ThePageListsEachKindAndActsOnItsRows)
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = 3").toInt(), 2);
     // Confirmed, the test and its questions go together and the selection is left empty.
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
     page.DeleteTest(1);
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests WHERE Test_ID = 3").toInt(), 0);

@@ -239,6 +239,7 @@ TEST_F(AccountSettingsTest, BackupNowShowsTheNewDateAndAVanishedBackupFolderIsMa
     WriteFile(ResourcesFolder() + QStringLiteral("/Backups"), "not a folder");
     tab.lbl_BackupDate()->setText(QStringLiteral("Latest backup: before"));
     dialogs->messageBoxes.clear();
+    dialogs->dialogAnswers = {DialogButton::Action};   // the error is also reported
     tab.btn_BackupNow()->click();
     ASSERT_FALSE(dialogs->messageBoxes.isEmpty());
     EXPECT_NE(dialogs->messageBoxes.last(), QStringLiteral("Backup successful"));
@@ -468,11 +469,14 @@ protected:
         return {Ticked("LO") > 0, Ticked("SAQ") > 0, Ticked("MCQ") > 0, Ticked("Concept") > 0, Answered() > 0};
     }
     int Backups() { return QDir(ResourcesFolder() + QStringLiteral("/Backups")).entryList({"UserData_*.db"}).size(); }
-    // Each press a second after the last, so each backup gets a name of its own.
+    // Each press a second after the last, so each backup gets a name of its own; the question
+    // is answered Proceed unless the test queued another answer.
     void Press(int index)
     {
         const QDateTime at = QDateTime(QDate(2025, 5, 10), QTime(10, 0)).addSecs(++presses);
         Clock::SetNow([at] { return at; });
+        if (dialogs->dialogAnswers.empty())
+            dialogs->dialogAnswers.push_back(DialogButton::Action);
         ClickWidget(*Shown<cc_Reset>().AccountSettingsResetProgressButton(index));
     }
     int presses = 0;
@@ -552,6 +556,7 @@ TEST_F(ResetTest, ARowLabelActsAsTheIconBesideIt)
     }
     EXPECT_EQ(StillTicked(), (std::vector<bool>(5, true)));
     // Proceeding from the label resets that row's kind.
+    dialogs->dialogAnswers = {DialogButton::Action};
     ClickWidget(*tab.AccountSettingsResetProgressSAQLabel());
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"Reset successful"});
     EXPECT_EQ(StillTicked(), (std::vector<bool>{true, false, true, true, true}));
@@ -599,6 +604,7 @@ TEST_F(ResetTest, ACancelledOrFailedResetChangesNothingAndSaysSo)
     dialogs->messageBoxes.clear();
     ASSERT_TRUE(QDir(ResourcesFolder() + QStringLiteral("/Backups")).removeRecursively());
     WriteFile(ResourcesFolder() + QStringLiteral("/Backups"), "not a folder");
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // "Proceed", then "OK" to the backup's error
     Press(0);
     ASSERT_EQ(dialogs->messageBoxes.size(), 2);
     EXPECT_EQ(dialogs->messageBoxes[1], QStringLiteral("Your progress has not been reset, as a backup of it could not be taken first."));
@@ -624,6 +630,7 @@ TEST_F(ResetTest, ThePreferencesResetKeepsTheResourcesFolderAndTouchesNoProgress
     EXPECT_EQ(Prefs().Text(QStringLiteral("UserNickname")), QStringLiteral("Ann"));
     EXPECT_EQ(Module_Themes::SelectedTheme, Module_Themes::Themes::Firewood);
 
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Reset"
     tab.btn_ResetPrefs()->click();
     ASSERT_EQ(dialogs->messageDialogs.size(), 2u);
     const MessageDialogSpec& asked = dialogs->messageDialogs[1];

@@ -137,6 +137,7 @@ TEST_F(BackupTest, UnreachableLocationWritesNothing)
 {
     WriteFile(HomePath() + QStringLiteral("/blocker"), "a file where a folder should be");
     Prefs().Set(QStringLiteral("AppResourcesFolderParent"), HomePath() + QStringLiteral("/blocker/inside"));
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // the errors are also reported
     Module_Database::BackupUserData(true);
     EXPECT_EQ(dialogs->messageBoxes,
               QStringList{QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed")});
@@ -198,7 +199,13 @@ protected:
         return BackupFolder() + QStringLiteral("/UserData_20191221155144.db");
     }
 
-    bool Restore() { return app().RestoreUserDataItem_Action(); }
+    // Answers the confirmation with Proceed unless the test queued another answer.
+    bool Restore()
+    {
+        if (dialogs->dialogAnswers.empty())
+            dialogs->dialogAnswers.push_back(DialogButton::Action);
+        return app().RestoreUserDataItem_Action();
+    }
 
     bool StoresOpen()
     {

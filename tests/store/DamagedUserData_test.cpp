@@ -201,6 +201,8 @@ TEST_F(DamagedUserDataTest, ANewestBackupThatFailsItsCheckGivesWayToTheOneBefore
     DamagePage(newest, 3, false);
     const QByteArray newestBytes = ReadFile(newest);
 
+    // Restore the newest backup; when it fails its check, the one before.
+    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};
     ASSERT_TRUE(Start());
     ASSERT_EQ(dialogs->messageDialogs.size(), 2u);
     EXPECT_TRUE(dialogs->messageDialogs.at(0).explanation.contains(NewerBackupName()));

@@ -42,6 +42,7 @@ protected:
 
 TEST_F(SqlHelpersTest, ASelectThatFailsPromptsOnceAndGivesNothing)
 {
+    dialogs->dialogAnswers.assign(2, DialogButton::Action);   // the two prompts
     EXPECT_EQ(Module_Database::SelectRecordset(QStringLiteral("SELECT * FROM NoSuchTable")), nullptr);
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("An Error Occurred"));
@@ -86,6 +87,7 @@ TEST_F(SqlHelpersTest, BoundValuesFillThePlaceholdersLeftToRightInTheirOwnKind)
 
 TEST_F(SqlHelpersTest, AStatementBreakingAConstraintPromptsOnceAndAddsNothing)
 {
+    dialogs->dialogAnswers = {DialogButton::Action};   // the prompt
     EXPECT_FALSE(Module_Database::MainDatabaseExecuteSQL(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (?, ?)"),
                                                          qint64(11), qint64(7)));
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
@@ -275,6 +277,7 @@ TEST_F(SqlHelpersTest, TableSchemaDictionaryOfATableItCannotListPromptsAndHasNoK
 {
     for (const QString& table : {QStringLiteral("NoSuchTable"), QStringLiteral("Topics; DROP TABLE Topics")}) {
         dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {DialogButton::Action};   // the prompt
         EXPECT_TRUE(Module_Database::TableSchemaDictionary(Main(), table).isEmpty()) << table.toStdString();
         EXPECT_EQ(dialogs->messageDialogs.size(), 1u) << table.toStdString();
     }

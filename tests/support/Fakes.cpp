@@ -12,6 +12,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 void FakeDialogs::MessageBox(const QString& text)
 {
     messageBoxes << text;
@@ -24,8 +29,21 @@ DialogButton FakeDialogs::MessageDialog(const MessageDialogSpec& spec)
     messageDialogs.push_back(spec);
     if (onMessageDialog)
         onMessageDialog(spec);
-    if (dialogAnswers.empty())
-        return DialogButton::Action;
+    if (dialogAnswers.empty()) {
+        // A dialog the test did not expect fails it by name; Cancel ends the flow, as closing
+        // the window would, so nothing the test did not choose happens after it.
+        const std::string name = "\"" + spec.message.toStdString() + "\" (" + spec.actionCaption.toStdString() +
+                                 (spec.showCancel ? " / " + spec.cancelCaption.toStdString() : std::string()) + ")";
+        ADD_FAILURE() << "No answer queued for the message dialog " << name;
+        // One that comes back whatever it is answered is a loop the program cannot leave: the
+        // executable ends instead of hanging.
+        if (++unansweredDialogs >= 100) {
+            std::fprintf(stderr, "The message dialog %s came back 100 times without an answer: stopping.\n", name.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        return DialogButton::Cancel;
+    }
     const DialogButton answer = dialogAnswers.front();
     dialogAnswers.pop_front();
     return answer;

@@ -40,8 +40,10 @@ public:
     QStringList fileDialogSuggestions;
     QStringList fileDialogFilters;
 
-    // Answers in order; when empty, message dialogs answer Action and file dialogs cancel.
+    // Answers in order. A message dialog with none left fails the test, naming the dialog, and
+    // answers Cancel; file dialogs with none left cancel.
     std::deque<DialogButton> dialogAnswers;
+    int unansweredDialogs = 0;
     std::deque<QString> fileAnswers;
     std::function<void(const QString&)> onMessageBox;
     // One responder per modal window, in order. ExecModal answers what the window's own exec

@@ -160,6 +160,7 @@ TEST_F(MergeOrderTest, AProgressResetAndTheTicksMadeApartFromItEndAsTheLaterTime
     Tick(lo[1], true);
     Answer(mcq[0], QStringLiteral("C"));
     UseAt(b, base.addSecs(60));
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Proceed"
     cc_Reset().AccountSettingsResetProgressButton_PostClick(4);
     UseAt(a, base.addSecs(120));
     Tick(lo[2], true);
@@ -168,6 +169,7 @@ TEST_F(MergeOrderTest, AProgressResetAndTheTicksMadeApartFromItEndAsTheLaterTime
     Tick(lo[3], true);
     // A resets its objectives later than B ticked one.
     UseAt(a, base.addSecs(180));
+    dialogs->dialogAnswers = {DialogButton::Action};
     cc_Reset().AccountSettingsResetProgressButton_PostClick(0);
     At(a, base.addSecs(240));
     Tick(lo[4], true);
@@ -313,6 +315,7 @@ TEST_F(MergeOrderTest, ABackupRestoredWithChangesWaitingSendsNoneOfThemAgain)
 
     UseAt(a, Base().addSecs(180));
     dialogs->fileAnswers.push_back(backup);
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Proceed"
     ASSERT_TRUE(App::Instance()->RestoreUserDataItem_Action());
     EXPECT_TRUE(dialogs->messageBoxes.last().endsWith(QStringLiteral("The relationship must be set up again."))) << dialogs->messageBoxes.last().toStdString();
     // The program dies before its quit saves the preferences.

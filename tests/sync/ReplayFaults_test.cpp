@@ -426,6 +426,7 @@ TEST_F(SyncChildCrash, ResetsAndDiesAsItLogs)
         std::raise(SIGKILL);
         return false;
     });
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Proceed"
     cc_Reset().AccountSettingsResetProgressButton_PostClick(4);
     ADD_FAILURE() << "the reset never reached the log";
 }

@@ -108,6 +108,8 @@ protected:
 
     // Every writer that logs what it wrote, each leaving the next something to change.
     struct Writer { const char* name; std::function<void()> write; };
+    // A reset's question answered "Proceed".
+    static void Proceed() { dynamic_cast<FakeDialogs&>(Platform::TheDialogs()).dialogAnswers.push_back(DialogButton::Action); }
     static std::vector<Writer> EveryLoggingWriter(cc_StudyPlan& page, cc_Reset& reset)
     {
         const auto edit = [](EditableListBox& list, int row, int column, const QString& text) {
@@ -117,8 +119,8 @@ protected:
         ReorderEditableListBox& topics = *page.StudyPlanListBox();
         EditableListBox& events = *page.Event2Listbox();
         return {
-            {"progress reset", [&reset] { reset.AccountSettingsResetProgressButton_PostClick(0); }},
-            {"progress reset of all", [&reset] { reset.AccountSettingsResetProgressButton_PostClick(4); }},
+            {"progress reset", [&reset] { Proceed(); reset.AccountSettingsResetProgressButton_PostClick(0); }},
+            {"progress reset of all", [&reset] { Proceed(); reset.AccountSettingsResetProgressButton_PostClick(4); }},
             {"study-plan setting", [] { Module_StudyPlan::SetStudyPlanTotalHours(321); }},
             {"start days", [] {
                  const auto laidOut = Module_StudyPlan::ReadTopics();
