@@ -314,8 +314,9 @@ TEST_F(MCQCorrectionTest, ASecondPressWhileWaitingSendsNothingAndDoneDropsTheWai
     EXPECT_EQ(dialogs->modalWindows, QStringList{"ModalURLConnectionWindow"});
     ASSERT_EQ(RequestsTo(kUpdateScript).size(), 1);
     EXPECT_EQ(RequestsTo(kUpdateScript)[0].Field("updateType"), QStringLiteral("usersubmitted"));
+    // The stalled connection is closed by now; whatever its end would bring comes before the probe.
     server.ReleaseStalls();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ProbeLast(server));
     EXPECT_EQ(RequestsTo(kMCQScript).size(), 1);
     EXPECT_EQ(dialogs->messageBoxes, QStringList());
 }
@@ -476,8 +477,8 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
     EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Save"));
     EXPECT_TRUE(dialogs->messageDialogs[0].showCancel);
     EXPECT_FALSE(dialogs->messageDialogs[0].showAlternate);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(server.Requests().isEmpty());
+    ASSERT_TRUE(ProbeLast(server));
+    EXPECT_TRUE(RequestsTo(kLinkScript).isEmpty());
     EXPECT_EQ(dialogs->messageBoxes.size(), seenMessages);
 
     Answer(kLinkScript, R"({"insertdatabasesuccess": true, "errormessage": "ignored"})");
@@ -664,7 +665,7 @@ TEST_F(SAQSubmissionTest, OnlyTheHeadOfAHugePageIsReadAndDoneDropsALookupUnderWa
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(RequestsTo(kUpdateScript).size(), 1);
     server.ReleaseStalls();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ProbeLast(server));
     EXPECT_EQ(RequestsTo(QStringLiteral("/stalls")).size(), 1);
     EXPECT_EQ(RequestsTo(kUploadScript).size(), 1);
     EXPECT_EQ(dialogs->messageBoxes.size(), seenMessages);
