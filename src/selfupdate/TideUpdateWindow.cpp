@@ -33,7 +33,6 @@
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Tide {
 
@@ -479,11 +478,12 @@ void TideUpdateWindow::hsSocket_ReceivingProgressed(qint64 bytesReceived, qint64
     if (mCurrentStage == Stage::Cancelled)
         return;
     const double received = bytesReceived / 1000000.0;
-    // The bar counts whole megabytes; a download of less than one shows as busy.
-    const int maximum = totalBytes > 0 ? int(totalBytes / 1000000) : 0;
-    pbProgress->setRange(0, maximum);
-    if (maximum > 0)
-        pbProgress->setValue(std::min(maximum, int(std::floor(received))));
+    // The bar counts thousandths of the whole, so it moves with every report whatever the
+    // archive's size (counted in whole megabytes it stood still below one and filled early);
+    // without a total it shows as busy.
+    pbProgress->setRange(0, totalBytes > 0 ? 1000 : 0);
+    if (totalBytes > 0)
+        pbProgress->setValue(int(std::min<qint64>(1000, bytesReceived * 1000 / totalBytes)));
     // Without a total from the server, the size so far says that the download moves.
     lblProgress->setText(totalBytes > 0 ? FormatMegabytes(received) + QStringLiteral("MB of ") +
                                               FormatMegabytes(totalBytes / 1000000.0) + QStringLiteral("MB")

@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWebEngineView>
 
@@ -606,6 +607,10 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     window->SetTimeoutMilliseconds(60000);
     window->btnOK->click();
     ASSERT_TRUE(WaitFor([&] { return window->lblProgress->text().startsWith(QStringLiteral("0.4")); }));
+    // A third of the archive is in, and the bar says so.
+    EXPECT_EQ(window->pbProgress->maximum(), 1000);
+    EXPECT_GT(window->pbProgress->value(), 300);
+    EXPECT_LT(window->pbProgress->value(), 400);
     shoot(window, QStringLiteral("downloading"));
     QPointer<Tide::TideUpdateWindow> alive(window);
     window->btnCancel->click();   // "Stop"
@@ -628,7 +633,8 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     ASSERT_TRUE(WaitFor([&] { return !alive; }));
     server.ReleaseStalls();
 
-    const QString good = ServeArchive(QStringLiteral("/dl/good.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"));
+    // An archive of a size a user would see, so the finished stages read "1.2MB of 1.2MB".
+    const QString good = ServeArchive(QStringLiteral("/dl/good.zip"), entries);
     window = OfferOne(QStringLiteral("00000000000000000000000000000000"), QStringLiteral("/dl/good.zip"));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(notesShown(window));
