@@ -27,7 +27,7 @@ bool BeginsWithHttps(const QString& address)
 
 void TellInsecure()
 {
-    SubmissionParts::Tell(QStringLiteral(" For security, all URLs must use as secure connection and begin with 'https://'"));
+    SubmissionParts::Tell(QStringLiteral("For security, all URLs must use a secure connection and begin with 'https://'"));
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST(VisibleTextTest, NoMisspellingUsersMetIsShownAgain)
 {
     const QString source = TestSourceFolder();
     ASSERT_FALSE(source.isEmpty());
-    static const QRegularExpression misspelt(QStringLiteral("occured|Open PFDs|progess|\\bthe the\\b"),
+    static const QRegularExpression misspelt(QStringLiteral("occured|Open PFDs|progess|\\bthe the\\b|use as secure"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression literal(QStringLiteral(R"("(?:[^"\\\n]|\\.)*")"));
     QStringList found;

@@ -457,8 +457,8 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
         const char* address;
         const char* message;
     } const refusals[] = {
-        {"http://marrowanswers.example/a.pdf", " For security, all URLs must use as secure connection and begin with 'https://'"},
-        {"ftp://marrowanswers.example/a.pdf", " For security, all URLs must use as secure connection and begin with 'https://'"},
+        {"http://marrowanswers.example/a.pdf", "For security, all URLs must use a secure connection and begin with 'https://'"},
+        {"ftp://marrowanswers.example/a.pdf", "For security, all URLs must use a secure connection and begin with 'https://'"},
         {"https://127.0.0.1/a.pdf", "The URL appears to be invalid."},
         {"https://answers.example/a.pdf\nhttps://other.example", "The URL appears to be invalid."},
         {"https://answers.co2/a.pdf", "The URL appears to be invalid."},
@@ -574,9 +574,9 @@ TEST_F(SAQSubmissionTest, AnotherWebsitesLinkCarriesThePageTitleReadFromThePage)
 
     // Not https: refused before anything is fetched; an empty address too.
     SubmitLink(*window, server.Url(QStringLiteral("/blog/cardiac-output")).toString().replace("https://", "http://"));
-    EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), " For security, all URLs must use as secure connection and begin with 'https://'");
+    EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), "For security, all URLs must use a secure connection and begin with 'https://'");
     SubmitLink(*window, QString());
-    EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), " For security, all URLs must use as secure connection and begin with 'https://'");
+    EXPECT_EQ(dialogs->messageBoxes.value(seenMessages++), "For security, all URLs must use a secure connection and begin with 'https://'");
     for (const QString& address : {server.Url(QStringLiteral("/blog/a")).toString() + QStringLiteral("\nhttps://elsewhere.example/"),
                                    server.Url(QStringLiteral("/blog/")).toString() + QStringLiteral("a b")}) {
         SubmitLink(*window, address);
