@@ -137,6 +137,16 @@ TEST_F(SubmissionScreensTest, SAQModelAnswerWindow)
     Save(window, "submissions-saq-error.png", dialogs->messageBoxes.first());
     server.Reset();
 
+    // A link that is not secure is refused before anything is sent.
+    const QString typed = window.ModelAnswerURLTextField()->text();
+    window.ModelAnswerURLTextField()->setText(QStringLiteral("http://primarynotes.example/saq/2014A03.pdf"));
+    window.ModelAnswerLinkSubmitPushButton()->click();
+    ASSERT_EQ(dialogs->messageBoxes.size(), 2);
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("For security, all URLs must use a secure connection and begin with 'https://'"));
+    EXPECT_TRUE(server.Requests().isEmpty());
+    Save(window, "submissions-saq-refused.png", dialogs->messageBoxes.last());
+    window.ModelAnswerURLTextField()->setText(typed);
+
     // A file over the server's own limit is refused as such.
     StandInReply tooLarge;
     tooLarge.status = 413;
@@ -144,7 +154,7 @@ TEST_F(SubmissionScreensTest, SAQModelAnswerWindow)
     tooLarge.body = "<html><body>413 Request Entity Too Large</body></html>";
     server.SetReply(QStringLiteral("/US/upload"), tooLarge);
     window.PDFUploadPushButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 3; }));
     EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("The file is too large for the server to accept."));
     Save(window, "submissions-saq-too-large.png", dialogs->messageBoxes.last());
 }

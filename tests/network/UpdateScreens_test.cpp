@@ -19,6 +19,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -98,6 +101,54 @@ TEST_F(UpdateScreensTest, OfflineCheckAsksOnceInPlainWords)
     const std::unique_ptr<QMessageBox> dialog = Platform::MakeMessageDialog(dialogs->messageDialogs[0]);
     dialog->show();
     Save(*dialog, "updates-offline.png");
+}
+
+// What the server sent that could not be taken: a study-note edit that cannot be read and a
+// link that is no web address are passed over and named; rows whose keys the bank holds
+// already are the server's fault; an http:// server address is refused before anything is sent.
+TEST_F(UpdateScreensTest, RefusedRepliesAndAddresses)
+{
+    OpenBankCopy(TempRoot());
+    ASSERT_FALSE(HasFatalFailure());
+    auto& bank = *Module_Database::MainDatabase;
+    const auto first = [&](const char* sql) { return Module_Database::SelectFirstText(QLatin1String(sql), QStringLiteral("v")); };
+    const QString saq = first("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions");
+    const QString conceptId = first("SELECT MIN(Concept_ID) AS v FROM Concepts");
+    const QString reply = QStringLiteral(R"json({"updatetype": "globalupdate", "editedrecordpackages": [
+        {"EditedRecordPackage_ID": 41, "Data": "{\"tablename\": \"Concepts\", \"primarykey\": \"Concept_ID\", \"data\": [{\"Concept_ID\": %2, \"ConceptTitle\": \"Starling forces\"}]}"},
+        {"EditedRecordPackage_ID": 42, "Data": "{\"tablename\": \"Concepts\", \"data\": []}"}],
+      "modelanswerlinks": [
+        {"linkId": 7, "saqId": %1, "type": "LinkModelAnswer1", "url": "https://primarynotes.example/saq/2014A03.pdf"},
+        {"linkId": 8, "saqId": %1, "type": "LinkModelAnswer2", "url": "javascript:alert(1)"}]})json")
+                              .arg(saq, conceptId);
+    Module_Database::MainDatabaseParseUpdateJSON(reply, true);
+    const QString lo = first("SELECT MIN(LO_ID) AS v FROM LearningObjectives");
+    const QJsonObject row = NewRecordRow(bank, QStringLiteral("LearningObjectives"), lo.toLongLong());
+    Module_Database::MainDatabaseParseUpdateJSON(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("newrecordpackages"),
+                                                     QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("1 March 2027")},
+                                                                            {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
+                                                                            {QStringLiteral("NewRecordPackage_ID"), 12}}}},
+                                                    {QStringLiteral("LearningObjectives"), QJsonArray{row}}})
+                              .toJson()),
+        true);
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, server.PlainUrl(QStringLiteral("/update")).toString());
+    dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+    Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    ASSERT_EQ(dialogs->messageBoxes.size(), 3);
+    EXPECT_EQ(dialogs->messageBoxes[0], QStringLiteral("Invalid JSON for edited record 42 \u2013 ignored\n2 Study Note edits made\n"
+                                                       "Model answer link for SAQ %1 is not a web address \u2013 ignored\n"
+                                                       "1 model answer link added").arg(saq));
+    EXPECT_TRUE(dialogs->messageBoxes[1].contains(QLatin1String("the question bank already holds")));
+    EXPECT_TRUE(dialogs->messageBoxes[2].contains(QLatin1String("http://"))) << dialogs->messageBoxes[2].toStdString();
+    const char* const names[] = {"updates-refused.png", "updates-server-data.png", "updates-insecure.png"};
+    for (int index = 0; index < 3; ++index) {
+        const std::unique_ptr<QMessageBox> box = Platform::MakeMessageBox(dialogs->messageBoxes[index]);
+        box->show();
+        Save(*box, names[index]);
+    }
 }
 
 TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Renders the MCQ correction window and the SAQ model-answer window (as opened, filled in while
-# the server is contacted, and with an error, offline or file-too-large message over them) to
-# PNG files for review:
+# the server is contacted, and with an error, offline, refused-link or file-too-large message
+# over them) to PNG files for review:
 #   tools/screenshots/submissions.sh [build folder] [output folder]
 set -e
 build=${1:-build}

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Renders the content update's request window, its new-content notice and its one dialog when
-# offline, and the download window (ready, with rows done, failed and in progress, its end with
-# the log of what could not be fetched) to PNG files for review:
+# Renders the content update's request window, its new-content notice, its one dialog when
+# offline, its notices for what the server sent that was refused (an edit that cannot be read, a
+# link that is no web address, rows whose keys the bank already holds, an http:// address), and
+# the download window (ready, with rows done, failed and in progress, its end with the log of
+# what could not be fetched) to PNG files for review:
 #   tools/screenshots/updates.sh [build folder] [output folder]
 set -e
 build=${1:-build}
