@@ -76,6 +76,24 @@ bool SoftwareRendererChosen(const QStringList& arguments)
         && App::ViewsPaintedInSoftware(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), arguments);
 }
 
+// The reporter of errors a part of the program reports itself: it names this edition, which
+// must have been built, and damage of the user data is left to its own prompt, shown once.
+void ReportWithEdition(const std::exception* error, const QString& type, const QString& location, const QString& message)
+{
+    if (error && StoreRecovery::IsDamageAlreadyShown(*error))
+        return;
+    const AppClass& app = *RequireObject(Module_Global::ActiveApp.get(), "Module_Global.ActiveApp");
+    BR_clsBugReporter reporter;
+    reporter.sCompanyName = Edition::Settings().makerName;
+    reporter.sProductName = app.Name;
+    reporter.sEmailAddress = app.SupportEmail;
+    reporter.dtOccurred = Clock::Now();
+    if (error)
+        reporter.Report(*error, QString(), QString());
+    else
+        reporter.Report(type, location, message);
+}
+
 } // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -90,6 +108,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     // The shared menu bar exists from the start; the main window installs it.
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
+    Module_ErrorHandling::SetBugReporter(ReportWithEdition);
 }
 
 bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments)
@@ -106,7 +125,11 @@ bool App::LeaveOutGL(const QStringList& arguments)
     return true;
 }
 
-App::~App() { GuardedCall::SetUnhandledExceptionHandler({}); }
+App::~App()
+{
+    Module_ErrorHandling::SetBugReporter({});
+    GuardedCall::SetUnhandledExceptionHandler({});
+}
 
 App* App::Instance() { return qobject_cast<App*>(QCoreApplication::instance()); }
 

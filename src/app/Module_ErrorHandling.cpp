@@ -1,13 +1,7 @@
 #include "app/Module_ErrorHandling.h"
 
-#include "app/AppClass.h"
-#include "app/EditionSettings.h"
-#include "app/Module_Global.h"
-#include "bugreport/BR_clsBugReporter.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "store/StoreRecovery.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -17,18 +11,8 @@
 namespace Module_ErrorHandling {
 
 namespace {
-
-BR_clsBugReporter NewReporter()
-{
-    const AppClass& app = *RequireObject(Module_Global::ActiveApp.get(), "Module_Global.ActiveApp");
-    BR_clsBugReporter reporter;
-    reporter.sCompanyName = Edition::Settings().makerName;
-    reporter.sProductName = app.Name;
-    reporter.sEmailAddress = app.SupportEmail;
-    reporter.dtOccurred = Clock::Now();
-    return reporter;
-}
-
+// Set by the application as it starts, read on the event-loop thread.
+BugReporter gReporter;
 } // namespace
 
 void LogReport(const std::exception& error, const QString&)
@@ -64,15 +48,20 @@ QString RuntimeErrorType(const std::exception& error) { return RuntimeErrorTypeN
 
 void ReportBug(const std::exception& error)
 {
-    // Damage of the user data has its own prompt, shown once.
-    if (StoreRecovery::IsDamageAlreadyShown(error))
-        return;
-    NewReporter().Report(error, QString(), QString());
+    if (gReporter)
+        gReporter(&error, QString(), QString(), QString());
 }
 
 void ReportBug(const QString& type, const QString& location, const QString& message)
 {
-    NewReporter().Report(type, location, message);
+    if (gReporter)
+        gReporter(nullptr, type, location, message);
+}
+
+BugReporter SetBugReporter(BugReporter reporter)
+{
+    std::swap(gReporter, reporter);
+    return reporter;
 }
 
 } // namespace Module_ErrorHandling

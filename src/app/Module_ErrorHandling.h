@@ -19,9 +19,16 @@ DebugWatcher SetDebugWatcher(DebugWatcher watcher);
 void MsgBoxGenericError();
 QString RuntimeErrorType(const std::exception& error);
 
-// Fill a bug reporter with the edition's details and report.
+// Hands the error to the bug reporter, which fills in the edition's details and asks the user.
 void ReportBug(const std::exception& error);
 void ReportBug(const QString& type, const QString& location, const QString& message);
+
+// The bug reporter stands above everything that reports, so the application installs it as it
+// starts (every test and benchmark runs inside one too). It is given the error, or else a type,
+// a place and a message. Answers the one it replaces; without one nothing is reported.
+using BugReporter = std::function<void(const std::exception* error, const QString& type, const QString& location,
+                                       const QString& message)>;
+BugReporter SetBugReporter(BugReporter reporter);
 
 } // namespace Module_ErrorHandling
 
