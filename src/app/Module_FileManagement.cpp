@@ -11,13 +11,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "store/StoreRecovery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace Module_FileManagement {
 
@@ -36,7 +36,8 @@ bool InDataFolder(const QString& file)
     const QString canonical = info.exists() ? info.canonicalFilePath()
                                             : Child(info.absoluteDir().canonicalPath(), info.fileName());
     const QString root = QFileInfo(Module_Utilities::AppDataFolder()).canonicalFilePath();
-    return (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/'))) || StoreRecovery::IsLiveUserData(file);
+    return (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
+        || IsSameFile(file, QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("UserData.db")));
 }
 
 // A file copied beside its target under a temporary name, then renamed over it: the target is
@@ -170,6 +171,14 @@ QString FreeChildName(const QString& folder, const QString& name)
         if (!taken(candidate))
             return candidate;
     }
+}
+
+bool IsSameFile(const QString& first, const QString& second)
+{
+    struct stat a {}, b {};
+    if (stat(QFile::encodeName(first).constData(), &a) != 0 || stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool SameFileContent(const QString& first, const QString& second)

@@ -17,6 +17,9 @@ bool CopyFileOrFolder(const QString& source, const QString& destinationFolder, b
 QString FreeChildName(const QString& folder, const QString& name);
 // Whether two files hold the same bytes (read in pieces, so size costs no memory).
 bool SameFileContent(const QString& first, const QString& second);
+// Whether two paths lead to one file (the same device and inode), whatever link or spelling
+// each goes by; false when either is missing.
+bool IsSameFile(const QString& first, const QString& second);
 bool CreateChildFolder(const QString& parent, const QString& name);
 // Where a folder below the user's resources folder is, without making anything; empty when
 // the resources folder's parent is not set.

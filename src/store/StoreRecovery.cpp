@@ -225,14 +225,7 @@ QStringList BackupFiles()
     return paths;
 }
 
-bool IsLiveUserData(const QString& path)
-{
-    struct stat chosen {}, live {};
-    if (stat(QFile::encodeName(path).constData(), &chosen) != 0
-        || stat(QFile::encodeName(LiveStore()).constData(), &live) != 0)
-        return false;
-    return chosen.st_dev == live.st_dev && chosen.st_ino == live.st_ino;
-}
+bool IsLiveUserData(const QString& path) { return Module_FileManagement::IsSameFile(path, LiveStore()); }
 
 QString KeptName(const QString& prefix)
 {
