@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
+#include "store/Module_BuildSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "app/Module_Global.h"
-#include "store/Module_Database.h"
 
 AppClass::AppClass(QString name, Module_Global::AppEnum type, QString supportEmail, QString databaseFilename,
                    Module_Themes::Themes collegeTheme, QString collegeName, QString newSyllabus, QString website)
@@ -12,13 +11,13 @@ AppClass::AppClass(QString name, Module_Global::AppEnum type, QString supportEma
 {
 }
 
-AppClass::Picture AppClass::Get(CategoryIcon slot) const
+AppClass::Picture AppClass::Get(CategoryIcon slot, std::optional<Module_Themes::Themes> theme) const
 {
     const QString key = QStringLiteral("cat") + QString::number(static_cast<int>(slot));
     const IconSet* set = &mDefaultIcons;
-    if (Module_Themes::CurrentTheme) {
+    if (theme) {
         // A theme with a set of its own never falls back to the default set for one slot.
-        auto found = mThemeIcons.find(static_cast<int>(Module_Themes::CurrentTheme->ThemeEnum));
+        auto found = mThemeIcons.find(static_cast<int>(*theme));
         if (found != mThemeIcons.end())
             set = &found->second;
     }
@@ -80,22 +79,3 @@ void AppClass::LoadStudyPlan(const QString& notice, int efficientHours, int effi
     StudyPlan[QStringLiteral("MoreHours")] = moreHours;
     StudyPlan[QStringLiteral("MoreDays")] = moreDays;
 }
-
-namespace Module_BuildSettings {
-
-QString CollegeCurriculumVersion()
-{
-    QString version;
-    try {
-        version = Module_Database::SelectFirstText(QStringLiteral("SELECT CurriculumVersion From Globals WHERE TRUE"),
-                                                   QStringLiteral("CurriculumVersion"));
-    } catch (const DatabaseError&) {
-        version.clear();
-    }
-    if (!version.isEmpty())
-        return version;
-    return RequireObject(Module_Global::ActiveApp.get(), "Module_Global.ActiveApp")->CollegeName
-        + QStringLiteral(" Curriculum");
-}
-
-} // namespace Module_BuildSettings

@@ -1,12 +1,13 @@
 #pragma once
 // The settings of this edition of the program, built once at start-up.
 
-#include "themes/Module_Themes.h"
+#include "app/ThemeValues.h"
 
 #include <QImage>
 #include <QString>
 #include <QVariant>
 #include <map>
+#include <optional>
 
 namespace Module_Global {
 enum class AppEnum : int { DUZOR = 0 };
@@ -24,8 +25,9 @@ public:
     AppClass(QString name, Module_Global::AppEnum type, QString supportEmail, QString databaseFilename,
              Module_Themes::Themes collegeTheme, QString collegeName, QString newSyllabus, QString website);
 
-    // The category icon of a slot for the current theme; null for no picture.
-    Picture Get(CategoryIcon slot) const;
+    // The category icon of a slot in a theme (the default set without one, or for a theme
+    // without a set of its own); null for no picture.
+    Picture Get(CategoryIcon slot, std::optional<Module_Themes::Themes> theme) const;
     // Throws KeyNotFoundError for a value never set.
     QString Get(URL value) const;
     void Set(URL value, const QString& address);
@@ -59,8 +61,3 @@ private:
     std::map<int, IconSet> mThemeIcons;
     std::map<int, QString> URLs;
 };
-
-namespace Module_BuildSettings {
-// The curriculum named by the question bank, or the college's name + " Curriculum".
-QString CollegeCurriculumVersion();
-}

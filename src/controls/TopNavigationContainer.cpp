@@ -3,8 +3,20 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "mainwindow/PageNavigation.h"
+#include "themes/Module_Themes.h"
 
 namespace {
+
+// The category icon of a slot (0 to 3) in the theme in force, the default set before any.
+const QImage* CategoryIcon(int slot)
+{
+    if (!Module_Global::ActiveApp)
+        return nullptr;
+    const auto& theme = Module_Themes::CurrentTheme;
+    return Module_Global::ActiveApp->Get(static_cast<AppClass::CategoryIcon>(slot),
+                                         theme ? std::optional(theme->ThemeEnum) : std::nullopt);
+}
+
 // Removed buttons leave the control set at once, so counts by name stay right.
 template <typename Button>
 void RemoveAllButFirst(std::vector<QPointer<Button>>& buttons)
@@ -89,7 +101,7 @@ void TopNavigationContainer::FilterCategoryButtons()
         const int key = keys[i].toInt();
         if (QString::number(key) == keys[i] && key >= 1 && key <= 4) {
             button->CatID = static_cast<Module_Navigation::CatEnum>(key);
-            button->IconMask = Module_Global::ActiveApp ? Module_Global::ActiveApp->Get(static_cast<AppClass::CategoryIcon>(key - 1)) : nullptr;
+            button->IconMask = CategoryIcon(key - 1);
         }
         button->CaptionText = captions.value(i);
     }
@@ -151,7 +163,7 @@ void TopNavigationContainer::UpdateCategoryIcons()
     if (!Module_Global::ActiveApp)
         return;
     for (int i = 0; i < std::min(CategoryCount(), 4); ++i)
-        mCategoryButtons[i]->IconMask = Module_Global::ActiveApp->Get(static_cast<AppClass::CategoryIcon>(i));
+        mCategoryButtons[i]->IconMask = CategoryIcon(i);
 }
 
 void TopNavigationContainer::resizeEvent(QResizeEvent*) { FitToWindow(); }

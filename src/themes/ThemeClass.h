@@ -2,18 +2,13 @@
 // One colour (or picture) theme: the colours of the navigation buttons by state, the header
 // gradient, the caption text and the page body.
 
+#include "app/ThemeValues.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <map>
 #include <optional>
-
-namespace Module_Themes {
-enum class Themes : int {
-    Classic = 0, DUZOR = 1, Calm = 2, RARA = 3, Contemplation = 4,
-    Daydream = 5, Focus = 6, Blueberry = 7, Cinnamon = 8, Firewood = 9
-};
-}
 
 // A theme dictionary: text keys ("active", "start", ...) and button-state keys (0, 1, 2).
 struct ThemeEntries {

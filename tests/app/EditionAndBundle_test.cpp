@@ -8,6 +8,7 @@
 #include "app/Module_Global.h"
 #include "app/Pictures.h"
 #include "platform/Errors.h"
+#include "store/Module_BuildSettings.h"
 #include "themes/Module_Themes.h"
 
 #include <QDir>
@@ -60,7 +61,8 @@ TEST_F(EditionTest, CategoryIconsFollowTheTheme)
         Module_Themes::SetTheme(QString::fromLatin1(c.theme));
         for (int slot = 0; slot < 4; ++slot) {
             ASSERT_NE(c.icons[slot], nullptr) << c.theme << slot;
-            EXPECT_EQ(app.Get(static_cast<AppClass::CategoryIcon>(slot)), c.icons[slot]) << c.theme << slot;
+            EXPECT_EQ(app.Get(static_cast<AppClass::CategoryIcon>(slot), Module_Themes::CurrentTheme->ThemeEnum), c.icons[slot])
+                << c.theme << slot;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "html/Module_Web.h"
+#include "store/Module_BuildSettings.h"
 
 namespace Module_ModalBox {
 
