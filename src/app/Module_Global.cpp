@@ -10,9 +10,6 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "controls/ProgramPopupMenu.h"
-#include "settings/cc_AccountSettings.h"
-#include "settings/cc_ModelAnswers.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -134,10 +131,8 @@ bool OpenPDFsExternal()
 
 void SetOpenPDFsExternal(bool external)
 {
+    // The model-answers settings tab, when it is on show, watches the preference.
     Module_Preferences::Store().Set(QStringLiteral("OpenPDFsExternal"), external ? QStringLiteral("True") : QStringLiteral("False"));
-    // The model-answers settings tab, when it is on show, follows without taking it for a choice.
-    if (auto* tab = cc_AccountSettings::ShownSection<cc_ModelAnswers>())
-        tab->AccountSettingsPDFPopupMenu()->SetListIndexOnly(external ? 1 : 0);
 }
 
 } // namespace Module_Global

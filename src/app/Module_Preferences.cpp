@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
+
+#include <vector>
 
 namespace Module_Preferences {
 
@@ -19,6 +22,36 @@ QJsonObject DefaultPrefs;
 PreferenceNotFoundException::PreferenceNotFoundException(const QString& key, std::source_location where)
     : TarnwickError(QStringLiteral("Preference value '") + key + QStringLiteral("' does not exist."), 0, where)
 {
+}
+
+namespace {
+
+struct Watcher {
+    QPointer<QObject> owner;
+    QString key;
+    std::function<void(const QJsonValue&)> changed;
+};
+std::mutex gWatchersAccess;
+std::vector<Watcher> gWatchers;   // under gWatchersAccess
+
+// The calls due for a change of the key; watchers whose owner has gone are dropped.
+std::vector<std::function<void(const QJsonValue&)>> WatchersOf(const QString& key)
+{
+    const std::lock_guard lock(gWatchersAccess);
+    std::erase_if(gWatchers, [](const Watcher& watcher) { return !watcher.owner; });
+    std::vector<std::function<void(const QJsonValue&)>> due;
+    for (const Watcher& watcher : gWatchers)
+        if (watcher.key == key)
+            due.push_back(watcher.changed);
+    return due;
+}
+
+} // namespace
+
+void Watch(QObject* owner, const QString& key, std::function<void(const QJsonValue& value)> changed)
+{
+    const std::lock_guard lock(gWatchersAccess);
+    gWatchers.push_back({owner, key, std::move(changed)});
 }
 
 Prefs::Prefs(QString appName) : mAppName(std::move(appName)) {}
@@ -38,8 +71,13 @@ QJsonValue Prefs::Get(const QString& key)
 
 void Prefs::Set(const QString& key, const QJsonValue& value)
 {
-    const std::lock_guard lock(mAccess);
-    mPreferences.insert(key, value);
+    {
+        const std::lock_guard lock(mAccess);
+        mPreferences.insert(key, value);
+    }
+    // Outside the lock: a watcher may read the preferences again.
+    for (const auto& changed : WatchersOf(key))
+        changed(value);
 }
 
 bool Prefs::Load()

@@ -7,8 +7,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+class QObject;
 
 namespace Module_Preferences {
 
@@ -83,6 +86,12 @@ void SetLastUpdateCheckDateID(qint64 dayKey);
 
 // The store in force; throws NilObjectError before Initialize.
 Prefs& Store();
+
+// A page that shows a preference follows its changes made elsewhere (a menu command, a backup):
+// it watches the key for as long as `owner` exists. Every Set of the key then calls `changed`
+// with the new value, once the value is stored, on the thread that set it (the watched keys
+// are set on the event-loop thread).
+void Watch(QObject* owner, const QString& key, std::function<void(const QJsonValue& value)> changed);
 
 // JSON text of an object in expanded form.
 QString ExpandedJSON(const QJsonObject& object);

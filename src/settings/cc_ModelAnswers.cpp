@@ -3,6 +3,7 @@
 #include "app/AppClass.h"
 #include "app/GuardedCall.h"
 #include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
 #include "controls/EdgeLocks.h"
 #include "controls/ProgramPopupMenu.h"
 #include "settings/SettingsTab.h"
@@ -72,6 +73,9 @@ cc_ModelAnswers::cc_ModelAnswers(QWidget* parent) : QWidget(parent)
     mPDFMenu->addItem(QStringLiteral("Internally"));
     mPDFMenu->addItem(QStringLiteral("Externally"));
     mPDFMenu->SetListIndexOnly(Module_Global::OpenPDFsExternal() ? 1 : 0);
+    // A choice made elsewhere (the menu) moves the menu without being taken for the user's.
+    Module_Preferences::Watch(this, QStringLiteral("OpenPDFsExternal"),
+                              [this](const QJsonValue&) { mPDFMenu->SetListIndexOnly(Module_Global::OpenPDFsExternal() ? 1 : 0); });
 
     connect(mPDFMenu, &ProgramPopupMenu::ChangeTriggered, this,
             GuardedInt([this](int row) { AccountSettingsPDFPopupMenu_ChangeTriggered(row); }));

@@ -109,6 +109,9 @@ cc_ResourcesFolder::cc_ResourcesFolder(QWidget* parent) : QWidget(parent)
     mExplanation->setText(QString(kResourcesExplanation).replace(kResourcesExplanation.indexOf(QLatin1String("ActiveApp")), 9, name));
     mParentPath->setPlainText(ResourcesPrefs().Text(QStringLiteral("AppResourcesFolderParent")));
     mBackupDate->setText(QStringLiteral("Latest backup: ") + ResourcesPrefs().Text(QStringLiteral("LatestBackup")));
+    // A backup, whoever makes it, shows its date here at once.
+    Module_Preferences::Watch(this, QStringLiteral("LatestBackup"),
+                              [this](const QJsonValue& value) { mBackupDate->setText(QStringLiteral("Latest backup: ") + value.toString()); });
     ToggleAutomatedBackup(Module_Database::AutomatedBackupOn());
 
     connect(mChoose, &QPushButton::clicked, this, Guarded([this] { btn_Choose_Pressed(); }));

@@ -14,8 +14,6 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
-#include "settings/cc_AccountSettings.h"
-#include "settings/cc_ResourcesFolder.h"
 #include "store/StoreRecovery.h"
 #include "sync/Module_Synchronisation.h"
 
@@ -619,9 +617,8 @@ bool BackupUserData(bool showResult)
         const QLocale locale;
         const QString display = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + locale.toString(now.time(), QStringLiteral("HH:mm:ss"));
+        // The resources-folder settings tab, when it is on show, watches the preference.
         Module_Preferences::Store().Set(QStringLiteral("LatestBackup"), display);
-        if (auto* tab = cc_AccountSettings::ShownSection<cc_ResourcesFolder>())
-            tab->lbl_BackupDate()->setText(QStringLiteral("Latest backup: ") + display);
 
         // The backup just written always stays, even when a clock set back gives it a name
         // older than the others: it is one of the ten, with the nine newest of the rest.
