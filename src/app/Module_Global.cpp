@@ -2,11 +2,7 @@
 
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
-#include "lookups/LoadDefinitionsThread.h"
-#include "updates/DownloadWindow.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/PageNavigation.h"
-#include "papers/DBGroupsClass.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -23,9 +19,6 @@ namespace Module_Global {
 
 // Written once by App::SetProgramSettings and the opening step; see the header.
 std::unique_ptr<AppClass> ActiveApp;
-std::unique_ptr<DBGroupsClass> DBGroups;
-std::shared_ptr<LoadDefinitionsThread> LoadDefs;
-QPointer<DownloadWindow> mDownloadWindow;
 QString mGlobalSearchTerm;
 
 AppClass& App_() { return *RequireObject(ActiveApp.get(), "Module_Global.ActiveApp"); }
@@ -73,9 +66,15 @@ bool OpenAddressOrShowIt(const QString& url)
     return false;
 }
 
+namespace {
+QWidget* (*gMainWindowLookup)() = nullptr;
+}
+
+void SetMainWindowLookup(QWidget* (*lookup)()) { gMainWindowLookup = lookup; }
+
 void CentreOverMainWindow(QWidget& window)
 {
-    const QWidget* mainWindow = PageNavigation::MainWindowWidget();
+    const QWidget* mainWindow = gMainWindowLookup ? gMainWindowLookup() : nullptr;
     if (!mainWindow)
         return;
     const QRect main = mainWindow->frameGeometry();

@@ -13,23 +13,17 @@
 #include <vector>
 
 class AppClass;
-class DBGroupsClass;
-class LoadDefinitionsThread;
-class DownloadWindow;
 class QPainter;
 class QWidget;
 
 namespace Module_Global {
 
 // ---- State (written on the event-loop thread; see each line for the writer) ----
+// The state of higher layers is declared where it belongs: the topic colour table (DBGroups)
+// with DBGroupsClass, the definitions thread (LoadDefs) with LoadDefinitionsThread and the
+// download window (mDownloadWindow) with DownloadWindow.
 // The edition settings; built once by App::SetProgramSettings.
 extern std::unique_ptr<AppClass> ActiveApp;
-// The topic colour table; made by the opening step, rebuilt by LoadTopicColours.
-extern std::unique_ptr<DBGroupsClass> DBGroups;
-// The definitions thread last started by a study-note view.
-extern std::shared_ptr<LoadDefinitionsThread> LoadDefs;
-// The open download window, if any (held weakly).
-extern QPointer<DownloadWindow> mDownloadWindow;
 // The current global-search text, lower-cased and escaped with HTMLify.
 extern QString mGlobalSearchTerm;
 
@@ -112,6 +106,9 @@ void DrawRepeatingPicture(QPainter& graphics, const QImage& picture, qint64 tile
 // Where a window of the given size lands when centred over a main window's frame.
 QPoint CentredPosition(const QRect& mainWindow, const QSize& window);
 void CentreOverMainWindow(QWidget& window);
+// How CentreOverMainWindow finds the main window: the navigation, with which the main window
+// registers, installs it (the windows stand above this layer). Without one, nothing moves.
+void SetMainWindowLookup(QWidget* (*lookup)());
 qint64 ControlSetCount(const QWidget& control);
 
 // ---- Dialogs ----

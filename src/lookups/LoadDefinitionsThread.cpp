@@ -69,6 +69,7 @@ void LoadDefinitionsThread::DeliverUpdates()
 
 namespace Module_Global {
 
+std::shared_ptr<LoadDefinitionsThread> LoadDefs;
 QPointer<QObject> SNDefinitionsViewer;
 QPointer<QObject> SNDefinitionsLayout;
 SNLinkNewWindowStep AddSNLinkNewWindowHook;

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
 
 class LoadDefinitionsThread : public QThread {
@@ -39,3 +40,8 @@ private:
     QMutex mUpdatesAccess;
     QList<QVariantMap> mUpdates;      // under mUpdatesAccess
 };
+
+namespace Module_Global {
+// The definitions thread last started by a study-note view (event-loop thread).
+extern std::shared_ptr<LoadDefinitionsThread> LoadDefs;
+}

@@ -1,5 +1,7 @@
 #include "mainwindow/PageNavigation.h"
 
+#include "app/Module_Global.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +35,11 @@ void Later(std::function<void(Window&)> call)
 
 } // namespace
 
-void SetMainWindow(QWidget* window) { Registered() = window; }
+void SetMainWindow(QWidget* window)
+{
+    Registered() = window;
+    Module_Global::SetMainWindowLookup(&MainWindowWidget);
+}
 
 Window* MainWindow()
 {

@@ -109,6 +109,8 @@ const DBGroupsClass::TopicColour& DBGroupsClass::DefaultColour()
 
 namespace Module_Global {
 
+std::unique_ptr<DBGroupsClass> DBGroups;
+
 void LoadTopicColours()
 {
     if (DBGroups)

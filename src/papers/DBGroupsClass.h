@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class DBGroupsClass {
 public:
@@ -49,6 +50,8 @@ private:
 };
 
 namespace Module_Global {
+// The shared table; made by the opening step, rebuilt by LoadTopicColours.
+extern std::unique_ptr<DBGroupsClass> DBGroups;
 // Makes the shared table, or rebuilds it when it exists: the one way to (re)load topic colours.
 void LoadTopicColours();
 } // namespace Module_Global

@@ -27,6 +27,10 @@
 
 #include <numeric>
 
+namespace Module_Global {
+QPointer<DownloadWindow> mDownloadWindow;
+}
+
 namespace {
 constexpr int RowHeight = 55;
 constexpr int ViewHeight = 347;

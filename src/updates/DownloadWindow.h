@@ -4,6 +4,7 @@
 // files arrive on a worker task while the program stays usable.
 
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
@@ -108,3 +109,8 @@ private:
     HttpClient* mClient = nullptr;       // the worker's request under way
     std::atomic<bool> mAbortDownload{false};
 };
+
+namespace Module_Global {
+// The open download window, if any (held weakly; event-loop thread).
+extern QPointer<DownloadWindow> mDownloadWindow;
+}

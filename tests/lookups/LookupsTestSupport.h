@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/Module_Global.h"
+#include "lookups/LoadDefinitionsThread.h"
 #include "lookups/LoadResourcesThread.h"
 #include "lookups/LookupThreads.h"
 #include "lookups/Module_Database_Lookups.h"

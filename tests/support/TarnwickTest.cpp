@@ -15,6 +15,7 @@
 #include "app/Pictures.h"
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
+#include "lookups/LoadDefinitionsThread.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "organisers/Module_TutorsCorner.h"
