@@ -4,6 +4,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "bridge/win_HiddenHTMLViewer.h"
+#include "html/Module_Web.h"
 
 #include "app/Module_Utilities.h"
 #include "platform/Paths.h"

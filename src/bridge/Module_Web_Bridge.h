@@ -60,10 +60,7 @@ QString ERLOTable(const QString& html);
 // "not published" for -1, else the pass rate as "#.0%".
 QString ERPassRateText(double passRate);
 
-// ---- Script calls into loaded pages (Module_Web_Scripts.cpp) ----
-
-// A JSON value written as a script literal (strings quoted and escaped for the script).
-QString ScriptLiteral(const QJsonValue& value);
+// ---- Script calls into loaded pages (Module_Web_Scripts.cpp; ScriptLiteral is in Module_Web.h) ----
 
 // The glossary call for an SAQ page, and running it in the viewer.
 QString SAQKeywordTooltipsScript(const TextDictionary<QString>& keywords);

@@ -6,6 +6,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "html/Module_Web.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "platform/Errors.h"
 
@@ -14,16 +15,6 @@
 #include <algorithm>
 
 namespace Module_Web {
-
-QString ScriptLiteral(const QJsonValue& value)
-{
-    // Wrapped in an array because the writer takes only arrays and objects; JSON is a script
-    // literal once U+2028 and U+2029 are escaped.
-    QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
-    text = text.mid(1, text.size() - 2);
-    text.replace(QChar(0x2028), QStringLiteral("\\u2028")).replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    return text;
-}
 
 QString SAQKeywordTooltipsScript(const TextDictionary<QString>& keywords)
 {

@@ -6,7 +6,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
-#include "bridge/Module_Web_Bridge.h"
+#include "html/Module_Web.h"
 #include "controls/EdgeLocks.h"
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/HoverChangingButton.h"

@@ -3,6 +3,7 @@
 // the application folder, the header and row blocks of the list pages, URL helpers and the
 // decoding of HTML character references. Line ends inside blocks are "\n".
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -85,9 +86,11 @@ void ShowMessage(Viewer& viewer, const QString& message)
                   QStringLiteral("TempMessage.html"));
 }
 
-// ---- URL and image helpers (Module_Web_URL.cpp) ----
+// ---- URL, script and image helpers (Module_Web_URL.cpp) ----
 
 QString URLify(const QString& text);
+// A JSON value written as a script literal (strings quoted and escaped for the script).
+QString ScriptLiteral(const QJsonValue& value);
 bool IsValidURL(const QString& text);
 QString DomainName(const QString& url);
 // Throws OutOfBoundsError when values has fewer entries than names.

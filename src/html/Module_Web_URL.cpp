@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -17,6 +19,16 @@ QString URLify(const QString& text)
 {
     // Leaves letters, digits, "-", ".", "_" and "~" as they are; every other UTF-8 byte is %XX.
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString ScriptLiteral(const QJsonValue& value)
+{
+    // Wrapped in an array because the writer takes only arrays and objects; JSON is a script
+    // literal once U+2028 and U+2029 are escaped.
+    QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    text = text.mid(1, text.size() - 2);
+    text.replace(QChar(0x2028), QStringLiteral("\\u2028")).replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return text;
 }
 
 bool IsValidURL(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
-#include "bridge/Module_Web_Bridge.h"
 #include "html/Module_Web.h"
 #include "html/Module_Web_Append.h"
 #include "platform/Dialogs.h"

@@ -4,7 +4,6 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "app/Pictures.h"
-#include "bridge/Module_Web_Bridge.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
