@@ -12,7 +12,7 @@
 #include "pages/saq/Module_SAQLists.h"
 #include "pages/saq/SAQPageScripts.h"
 #include "pages/topics/ListPageFrame.h"
-#include "practice/run/Module_Test.h"
+#include "practice/setup/TestSetupWindow.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_ModalBox.h"
 #include "pages/topics/Module_SAQs.h"

@@ -21,7 +21,7 @@
 #include "pages/topics/SegmentedButton.h"
 #include "platform/Dialogs.h"
 #include "platform/Sqlite.h"
-#include "practice/run/Module_Test.h"
+#include "practice/setup/TestSetupWindow.h"
 #include "store/Module_Database.h"
 
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "controls/ProgramPopupMenu.h"
 #include "controls/TopNavigationContainer.h"
 #include "pages/topics/ListPageFrame.h"
-#include "practice/run/Module_Test.h"
+#include "practice/setup/TestSetupWindow.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_MCQs.h"
 #include "pages/topics/Module_ModalBox.h"

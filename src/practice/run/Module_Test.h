@@ -1,11 +1,9 @@
 #pragma once
-// The one test being set up or run: its kind, record, question count and clock, the entry
-// that opens the test set-up window, and the reset that ends a test.
+// The one test being set up or run: its kind, record, question count and clock, and the reset
+// that ends a test. The entry that opens the test set-up window is declared with the window.
 
-#include <QPointer>
+#include <QString>
 #include <QtGlobal>
-
-class TestSetupWindow;
 
 namespace Module_Test {
 
@@ -24,15 +22,9 @@ extern qint64 mTestQuestionCount;
 // Seconds left on the clock of a timed test, and seconds the clock has run.
 extern qint64 mTestTimeRemaining;
 extern qint64 mTestTimeCounter;
-// The set-up window opened last; kept after it closes until the next set-up replaces it.
-extern QPointer<TestSetupWindow> mTestSetupWindow;
 
 // Forgets the current test (not the set-up window).
 void TestReset();
-
-// Lays the shadow over the main window's page, then sets up and shows the test set-up window
-// modally for a test of the kind (1 SAQ, 2 MCQ, 3 concepts); returns when it has closed.
-void ShowTestSetupDialog(int testType);
 
 // "SAQ", "MCQ" or "Concept", as tests are recorded; empty for other kinds.
 QString TestTypeText(TestEnum kind);

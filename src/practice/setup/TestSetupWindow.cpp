@@ -442,3 +442,24 @@ void TestSetupWindow::InitializeTest()
     PageNavigation::GoToPage(Module_Navigation::PageEnum::Test, true,
                              {{QStringLiteral("TestType"), static_cast<int>(mKind)}, {QStringLiteral("TestHTML"), html}});
 }
+
+namespace Module_Test {
+
+QPointer<TestSetupWindow> mTestSetupWindow;
+
+void ShowTestSetupDialog(int testType)
+{
+    PageNavigation::InitializeShadowWindow();
+    mTestType = static_cast<TestEnum>(testType);
+    if (mTestSetupWindow) {
+        mTestSetupWindow->close();
+        mTestSetupWindow->deleteLater();
+    }
+    // The controls read the kind while they are made, so it is set first.
+    auto* window = new TestSetupWindow(PageNavigation::MainWindowWidget());
+    mTestSetupWindow = window;
+    window->InitializeTestSetup();
+    Platform::TheDialogs().ExecModal(*window);
+}
+
+} // namespace Module_Test

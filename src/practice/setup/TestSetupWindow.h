@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <QVector>
 
@@ -125,3 +126,14 @@ private:
     QButtonGroup* mConceptType = nullptr;
     QWidget* mConceptTypeArea = nullptr;
 };
+
+namespace Module_Test {
+
+// The set-up window opened last; kept after it closes until the next set-up replaces it.
+extern QPointer<TestSetupWindow> mTestSetupWindow;
+
+// Lays the shadow over the main window's page, then sets up and shows the test set-up window
+// modally for a test of the kind (1 SAQ, 2 MCQ, 3 concepts); returns when it has closed.
+void ShowTestSetupDialog(int testType);
+
+} // namespace Module_Test
