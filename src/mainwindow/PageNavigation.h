@@ -48,6 +48,13 @@ public:
     virtual void InitializeShadowWindow() = 0;
     virtual void CloseShadowWindow() = 0;
 
+    // After new content: the page shown is filled afresh, the resource lookups are rebuilt.
+    virtual void RefreshCurrentLayoutPage() = 0;
+    virtual void RefreshLoadResourcesThread() = 0;
+    // Checks for a newer program; `ifNothingOffered` runs when the check ends with no update
+    // to offer (the answer of a content check that found nothing new waits for it).
+    virtual void TideCheckForUpdate(bool interactive, std::function<void()> ifNothingOffered = {}) = 0;
+
 protected:
     ~Window() = default;
 };

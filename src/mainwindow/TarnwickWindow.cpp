@@ -1,6 +1,6 @@
 #include "mainwindow/TarnwickWindow.h"
 
-#include "app/App.h"
+#include "app/EditionSettings.h"
 #include "app/AppClass.h"
 #include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
@@ -811,7 +811,7 @@ void TarnwickWindow::TideCheckForUpdate(bool interactive, std::function<void()> 
     checker.HonorIgnored = true;
     checker.UpdateURL = RequireObject(Module_Global::ActiveApp.get(), "ActiveApp")->Get(AppClass::URL::TideVersions);
     checker.AllowRedirection = true;
-    checker.ServerPublicRSAKey = App::Instance() ? App::Instance()->TidePublicKey() : QString();
+    checker.ServerPublicRSAKey = Edition::Settings().tidePublicKey;
     // The daily check only ever opens the update window; errors are shown when the user asked.
     checker.AllowedInteraction = interactive ? (Tide::UpdateChecker::ErrorDialog | Tide::UpdateChecker::UpdateWindow)
                                              : Tide::UpdateChecker::UpdateWindow;

@@ -51,7 +51,7 @@ public:
     void InitializeCCTertiaryLayout(Module_Navigation::PageEnum page, bool show = true);
     // Fills the page shown at its level; `newTopic` for a new page, category or topic.
     void Populate(Module_Navigation::PageEnum page, bool newTopic, const QVariantMap& parameters = {}) override;
-    void RefreshCurrentLayoutPage();
+    void RefreshCurrentLayoutPage() override;
     // "SAQ", "MCQ" or "Concept" (any case); anything else shows SAQs.
     void OpenTestStatistics(const QString& kind) override;
     // Searches the question bank; `goToLayout` shows the global search page first.
@@ -76,11 +76,9 @@ public:
     // and again before a command runs.
     void Event_MenuBarSelected();
 
-    // `ifNothingOffered` runs when this check ends with no update to offer (the answer of a
-    // content check that found nothing new waits for it).
-    void TideCheckForUpdate(bool interactive, std::function<void()> ifNothingOffered = {});
+    void TideCheckForUpdate(bool interactive, std::function<void()> ifNothingOffered = {}) override;
     void Checker_ExecuteAsyncComplete(Tide::UpdateChecker* checker);
-    void RefreshLoadResourcesThread();
+    void RefreshLoadResourcesThread() override;
 
     QStackedWidget* LayoutPanel() const override { return mLayoutPanel; }
     TempHeaderContainer* TempHeaderBar() const override;

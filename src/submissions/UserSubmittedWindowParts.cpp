@@ -1,10 +1,9 @@
 #include "submissions/UserSubmittedWindowParts.h"
 
-#include "app/App.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
@@ -178,7 +177,6 @@ void UserSubmittedWindow::FinishAndRefresh()
     }
     done(QDialog::Accepted);
     Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::usersubmitted, false);
-    if (App* app = App::Instance())
-        if (TarnwickWindow* window = app->MainWindow())
-            window->RefreshCurrentLayoutPage();
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->RefreshCurrentLayoutPage();
 }

@@ -1,13 +1,12 @@
 #include "updates/ContentUpdateCheck.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -19,6 +18,7 @@
 #include "updates/ModalURLConnectionWindow.h"
 #include "updates/UpdateMessageWindow.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -504,9 +504,8 @@ void AfterCommittedContent(const ReplyState& state)
     if (!state.anythingCommitted)
         return;
     Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: RefreshLoadResourcesThread called"));
-    if (App* app = App::Instance())
-        if (TarnwickWindow* window = app->MainWindow())
-            window->RefreshLoadResourcesThread();
+    if (PageNavigation::Window* window = PageNavigation::MainWindow())
+        window->RefreshLoadResourcesThread();
     if (Module_Global::DBGroups)
         Module_Global::LoadTopicColours();
 }
@@ -794,9 +793,8 @@ void CheckForUpdates()
     // In the background, without a waiting window: the main window and the lookups never
     // wait for the server, and a stalled one is given up after its time-out.
     MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [] {
-        if (App* app = App::Instance())
-            if (TarnwickWindow* window = app->MainWindow())
-                window->TideCheckForUpdate(false);
+        if (PageNavigation::Window* window = PageNavigation::MainWindow())
+            window->TideCheckForUpdate(false);
     });
 }
 

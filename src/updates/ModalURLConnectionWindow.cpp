@@ -1,7 +1,6 @@
 #include "updates/ModalURLConnectionWindow.h"
 
-#include "app/App.h"
-#include "mainwindow/TarnwickWindow.h"
+#include "mainwindow/PageNavigation.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "updates/BusyWheel.h"
@@ -69,9 +68,8 @@ void ModalURLConnectionWindow::Perform(const QString& method, const QString& con
         mConnection->Send(request);
     }
     if (!parentWidget())
-        if (App* app = App::Instance())
-            if (QWidget* main = app->MainWindow())
-                setParent(main, windowFlags());
+        if (QWidget* main = PageNavigation::MainWindowWidget())
+            setParent(main, windowFlags());
     Platform::TheDialogs().ExecModal(*this);
     // Whatever comes after the window closed reaches nothing.
     mConnection->disconnect(this);

@@ -40,6 +40,9 @@ public:
     HTMLViewerContainer* TempHTMLViewerContainer() const override { return nullptr; }
     void InitializeShadowWindow() override {}
     void CloseShadowWindow() override {}
+    void RefreshCurrentLayoutPage() override {}
+    void RefreshLoadResourcesThread() override {}
+    void TideCheckForUpdate(bool, std::function<void()>) override {}
 
     QList<std::pair<Module_Navigation::PageEnum, bool>> pages;
 };
