@@ -30,6 +30,7 @@
 #include "platform/Sqlite.h"
 #include "platform/Termination.h"
 #include "selfupdate/Tide.h"
+#include "selfupdate/TideUpdateWindow.h"
 #include "settings/cc_AccountSettings.h"
 #include "settings/cc_ResourcesFolder.h"
 #include "store/Module_Database.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QQuickWindow>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -109,6 +111,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
     Module_ErrorHandling::SetBugReporter(ReportWithEdition);
+    Tide::SetPendingUpdateHolder(&UpdateInitiater);
+    Tide::TideUpdateWindow::SetQuitProgram([this] { QTimer::singleShot(0, this, [this] { QuitProgram(); }); });
 }
 
 bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringList& arguments)
@@ -127,6 +131,8 @@ bool App::LeaveOutGL(const QStringList& arguments)
 
 App::~App()
 {
+    Tide::TideUpdateWindow::SetQuitProgram({});
+    Tide::SetPendingUpdateHolder(nullptr);
     Module_ErrorHandling::SetBugReporter({});
     GuardedCall::SetUnhandledExceptionHandler({});
 }

@@ -1,6 +1,6 @@
 #include "selfupdate/Tide.h"
 
-#include "app/App.h"
+#include "app/BuildInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "selfupdate/UpdateInitiater.h"
@@ -58,7 +58,8 @@ QString VersionStringFor(qint64 major, qint64 minor, qint64 bug, qint64 stageCod
 
 QString AppVersionString()
 {
-    return VersionStringFor(App::MajorVersion, App::MinorVersion, App::BugVersion, App::StageCode, App::NonReleaseVersion);
+    return VersionStringFor(BuildInfo::MajorVersion, BuildInfo::MinorVersion, BuildInfo::BugVersion, BuildInfo::StageCode,
+                            BuildInfo::NonReleaseVersion);
 }
 
 double VersionToDouble(const QString& version)
@@ -275,25 +276,27 @@ bool RSAVerifySignature(const QByteArray& data, const QByteArray& signature, con
     return verified;
 }
 
+namespace {
+// Where the application holds the pending replacement; set and read on the event-loop thread.
+std::shared_ptr<UpdateInitiater>* gPendingUpdate = nullptr;
+} // namespace
+
+void SetPendingUpdateHolder(std::shared_ptr<UpdateInitiater>* holder) { gPendingUpdate = holder; }
+
 void StartUpdate(std::shared_ptr<UpdateInitiater> initiater)
 {
-    RequireObject(App::Instance(), "App")->UpdateInitiater = std::move(initiater);
+    *RequireObject(gPendingUpdate, "App") = std::move(initiater);
 }
 
 void CancelUpdate()
 {
-    App* app = App::Instance();
-    if (!app || !app->UpdateInitiater)
+    if (!gPendingUpdate || !*gPendingUpdate)
         return;
-    app->UpdateInitiater->Cancel();
-    app->UpdateInitiater.reset();
+    (*gPendingUpdate)->Cancel();
+    gPendingUpdate->reset();
 }
 
-std::shared_ptr<UpdateInitiater> PendingUpdate()
-{
-    App* app = App::Instance();
-    return app ? app->UpdateInitiater : nullptr;
-}
+std::shared_ptr<UpdateInitiater> PendingUpdate() { return gPendingUpdate ? *gPendingUpdate : nullptr; }
 
 bool DidLastUpdateSucceed(const QString& commandLine, QString& previousVersion, BitTypes& bits)
 {

@@ -70,7 +70,9 @@ QString StripURLCredentials(const QString& url);
 // unusable key verifies nothing.
 bool RSAVerifySignature(const QByteArray& data, const QByteArray& signature, const QString& publicKeyHex);
 
-// The pending replacement the application holds until it quits.
+// The pending replacement the application holds until it quits (releasing it then starts the
+// installer). The application says where it holds it as it starts; null: no application.
+void SetPendingUpdateHolder(std::shared_ptr<UpdateInitiater>* holder);
 void StartUpdate(std::shared_ptr<UpdateInitiater> initiater);
 void CancelUpdate();
 std::shared_ptr<UpdateInitiater> PendingUpdate();

@@ -1,6 +1,5 @@
 #include "selfupdate/TideUpdateWindow.h"
 
-#include "app/App.h"
 #include "app/AppClass.h"
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
@@ -657,9 +656,11 @@ void TideUpdateWindow::btnSkipVersion_Pressed()
 }
 
 namespace {
+std::function<void()> quitProgram;
 std::function<void()> quitHandler;
 }
 
+void TideUpdateWindow::SetQuitProgram(std::function<void()> quit) { quitProgram = std::move(quit); }
 void TideUpdateWindow::SetQuitHandlerForTests(std::function<void()> handler) { quitHandler = std::move(handler); }
 
 void TideUpdateWindow::QuitApplication()
@@ -671,8 +672,8 @@ void TideUpdateWindow::QuitApplication()
         quitHandler();
         return;
     }
-    if (App* app = App::Instance())
-        QTimer::singleShot(0, app, [app] { app->QuitProgram(); });
+    if (quitProgram)
+        quitProgram();
 }
 
 void TideUpdateWindow::CloseWindow()

@@ -56,7 +56,9 @@ public:
     QString DownloadFile() const { return mDownloadFile; }
     void SetTimeoutMilliseconds(int milliseconds);
     QString ShownNotes() const { return mShownNotes; }
-    // Tests stand in for the program's quitting.
+    // How the program quits once the user chose to install: the application sets it as it
+    // starts (it stands above this window). Tests stand in for it with their own handler.
+    static void SetQuitProgram(std::function<void()> quit);
     static void SetQuitHandlerForTests(std::function<void()> handler);
 
     QLabel* lblMain = nullptr;
