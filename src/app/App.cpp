@@ -35,6 +35,7 @@
 #include "settings/cc_ResourcesFolder.h"
 #include "store/Module_Database.h"
 #include "store/StoreRecovery.h"
+#include "submissions/UserSubmittedWindowParts.h"
 #include "sync/Module_Synchronisation.h"
 #include "themes/Module_Themes.h"
 
@@ -111,6 +112,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
     Module_ErrorHandling::SetBugReporter(ReportWithEdition);
+    // The page messages of the subsystems above the page bridge.
+    Module_Games::RegisterPageMessages();
+    UserSubmittedWindow::RegisterPageMessages();
     Tide::SetPendingUpdateHolder(&UpdateInitiater);
     Tide::TideUpdateWindow::SetQuitProgram([this] { QTimer::singleShot(0, this, [this] { QuitProgram(); }); });
 }

@@ -26,6 +26,12 @@ namespace Module_Web {
 // of a test count only from the running test's own page, others are dropped without a word.
 void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* sender = nullptr);
 
+// Messages of the subsystems above the bridge (a correction window asked for, a game's start
+// or end) go to the handler each registers as the application starts. A handler checks and
+// reads its message as the bridge's own do; a type registered again replaces its handler.
+using MessageHandler = void (*)(const QJsonObject& message);
+void RegisterPageMessage(const char* type, MessageHandler handler);
+
 // Reading a message's values: a missing key throws KeyNotFoundError, a value that cannot be
 // converted throws JSONError. Numbers become their decimal text; whole numbers are read
 // truncated toward zero.

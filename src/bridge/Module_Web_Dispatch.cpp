@@ -9,21 +9,17 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/PageInterfaces.h"
 #include "bridge/win_PopupViewer.h"
-#include "games/Module_Games.h"
 #include "html/Module_Web.h"
 #include "mainwindow/ListLayoutInterface.h"
 #include "mainwindow/Module_Navigation.h"
 #include "mainwindow/PageNavigation.h"
-#include "pages/studynotes/cc_StudyNotes.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "practice/run/Module_Test.h"
-#include "practice/run/cc_Test.h"
 #include "store/Module_Database.h"
-#include "submissions/UserSubmittedMCQUpdateWindow.h"
-#include "submissions/UserSubmittedSAQUpdateWindow.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QJsonArray>
@@ -104,9 +100,9 @@ void RunInListPage(const QString& script)
             viewer->ExecuteJavaScript(script);
 }
 
-cc_Test* TestPage()
+TestPageInterface* TestPage()
 {
-    return qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    return dynamic_cast<TestPageInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
 }
 
 // ---- Progress and answers ----
@@ -144,7 +140,7 @@ void Checkbox(const QJsonObject& message)
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Web.ParseHTMLViewerOutput Failed: ") + count);
     }
     if (rows && !rows->EndOfFile()) {
-        if (cc_Test* test = TestPage())
+        if (TestPageInterface* test = TestPage())
             test->TestScoreLabel()->setText(rows->Text(QStringLiteral("Completed")) + QStringLiteral(" out of ") +
                                             rows->Text(QStringLiteral("Total")) +
                                             QStringLiteral(" questions marked as correct"));
@@ -231,9 +227,9 @@ void RadioButton(const QJsonObject& message)
 const AutoFocusHTMLViewer* gSender = nullptr;
 
 // The test page, while a test of the kind runs on it and the message came from its own page.
-cc_Test* RunningTestPage(Module_Test::TestEnum kind)
+TestPageInterface* RunningTestPage(Module_Test::TestEnum kind)
 {
-    cc_Test* test = TestPage();
+    TestPageInterface* test = TestPage();
     if (!test || !gSender || test->TestHTMLViewer() != gSender || Module_Test::mTestID == 0 || Module_Test::mTestType != kind)
         return nullptr;
     return test;
@@ -242,7 +238,7 @@ cc_Test* RunningTestPage(Module_Test::TestEnum kind)
 void MCQTest(const QJsonObject& message)
 {
     // A late end (the test was left) or one from another page has nothing to end.
-    cc_Test* test = RunningTestPage(Module_Test::TestEnum::MCQ);
+    TestPageInterface* test = RunningTestPage(Module_Test::TestEnum::MCQ);
     if (!test)
         return;
     const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
@@ -253,7 +249,7 @@ void MCQTest(const QJsonObject& message)
 
 void ConceptTest(const QJsonObject& message)
 {
-    cc_Test* test = RunningTestPage(Module_Test::TestEnum::Concept);
+    TestPageInterface* test = RunningTestPage(Module_Test::TestEnum::Concept);
     if (!test)
         return;
     const qint64 correct = MessageInteger(message, QStringLiteral("correctcount"));
@@ -306,28 +302,6 @@ void StudyNoteLink(const QJsonObject& message)
     OpenStudyNoteLink(linkType, link);
 }
 
-void UserEdit(const QJsonObject& message)
-{
-    const QString kind = MessageText(message, QStringLiteral("uetype"));
-    const qint64 id = Module_Global::LeadingInteger(MessageText(message, QStringLiteral("id")));
-    const bool saq = Is(kind, "saq");
-    if (!saq && !Is(kind, "mcq"))
-        return;
-    // After this message: the window's modal loop, and the page refill of its Done, then run
-    // outside the page's call.
-    PageNavigation::OpenWindowLater([saq, id] {
-        RunGuardedCall([&] {
-            QWidget* parent = PageNavigation::MainWindowWidget();
-            std::unique_ptr<UserSubmittedWindow> window;
-            if (saq)
-                window = std::make_unique<UserSubmittedSAQUpdateWindow>(id, parent);
-            else
-                window = std::make_unique<UserSubmittedMCQUpdateWindow>(id, parent);
-            window->ShowModal();
-        });
-    });
-}
-
 void ShowURL(const QJsonObject& message)
 {
     const QString data = Module_Global::deHTMLify(MessageText(message, QStringLiteral("data")), false);
@@ -339,7 +313,7 @@ void ShowURL(const QJsonObject& message)
 void GoToSection(const QJsonObject& message)
 {
     const qint64 conceptId = MessageInteger(message, QStringLiteral("id"));
-    if (auto* notes = qobject_cast<cc_StudyNotes*>(Module_Navigation::mSelectedPrimaryLayout.data()))
+    if (auto* notes = dynamic_cast<StudyNotesInterface*>(Module_Navigation::mSelectedPrimaryLayout.data()))
         notes->GoToSection(conceptId);
 }
 
@@ -392,28 +366,9 @@ void DebugLog(const QJsonObject& message)
     }
 }
 
-void Game(const QJsonObject& message)
-{
-    const QString action = MessageText(message, QStringLiteral("action"));
-    if (Is(action, "start")) {
-        Module_Games::GameStart();
-        return;
-    }
-    if (!Is(action, "end"))
-        return;
-    const QString game = MessageText(message, QStringLiteral("game"));
-    const QJsonValue score = message.value(QStringLiteral("highscore"));
-    if (score.isUndefined())
-        throw KeyNotFoundError(QStringLiteral("The page message has no \"highscore\"."));
-    const QString level = MessageText(message, QStringLiteral("highlevel"));
-    Module_Games::RecordGameEnd(game, score, level);
-}
-
-using Handler = void (*)(const QJsonObject&);
-
 struct MessageType {
     const char* name;
-    Handler handler;
+    MessageHandler handler;
 };
 
 // In the order the types are tested.
@@ -428,8 +383,6 @@ constexpr MessageType MessageTypes[] = {
     {"questionsupplement", QuestionSupplement},
     {"modelanswer", ModelAnswer},
     {"studynotelink", StudyNoteLink},
-    {"useredit", UserEdit},
-    {"game", Game},
     {"showurl", ShowURL},
     {"mcqemoji", MCQEmoji},
     {"cssfontsize", CSSFontSize},
@@ -438,6 +391,13 @@ constexpr MessageType MessageTypes[] = {
     {"SN_linknewwindow", LinkNewWindow},
     {"LL_saqkeyword", SAQKeyword},
 };
+
+// The types registered from above, in the order of their registration (event-loop thread).
+std::vector<MessageType>& RegisteredTypes()
+{
+    static std::vector<MessageType> types;
+    return types;
+}
 
 QString NumberText(double number)
 {
@@ -515,6 +475,17 @@ bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QS
 
 // ---- The dispatcher ----
 
+void RegisterPageMessage(const char* type, MessageHandler handler)
+{
+    std::vector<MessageType>& types = RegisteredTypes();
+    for (MessageType& known : types)
+        if (Is(QLatin1String(type), known.name)) {
+            known.handler = handler;
+            return;
+        }
+    types.push_back({type, handler});
+}
+
 void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* sender)
 {
     // Restored on the way out: a handler's modal window may dispatch a message of its own.
@@ -542,6 +513,14 @@ void ParseHTMLViewerOutput(const QString& message, const AutoFocusHTMLViewer* se
         const QJsonObject object = document.object();
         const QString type = MessageText(object, QStringLiteral("type"));
         for (const MessageType& candidate : MessageTypes) {
+            if (Is(type, candidate.name)) {
+                candidate.handler(object);
+                return;
+            }
+        }
+        // A copy: a handler's modal window may register or dispatch meanwhile.
+        const std::vector<MessageType> registered = RegisteredTypes();
+        for (const MessageType& candidate : registered) {
             if (Is(type, candidate.name)) {
                 candidate.handler(object);
                 return;

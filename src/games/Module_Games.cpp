@@ -72,6 +72,31 @@ const GameClass* FindGame(const QString& name)
     return nullptr;
 }
 
+namespace {
+
+bool Is(const QString& text, const char* expected) { return text.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0; }
+
+void Game(const QJsonObject& message)
+{
+    const QString action = Module_Web::MessageText(message, QStringLiteral("action"));
+    if (Is(action, "start")) {
+        GameStart();
+        return;
+    }
+    if (!Is(action, "end"))
+        return;
+    const QString game = Module_Web::MessageText(message, QStringLiteral("game"));
+    const QJsonValue score = message.value(QStringLiteral("highscore"));
+    if (score.isUndefined())
+        throw KeyNotFoundError(QStringLiteral("The page message has no \"highscore\"."));
+    const QString level = Module_Web::MessageText(message, QStringLiteral("highlevel"));
+    RecordGameEnd(game, score, level);
+}
+
+} // namespace
+
+void RegisterPageMessages() { Module_Web::RegisterPageMessage("game", Game); }
+
 void GameStart()
 {
     Module_Preferences::Store().Set(QStringLiteral("LastGameSQLDateTime"), Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

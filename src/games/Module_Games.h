@@ -50,6 +50,10 @@ void Reset();
 // The registered game of that name (any case); null for none.
 const GameClass* FindGame(const QString& name);
 
+// Registers the page message "game" with the page bridge: a game page's start and end, as
+// GameStart and RecordGameEnd take them.
+void RegisterPageMessages();
+
 // Notes the start of a game ("LastGameSQLDateTime", on the program's clock) and shows the
 // games page once the current event has ended.
 void GameStart();

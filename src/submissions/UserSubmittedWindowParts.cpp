@@ -1,13 +1,17 @@
 #include "submissions/UserSubmittedWindowParts.h"
 
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "mainwindow/PageNavigation.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
+#include "submissions/UserSubmittedMCQUpdateWindow.h"
+#include "submissions/UserSubmittedSAQUpdateWindow.h"
 #include "updates/ContentUpdateCheck.h"
 
 #include <QFont>
@@ -180,3 +184,31 @@ void UserSubmittedWindow::FinishAndRefresh()
     if (PageNavigation::Window* window = PageNavigation::MainWindow())
         window->RefreshCurrentLayoutPage();
 }
+
+namespace {
+
+void UserEdit(const QJsonObject& message)
+{
+    const QString kind = Module_Web::MessageText(message, QStringLiteral("uetype"));
+    const qint64 id = Module_Global::LeadingInteger(Module_Web::MessageText(message, QStringLiteral("id")));
+    const bool saq = kind.compare(QLatin1String("saq"), Qt::CaseInsensitive) == 0;
+    if (!saq && kind.compare(QLatin1String("mcq"), Qt::CaseInsensitive) != 0)
+        return;
+    // After this message: the window's modal loop, and the page refill of its Done, then run
+    // outside the page's call.
+    PageNavigation::OpenWindowLater([saq, id] {
+        RunGuardedCall([&] {
+            QWidget* parent = PageNavigation::MainWindowWidget();
+            std::unique_ptr<UserSubmittedWindow> window;
+            if (saq)
+                window = std::make_unique<UserSubmittedSAQUpdateWindow>(id, parent);
+            else
+                window = std::make_unique<UserSubmittedMCQUpdateWindow>(id, parent);
+            window->ShowModal();
+        });
+    });
+}
+
+} // namespace
+
+void UserSubmittedWindow::RegisterPageMessages() { Module_Web::RegisterPageMessage("useredit", UserEdit); }

@@ -81,6 +81,9 @@ public:
     bool IsLoaded() const { return mLoaded; }
     // Runs the window modally over the main window, if it loaded.
     void ShowModal();
+    // Registers the page message "useredit" (an MCQ's or SAQ's edit button) with the page
+    // bridge: it opens the correction window of that question.
+    static void RegisterPageMessages();
 
     void reject() override;   // Escape: the window stays
 

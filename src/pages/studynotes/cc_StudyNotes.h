@@ -3,6 +3,7 @@
 // topics' notes and definition links, the test buttons, the cryptic clues and the printed
 // note. It carries the topic bar and the section bar like the list pages, but it is no list.
 
+#include "bridge/PageInterfaces.h"
 #include "themes/Module_Themes.h"
 
 #include <QPointer>
@@ -20,7 +21,7 @@ class SearchAndExportContainerControl;
 class SegmentedButton;
 class TopNavigationContainer;
 
-class cc_StudyNotes : public QWidget, public TopNavInterface, public CSSFontSizeInterface {
+class cc_StudyNotes : public QWidget, public TopNavInterface, public CSSFontSizeInterface, public StudyNotesInterface {
     Q_OBJECT
 public:
     explicit cc_StudyNotes(QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ public:
     void OpenStudyNote(const QString& topicId, const QString& navigateToConcept);
     // Selects the concept's category and topic and shows the study note at that concept;
     // nothing for an unknown concept.
-    void GoToSection(qint64 conceptId);
+    void GoToSection(qint64 conceptId) override;
 
     void UpdateCategoryIcons() override;
     // Rescales the note shown ("0.8", "1", "1.2", "1.4"); stores nothing.

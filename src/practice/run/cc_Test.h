@@ -4,6 +4,7 @@
 // counting of right answers live in the test's page scripts; this page drives them, keeps the
 // clock, stores the time per question and the score, and leaves the test.
 
+#include "bridge/PageInterfaces.h"
 #include "practice/run/Module_Test.h"
 #include "themes/Module_Themes.h"
 
@@ -17,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-class cc_Test : public QWidget, public CSSFontSizeInterface {
+class cc_Test : public QWidget, public CSSFontSizeInterface, public TestPageInterface {
     Q_OBJECT
 public:
     explicit cc_Test(QWidget* parent = nullptr);
@@ -25,10 +26,10 @@ public:
     HeaderGradientCanvas* TestHeaderGradientCanvas() const;
     QPushButton* TestTestPushButton() const { return mButton; }
     QLabel* TestClockLabel() const { return mClock; }
-    QLabel* TestScoreLabel() const { return mScoreLabel; }
+    QLabel* TestScoreLabel() const override { return mScoreLabel; }
     HeaderFooterCanvas* TestHeaderCanvas() const;
     HeaderFooterCanvas* TestFooterCanvas() const;
-    AutoFocusHTMLViewer* TestHTMLViewer() const;
+    AutoFocusHTMLViewer* TestHTMLViewer() const override;
     QTimer* TestTimer() const { return mTimer; }
 
     // Shows the test (the complete page) with its title; a timed test starts its clock from
@@ -39,9 +40,9 @@ public:
     void TestEnd();
     // The end of an MCQ test as its page counts it: time per answered question and score
     // stored and shown, a sound by the score.
-    void TestEndMCQ(qint64 correct, qint64 answered, qint64 total);
+    void TestEndMCQ(qint64 correct, qint64 answered, qint64 total) override;
     // The score of a concept test stored, the test ended and the study notes shown.
-    void TestEndConcept(qint64 correct, qint64 total);
+    void TestEndConcept(qint64 correct, qint64 total) override;
 
     // Whether the page holds a test whose result is not stored yet: an SAQ or MCQ test before
     // its end, a concept test before its score.
