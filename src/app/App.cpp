@@ -112,6 +112,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
     Module_ErrorHandling::SetBugReporter(ReportWithEdition);
+    Module_Database::AddUserDataTable(Module_Synchronisation::ReplayPositionSchema);
+    Module_Database::AddUserDataTable(Module_Synchronisation::PendingChangesSchema);
+    Module_Database::AddUserDataTable(Module_Synchronisation::ClockSchema);
     // The page messages of the subsystems above the page bridge.
     Module_Games::RegisterPageMessages();
     UserSubmittedWindow::RegisterPageMessages();

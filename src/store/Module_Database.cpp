@@ -15,19 +15,19 @@
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/StoreRecovery.h"
-#include "sync/Module_Synchronisation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
 #include <unordered_set>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace Module_Database {
 
@@ -244,6 +244,22 @@ bool CreateUserDataDatabase()
     return false;
 }
 
+namespace {
+// Added by the application as it starts, before any store is made.
+std::vector<const char*>& EngineTables()
+{
+    static std::vector<const char*> schemas;
+    return schemas;
+}
+} // namespace
+
+void AddUserDataTable(const char* schema)
+{
+    std::vector<const char*>& schemas = EngineTables();
+    if (std::find(schemas.begin(), schemas.end(), schema) == schemas.end())
+        schemas.push_back(schema);
+}
+
 bool CreateUserDataSchema()
 {
     Sqlite::Connection& userData = *RequireObject(UserDataDatabase.get(), "Module_Database.UserDataDatabase");
@@ -297,12 +313,11 @@ bool CreateUserDataSchema()
         "INSERT INTO UserDataTutorCollectionTypes (TutorCollectionTypeName) VALUES ('Mock Papers')",
         "CREATE TABLE UserDataTutorCollectionRecords (TutorCollectionRecord_ID INTEGER, TutorCollection_fID INTEGER, "
         "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
-        Module_Synchronisation::ReplayPositionSchema,
-        Module_Synchronisation::PendingChangesSchema,
-        Module_Synchronisation::ClockSchema,
     };
+    std::vector<const char*> all(std::begin(statements), std::end(statements));
+    all.insert(all.end(), EngineTables().begin(), EngineTables().end());
     QStringList errors;
-    for (const char* statement : statements) {
+    for (const char* statement : all) {
         try {
             userData.Execute(QString::fromUtf8(statement));
         } catch (const DatabaseError& error) {

@@ -39,6 +39,10 @@ bool CreateUserDataDatabase();
 // Makes a complete new user-data store at `path` (closed again); false leaves no file there.
 bool BuildUserDataStore(const QString& path);
 bool CreateUserDataSchema();
+// Tables of the user data that an engine above the store keeps (the synchronisation's replay
+// position and pending changes): the application adds their statements as it starts, and a
+// new store is made with them after the store's own tables. A statement added twice counts once.
+void AddUserDataTable(const char* schema);
 bool EncryptUserDataDatabase();
 // Attaches the user data and, when a content update may have stopped between the two files'
 // commits, realigns its rows with the question bank.
