@@ -4,7 +4,6 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
-#include "dashboard/cc_Dashboard.h"
 #include "mainwindow/Module_Navigation.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
@@ -43,7 +42,7 @@ void SetWrittenExamDate(const QDateTime& date)
         Module_ErrorHandling::LogDebugError(error.Message());
         return;
     }
-    if (auto* page = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data()))
+    if (auto* page = dynamic_cast<DashboardInterface*>(Module_Navigation::mSelectedPrimaryLayout.data()))
         page->UpdateWrittenExamDate(date.isValid() ? Module_Calendar::DateOnly(date) : QDateTime());
 }
 

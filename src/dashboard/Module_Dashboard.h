@@ -5,6 +5,13 @@
 #include <QDateTime>
 #include <QString>
 
+// The dashboard page, as the exam date's setter brings it up to date while it is shown.
+class DashboardInterface {
+public:
+    virtual ~DashboardInterface() = default;
+    virtual void UpdateWrittenExamDate(const QDateTime& date) = 0;
+};
+
 namespace Module_Dashboard {
 
 // The written exam date at local midnight, or no date (a null QDateTime) when none is

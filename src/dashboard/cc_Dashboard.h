@@ -3,6 +3,8 @@
 // chart and the time-to-exam chart; middle: the progress chart and the study calendar; right:
 // ten tiles into the program's sections; a title strip above and a quote strip below.
 
+#include "dashboard/Module_Dashboard.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QSet>
@@ -29,7 +31,7 @@ class QTimer;
 class SegmentedButton;
 class TitleNavButton;
 
-class cc_Dashboard : public QWidget {
+class cc_Dashboard : public QWidget, public DashboardInterface {
     Q_OBJECT
 public:
     explicit cc_Dashboard(QWidget* parent = nullptr);
@@ -88,7 +90,7 @@ public:
     // ---- Exam date ----
     void ExamDateCalendarNavButton_PostClick();
     void ExamDateCalendarNavButton_ReceivedDate(const QDateTime& date);
-    void UpdateWrittenExamDate(const QDateTime& date);
+    void UpdateWrittenExamDate(const QDateTime& date) override;
 
     // ---- Charts, quote ----
     void ReloadProgressChart();
