@@ -2,12 +2,10 @@
 
 #include "app/Module_ErrorHandling.h"
 #include "calendar/Module_Calendar.h"
-#include "controls/RollbackTextField.h"
 #include "mainwindow/Module_Navigation.h"
 #include "platform/Dialogs.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
-#include "studyplan/cc_StudyPlan.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QLabel>
@@ -88,7 +86,7 @@ bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, c
 
 } // namespace
 
-cc_StudyPlan* ShownPage() { return qobject_cast<cc_StudyPlan*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
+StudyPlanInterface* ShownPage() { return dynamic_cast<StudyPlanInterface*>(Module_Navigation::mSelectedPrimaryLayout.data()); }
 
 // ---- Settings ----
 
@@ -98,8 +96,8 @@ void SetStudyPlanStartDate(const QDateTime& date)
 {
     if (!StoreSetting(QStringLiteral("StudyPlanStartSQLDate"), Module_Calendar::SQLDate(date)))
         return;
-    if (cc_StudyPlan* page = ShownPage()) {
-        page->StudyPlanStartDateTextField()->setText(Module_Calendar::CustomDate(date));
+    if (StudyPlanInterface* page = ShownPage()) {
+        page->ShowStudyPlanStartDate(date);
         page->RefreshStudyPlanListbox(true);
     }
 }
@@ -110,8 +108,8 @@ void SetStudyPlanTotalHours(qint64 hours)
 {
     if (!StoreSetting(QStringLiteral("StudyPlanTotalHours"), hours))
         return;
-    if (cc_StudyPlan* page = ShownPage())
-        page->StudyPlanTotalHoursTextField()->InitialText(QString::number(hours));
+    if (StudyPlanInterface* page = ShownPage())
+        page->ShowStudyPlanTotalHours(hours);
 }
 
 qint64 StudyPlanDaysOfStudy() { return StoredSetting(QStringLiteral("StudyPlanDaysOfStudy")).toLongLong(); }
@@ -120,9 +118,9 @@ void SetStudyPlanDaysOfStudy(qint64 days)
 {
     if (!StoreSetting(QStringLiteral("StudyPlanDaysOfStudy"), days))
         return;
-    cc_StudyPlan* page = ShownPage();
+    StudyPlanInterface* page = ShownPage();
     if (page)
-        page->StudyPlanDaysOfStudyTextField()->InitialText(QString::number(days));
+        page->ShowStudyPlanDaysOfStudy(days);
     // A set plan keeps its durations.
     if (StudyPlanSet())
         return;
@@ -145,20 +143,14 @@ void SetStudyPlanSet(bool set)
 {
     if (!StoreSetting(QStringLiteral("StudyPlanSet"), set ? 1 : 0))
         return;
-    if (cc_StudyPlan* page = ShownPage())
+    if (StudyPlanInterface* page = ShownPage())
         page->ToggleStudyPlanButtons();
 }
 
 void SetStudyPlanHoursPerDay(double hours)
 {
-    cc_StudyPlan* page = ShownPage();
-    if (!page)
-        return;
-    page->StudyPlanHoursPerDayTextField()->setText(HoursText(hours));
-    QFont font = page->HoursPerWeekLabel()->font();
-    font.setPointSize(10);
-    page->HoursPerWeekLabel()->setFont(font);
-    page->HoursPerWeekLabel()->setText(HoursText(hours * 7.0) + QStringLiteral(" hours per week"));
+    if (StudyPlanInterface* page = ShownPage())
+        page->ShowStudyPlanHoursPerDay(hours);
 }
 
 double HoursPerDay(qint64 totalHours, qint64 days)

@@ -12,7 +12,19 @@
 #include <functional>
 #include <vector>
 
-class cc_StudyPlan;
+// The study-plan page, as the setters below bring it up to date while it is shown.
+class StudyPlanInterface {
+public:
+    virtual ~StudyPlanInterface() = default;
+    // The fields of the settings show the stored value (the start date as a custom date).
+    virtual void ShowStudyPlanStartDate(const QDateTime& date) = 0;
+    virtual void ShowStudyPlanTotalHours(qint64 hours) = 0;
+    virtual void ShowStudyPlanDaysOfStudy(qint64 days) = 0;
+    // Hours per day in its field, and per week beside it.
+    virtual void ShowStudyPlanHoursPerDay(double hours) = 0;
+    virtual void RefreshStudyPlanListbox(bool store) = 0;
+    virtual void ToggleStudyPlanButtons() = 0;
+};
 
 namespace Module_StudyPlan {
 
@@ -71,6 +83,6 @@ std::vector<qint64> SharedDurations(const std::vector<Topic>& topics, qint64 day
 void SetEvent1StartDates();
 
 // The study-plan page when it is the page shown, else null.
-cc_StudyPlan* ShownPage();
+StudyPlanInterface* ShownPage();
 
 } // namespace Module_StudyPlan

@@ -468,6 +468,21 @@ void cc_StudyPlan::ToggleStudyPlanButtons()
 
 // ---- Settings ----
 
+void cc_StudyPlan::ShowStudyPlanStartDate(const QDateTime& date) { mStartDateField->setText(Module_Calendar::CustomDate(date)); }
+
+void cc_StudyPlan::ShowStudyPlanTotalHours(qint64 hours) { mTotalHoursField->InitialText(QString::number(hours)); }
+
+void cc_StudyPlan::ShowStudyPlanDaysOfStudy(qint64 days) { mDaysField->InitialText(QString::number(days)); }
+
+void cc_StudyPlan::ShowStudyPlanHoursPerDay(double hours)
+{
+    mHoursPerDayField->setText(Module_StudyPlan::HoursText(hours));
+    QFont font = mHoursPerWeekLabel->font();
+    font.setPointSize(10);
+    mHoursPerWeekLabel->setFont(font);
+    mHoursPerWeekLabel->setText(Module_StudyPlan::HoursText(hours * 7.0) + QStringLiteral(" hours per week"));
+}
+
 void cc_StudyPlan::StudyPlanStartDateCalendarNavButton_PostClick(CanvasButton*)
 {
     const QDateTime start = StudyPlanStartDate();

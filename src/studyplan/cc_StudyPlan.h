@@ -4,6 +4,8 @@
 // the selected study topic above the reorderable topic list; right: the week-row calendar.
 // Until the plan is set the settings are open and the lists locked; once set, the reverse.
 
+#include "studyplan/Module_StudyPlan.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ class ReorderEditableListBox;
 class RollbackTextField;
 class UpDownArrows;
 
-class cc_StudyPlan : public QWidget {
+class cc_StudyPlan : public QWidget, public StudyPlanInterface {
     Q_OBJECT
 public:
     explicit cc_StudyPlan(QWidget* parent = nullptr);
@@ -76,11 +78,15 @@ public:
     // Fills the whole page from the stored plan.
     void PopulateStudyPlan();
     // Opens the settings and locks the lists while the plan is not set; the reverse once set.
-    void ToggleStudyPlanButtons();
+    void ToggleStudyPlanButtons() override;
     // Shares the width right of the topic list's left edge between the list and the calendar.
     void ResizeStudyPlan();
 
     // ---- Settings ----
+    void ShowStudyPlanStartDate(const QDateTime& date) override;
+    void ShowStudyPlanTotalHours(qint64 hours) override;
+    void ShowStudyPlanDaysOfStudy(qint64 days) override;
+    void ShowStudyPlanHoursPerDay(double hours) override;
     void StudyPlanStartDateCalendarNavButton_PostClick(CanvasButton* button);
     void StudyPlanStartDateCalendarNavButton_ReceivedDate(CalendarNavButton* button, const QDateTime& date);
     void StudyPlanEfficientBevelButton_Pressed();
@@ -98,7 +104,7 @@ public:
     // ---- Study topics ----
     // Rebuilds the topic list in plan order, keeping scroll position and selected row; with
     // `store` (and a start date) also stores the laid-out start days that changed.
-    void RefreshStudyPlanListbox(bool store);
+    void RefreshStudyPlanListbox(bool store) override;
     void btn_AddEvent1_Pressed();
     void StudyPlanListBox_CellAction(int row, int column);
     // The trash button of a row: deletes that topic at once.
