@@ -5,7 +5,7 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"

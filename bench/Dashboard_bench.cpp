@@ -4,10 +4,10 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
-#include "dashboard/BarChartHTMLViewer.h"
-#include "dashboard/cc_Dashboard.h"
-#include "mainwindow/Module_Navigation.h"
+#include "application/App.h"
+#include "dashboard/ui/BarChartHTMLViewer.h"
+#include "dashboard/ui/cc_Dashboard.h"
+#include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 
 #include <QElapsedTimer>

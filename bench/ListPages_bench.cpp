@@ -6,7 +6,7 @@
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/EditionSettings.h"
 #include "app/Module_Preferences.h"
 #include "app/Module_Utilities.h"

@@ -4,10 +4,10 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "lookups/Module_Database_Lookups.h"
-#include "mainwindow/ListLayoutInterface.h"
+#include "navigation/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "store/Module_Database.h"
 #include "platform/Paths.h"

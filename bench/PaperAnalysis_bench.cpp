@@ -7,7 +7,7 @@
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/EditionSettings.h"
 #include "app/Module_Global.h"
 #include "lookups/Module_Database_Lookups.h"

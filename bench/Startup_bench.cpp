@@ -4,7 +4,7 @@
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/EditionSettings.h"
 #include "app/FileTypes.h"
 #include "mainwindow/TarnwickWindow.h"

@@ -4,7 +4,7 @@
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"

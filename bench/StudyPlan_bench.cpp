@@ -4,15 +4,15 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
-#include "calendar/CalendarContainerControl.h"
+#include "application/App.h"
+#include "calendar/ui/CalendarContainerControl.h"
 #include "calendar/Module_Calendar.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "studyplan/Module_StudyPlan.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/EditionSettings.h"
 #include "app/Module_Preferences.h"
 #include "mainwindow/TarnwickWindow.h"

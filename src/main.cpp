@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "application/App.h"
 
 #ifdef TARNWICK_DEV_SERVER_CA
 #include <QSslCertificate>

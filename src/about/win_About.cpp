@@ -8,7 +8,7 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/GuardedCall.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // test, the Return shortcut and a fixed paint sequence of overridable hooks. Colours come from
 // the current theme unless a subclass overrides a colour hook.
 
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "controls/HeaderFooterCanvas.h"
 
 #include "app/Module_Global.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "themes/Module_Themes.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "controls/HomeNavButton.h"
 
 #include "app/Pictures.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "themes/Module_Themes.h"
 
 #include <QPainter>

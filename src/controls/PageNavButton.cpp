@@ -1,6 +1,6 @@
 #include "controls/PageNavButton.h"
 
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 
 bool PageNavButton::HandlePostClick()
 {

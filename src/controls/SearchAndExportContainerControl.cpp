@@ -1,7 +1,7 @@
 #include "controls/SearchAndExportContainerControl.h"
 
 #include "app/Pictures.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "search/Module_GlobalSearch.h"
 
 #include <QKeyEvent>

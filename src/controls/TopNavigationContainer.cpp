@@ -2,7 +2,7 @@
 
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "themes/Module_Themes.h"
 
 namespace {

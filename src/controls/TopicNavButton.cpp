@@ -1,6 +1,6 @@
 #include "controls/TopicNavButton.h"
 
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "themes/Module_Themes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"

@@ -11,7 +11,7 @@
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/HoverChangingButton.h"
 #include "games/Module_Games.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"

@@ -2,7 +2,7 @@
 
 #include "app/GuardedCall.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Clock.h"
 
 #include <QHideEvent>

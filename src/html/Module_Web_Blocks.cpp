@@ -7,7 +7,7 @@
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Errors.h"
 #include "themes/Module_Themes.h"
 

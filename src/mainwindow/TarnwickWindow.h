@@ -2,9 +2,9 @@
 // The main window: hosts one page at a time in its page panel (0 primary, 1 auxiliary,
 // 2 tertiary, then temporary pages), switches and fills pages, opens and closes in order.
 
-#include "mainwindow/Module_Navigation.h"
-#include "mainwindow/PageNavigation.h"
-#include "mainwindow/TempLayouts.h"
+#include "navigation/Module_Navigation.h"
+#include "navigation/PageNavigation.h"
+#include "bridge/TempLayouts.h"
 
 #include <QMainWindow>
 #include <QPointer>

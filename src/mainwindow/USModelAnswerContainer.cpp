@@ -7,7 +7,7 @@
 #include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "html/Module_Web.h"
-#include "mainwindow/HTMLViewerContainer.h"
+#include "bridge/HTMLViewerContainer.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Sqlite.h"

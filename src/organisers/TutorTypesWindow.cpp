@@ -5,7 +5,7 @@
 #include "controls/CanvasButton.h"
 #include "controls/EditableListBox.h"
 #include "app/GuardedCall.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "organisers/cc_TutorsCorner.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"

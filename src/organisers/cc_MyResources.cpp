@@ -15,7 +15,7 @@
 #include "controls/TopNavigationContainer.h"
 #include "html/Module_Web.h"
 #include "app/GuardedCall.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "organisers/ResourceCopier.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"

@@ -4,7 +4,7 @@
 #include "app/Module_Global.h"
 #include "bridge/win_Helptag.h"
 #include "app/GuardedCall.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 

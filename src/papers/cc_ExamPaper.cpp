@@ -12,7 +12,7 @@
 #include "pages/topics/ListPageFrame.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_SAQs.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "papers/Module_ExamPapers.h"
 #include "platform/Sqlite.h"
 

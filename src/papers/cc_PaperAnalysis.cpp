@@ -5,7 +5,7 @@
 #include "app/Module_Global.h"
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/HomeNavButton.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "pages/topics/Module_ListRecords.h"
 #include "papers/PaperAnalysisListboxCanvasContainer.h"
 #include "platform/Sqlite.h"

@@ -3,7 +3,7 @@
 // every paper the count of its SAQs per topic, for every topic the average per paper of the
 // pool; the grid draws them. The pool is the preference "PaperPool", chosen in the grid.
 
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 
 #include <QWidget>
 #include <memory>

@@ -5,13 +5,13 @@
 #include "controls/HeaderFooterCanvas.h"
 #include "controls/HomeNavButton.h"
 #include "games/cc_Procrastinate.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "settings/cc_Account.h"
 #include "settings/cc_ModelAnswers.h"
 #include "settings/cc_ResourcesFolder.h"
 #include "settings/cc_Reset.h"
-#include "sync/cc_Synchronisation.h"
-#include "themes/cc_Themes.h"
+#include "sync/ui/cc_Synchronisation.h"
+#include "themes/ui/cc_Themes.h"
 
 #include <QEvent>
 #include <QStringList>

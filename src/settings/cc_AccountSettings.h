@@ -3,7 +3,7 @@
 // tab page of the chosen segment below it. Every choice of a segment makes a new tab page, so
 // a tab always opens from the stored settings.
 
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/Module_ErrorHandling.h"
 #include "calendar/Module_Calendar.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Dialogs.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"

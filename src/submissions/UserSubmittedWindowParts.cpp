@@ -5,7 +5,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "bridge/Module_Web_Bridge.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"

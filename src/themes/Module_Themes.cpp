@@ -1,8 +1,8 @@
 #include "themes/Module_Themes.h"
 
 #include "app/Module_Preferences.h"
-#include "mainwindow/Module_Navigation.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/Module_Navigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Errors.h"
 
 #include <QWidget>

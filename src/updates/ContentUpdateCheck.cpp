@@ -6,7 +6,7 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"

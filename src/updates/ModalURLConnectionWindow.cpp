@@ -1,6 +1,6 @@
 #include "updates/ModalURLConnectionWindow.h"
 
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "updates/BusyWheel.h"

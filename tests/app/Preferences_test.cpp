@@ -3,7 +3,7 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Preferences.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"

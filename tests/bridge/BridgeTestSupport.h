@@ -9,9 +9,9 @@
 #include "app/Module_Preferences.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "lookups/Module_Database_Lookups.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Sqlite.h"
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 #include "store/Module_Database.h"
 
 #include <QVariant>

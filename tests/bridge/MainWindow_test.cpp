@@ -11,7 +11,7 @@
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/win_Helptag.h"
 #include "controls/HoverChangingButton.h"
-#include "mainwindow/HTMLViewerContainer.h"
+#include "bridge/HTMLViewerContainer.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "pages/studynotes/cc_StudyNotes.h"
 #include "practice/run/cc_Test.h"

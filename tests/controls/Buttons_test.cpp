@@ -1,6 +1,6 @@
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Global.h"
 #include "controls/AddNavButton.h"
 #include "controls/CategoryNavButton.h"

@@ -1,6 +1,6 @@
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Global.h"
 #include "controls/GradientCanvas.h"
 #include "controls/GraphContainerControl.h"
@@ -9,7 +9,7 @@
 #include "mainwindow/TarnwickWindow.h"
 #include "themes/Module_Fonts.h"
 #include "themes/Module_Themes.h"
-#include "themes/ThemeNavButton.h"
+#include "themes/ui/ThemeNavButton.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

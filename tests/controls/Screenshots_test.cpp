@@ -22,7 +22,7 @@
 #include "controls/TitleNavButton.h"
 #include "controls/TopNavigationContainer.h"
 #include "themes/Module_Themes.h"
-#include "themes/ThemeNavButton.h"
+#include "themes/ui/ThemeNavButton.h"
 
 #include <QDir>
 #include <QVBoxLayout>

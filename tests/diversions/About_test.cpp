@@ -9,10 +9,10 @@
 #include "about/cc_EULA.h"
 #include "about/cc_Version.h"
 #include "about/win_About.h"
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Preferences.h"
 #include "controls/HyperLinkLabel.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 

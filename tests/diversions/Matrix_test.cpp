@@ -6,7 +6,7 @@
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
 #include "dashboard/Module_Dashboard.h"
-#include "dashboard/cc_Dashboard.h"
+#include "dashboard/ui/cc_Dashboard.h"
 #include "games/cc_Matrix.h"
 #include "platform/Clock.h"
 

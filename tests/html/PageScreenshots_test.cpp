@@ -8,7 +8,7 @@
 #include "support/PageTestSupport.h"
 #include "support/TarnwickTest.h"
 #include "themes/Module_Themes.h"
-#include "themes/cc_Themes.h"
+#include "themes/ui/cc_Themes.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,8 +4,8 @@
 #include "LookupsTestSupport.h"
 
 #include "lookups/LoadDefinitionsThread.h"
-#include "lookups/Module_Global_Definitions.h"
-#include "mainwindow/Module_Navigation.h"
+#include "bridge/Module_Global_Definitions.h"
+#include "navigation/Module_Navigation.h"
 
 #include <QObject>
 #include <mutex>

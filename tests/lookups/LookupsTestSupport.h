@@ -5,7 +5,7 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Global.h"
 #include "lookups/LoadDefinitionsThread.h"
 #include "lookups/LoadResourcesThread.h"

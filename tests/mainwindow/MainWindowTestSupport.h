@@ -4,13 +4,13 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "lookups/LoadResourcesThread.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "store/Module_Database.h"
-#include "mainwindow/ListLayoutInterface.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/ListLayoutInterface.h"
+#include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "app/Module_Preferences.h"
-#include "dashboard/BarChartHTMLViewer.h"
-#include "dashboard/cc_Dashboard.h"
-#include "mainwindow/ListLayoutInterface.h"
+#include "dashboard/ui/BarChartHTMLViewer.h"
+#include "dashboard/ui/cc_Dashboard.h"
+#include "navigation/ListLayoutInterface.h"
 #include "menus/MainMenuBar.h"
 #include "support/PageTestSupport.h"
 #include "themes/Module_Themes.h"

@@ -10,9 +10,9 @@
 #include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
-#include "dashboard/BarChartHTMLViewer.h"
-#include "dashboard/cc_Dashboard.h"
-#include "practice/run/Module_Test.h"
+#include "dashboard/ui/BarChartHTMLViewer.h"
+#include "dashboard/ui/cc_Dashboard.h"
+#include "practice/Module_Test.h"
 #include "platform/Sqlite.h"
 #include "support/PageTestSupport.h"
 

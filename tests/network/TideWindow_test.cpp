@@ -2,7 +2,7 @@
 // signed manifest fetched and filtered, the window's choice of version, and the download,
 // digest check and unpacking up to "Quit && Install", with every way it can fail.
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/AppClass.h"
 #include "app/Module_Global.h"
 #include "app/Pictures.h"

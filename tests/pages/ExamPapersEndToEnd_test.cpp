@@ -14,7 +14,7 @@
 #include "controls/ProgramPopupMenu.h"
 #include "pages/saq/cc_ShortAnswerQuestions.h"
 #include "pages/topics/Module_SAQs.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "papers/PaperAnalysisListboxCanvasContainer.h"
 #include "papers/PaperStatisticsWindow.h"
 #include "papers/cc_ExamPaper.h"

@@ -12,7 +12,7 @@
 #include "papers/PaperStatisticsWindow.h"
 #include "papers/cc_PaperAnalysis.h"
 #include "bridge/win_Helptag.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 
 #include <QApplication>
 #include <QPushButton>

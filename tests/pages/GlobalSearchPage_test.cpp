@@ -13,10 +13,10 @@
 #include "menus/MainMenuBar.h"
 #include "pages/saq/cc_SAQsByPassRate.h"
 #include "pages/saq/cc_ShortAnswerQuestions.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Sqlite.h"
-#include "search/Module_PageExport.h"
-#include "search/cc_GlobalSearch.h"
+#include "search/ui/Module_PageExport.h"
+#include "search/ui/cc_GlobalSearch.h"
 #include "themes/Module_Themes.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "controls/GraphContainerControl.h"
 #include "controls/ProgramPopupMenu.h"
 #include "html/Module_Web.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "pages/saq/Module_SAQLists.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_MCQs.h"

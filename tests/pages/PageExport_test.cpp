@@ -5,9 +5,9 @@
 #include "pages/SearchTestSupport.h"
 
 #include "app/Module_Global.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "search/Module_GlobalSearch.h"
-#include "search/Module_PageExport.h"
+#include "search/ui/Module_PageExport.h"
 
 #include <QFile>
 

@@ -14,8 +14,8 @@
 #include "controls/SearchAndExportContainerControl.h"
 #include "html/Module_Web.h"
 #include "lookups/Module_Database_Lookups.h"
-#include "lookups/Module_Global_Definitions.h"
-#include "mainwindow/Module_Navigation.h"
+#include "bridge/Module_Global_Definitions.h"
+#include "navigation/Module_Navigation.h"
 #include "menus/MainMenuBar.h"
 #include "pages/studynotes/Base64Canvas.h"
 #include "pages/studynotes/Module_StudyNotes.h"
@@ -23,7 +23,7 @@
 #include "pages/studynotes/PrintViewer.h"
 #include "pages/studynotes/cc_CrypticClue.h"
 #include "pages/studynotes/cc_StudyNotes.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Clock.h"
 
 #include <QAction>

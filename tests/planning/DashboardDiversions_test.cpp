@@ -7,9 +7,9 @@
 #include "calendar/Module_Calendar.h"
 #include "controls/EditableListBox.h"
 #include "dashboard/Module_Dashboard.h"
-#include "dashboard/TasksWindow.h"
-#include "dashboard/cc_Dashboard.h"
-#include "mainwindow/PageNavigation.h"
+#include "dashboard/ui/TasksWindow.h"
+#include "dashboard/ui/cc_Dashboard.h"
+#include "navigation/PageNavigation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 
 #include "PlanningTestSupport.h"
 
-#include "calendar/CalendarNavButton.h"
-#include "calendar/DatePickerNavButton.h"
+#include "calendar/ui/CalendarNavButton.h"
+#include "calendar/ui/DatePickerNavButton.h"
 #include "calendar/Module_Calendar.h"
-#include "calendar/win_DatePicker.h"
+#include "calendar/ui/win_DatePicker.h"
 #include "controls/ProgramPopupMenu.h"
 #include "themes/Module_Themes.h"
 

@@ -8,7 +8,7 @@
 
 #include "bridge/DocumentViewer.h"
 #include "controls/ProgramPopupMenu.h"
-#include "organisers/Module_TutorsCorner.h"
+#include "navigation/Module_TutorsCorner.h"
 #include "organisers/cc_MyResources.h"
 #include "organisers/cc_TutorsCorner.h"
 #include "support/PageTestSupport.h"

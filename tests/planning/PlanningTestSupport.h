@@ -6,7 +6,7 @@
 #include "support/TarnwickTest.h"
 
 #include "controls/EditableListBox.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"

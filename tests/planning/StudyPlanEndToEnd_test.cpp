@@ -6,17 +6,17 @@
 #include "mainwindow/MainWindowTestSupport.h"
 #include "planning/PlanningTestSupport.h"
 
-#include "calendar/CalendarContainerControl.h"
-#include "calendar/CalendarNavButton.h"
-#include "calendar/DatePickerNavButton.h"
-#include "calendar/win_DatePicker.h"
+#include "calendar/ui/CalendarContainerControl.h"
+#include "calendar/ui/CalendarNavButton.h"
+#include "calendar/ui/DatePickerNavButton.h"
+#include "calendar/ui/win_DatePicker.h"
 #include "controls/ProgramPopupMenu.h"
 #include "controls/ReorderEditableListBox.h"
 #include "controls/RollbackTextField.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 #include "studyplan/Module_StudyPlan.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 #include "themes/Module_Themes.h"
 
 #include <QDir>

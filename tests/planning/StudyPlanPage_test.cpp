@@ -4,16 +4,16 @@
 
 #include "PlanningTestSupport.h"
 
-#include "calendar/CalendarContainerControl.h"
-#include "calendar/CalendarNavButton.h"
-#include "calendar/win_DatePicker.h"
+#include "calendar/ui/CalendarContainerControl.h"
+#include "calendar/ui/CalendarNavButton.h"
+#include "calendar/ui/win_DatePicker.h"
 #include "calendar/Module_Calendar.h"
 #include "controls/EditableListBox.h"
 #include "controls/ReorderEditableListBox.h"
 #include "controls/RollbackTextField.h"
 #include "controls/UpDownArrows.h"
 #include "studyplan/Module_StudyPlan.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 #include "sync/Module_Synchronisation.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "PlanningTestSupport.h"
 
 #include "calendar/Module_Calendar.h"
-#include "dashboard/TasksWindow.h"
+#include "dashboard/ui/TasksWindow.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "OrganisersTestSupport.h"
 
 #include "controls/ProgramPopupMenu.h"
-#include "organisers/Module_TutorsCorner.h"
+#include "navigation/Module_TutorsCorner.h"
 #include "organisers/TutorTypesWindow.h"
 #include "organisers/cc_TutorsCorner.h"
 

@@ -9,7 +9,7 @@
 #include "controls/IconNavButton.h"
 #include "controls/ProgramPopupMenu.h"
 #include "controls/EditableListBox.h"
-#include "organisers/Module_TutorsCorner.h"
+#include "navigation/Module_TutorsCorner.h"
 #include "organisers/TutorTypesWindow.h"
 #include "organisers/cc_TutorsCorner.h"
 

@@ -4,7 +4,7 @@
 
 #include "PlanningTestSupport.h"
 
-#include "calendar/CalendarContainerControl.h"
+#include "calendar/ui/CalendarContainerControl.h"
 #include "calendar/Module_Calendar.h"
 
 #include <QCoreApplication>

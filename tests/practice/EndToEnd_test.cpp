@@ -28,7 +28,7 @@
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 
 #include <QPushButton>
 

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "practice/papers/Module_PDFCreation.h"
-#include "practice/setup/PaperDraws.h"
+#include "practice/PaperDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 

@@ -5,7 +5,7 @@
 #include "support/TarnwickTest.h"
 
 #include "platform/Sqlite.h"
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "store/Module_Database.h"
 

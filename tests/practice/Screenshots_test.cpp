@@ -14,7 +14,7 @@
 #include "practice/papers/Module_PDFCreation.h"
 #include "practice/run/cc_Test.h"
 #include "practice/run/cc_TestStatistics.h"
-#include "practice/setup/PaperDraws.h"
+#include "practice/PaperDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "support/PageTestSupport.h"

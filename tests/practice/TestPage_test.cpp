@@ -5,7 +5,7 @@
 
 #include "app/Pictures.h"
 #include "controls/HeaderFooterCanvas.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "practice/run/cc_Test.h"
 
 #include <QLabel>

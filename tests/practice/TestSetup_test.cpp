@@ -7,7 +7,7 @@
 
 #include "controls/ProgramPopupMenu.h"
 #include "platform/Clock.h"
-#include "practice/setup/TestDraws.h"
+#include "practice/TestDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "practice/setup/TestSetupWindow.h"
 

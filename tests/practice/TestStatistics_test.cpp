@@ -8,7 +8,7 @@
 #include "controls/GraphCanvas.h"
 #include "controls/IconNavButton.h"
 #include "html/Module_Web.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Dialogs.h"
 #include "practice/run/TestStatistics.h"
 #include "practice/run/cc_TestStatistics.h"

@@ -19,11 +19,11 @@
 #include "controls/TitleNavButton.h"
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/StudyReminders.h"
-#include "dashboard/cc_Dashboard.h"
+#include "dashboard/ui/cc_Dashboard.h"
 #include "calendar/Module_Calendar.h"
 #include "games/cc_Procrastinate.h"
 #include "menus/MainMenuBar.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "settings/cc_Account.h"
 #include "settings/cc_AccountSettings.h"
@@ -31,7 +31,7 @@
 #include "settings/cc_ResourcesFolder.h"
 #include "support/PageTestSupport.h"
 #include "themes/Module_Themes.h"
-#include "themes/cc_Themes.h"
+#include "themes/ui/cc_Themes.h"
 
 #include <QAction>
 #include <QDir>

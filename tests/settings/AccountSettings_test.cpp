@@ -16,7 +16,7 @@
 #include "controls/ProgramPopupMenu.h"
 #include "games/cc_Procrastinate.h"
 #include "html/Module_Web.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 #include "platform/Clock.h"
 #include "platform/Sqlite.h"
 #include "settings/cc_Account.h"
@@ -24,9 +24,9 @@
 #include "settings/cc_ModelAnswers.h"
 #include "settings/cc_ResourcesFolder.h"
 #include "settings/cc_Reset.h"
-#include "sync/cc_Synchronisation.h"
+#include "sync/ui/cc_Synchronisation.h"
 #include "themes/Module_Themes.h"
-#include "themes/cc_Themes.h"
+#include "themes/ui/cc_Themes.h"
 #include "updates/DownloadWindow.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/AppClass.h"
 #include "app/EditionSettings.h"
 #include "app/Module_Global.h"
@@ -16,13 +16,13 @@
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
 #include "lookups/LoadDefinitionsThread.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
-#include "organisers/Module_TutorsCorner.h"
+#include "navigation/Module_TutorsCorner.h"
 #include "papers/DBGroupsClass.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 #include "practice/setup/TestSetupWindow.h"
 #include "platform/Termination.h"
 #include "selfupdate/Tide.h"

@@ -1,6 +1,6 @@
 // Every test executable runs inside one application object, headless.
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/FileTypes.h"
 
 #include <QStorageInfo>

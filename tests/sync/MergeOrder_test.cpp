@@ -4,12 +4,12 @@
 
 #include "sync/SyncTestSupport.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "bridge/Module_Web_Bridge.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "settings/cc_Reset.h"
 #include "store/StoreRecovery.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 
 namespace {
 

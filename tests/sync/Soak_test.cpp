@@ -15,13 +15,13 @@
 #include "controls/ReorderEditableListBox.h"
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/Module_Tasks.h"
-#include "mainwindow/Module_Navigation.h"
-#include "practice/run/Module_Test.h"
-#include "practice/setup/PaperDraws.h"
-#include "practice/setup/TestDraws.h"
+#include "navigation/Module_Navigation.h"
+#include "practice/Module_Test.h"
+#include "practice/PaperDraws.h"
+#include "practice/TestDraws.h"
 #include "settings/cc_Reset.h"
 #include "studyplan/Module_StudyPlan.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 
 #include <QCoreApplication>
 #include <QProcess>

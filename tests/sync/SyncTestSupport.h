@@ -7,14 +7,14 @@
 
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Preferences.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "sync/Module_Synchronisation.h"
-#include "sync/cc_Synchronisation.h"
+#include "sync/ui/cc_Synchronisation.h"
 #include "themes/Module_Themes.h"
 
 #include <QDateTime>

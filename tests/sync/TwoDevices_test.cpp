@@ -8,15 +8,15 @@
 #include "bridge/Module_Web_Bridge.h"
 #include "dashboard/Module_Dashboard.h"
 #include "dashboard/Module_Tasks.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "controls/ReorderEditableListBox.h"
 #include "planning/PlanningTestSupport.h"
-#include "practice/run/Module_Test.h"
-#include "practice/setup/PaperDraws.h"
-#include "practice/setup/TestDraws.h"
+#include "practice/Module_Test.h"
+#include "practice/PaperDraws.h"
+#include "practice/TestDraws.h"
 #include "settings/cc_Reset.h"
 #include "studyplan/Module_StudyPlan.h"
-#include "studyplan/cc_StudyPlan.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 
 #include <QFile>
 #include <QRegularExpression>

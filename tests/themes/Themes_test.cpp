@@ -1,8 +1,8 @@
 #include "support/TarnwickTest.h"
 
-#include "app/App.h"
+#include "application/App.h"
 #include "app/Module_Preferences.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "platform/Errors.h"
 #include "themes/Module_Themes.h"

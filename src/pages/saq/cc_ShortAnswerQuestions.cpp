@@ -16,7 +16,7 @@
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_ModalBox.h"
 #include "pages/topics/Module_SAQs.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 
 #include <QPushButton>
 

@@ -10,7 +10,7 @@
 #include "pages/topics/ListPageFrame.h"
 #include "pages/topics/Module_ListBodies.h"
 #include "pages/topics/Module_ModalBox.h"
-#include "pages/topics/SegmentedButton.h"
+#include "controls/SegmentedButton.h"
 
 using Module_ListRecords::PreferenceIs;
 using Module_Navigation::PageEnum;

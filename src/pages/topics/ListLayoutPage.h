@@ -3,7 +3,7 @@
 // answers to the main window, the theme and the Font Size menu, all given by the page's
 // viewer and category bar.
 
-#include "mainwindow/ListLayoutInterface.h"
+#include "navigation/ListLayoutInterface.h"
 #include "themes/Module_Themes.h"
 
 #include <QWidget>

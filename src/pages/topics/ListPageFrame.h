@@ -5,8 +5,8 @@
 // font-size menu binding and the page's ways to the main window.
 
 #include "app/GuardedCall.h"
-#include "mainwindow/Module_Navigation.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/Module_Navigation.h"
+#include "navigation/PageNavigation.h"
 
 #include <QObject>
 #include <QPointer>

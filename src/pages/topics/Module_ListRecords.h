@@ -4,7 +4,7 @@
 // the MCQ answer pool and the SAQ order; the keyword tagging of MCQs and vivas; the related
 // SAQ groups. Pages, papers, export and search read their lists through these.
 
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 
 #include <QHash>
 #include <QList>

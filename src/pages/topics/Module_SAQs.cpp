@@ -4,7 +4,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "controls/GraphContainerControl.h"
-#include "mainwindow/Module_Navigation.h"
+#include "navigation/Module_Navigation.h"
 #include "pages/topics/Module_ListRecords.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"

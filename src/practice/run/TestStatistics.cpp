@@ -4,7 +4,7 @@
 #include "controls/GraphCanvas.h"
 #include "html/Module_Web.h"
 #include "platform/Sqlite.h"
-#include "practice/setup/TestDraws.h"
+#include "practice/TestDraws.h"
 #include "store/Module_Database.h"
 
 #include <QApplication>

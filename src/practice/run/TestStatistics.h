@@ -3,7 +3,7 @@
 // series of at most ten points, the review of one test, its plain-text export and the score a
 // user types for an MCQ paper. Kind numbers: 0 SAQ, 1 MCQ, 2 concept.
 
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 
 #include <QColor>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "controls/SearchAndExportContainerControl.h"
 #include "html/Module_Web.h"
 #include "app/GuardedCall.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/PageNavigation.h"
 #include "pages/topics/ListPageFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"

@@ -5,7 +5,7 @@
 // clock, stores the time per question and the score, and leaves the test.
 
 #include "bridge/PageInterfaces.h"
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 #include "themes/Module_Themes.h"
 
 #include <QWidget>

@@ -4,14 +4,14 @@
 #include "app/GuardedCall.h"
 #include "app/Module_Global.h"
 #include "controls/ProgramPopupMenu.h"
-#include "mainwindow/Module_Navigation.h"
-#include "mainwindow/PageNavigation.h"
+#include "navigation/Module_Navigation.h"
+#include "navigation/PageNavigation.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "practice/papers/Module_PDFCreation.h"
-#include "practice/setup/TestDraws.h"
+#include "practice/TestDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 
 #include <QButtonGroup>

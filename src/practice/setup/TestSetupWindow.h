@@ -5,7 +5,7 @@
 // it the user starts the on-screen test, generates a printable paper or writes SAQ answer
 // booklets. Every choice of pool, difficulty or type recounts the topics' questions.
 
-#include "practice/run/Module_Test.h"
+#include "practice/Module_Test.h"
 
 #include <QDialog>
 #include <QList>

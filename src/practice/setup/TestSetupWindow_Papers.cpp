@@ -15,8 +15,8 @@
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 #include "practice/papers/Module_PDFCreation.h"
-#include "practice/setup/PaperDraws.h"
-#include "practice/setup/TestDraws.h"
+#include "practice/PaperDraws.h"
+#include "practice/TestDraws.h"
 #include "practice/setup/TestSetupCheckboxContainerControl.h"
 #include "store/Module_Database.h"
 

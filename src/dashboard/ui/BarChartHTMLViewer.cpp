@@ -1,0 +1,155 @@
+#include "dashboard/ui/BarChartHTMLViewer.h"
+
+#include "app/GuardedCall.h"
+#include "app/Module_Utilities.h"
+#include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
+#include "calendar/Module_Calendar.h"
+#include "html/Module_Web.h"
+#include "platform/Errors.h"
+#include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+#include <QTimer>
+
+namespace {
+
+// The bars, in the order of the chart page's rows.
+const char* const kBarNames[] = {"lo", "saq", "mcq", "time"};
+
+// Whole per cent of done over total, cut toward zero; 0 without items.
+int Share(int done, int total) { return total < 1 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100.0); }
+
+// Reads one kind's count of rows and of ticks; throws DatabaseError, the pair untouched.
+void ReadPair(const QString& table, const QString& id, int& total, int& completed)
+{
+    const auto rows = RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")
+                          ->Select(QStringLiteral("SELECT COUNT(") + id + QStringLiteral(") AS Total , SUM(Completed) AS Completed FROM ") + table);
+    if (rows->EndOfFile())
+        return;
+    total = rows->Field(0).toInt();
+    completed = rows->Field(1).toInt();   // a NULL sum (no rows) reads as 0
+}
+
+} // namespace
+
+BarChartHTMLViewer::BarChartHTMLViewer(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void BarChartHTMLViewer::ReadCounts(const std::function<void(const DatabaseError&)>& failed)
+{
+    mCountsRead = true;
+    const struct {
+        const char* table;
+        const char* id;
+        int& total;
+        int& completed;
+    } pairs[] = {{"ud.UserDataLO", "LO_ID", LOTotal, LOCompleted},
+                 {"ud.UserDataSAQ", "SAQ_ID", SAQTotal, SAQCompleted},
+                 {"ud.UserDataMCQ", "MCQ_ID", MCQTotal, MCQCompleted}};
+    for (const auto& pair : pairs) {
+        try {
+            ReadPair(QLatin1String(pair.table), QLatin1String(pair.id), pair.total, pair.completed);
+        } catch (const DatabaseError& error) {
+            if (failed)
+                failed(error);
+        }
+    }
+}
+
+int BarChartHTMLViewer::TimeShare(bool hasExamDate, qint64 daysToExam)
+{
+    const qint64 days = hasExamDate ? std::max<qint64>(daysToExam, 0) : 365;
+    return static_cast<int>(static_cast<double>(365 - days) / 365.0 * 100.0);
+}
+
+QList<int> BarChartHTMLViewer::BarValues() const
+{
+    const int time = TimeShare(ExamDate.isValid(), ExamDate.isValid() ? Module_Calendar::DaysFromToday(ExamDate) : 0);
+    return {Share(LOCompleted, LOTotal), Share(SAQCompleted, SAQTotal), Share(MCQCompleted, MCQTotal), time};
+}
+
+QStringList BarChartHTMLViewer::BarScripts() const
+{
+    QStringList scripts;
+    const QList<int> values = BarValues();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        scripts.append(QStringLiteral("showBar('#%1', '%2');").arg(QLatin1String(kBarNames[i])).arg(values[i]));
+    return scripts;
+}
+
+void BarChartHTMLViewer::Reload()
+{
+    // The page filled again within the switch that made it: the chart on its way shows these.
+    if (mView && mChartComing && BarValues() == mShownValues)
+        return;
+    mBarsSent = false;
+    if (mView) {
+        // The chart shown loads anew, as a reload would: writing over its own written document
+        // could leave the bars' script undefined when they are sent.
+        ShowChart(false);
+        return;
+    }
+    if (!mViewAsked) {
+        mViewAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!mView)
+                RunGuardedCall([this] { MakeView(); });
+        });
+    }
+    // A living viewer handed on by the page left starts drawing the chart now, while the rest of
+    // the page is still being built.
+    if (mCountsRead && SpareViewer::Ready())
+        MakeView();
+}
+
+void BarChartHTMLViewer::ShowChart(bool inPlace)
+{
+    const QString file = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML/TimeToExamChart.html"));
+    QUrlQuery bars;
+    const QList<int> values = BarValues();
+    mShownValues = values;
+    mChartComing = true;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bars.addQueryItem(QLatin1String(kBarNames[i]), QString::number(values[i]));
+    // A program page shown takes the chart into its document: no navigation, so the bars start
+    // growing about as soon as the page asks for them.
+    QString html = Module_Web::TimeToExamChartHTML;
+    if (inPlace && html.contains(QLatin1String("<body>"))) {
+        html.replace(QLatin1String("<body>"), QStringLiteral("<body data-bars=\"%1\">").arg(bars.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        if (mView->ReplaceDocument(file, html))
+            return;
+    }
+    QUrl address = QUrl::fromLocalFile(file);
+    address.setQuery(bars);
+    mView->LoadNewPage(address.toString(QUrl::FullyEncoded));
+}
+
+void BarChartHTMLViewer::MakeView()
+{
+    mView = SpareViewer::TakeOrMake(this, QStringLiteral("TimeToExamChartView"));
+    mView->AllowWebpageDisplay = false;
+    connect(mView, &AutoFocusHTMLViewer::DocumentFinished, this, [this](bool) {
+        mChartComing = false;
+        RunGuardedCall([this] {
+            for (const QString& script : BarScripts())
+                mView->ExecuteJavaScript(script);
+            mBarsSent = true;
+            emit BarsShown();
+        });
+    });
+    // The chart replaces the document shown before the view takes the chart's size, at which
+    // the page left would otherwise be laid out again.
+    ShowChart(true);
+    mView->setGeometry(rect());
+    mView->show();
+}
+
+void BarChartHTMLViewer::resizeEvent(QResizeEvent*)
+{
+    if (mView)
+        mView->setGeometry(rect());
+}
