@@ -42,8 +42,9 @@ constexpr quint32 SeedStep = 2654435761u;
 quint32 TrialSeed(quint32 seed, qint64 trial) { return seed + static_cast<quint32>(trial) * SeedStep; }
 
 // What the trials may draw: everything, unless TARNWICK_SOAK_WITHOUT names some of "skew"
-// (clocks apart or set back), "ties" (steps in the same second), "resets", "kills", "courier"
-// and "away" (folders gone for a while), to tell which of them a divergence needs.
+// (clocks apart, set back or running during actions), "ties" (steps in the same second),
+// "resets", "kills", "courier" and "away" (folders gone for a while), to tell which of them a
+// divergence needs.
 struct Profile {
     bool skew = true, ties = true, resets = true, kills = true, courier = true, away = true;
     static Profile FromEnvironment()
@@ -66,14 +67,6 @@ struct Profile {
             if (!on)
                 names << QLatin1String(name);
         return names.join(QLatin1Char(','));
-    }
-    // What the program passes today: no clocks apart, no two changes in one second, no
-    // resets.
-    static Profile Mild()
-    {
-        Profile profile;
-        profile.skew = profile.ties = profile.resets = false;
-        return profile;
     }
 };
 
@@ -501,12 +494,25 @@ protected:
 
 private:
     // ---- The devices ----
+    // The device's clock: the trial's time and its offset, standing still or, in some trials,
+    // moving on a second at every third reading, so that one action's changes can straddle
+    // seconds.
+    void InstallClock(const Device& device)
+    {
+        const QDateTime now = device.fixedClock.addSecs(device.clockOffsetSeconds);
+        if (!mRunningClock) {
+            Clock::SetNow([now] { return now.toLocalTime(); });
+            return;
+        }
+        auto readings = std::make_shared<qint64>(0);
+        Clock::SetNow([now, readings] { return now.addSecs((*readings)++ / 3).toLocalTime(); });
+    }
     void Switch(Device& device)
     {
         if (current != &device)
             mWriters->ClosePage();
         Use(device);
-        SetClock(device);
+        InstallClock(device);
     }
     void Quit()
     {
@@ -524,7 +530,7 @@ private:
         mNow = mNow.addSecs(seconds);
         a.fixedClock = b.fixedClock = mNow;
         if (current)
-            SetClock(*current);
+            InstallClock(*current);
     }
     QString Step(const Device& device, const QString& what) { return device.name + QStringLiteral(": ") + what; }
 
@@ -624,6 +630,7 @@ private:
     QDateTime mNow;
     bool mCourier = false;
     bool mResets = true;
+    bool mRunningClock = false;
     std::map<QString, std::vector<QByteArray>> mSent;
 };
 
@@ -749,11 +756,14 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     const QString root = HomePath() + QStringLiteral("/trial-%1").arg(seed);
     mCourier = draw.Chance(60) && profile.courier;
     sharedFolder = root + QStringLiteral("/cloud");
-    const bool officePrimary = draw.Chance(50);
+    const bool aPrimary = draw.Chance(50);
+    // Names whose order differs with and without regard to case, now and then.
+    static const std::pair<const char*, const char*> names[] = {{"Office", "Home"}, {"Office", "home"}, {"laptop", "Desktop"}, {"Desktop", "laptop"}};
+    const auto& [aName, bName] = names[draw.Below(4)];
     for (Device* device : {&a, &b}) {
         *device = Device();
-        device->name = device == &a ? QStringLiteral("Office") : QStringLiteral("Home");
-        device->role = (device == &a) == officePrimary ? QStringLiteral("PrimaryDevice") : QStringLiteral("SecondaryDevice");
+        device->name = QLatin1String(device == &a ? aName : bName);
+        device->role = (device == &a) == aPrimary ? QStringLiteral("PrimaryDevice") : QStringLiteral("SecondaryDevice");
         device->home = root + QLatin1Char('/') + device->name;
         device->syncFolder = mCourier ? root + QStringLiteral("/cloud-") + device->name : sharedFolder;
         for (const char* folder : {"/appdata", "/tmp", "/Documents"})
@@ -761,13 +771,16 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
         QDir().mkpath(device->syncFolder);
         device->clockOffsetSeconds = draw.Chance(50) || !profile.skew ? 0 : draw.Between(-3600, 3600);
     }
+    mRunningClock = profile.skew && draw.Chance(30);
     mNow = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(draw.Below(36000));
     Advance(0);
-    steps << QStringLiteral("%1 primary; %2; clocks Office %3 s, Home %4 s")
-                 .arg(officePrimary ? QStringLiteral("Office") : QStringLiteral("Home"),
-                      mCourier ? QStringLiteral("a folder each, carried by a courier") : QStringLiteral("one shared folder"))
-                 .arg(a.clockOffsetSeconds)
-                 .arg(b.clockOffsetSeconds);
+    steps << QStringLiteral("%1 (clock %2 s) primary, %3 (clock %4 s) secondary; %5")
+                 .arg(aPrimary ? a.name : b.name)
+                 .arg(aPrimary ? a.clockOffsetSeconds : b.clockOffsetSeconds)
+                 .arg(aPrimary ? b.name : a.name)
+                 .arg(aPrimary ? b.clockOffsetSeconds : a.clockOffsetSeconds)
+                 .arg(mCourier ? QStringLiteral("a folder each, carried by a courier") : QStringLiteral("one shared folder"))
+             + (mRunningClock ? QStringLiteral("; clocks run during actions") : QString());
 
     Pair();
     if (HasFatalFailure()) {
@@ -855,9 +868,9 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     outcome.equal = finals[a.name].tables == finals[b.name].tables;
 
     // The oracle: the pairing's state, then every change in the merge order.
-    const bool officeWinsTies = a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    const auto& winner = finals[officeWinsTies ? a.name : b.name].changes;
-    const auto& loser = finals[officeWinsTies ? b.name : a.name].changes;
+    const bool aWinsTies = a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    const auto& winner = finals[aWinsTies ? a.name : b.name].changes;
+    const auto& loser = finals[aWinsTies ? b.name : a.name].changes;
     SyncOracle::State model = paired;
     for (const SyncOracle::Change& change : SyncOracle::MergeOrder(winner, loser)) {
         QString problem;
@@ -954,7 +967,7 @@ TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
 {
     constexpr quint32 Seed = 20261201;
     constexpr qint64 Trials = 50;
-    const Profile profile = Profile::Mild();
+    const Profile profile;
     const int shards = std::clamp(QThread::idealThreadCount() / 2, 1, 5);
     std::vector<std::unique_ptr<QProcess>> children;
     for (int shard = 0; shard < shards; ++shard) {
