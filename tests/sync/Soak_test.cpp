@@ -87,7 +87,8 @@ std::vector<QVariantList> Rows(const QString& sql, const QVariantList& values = 
 // from a few rows of each kind so that the two devices often change the same ones.
 class Writers {
 public:
-    Writers(Draw& draw, bool resets) : mDraw(draw), mResets(resets) {}
+    // The user answers the writers' questions through `dialogs`.
+    Writers(Draw& draw, FakeDialogs& dialogs, bool resets) : mDraw(draw), mDialogs(dialogs), mResets(resets) {}
     ~Writers() { ClosePage(); }
     Writers(const Writers&) = delete;
     Writers& operator=(const Writers&) = delete;
@@ -386,6 +387,7 @@ private:
     QString ResetProgress()
     {
         const int row = mDraw.Below(5);
+        mDialogs.dialogAnswers.push_back(DialogButton::Action);
         cc_Reset().AccountSettingsResetProgressButton_PostClick(row);
         static const char* const names[] = {"LO", "SAQ", "MCQ", "Concept", "all"};
         return QStringLiteral("reset %1 progress").arg(QLatin1String(names[row]));
@@ -397,6 +399,7 @@ private:
     }
 
     Draw& mDraw;
+    FakeDialogs& mDialogs;
     const bool mResets;
     std::unique_ptr<cc_StudyPlan> mPage;
 };
@@ -442,7 +445,7 @@ TEST_F(SyncSoakChild, WritesUntilKilled)
     Module_Synchronisation::SetAppendStepHook([](const QString& step) { KillPoint(step == QLatin1String("kept") ? "kept" : "appended"); });
     Draw draw{QRandomGenerator(static_cast<quint32>(qEnvironmentVariable("TARNWICK_SOAK_CHILD_SEED").toUInt()))};
     {
-        Writers writers(draw, qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_RESETS") != 0);
+        Writers writers(draw, *dialogs, qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_RESETS") != 0);
         for (int op = qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_OPS"); op > 0; --op) {
             QString done;
             if (draw.Chance(15)) {
@@ -595,13 +598,14 @@ private:
             problems << QStringLiteral("a child process never ended");
         }
         QStringList done;
-        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')))
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        for (const QString& line : output.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("soak-child: ")))
                 done << line.mid(12);
         const bool killed = !done.isEmpty() && done.last().startsWith(QLatin1String("killed at"));
         if (child.exitStatus() == QProcess::CrashExit ? !killed : (child.exitCode() != 0 || killed))
             problems << QStringLiteral("the child (seed %1) ended otherwise than killed or done:\n").arg(seed)
-                            + QString::fromUtf8(child.readAllStandardError()).right(2000);
+                            + output.right(3000) + QString::fromUtf8(child.readAllStandardError()).right(2000);
         return QStringLiteral("child (seed %1, %2 writers, kill point %3): %4").arg(seed).arg(ops).arg(killAt).arg(done.join(QStringLiteral("; ")));
     }
 
@@ -747,7 +751,7 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     Outcome outcome;
     QStringList& problems = outcome.problems;
     Draw draw{QRandomGenerator(seed)};
-    mWriters = std::make_unique<Writers>(draw, profile.resets);
+    mWriters = std::make_unique<Writers>(draw, *dialogs, profile.resets);
     mResets = profile.resets;
     mSent.clear();
     dialogs->messageBoxes.clear();
@@ -782,6 +786,14 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
                  .arg(mCourier ? QStringLiteral("a folder each, carried by a courier") : QStringLiteral("one shared folder"))
              + (mRunningClock ? QStringLiteral("; clocks run during actions") : QString());
 
+    // Each device is used alone for a while first; the pairing gives the secondary the
+    // primary's data.
+    for (Device* device : {&a, &b})
+        for (int i = draw.Below(5); i > 0 && !HasFatalFailure(); --i) {
+            Switch(*device);
+            steps << Step(*device, QStringLiteral("before pairing: ") + mWriters->RunOne());
+        }
+    Quit();
     Pair();
     if (HasFatalFailure()) {
         problems << QStringLiteral("the pairing failed");
@@ -906,13 +918,30 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     return outcome;
 }
 
+// The failures recorded so far in the running test.
+int Failures()
+{
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        failures += result.GetTestPartResult(i).failed() ? 1 : 0;
+    return failures;
+}
+
 SyncSoak::Counts SyncSoak::RunTrials(quint32 seed, const Profile& profile, qint64 trials, qint64 shard, qint64 shards)
 {
     Counts counts;
     for (qint64 trial = shard; trial < trials; trial += shards) {
         const quint32 trialSeed = TrialSeed(seed, trial);
         QStringList steps;
-        const Outcome outcome = RunTrial(trialSeed, profile, steps);
+        const int failuresBefore = Failures();
+        Outcome outcome = RunTrial(trialSeed, profile, steps);
+        // A check of the program or the harness that failed during the trial (reported above
+        // it) fails the trial as well.
+        if (Failures() > failuresBefore) {
+            outcome.asOracle = false;
+            outcome.problems << QStringLiteral("%1 failed check(s) during the trial, reported above").arg(Failures() - failuresBefore);
+        }
         ++counts.trials;
         counts.equal += outcome.equal ? 1 : 0;
         counts.asOracle += outcome.asOracle ? 1 : 0;
@@ -968,7 +997,7 @@ TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
     constexpr quint32 Seed = 20261201;
     constexpr qint64 Trials = 50;
     const Profile profile;
-    const int shards = std::clamp(QThread::idealThreadCount() / 2, 1, 5);
+    const int shards = std::clamp(QThread::idealThreadCount() / 2, 2, 5);
     std::vector<std::unique_ptr<QProcess>> children;
     for (int shard = 0; shard < shards; ++shard) {
         auto& child = children.emplace_back(std::make_unique<QProcess>());
@@ -994,6 +1023,7 @@ TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
             counts.equal += shardCounts[1].toLongLong();
             counts.asOracle += shardCounts[2].toLongLong();
         }
+        EXPECT_EQ(child.exitCode(), 0) << "shard " << shard;
         if (child.exitCode() != 0 || shardCounts.size() != 3)
             std::fputs(output.constData(), stdout);
     }
