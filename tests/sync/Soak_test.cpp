@@ -1,7 +1,8 @@
 // The seeded interleaving soak: two paired devices run random sequences of every logged
 // writer through the program's own code, replay in random order, are killed in the middle of
-// a write, have their clocks apart and set back, and (each with a folder of its own) get the
-// other's log from a courier that tears, delays, loses and duplicates copies. After each trial
+// a write, have their clocks apart and set back, lose their folder or a writable log for a
+// while, and (each with a folder of its own) get the other's log from a courier that tears,
+// delays, loses and duplicates copies. After each trial
 // both devices quiesce; then both stores must be equal, hold what the oracle works out from
 // the two change logs, hold no row twice and pass the integrity check.
 //
@@ -43,8 +44,8 @@ quint32 TrialSeed(quint32 seed, qint64 trial) { return seed + static_cast<quint3
 
 // What the trials may draw: everything, unless TARNWICK_SOAK_WITHOUT names some of "skew"
 // (clocks apart, set back or running during actions), "ties" (steps in the same second),
-// "resets", "kills", "courier" and "away" (folders gone for a while), to tell which of them a
-// divergence needs.
+// "resets", "kills", "courier" and "away" (folders gone, or logs refusing rows, for a while),
+// to tell which of them a divergence needs.
 struct Profile {
     bool skew = true, ties = true, resets = true, kills = true, courier = true, away = true;
     static Profile FromEnvironment()
@@ -814,7 +815,8 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     CountKeptChanges();
 
     Device* on = draw.Chance(50) ? &a : &b;
-    QStringList away;
+    QStringList away;   // sync folders moved away
+    QStringList full;   // devices whose log refuses rows
     const int count = draw.Between(10, 40);
     for (int step = 0; step < count && !HasFatalFailure(); ++step) {
         const int pause = draw.Below(100);
@@ -853,6 +855,17 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
             device.clockOffsetSeconds = draw.Chance(60) ? std::max<qint64>(-3600, before - draw.Between(1, 3600)) : draw.Between(-3600, 3600);
             Advance(0);
             steps << Step(device, QStringLiteral("clock from %1 s to %2 s").arg(before).arg(device.clockOffsetSeconds));
+        } else if (!draw.Chance(50) && !away.contains(device.syncFolder)) {
+            // Its log refuses rows for a while, as on a full disk; it can still be read.
+            auto log = Sqlite::Connection::Open(LogPath(device), QByteArray());
+            if (full.removeAll(device.name) > 0) {
+                log->Execute(QStringLiteral("DROP TRIGGER SoakFull"));
+                steps << Step(device, QStringLiteral("its log takes rows again"));
+            } else {
+                log->Execute(QStringLiteral("CREATE TRIGGER SoakFull BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+                full << device.name;
+                steps << Step(device, QStringLiteral("its log refuses rows"));
+            }
         } else {
             const QString folder = device.syncFolder;
             if (away.contains(folder)) {
@@ -868,6 +881,9 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     }
     for (const QString& folder : away)
         QDir().rename(folder + QStringLiteral("-away"), folder);
+    for (Device* device : {&a, &b})
+        if (full.contains(device->name))
+            Sqlite::Connection::Open(LogPath(*device), QByteArray())->Execute(QStringLiteral("DROP TRIGGER SoakFull"));
     if (HasFatalFailure()) {
         problems << QStringLiteral("a step failed");
         return outcome;
