@@ -34,6 +34,10 @@ function LL_entryElements(box) {
   return parts;
 }
 
+/* The tick boxes of a body's later parts, by the element they will stand in, while those
+   parts are still to come: Map of element to {total, done}. */
+var LL_boxesComing = new Map();
+
 /* Keeps data-completed and data-total of every header counter current. */
 function LL_updateCounters() {
   "use strict";
@@ -48,8 +52,10 @@ function LL_updateCounters() {
         done += 1;
       }
     });
-    counter.setAttribute("data-completed", String(done));
-    counter.setAttribute("data-total", String(boxes.length));
+    // Rows of a body still coming count where they will stand.
+    var coming = LL_boxesComing.get(root);
+    counter.setAttribute("data-completed", String(done + (coming ? coming.done : 0)));
+    counter.setAttribute("data-total", String(boxes.length + (coming ? coming.total : 0)));
   }
   LL_each(".subtopicgroup", function (g) {
     count(g, g.querySelector(".subtopiccompleted"));
@@ -435,18 +441,187 @@ if (typeof window.$ !== "function") {
     LL_updateCounters();
   }
 
+  /* A long body comes in parts, so that the window shows its first screens without waiting
+     for the engine to read and lay out the rest: the program cuts it between rows (cuts:
+     [end of the first part, [end, depth, closes, breaks]...], each later part going inside
+     the division `depth` levels down the path still open, 0 being the body). The first part
+     is drawn; the others follow in the task after that frame, and then the program hears
+     that the page is whole. While they are coming, the page holds the height it had the last
+     time the same rows were shown at this width (the program keeps it), so the scroll bar
+     stays as it will be. */
+  var body = null;   // the body still coming: its text, cuts, the next part and its path
+  var generation = 0;
+
+  function boxesIn(html) {
+    var counted = { total: 0, done: 0 };
+    var re = /<input\b[^>]*>/gi;
+    var tag;
+    while ((tag = re.exec(html))) {
+      if (/type\s*=\s*["']?checkbox/i.test(tag[0]) && /\sdata-id\s*=/i.test(tag[0])) {
+        counted.total += 1;
+        if (/\schecked\b/i.test(tag[0])) {
+          counted.done += 1;
+        }
+      }
+    }
+    return counted;
+  }
+
+  // The division `depth` levels down the open path, found as the last division of the one
+  // above; null when the document does not have it.
+  function pathTo(coming, depth) {
+    var path = coming.path;
+    path.length = Math.min(path.length, depth + 1);
+    while (path.length <= depth) {
+      var next = path[path.length - 1].lastElementChild;
+      if (!next || next.tagName !== "DIV") {
+        return null;
+      }
+      path.push(next);
+    }
+    return path[depth];
+  }
+
+  // Appends the next part; false when the document has no place for it.
+  function takePart(coming) {
+    var part = coming.cuts[coming.next];
+    var into = pathTo(coming, part[1]);
+    if (!into) {
+      return false;
+    }
+    into.insertAdjacentHTML("beforeend", coming.html.slice(coming.at, part[0]));
+    coming.at = part[0];
+    coming.next += 1;
+    return true;
+  }
+
+  // The whole body is in: what the page's scripts did to the first part is done to all of
+  // it, and the program is told.
+  function bodyWhole(coming, failed) {
+    if (coming !== body) {
+      return;
+    }
+    body = null;
+    LL_boxesComing = new Map();
+    if (failed) {
+      // A part without its place: the body is read whole after all.
+      document.body.innerHTML = coming.html;
+      start();
+    }
+    try {
+      coming.following();
+    } finally {
+      LL_each("input[type='radio'][data-mcqid]:checked", function (radio) {
+        LL_showResult(data(radio, "mcqid"));
+      });
+      LL_updateCounters();
+      document.documentElement.style.removeProperty("min-height");
+      if (typeof executeInZumra !== "function") {
+        return;
+      }
+      executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document }));
+      // Its height as drawn, for the next time these rows come: after the next frame, whose
+      // layout has also settled which divisions far below are left out until they come near.
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          if (coming.generation === generation) {
+            executeInZumra("LL_bodyheight", JSON.stringify({ type: "LL_bodyheight", key: coming.key,
+                                                             height: document.documentElement.offsetHeight }));
+          }
+        }, 0);
+      });
+    }
+  }
+
+  function takeRest(coming) {
+    if (coming !== body) {
+      return;
+    }
+    while (coming.next < coming.cuts.length) {
+      if (!takePart(coming)) {
+        bodyWhole(coming, true);
+        return;
+      }
+    }
+    bodyWhole(coming, false);
+  }
+
+  // After the page's own scripts for the new body: the first part is to fill the window
+  // (more parts are taken while it does not), then the rest waits for the frame.
+  function showFirstPart(coming) {
+    if (coming !== body) {
+      return;
+    }
+    // A quarter of the window's height to spare, so that the row the first part ends in lies
+    // below the window.
+    var area = coming.path[1] || document.body;
+    while (coming.next < coming.cuts.length && area.getBoundingClientRect().bottom <= window.innerHeight * 1.25) {
+      do {
+        if (!takePart(coming)) {
+          bodyWhole(coming, true);
+          return;
+        }
+      } while (coming.next < coming.cuts.length && !coming.cuts[coming.next - 1][3]);
+      coming.following();
+    }
+    if (coming.next >= coming.cuts.length || document.visibilityState === "hidden") {
+      takeRest(coming);
+      return;
+    }
+    if (coming.height > 0) {
+      document.documentElement.style.minHeight = coming.height + "px";
+    }
+    requestAnimationFrame(function () {
+      setTimeout(function () { takeRest(coming); }, 0);
+    });
+    // A page that stops drawing meanwhile still takes it.
+    setTimeout(function () { takeRest(coming); }, 500);
+  }
+
   /* html: the inside of a new list page's body, built on the same template as the page
      shown. The document stays (its scripts, styles and channel are ready) and starts over as
      a newly loaded one would: a new body, no colours or hiding left from the page before, at
-     the top. */
-  window.LL_replaceBody = function (html) {
-    var body = document.createElement("body");
-    body.innerHTML = String(html);
+     the top. With cuts (above), it answers "later" and the rest follows; `following` is the
+     page's scripts for the new body, run again once it is whole; `key` names the rows, the
+     scripts and the width, `height` is the page's height when they were last shown (0: not
+     known), and `documentNumber` is what the program is told back. */
+  window.LL_replaceBody = function (html, cuts, key, height, documentNumber, following) {
+    generation += 1;
+    body = null;
+    LL_boxesComing = new Map();
+    html = String(html);
+    var first = cuts && cuts.length > 1 && cuts[0] < html.length ? cuts[0] : html.length;
+    var fresh = document.createElement("body");
+    fresh.innerHTML = first < html.length ? html.slice(0, first) : html;
     document.documentElement.removeAttribute("style");
-    document.documentElement.replaceChild(body, document.body);
+    document.documentElement.replaceChild(fresh, document.body);
     window.scrollTo(0, 0);
+    if (first < html.length) {
+      body = { html: html, cuts: cuts.slice(1), at: first, next: 0, path: [fresh], generation: generation,
+               key: String(key), height: Number(height) || 0, document: documentNumber,
+               following: typeof following === "function" ? following : function () {} };
+      // The rows still coming count in the headers of the divisions they will stand in.
+      var depth = body.cuts[0][1];
+      if (!pathTo(body, depth)) {
+        fresh.innerHTML = html;
+        body = null;
+      } else {
+        for (var level = 1; level <= depth; level += 1) {
+          var end = html.length;
+          for (var k = 0; k < body.cuts.length; k += 1) {
+            if (body.cuts[k][1] === level && body.cuts[k][2]) {
+              end = body.cuts[k][0];
+              break;
+            }
+          }
+          LL_boxesComing.set(body.path[level], boxesIn(html.slice(first, end)));
+        }
+        var coming = body;
+        Promise.resolve().then(function () { showFirstPart(coming); });
+      }
+    }
     start();
-    return true;
+    return body ? "later" : true;
   };
 
   if (document.readyState === "loading") {

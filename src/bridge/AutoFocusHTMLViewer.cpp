@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QHideEvent>
 #include <QPointer>
 #include <QQuickWidget>
@@ -228,6 +229,17 @@ void ZumraBridge::receive(const QString& type, const QString& json)
             Module_ErrorHandling::LogDebugError(QStringLiteral("Refused a page message from ") + mViewer->url().toString());
             return;
         }
+        // A list page telling that the body it took in parts is whole is the viewer's own news.
+        if (type == QLatin1String("LL_bodyshown")) {
+            mViewer->BodyWhole(QJsonDocument::fromJson(json.toUtf8()).object().value(QLatin1String("document")).toInteger());
+            return;
+        }
+        if (type == QLatin1String("LL_bodyheight")) {
+            const QJsonObject told = QJsonDocument::fromJson(json.toUtf8()).object();
+            AutoFocusHTMLViewer::KeepListHeight(told.value(QLatin1String("key")).toString(),
+                                                told.value(QLatin1String("height")).toInt());
+            return;
+        }
         emit mViewer->PageMessage(type, json);
         mViewer->Event_JavaScriptRequest(type, {json});
     } catch (const std::exception& error) {
@@ -328,6 +340,8 @@ void AutoFocusHTMLViewer::ResetForNextPage()
     DocumentCompletedLoading = false;
     ++mDocumentNumber;
     mReplacingDocument = 0;
+    mAwaitedDocument = 0;
+    mWholeDocument = 0;
     mCurrURL.clear();
     mPendingScripts.clear();
 }
@@ -433,15 +447,40 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
         mShownPage.shell != shell)
         return false;
-    ReplaceInPlace(address,
-                   QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
-                       QStringLiteral(") === true"),
-                   [this, file, shell] {
-                       // The page could not take it: the page loads whole.
-                       mShownPage = {};
-                       LoadNewPage(file, shell);
-                   },
-                   true);
+    // A long body comes in parts: the first fills the window a few times over (rows hold
+    // about one character per pixel of their height, some of them several), the rest follows
+    // once that has been drawn. The page tells through its channel when it is whole.
+    QString cuts = QStringLiteral("null");
+    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(24) * std::max(height(), 1));
+    if (body.size() > headLength + headLength / 2 && ChannelOffered()) {
+        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
+        if (!parts.parts.empty()) {
+            cuts = QStringLiteral("[") + QString::number(parts.headEnd);
+            for (const Module_Web::BodyPart& part : parts.parts)
+                cuts += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
+            cuts += QLatin1Char(']');
+        }
+    }
+    const int width = this->width();
+    ReplaceInPlace(
+        address,
+        [body, cuts, width](quint64 document, const QStringList& asked) {
+            // The page's height depends on its rows, the scripts run on them and its width.
+            const QString key = QStringLiteral("%1.%2.%3")
+                                    .arg(qHash(body), 0, 36)
+                                    .arg(qHash(asked.join(QChar::Null)), 0, 36)
+                                    .arg(width);
+            return QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
+                   QLatin1Char(',') + cuts + QStringLiteral(", '") + key + QStringLiteral("', ") +
+                   QString::number(ListHeights().value(key)) + QStringLiteral(", ") + QString::number(document) +
+                   QStringLiteral(", following)");
+        },
+        [this, file, shell] {
+            // The page could not take it: the page loads whole.
+            mShownPage = {};
+            LoadNewPage(file, shell);
+        },
+        true);
     return true;
 }
 
@@ -462,18 +501,20 @@ bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& ht
         document.insert(head + 6, base);
     else
         document.prepend(base);
-    ReplaceInPlace(address,
-                   QStringLiteral("document.open(); document.write(") + Module_Web::ScriptLiteral(document) +
-                       QStringLiteral("); document.close(); true"),
-                   [this, file] {
-                       // The page could not take it: the file loads.
-                       LoadNewPage(file);
-                   });
+    const QString script = QStringLiteral("document.open(); document.write(") + Module_Web::ScriptLiteral(document) +
+                           QStringLiteral("); document.close(); true");
+    ReplaceInPlace(
+        address, [script](quint64, const QStringList&) { return script; },
+        [this, file] {
+            // The page could not take it: the file loads.
+            LoadNewPage(file);
+        });
     return true;
 }
 
-void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed,
-                                         bool following)
+void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address,
+                                         const std::function<QString(quint64, const QStringList&)>& script,
+                                         const std::function<void()>& failed, bool following)
 {
     mPendingScripts.clear();
     mRequestedPage = {};
@@ -486,29 +527,74 @@ void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address, const QString& scr
     // With `following`, what the page asked for as the document began goes with the new
     // content, so the engine draws the two together rather than the bare content first; each
     // runs as a script of its own would, and one that fails stops neither the others nor the
-    // replacement.
-    if (following && !mPendingScripts.isEmpty()) {
-        run += QStringLiteral("(function () { if ((") + script + QStringLiteral(") !== true) return false;\n");
-        for (const QString& asked : std::exchange(mPendingScripts, {}))
-            run += QStringLiteral("try { (0, eval)(") + Module_Web::ScriptLiteral(asked) +
+    // replacement. The content's script sees them as `following`, to run them again on content
+    // that comes later. It answers true, or "later" for content whose end the page will tell.
+    if (following) {
+        const QStringList asked = std::exchange(mPendingScripts, {});
+        run += QStringLiteral("(function () { var following = function () {\n");
+        for (const QString& one : asked)
+            run += QStringLiteral("try { (0, eval)(") + Module_Web::ScriptLiteral(one) +
                    QStringLiteral("); } catch (e) { setTimeout(function () { throw e; }); }\n");
-        run += QStringLiteral("return true; })()");
+        run += QStringLiteral("};\nvar shown = (") + script(document, asked) +
+               QStringLiteral(");\nif (shown !== true && shown !== 'later') return false;\nfollowing();\nreturn shown; })()");
     } else {
-        run += script;
+        run += script(document, {});
     }
     // Scripts run in the order asked: one asked for after this sees the new content.
     page()->runJavaScript(run, [self, document, failed](const QVariant& replaced) {
         // A later load or replacement has taken over, or the viewer has gone.
         if (!self || self->mReplacingDocument != document || self->mRetired)
             return;
-        self->mReplacingDocument = 0;
-        if (!replaced.toBool()) {
+        if (replaced.toString() == QLatin1String("later") && self->mWholeDocument != document) {
+            // The page says when the rest is in.
+            self->mAwaitedDocument = document;
+            return;
+        }
+        if (!replaced.toBool() && replaced.toString() != QLatin1String("later")) {
+            self->mReplacingDocument = 0;
             failed();
             return;
         }
-        self->Event_DocumentComplete(self->mCurrURL);
-        emit self->DocumentFinished(true);
+        self->FinishReplacement();
     });
+}
+
+QHash<QString, int>& AutoFocusHTMLViewer::ListHeights()
+{
+    static QHash<QString, int> heights;
+    return heights;
+}
+
+void AutoFocusHTMLViewer::KeepListHeight(const QString& key, int height)
+{
+    // The lists of a while of use: a few dozen numbers.
+    QHash<QString, int>& heights = ListHeights();
+    if (key.isEmpty() || key.size() > 64 || height <= 0)
+        return;
+    if (heights.size() >= 200 && !heights.contains(key))
+        heights.clear();
+    heights.insert(key, height);
+}
+
+void AutoFocusHTMLViewer::BodyWhole(quint64 document)
+{
+    if (mRetired || document == 0 || mReplacingDocument != document)
+        return;
+    // The answer to the replacement may still be on its way.
+    if (mAwaitedDocument != document) {
+        mWholeDocument = document;
+        return;
+    }
+    FinishReplacement();
+}
+
+void AutoFocusHTMLViewer::FinishReplacement()
+{
+    mReplacingDocument = 0;
+    mAwaitedDocument = 0;
+    mWholeDocument = 0;
+    Event_DocumentComplete(mCurrURL);
+    emit DocumentFinished(true);
 }
 
 bool AutoFocusHTMLViewer::CurrentPage(const QString& name) const

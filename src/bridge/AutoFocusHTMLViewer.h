@@ -3,6 +3,7 @@
 // to, remembers the document it shows, can take the focus when a page completes, and passes
 // page messages to the dispatcher.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,6 +37,7 @@ struct HTMLViewerError {
 
 class AutoFocusHTMLViewer : public QWebEngineView {
     Q_OBJECT
+    friend class ZumraBridge;
 public:
     explicit AutoFocusHTMLViewer(QWidget* parent = nullptr, const QString& name = {});
     ~AutoFocusHTMLViewer() override;
@@ -127,12 +129,21 @@ private:
     void PrepareChannelFor(const QUrl& url);
     // Back to a new viewer's state, for the next page that takes it.
     void ResetForNextPage();
-    // Runs `script`, which puts new content into the document shown and answers true, as a
-    // load of `address` (begin, complete, DocumentFinished); `failed` runs when it answers
-    // otherwise. With `following`, `script` is one expression, and the scripts asked for at the
-    // begin run right after it, in the same step.
-    void ReplaceInPlace(const QUrl& address, const QString& script, const std::function<void()>& failed,
-                        bool following = false);
+    // Runs `script` (made for the number of the document begun and the scripts asked for as it
+    // began), which puts new content into
+    // the document shown and answers true, as a load of `address` (begin, complete,
+    // DocumentFinished); `failed` runs when it answers otherwise. With `following`, `script` is
+    // one expression, the scripts asked for at the begin run right after it, in the same step,
+    // and it may answer "later": complete comes when the page tells that the content is whole.
+    void ReplaceInPlace(const QUrl& address, const std::function<QString(quint64 document, const QStringList& asked)>& script,
+                        const std::function<void()>& failed, bool following = false);
+    // The page says the body it took in parts for `document` is whole.
+    void BodyWhole(quint64 document);
+    // The heights list pages had when their body was whole, by rows, scripts and width: a list
+    // shown again holds its height from its first frame on, when it comes in parts.
+    static QHash<QString, int>& ListHeights();
+    static void KeepListHeight(const QString& key, int height);
+    void FinishReplacement();
     // The script that blanks the document of a viewer parked, once: empty when it is not due.
     QString TakeBlanking();
     void BlankIfDue();
@@ -148,8 +159,11 @@ private:
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;
     bool mLoading = false;
-    // The document whose body is being replaced in place, 0 when none.
+    // The document whose body is being replaced in place, 0 when none; of those, the one whose
+    // page answered that the rest of its body follows, and the one the page said is whole.
     quint64 mReplacingDocument = 0;
+    quint64 mAwaitedDocument = 0;
+    quint64 mWholeDocument = 0;
     bool mRetired = false;
     // Parked, its document is to be blanked before the next page's own draws.
     bool mBlankingDue = false;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace Module_Web {
 
@@ -85,6 +86,30 @@ void ShowMessage(Viewer& viewer, const QString& message)
     LoadInAppData(viewer, CreateMessageHTML(message, QStringLiteral("ListLayout.js")),
                   QStringLiteral("TempMessage.html"));
 }
+
+// ---- A list body taken in parts (Module_Web_BodyParts.cpp) ----
+
+// Where a list page's body can be cut so that its first screens are read and drawn before the
+// rest: the text up to `headEnd` is the first body; each part then, up to its `end`, goes at
+// the end of the division `depth` levels down the path its text leaves open (0: the body).
+// `closes`: the part ends with that division's end tag (which its own reading then drops);
+// `breaks`: a page may stop after it. Cuts fall between rows, where only divisions are open
+// and nothing was left open or closed out of turn, so that the parts make the document the
+// whole body makes. No parts: the body is to be taken whole (shorter than `headLength`, or
+// holding markup the parser reads by rules of its own).
+struct BodyPart {
+    qsizetype end = 0;
+    int depth = 0;
+    bool closes = false;
+    bool breaks = false;
+};
+struct BodyCuts {
+    qsizetype headEnd = 0;
+    std::vector<BodyPart> parts;
+};
+// `headLength`: the least first body; `chunkLength`: the least text between two breaks;
+// cuts lie at most `maxDepth` divisions deep.
+BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLength, int maxDepth = 3);
 
 // ---- URL, script and image helpers (Module_Web_URL.cpp) ----
 

@@ -23,7 +23,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
 namespace BridgeTest {
@@ -264,6 +268,114 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     show(ListBody(QStringLiteral("base")));
     show(ListBody(QStringLiteral("scripted")) + QStringLiteral("<script>window.ran = true;</script>"));
     EXPECT_TRUE(RunScript(viewer, QStringLiteral("window.ran === true")).toBool());
+}
+
+// A long list comes in parts: the window draws its first screens before the engine has read
+// the rest, already with the header counts of the whole list, and where the same rows were
+// shown before, at the height of the whole. Complete comes once the list is whole: the
+// scripts asked for as it began have run on all of it, an entry far below scrolls into view,
+// and finding and printing see the last row.
+TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
+{
+    listPage->resize(900, 600);
+    listPage->viewer->setGeometry(0, 0, 900, 600);
+    listPage->show();
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    {
+        // A list loaded on the template the next lists are built on.
+        DocumentEvents seen(viewer);
+        Module_ListBodies::ShowListPage(viewer, true, ListBody(QStringLiteral("first")), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+    }
+    // Twelve groups of eight questions; every third is ticked; the last has a word of its own.
+    using namespace Module_Web;
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
+                   TopicHeaderBlock(QStringLiteral("Respiratory"), false);
+    int record = 0;
+    for (int group = 1; group <= 12; ++group) {
+        body += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < 8; ++row, ++record)
+            body += SAQBlock(record, QString::number(500 + record), QStringLiteral("2019A %1").arg(record),
+                             record == 95 ? QStringLiteral("Explain the zephyrine reflex.")
+                                          : QStringLiteral("Describe question %1 in detail.").arg(record),
+                             0.5, QString(), QString(), QString(), QString(), QString(), QString(), 0,
+                             record % 3 == 0 ? QStringLiteral("1") : QStringLiteral("0"), QString::number(group), false,
+                             QString(), false, QString(), 0, QString());
+        body += SubtopicHeaderClose();
+    }
+    body += QStringLiteral("</div>\n");
+    ASSERT_FALSE(CutBody(body, 24 * viewer.height(), 12 * viewer.height()).parts.empty());
+
+    // What the page holds after each frame with the list: rows, the topic's count, its height.
+    RunScript(viewer, QStringLiteral(
+                          "window.frames = []; (function look() { requestAnimationFrame(function () { setTimeout(function () {"
+                          " var count = document.querySelector('.topiccompleted');"
+                          " if (document.getElementById('SAQRecord0')) frames.push([document.querySelectorAll('#data-area input[data-id]').length,"
+                          "  count ? count.getAttribute('data-completed') + '/' + count.getAttribute('data-total') : '-',"
+                          "  document.documentElement.scrollHeight].join(' ')); look(); }, 0); }); })(); true"));
+    const auto show = [&] {
+        DocumentEvents seen(viewer);
+        // As the SAQ page asks, when only new questions are shown.
+        const auto asking = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocBegin,
+                                             [&] { viewer.ExecuteJavaScript(QStringLiteral("hideCompletedSAQs(true);")); });
+        const quint64 before = viewer.DocumentNumber();
+        RunScript(viewer, QStringLiteral("frames.length = 0; true"));
+        Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
+        QObject::disconnect(asking);
+        EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+        ExpectCameInPlace(viewer, seen, before);
+        // Complete comes with every row in, the scripts asked for done on all of them.
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("[document.querySelectorAll('#data-area input[data-id]').length,"
+                                                   " document.querySelectorAll('.div-tablerow.ll-done-hidden').length,"
+                                                   " document.getElementById('SAQRecord93').closest('.div-tablerow').classList.contains('ll-done-hidden'),"
+                                                   " document.querySelector('.topiccompleted').getAttribute('data-total')].join('|')"))
+                      .toString(),
+                  QStringLiteral("96|32|true|96"));
+        EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("frames.length >= 4")));
+        return RunScript(viewer, QStringLiteral("frames.join(',')")).toString().split(QLatin1Char(','));
+    };
+    const QStringList first = show();
+    // The first frame held the first screens only, counted as the whole list.
+    ASSERT_FALSE(first.isEmpty());
+    const QStringList drawn = first.first().split(QLatin1Char(' '));
+    EXPECT_LT(drawn.value(0).toInt(), 96) << first.join(QLatin1Char(',')).toStdString();
+    EXPECT_GT(drawn.value(0).toInt(), 0);
+    EXPECT_EQ(drawn.value(1), QStringLiteral("32/96"));
+    // Shown again, its frames keep the height of the whole from the first.
+    const QStringList again = show();
+    const QString height = again.last().section(QLatin1Char(' '), 2);
+    for (const QString& frame : again)
+        EXPECT_EQ(frame.section(QLatin1Char(' '), 1), QStringLiteral("32/96 ") + height) << again.join(QLatin1Char(',')).toStdString();
+
+    // The last entry, far below, scrolls into view.
+    RunScript(viewer, QStringLiteral("document.getElementById('SAQRecord95').scrollIntoView(); true"));
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("(function (r) { return r.top >= 0 && r.bottom <= window.innerHeight; })"
+                                                     "(document.getElementById('SAQRecord95').getBoundingClientRect())"
+                                                     " && window.scrollY > 2000"), 10000))
+        << RunScript(viewer, QStringLiteral("window.scrollY + ' ' + JSON.stringify(document.getElementById('SAQRecord95').getBoundingClientRect())"))
+               .toString()
+               .toStdString();
+    // Find sees the last row.
+    int matches = -1;
+    viewer.page()->findText(QStringLiteral("zephyrine"), {}, [&](const QWebEngineFindTextResult& result) { matches = result.numberOfMatches(); });
+    ASSERT_TRUE(WaitFor([&] { return matches >= 0; }));
+    EXPECT_EQ(matches, 1);
+    viewer.page()->findText(QString());
+    // A print holds it.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QByteArray pdf;
+    viewer.page()->printToPdf([&](const QByteArray& bytes) { pdf = bytes; });
+    ASSERT_TRUE(WaitFor([&] { return !pdf.isEmpty(); }));
+    QTemporaryDir folder;
+    QFile printed(folder.filePath(QStringLiteral("list.pdf")));
+    ASSERT_TRUE(printed.open(QIODevice::WriteOnly));
+    printed.write(pdf);
+    printed.close();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {printed.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("zephyrine")));
 }
 
 TEST_F(PagesTest, AProgramPageShownTakesAnotherPagesDocumentInPlaceWhichGetsNoChannel)
