@@ -387,6 +387,26 @@ struct BoundStatement {
     QVariant resetValue;
 };
 
+BoundStatement RowStatement(BoundStatement::Kind kind, const QString& table, const QString& sql, const QVariantList& values = {},
+                            const QString& uuid = {})
+{
+    BoundStatement bound;
+    bound.kind = kind;
+    bound.table = table;
+    bound.sql = sql;
+    bound.values = values;
+    bound.uuid = uuid;
+    return bound;
+}
+
+BoundStatement ResetStatement(const QString& table, const QString& sql, const QString& column, const QVariant& value)
+{
+    BoundStatement bound = RowStatement(BoundStatement::Kind::ResetColumn, table, sql);
+    bound.column = column;
+    bound.resetValue = value;
+    return bound;
+}
+
 const QString UUIDPattern = QStringLiteral("([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})");
 
 QString NotYet(const QString& table)
@@ -421,35 +441,35 @@ std::optional<BoundStatement> StatementOfWriterShape(const QString& statement)
 
     if (auto match = addTask.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataTasks");
-        return BoundStatement{Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
-                              {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}, match.captured(2)};
+        return RowStatement(Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
+                            {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}, match.captured(2));
     }
     if (auto match = addTopic.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataEvent1");
-        return BoundStatement{Kind::AddRow, table,
-                              QStringLiteral("INSERT INTO ud.UserDataEvent1 (StudyTopic, Category, Duration, SortIndex, Offset, UUID) "
-                                             "SELECT 'NewTopic', 5, 1, 1000, 0, ?")
-                                  + NotYet(table),
-                              {match.captured(1), match.captured(1)}, match.captured(1)};
+        return RowStatement(Kind::AddRow, table,
+                            QStringLiteral("INSERT INTO ud.UserDataEvent1 (StudyTopic, Category, Duration, SortIndex, Offset, UUID) "
+                                           "SELECT 'NewTopic', 5, 1, 1000, 0, ?")
+                                + NotYet(table),
+                            {match.captured(1), match.captured(1)}, match.captured(1));
     }
     if (auto match = addEvent.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.UserDataEvent2");
-        return BoundStatement{Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) SELECT 1, ?") + NotYet(table),
-                              {match.captured(1), match.captured(1)}, match.captured(1)};
+        return RowStatement(Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) SELECT 1, ?") + NotYet(table),
+                            {match.captured(1), match.captured(1)}, match.captured(1));
     }
     if (auto match = deleteOne.match(statement); match.hasMatch()) {
         const QString table = QStringLiteral("ud.") + match.captured(1);
-        return BoundStatement{Kind::DeleteRow, table, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE UUID = ?"),
-                              {match.captured(2)}, match.captured(2)};
+        return RowStatement(Kind::DeleteRow, table, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE UUID = ?"),
+                            {match.captured(2)}, match.captured(2));
     }
     if (auto match = deleteAll.match(statement); match.hasMatch())
-        return BoundStatement{Kind::DeleteAll, QStringLiteral("ud.") + match.captured(1), statement};
+        return RowStatement(Kind::DeleteAll, QStringLiteral("ud.") + match.captured(1), statement);
     if (auto match = resetProgress.match(statement); match.hasMatch())
-        return BoundStatement{Kind::ResetColumn, QStringLiteral("ud.UserData") + match.captured(1), statement, {}, {}, QStringLiteral("Completed"), 0};
+        return ResetStatement(QStringLiteral("ud.UserData") + match.captured(1), statement, QStringLiteral("Completed"), 0);
     if (statement == resetAnswers)
-        return BoundStatement{Kind::ResetColumn, QStringLiteral("ud.UserDataMCQ"), statement, {}, {}, QStringLiteral("SelectedAnswer"), QVariant()};
+        return ResetStatement(QStringLiteral("ud.UserDataMCQ"), statement, QStringLiteral("SelectedAnswer"), QVariant());
     if (statement == copyTemplate)
-        return BoundStatement{Kind::CopyTemplate, QStringLiteral("ud.UserDataEvent1"), statement};
+        return RowStatement(Kind::CopyTemplate, QStringLiteral("ud.UserDataEvent1"), statement);
     return std::nullopt;
 }
 
