@@ -114,8 +114,9 @@ TEST_F(PreferencesTest, FilesThatAreNotUsableFallBackToDefaults)
         const QString kept = Module_Preferences::Preferences->KeptUnreadableFile();
         EXPECT_EQ(Module_Preferences::Preferences->FoundUnreadable(), !c.loads) << c.name;
         EXPECT_EQ(kept.isEmpty(), c.loads) << c.name;
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_EQ(ReadFile(kept), c.text) << c.name;
+        }
         ResetProgramState();
         StartProgramState();
         EXPECT_EQ(Store().Values().size(), c.keysAfterStart) << c.name;

@@ -159,8 +159,9 @@ TEST_F(GamesEndToEndTest, TheTabStartsTheGameAFinishedGameIsStoredAndTheBarLeads
         if (screenshots.isEmpty())
             return;
         QDir().mkpath(screenshots);
-        if (page)
+        if (page) {
             EXPECT_TRUE(WaitUntilPainted(page));
+        }
         EXPECT_TRUE(Window().grab().save(screenshots + QLatin1Char('/') + QLatin1String(name)));
     };
     picture("procrastination-tab.png", tab.page());

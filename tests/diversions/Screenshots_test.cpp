@@ -62,8 +62,9 @@ TEST_F(DiversionScreenshotsTest, ReportWindowAndAboutPages)
         EXPECT_FALSE(Module_Global::OpenAddressOrShowIt(address));
         dialogs->onMessageDialog = nullptr;
         EXPECT_FALSE(shown.isNull()) << name;
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shown.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+        }
     }
     desktop->openSucceeds = true;
 

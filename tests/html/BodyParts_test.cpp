@@ -53,8 +53,9 @@ TEST_F(BodyPartsTest, CutsFallBetweenRowsAndPartsGoWhereTheirTextStood)
         ASSERT_GT(part.end, start);
         EXPECT_GE(part.depth, 0);
         EXPECT_LE(part.depth, 3);
-        if (part.end < body.size())
+        if (part.end < body.size()) {
             EXPECT_TRUE(QStringView(body).left(part.end).endsWith(QLatin1String("</div>")));
+        }
         sinceBreak += part.end - start;
         if (part.breaks && part.end < body.size()) {
             EXPECT_GE(sinceBreak, 2000);

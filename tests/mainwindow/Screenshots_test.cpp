@@ -64,8 +64,9 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
     EXPECT_GT(RunScript(*viewer, QStringLiteral("document.querySelectorAll(\"input[data-id^='MCQ-']\").length")).toInt(), 0);
     EXPECT_EQ(ElementsPastTheRightEdge(viewer->page()), QString());
     EXPECT_EQ(WidgetsPastTheRightEdge(window), QStringList());
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(WaitUntilPainted(viewer->page()));
+    }
     save("mainwindow-topic.png");
 }
 

@@ -105,8 +105,9 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
         const qint64 package = Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals"));
         // The new records come whole, and never without their package id.
         ASSERT_TRUE(stored == 0 || stored == 3) << text.toStdString();
-        if (stored == 3)
+        if (stored == 3) {
             ASSERT_EQ(package, 1000 + round) << text.toStdString();
+        }
         // Both corrections, or neither with their id.
         const qint64 correction = Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals"));
         const QString answer = Module_Database::SelectFirstText(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(someMCQ), QStringLiteral("v"));
@@ -116,8 +117,9 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
             ASSERT_NE(correction, 1000000 + 2 * round) << text.toStdString();
         ASSERT_FALSE(Module_Database::MainDatabase->Select(QStringLiteral("SELECT 1"))->Columns().isEmpty());
         // A reply is answered with its lines or its failure, unless it was a silent update.
-        if (package != 1000 + round)
+        if (package != 1000 + round) {
             ASSERT_FALSE(dialogs->messageBoxes.isEmpty()) << text.toStdString();
+        }
         // Reset the corrected answer so the next round shows its own outcome.
         Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = 'A' WHERE MCQ_ID = ?"), {someMCQ});
     }

@@ -694,8 +694,9 @@ TEST_F(ContentUpdateTest, TheDailyCheckAsksOnceADay)
         Module_Database::CheckForUpdates();
         // The day is stored before anything is sent, so a failed check is not repeated.
         EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), test.storedAfter);
-        if (test.requests > 0)
+        if (test.requests > 0) {
             ASSERT_TRUE(WaitFor([&] { return server.Requests().size() >= test.requests; }));
+        }
         ASSERT_TRUE(ProbeLast(server));
         EXPECT_EQ(RequestsTo(server, UpdatePath).size(), test.requests);
         // A second opening on the same day asks nothing more.

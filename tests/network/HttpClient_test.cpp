@@ -331,8 +331,9 @@ TEST_F(HttpClientTest, AFileIsWrittenOnlyFromACompleteOkReply)
         const HttpResult result = client.SendAndWait(request);
         EXPECT_EQ(result.IsReply(200), test.written);
         EXPECT_EQ(QFile::exists(file), test.written);
-        if (test.written)
+        if (test.written) {
             EXPECT_EQ(ReadFile(file), reply.body);
+        }
         // No temporary file is left behind.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), test.written ? 1 : 0);
     }

@@ -286,8 +286,9 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
         EXPECT_EQ(NextMessage(), c.message);
         EXPECT_FALSE(window->MCQSubmitStatusLabel()->isVisibleTo(window.get()));
         EXPECT_EQ(window->MCQSubmitStatusLabel()->text(), QString());
-        if (!c.note.isEmpty())
+        if (!c.note.isEmpty()) {
             EXPECT_TRUE(notes.contains(c.note)) << notes.join(" | ").toStdString();
+        }
         for (const QString& note : notes)
             EXPECT_FALSE(note.contains(Passkey())) << note.toStdString();
         EXPECT_EQ(dialogs->messageBoxes.size(), seenMessages);

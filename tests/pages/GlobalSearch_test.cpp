@@ -587,8 +587,9 @@ TEST_F(GlobalSearchHelpTest, AFailureWhileHelpingEndsTheSearchAtTheSection)
     for (int kind = 0; kind < KindCount; ++kind) {
         SCOPED_TRACE(KindWord(kind).toStdString());
         ASSERT_EQ(mGlobalSearchRecordSet[kind] != nullptr, kind < MCQ);
-        if (kind < MCQ)
+        if (kind < MCQ) {
             EXPECT_EQ(mGlobalSearchRecordSet[kind]->Rows(), expected.rows[kind]->Rows());
+        }
     }
     const std::lock_guard lock(mutex);
     EXPECT_EQ(helped, 1);

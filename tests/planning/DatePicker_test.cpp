@@ -258,8 +258,9 @@ TEST_F(DatePickerTest, DayCellsAndTheButtonDrawTheirStates)
         const QImage image = Grab(cell);
         EXPECT_EQ(image.pixelColor(4, 4).name(), QLatin1String(look.background));
         EXPECT_EQ(image.pixelColor(12, 0).name(), QLatin1String(look.outline));
-        if (look.caption)
+        if (look.caption) {
             EXPECT_EQ(cell.SetCaptionColor(look.state).name(), QLatin1String(look.caption));
+        }
     }
     // The highlighted day takes the theme's active caption colour, unless that colour would
     // vanish on the blue: Classic's blue gives way to white, Calm's yellow stays.

@@ -109,7 +109,7 @@ TEST_F(OrganisersEndToEndTest, FilesAndRecordsFiledInThePagesAreThereAfterAResta
     EXPECT_FALSE(QFileInfo::exists(cc_MyResources::MyResourcesFolder() + QStringLiteral("/Spare.txt")));
     ASSERT_TRUE(WaitFor([&] { return viewer.url().fileName() == QStringLiteral("Cardiac output handout.html"); }));
     // The document view runs no script to say it has drawn: the picture itself shows it.
-    if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS"))
+    if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS")) {
         EXPECT_TRUE(WaitFor([&] {
             const QImage shown = viewer.grab().toImage();
             for (int y = 0; y < shown.height(); y += 4)
@@ -118,6 +118,7 @@ TEST_F(OrganisersEndToEndTest, FilesAndRecordsFiledInThePagesAreThereAfterAResta
                         return true;
             return false;
         }));
+    }
     Save("organisers-myresources.png");
 
     // The tutor's corner: a topic, a record dropped on the list, a collection holding it.

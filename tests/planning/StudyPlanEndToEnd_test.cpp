@@ -170,8 +170,9 @@ TEST_F(StudyPlanEndToEndTest, ScreenshotsOfThePageAndThePickerInThreeThemes)
     const auto save = [&](QWidget& widget, const QString& name) {
         const QImage shot = widget.grab().toImage();
         EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(folder + QStringLiteral("/studyplan-") + name + QStringLiteral(".png"))) << name.toStdString();
+        }
     };
     const auto picture = [&](const char* theme, const QString& kind) {
         Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);

@@ -419,10 +419,12 @@ TEST_F(EncryptedVFSTest, ConnectionsTakingTurnsSeeEachOthersCommits)
             Connection& writer = *connections[round % 2];
             Connection& reader = *connections[1 - round % 2];
             ASSERT_EQ(writer.Run(QStringLiteral("INSERT INTO t(body, tag) VALUES ('turn', %1)").arg(round)), SQLITE_OK);
-            if (round % 3 == 0)
+            if (round % 3 == 0) {
                 ASSERT_EQ(writer.Run(QStringLiteral("CREATE TABLE extra%1(x)").arg(round)), SQLITE_OK);
-            if (round % 4 == 0)
+            }
+            if (round % 4 == 0) {
                 ASSERT_EQ(writer.Run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), SQLITE_OK);
+            }
             EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM t")), std::to_string(50 + round));
             EXPECT_EQ(reader.Value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'extra%'")),
                       std::to_string(round / 3));

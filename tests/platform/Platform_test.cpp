@@ -204,8 +204,9 @@ TEST(RecordSetTest, PackedTextsReadAsSeparateOnesDo)
                 const QVariant& got = packed->Rows()[row].at(field);
                 ASSERT_EQ(got.typeId(), want.typeId()) << row << " " << field;
                 ASSERT_EQ(got, want) << row << " " << field;
-                if (want.typeId() == QMetaType::QString)
+                if (want.typeId() == QMetaType::QString) {
                     ASSERT_EQ(got.toString().isNull(), want.toString().isNull()) << row;
+                }
             }
         }
     }

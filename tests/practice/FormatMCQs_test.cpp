@@ -74,10 +74,12 @@ TEST_F(FormatMCQsTest, FourOptionsWithTheAnswerFollowingItsOption)
                 EXPECT_EQ(formatted.value("Answer").toString(), c.answer);
             else
                 EXPECT_EQ(Correct(formatted), c.correctText);
-            if (!c.last.isEmpty())
+            if (!c.last.isEmpty()) {
                 EXPECT_EQ(stems.last(), c.last);
-            if (!c.neverDropped.isEmpty())
+            }
+            if (!c.neverDropped.isEmpty()) {
                 EXPECT_TRUE(stems.contains(c.neverDropped));
+            }
         }
     }
 }
@@ -103,8 +105,9 @@ TEST_F(FormatMCQsTest, OptionsAndQuestionsComeInRandomOrders)
             const QStringList stems = paper.at(index).value("Stems").toStringList();
             if (paper.at(index).value("MCQ_ID").toInt() == 1)
                 placesOfA.insert(stems.indexOf("all of the above"));
-            if (paper.at(index).value("MCQ_ID").toInt() == 2 && stems.contains("None of the above"))
+            if (paper.at(index).value("MCQ_ID").toInt() == 2 && stems.contains("None of the above")) {
                 EXPECT_EQ(stems.last(), "None of the above");
+            }
         }
         orders.insert(order);
     }

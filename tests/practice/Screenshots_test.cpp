@@ -39,14 +39,16 @@ protected:
         SCOPED_TRACE(name.toStdString());
         QCoreApplication::processEvents();
         EXPECT_EQ(WidgetsPastTheRightEdge(widget), QStringList());
-        if (viewer)
+        if (viewer) {
             EXPECT_EQ(ElementsPastTheRightEdge(viewer->page()), QString());
+        }
         const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        if (viewer)
+        if (viewer) {
             EXPECT_TRUE(WaitUntilPainted(viewer->page()));
+        }
         const QString path = folder + QLatin1Char('/') + name;
         ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
         EXPECT_FALSE(QImage(path).isNull());
@@ -94,7 +96,7 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
                                      "Array.prototype.find.call(document.querySelectorAll(\"input[name='selectedanswer\" + id + \"']\"),"
                                      " function (r) { return r.value !== right; }).click(); true"));
         // The answer is in once the store has it.
-        if (kind == 2)
+        if (kind == 2) {
             ASSERT_TRUE(WaitFor([] {
                 return Module_Database::MainDatabase
                            ->Select(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer IS NOT NULL"),
@@ -102,6 +104,7 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
                            ->Field(0)
                            .toInt() == 1;
             }));
+        }
         if (kind == 3)
             page->TestTestPushButton()->click();
         else
@@ -117,8 +120,9 @@ TEST_F(PracticeScreenshotsTest, SetUpWindowsAndTestPages)
             EXPECT_EQ(Module_Navigation::mSelectedPrimaryLayout.data(), page);
             ASSERT_FALSE(question.isNull());
             const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-            if (!folder.isEmpty() && WaitUntilPainted(page->TestHTMLViewer()->page()))
+            if (!folder.isEmpty() && WaitUntilPainted(page->TestHTMLViewer()->page())) {
                 EXPECT_TRUE(WithDialogOver(window, question).save(folder + QStringLiteral("/testpage-mcq-leaving.png")));
+            }
             // Ended: the answers and the score of a test with nothing right, then the statistics.
             page->TestTestPushButton()->click();
             ASSERT_TRUE(WaitFor([&] { return page->TestScoreLabel()->text().endsWith(QStringLiteral("Score: 0.0%")); }));
@@ -242,8 +246,9 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
             for (const char* theme : {"Classic", "Calm", "Firewood"}) {
                 SCOPED_TRACE(std::string(kind) + " " + size + " " + theme);
                 Module_Themes::SetTheme(Module_Themes::ThemeByName(QString::fromLatin1(theme))->ThemeEnum);
-                if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS"))
+                if (!qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS")) {
                     EXPECT_TRUE(WaitUntilPainted(review.page()));
+                }
                 CheckAndSave(window, QStringLiteral("statistics-%1-%2-%3.png").arg(QString::fromLatin1(kind).toLower(),
                                                                                  QString::fromLatin1(size).toLower(),
                                                                                  QString::fromLatin1(theme).toLower()));

@@ -172,8 +172,9 @@ TEST_F(TestStatisticsTest, TypedScoresAndScoreColours)
         SCOPED_TRACE(c.typed);
         const std::optional<double> read = TestStatistics::TypedScore(QString::fromUtf8(c.typed));
         ASSERT_EQ(read.has_value(), c.score.has_value());
-        if (read)
+        if (read) {
             EXPECT_DOUBLE_EQ(*read, *c.score);
+        }
     }
     const std::pair<double, QColor> colours[] = {
         {0.7, QColor(0, 0xFF, 0)}, {1.0, QColor(0, 0xFF, 0)}, {0.5, QColor(0xFF, 0, 0)}, {0.0, QColor(0xFF, 0, 0)},

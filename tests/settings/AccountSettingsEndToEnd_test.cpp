@@ -302,15 +302,17 @@ TEST_F(AccountSettingsEndToEndTest, EveryTabInTwoThemes)
     ASSERT_NE(label, nullptr);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(label, &enter);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(Window().grab().save(folder + QStringLiteral("/settings-reset-label-pointed-firewood.png")));
+    }
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(label, &leave);
     dialogs->dialogAnswers = {DialogButton::Action};
     reset->findChild<QPushButton*>(QStringLiteral("btn_ResetPrefs"))->click();
     EXPECT_EQ(Module_Themes::SelectedTheme, Module_Themes::Themes::Classic);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(Window().grab().save(folder + QStringLiteral("/settings-reset-preferences-done.png")));
+    }
 }
 
 } // namespace

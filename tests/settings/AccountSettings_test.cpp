@@ -399,8 +399,9 @@ TEST_F(AccountSettingsTest, ThePDFChoiceShowsWhatIsStoredStoresAChoiceAndFollows
         EXPECT_EQ(menu.count(), 2);
         EXPECT_EQ(menu.currentIndex(), c.row) << (c.stored ? c.stored : "none");
         // Opening reads the choice without writing it.
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(Prefs().Text(QStringLiteral("OpenPDFsExternal")), QString::fromLatin1(c.stored));
+        }
     }
     ProgramPopupMenu& menu = *Shown<cc_ModelAnswers>().AccountSettingsPDFPopupMenu();
     menu.setCurrentIndex(1);

@@ -127,10 +127,12 @@ protected:
         EXPECT_FALSE(prompt.showAlternate) << name;
         // The user learns where the backups are, and which one would come back.
         EXPECT_TRUE(prompt.explanation.contains(QDir::toNativeSeparators(BackupFolder()))) << name << ": " << prompt.explanation.toStdString();
-        if (!backupShown.isEmpty())
+        if (!backupShown.isEmpty()) {
             EXPECT_TRUE(prompt.explanation.contains(backupShown)) << name << ": " << prompt.explanation.toStdString();
-        if (message != MissingMessage)
+        }
+        if (message != MissingMessage) {
             EXPECT_TRUE(prompt.explanation.contains(KeptName())) << name << ": " << prompt.explanation.toStdString();
+        }
     }
 };
 

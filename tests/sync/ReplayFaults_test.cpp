@@ -499,8 +499,9 @@ TEST_F(ReplayFaultsTest, RowsAppendedDuringAReplayComeWithTheNextOneAndNoneIsLos
         ++replays;
         child.waitForFinished(5);
     }
-    if (child.state() != QProcess::NotRunning)
+    if (child.state() != QProcess::NotRunning) {
         ASSERT_TRUE(child.waitForFinished(60000));
+    }
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(child.exitCode(), 0);
     ASSERT_TRUE(Replay());
