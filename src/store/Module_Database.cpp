@@ -317,12 +317,26 @@ bool CreateUserDataSchema()
     std::vector<const char*> all(std::begin(statements), std::end(statements));
     all.insert(all.end(), EngineTables().begin(), EngineTables().end());
     QStringList errors;
-    for (const char* statement : all) {
-        try {
-            userData.Execute(QString::fromUtf8(statement));
-        } catch (const DatabaseError& error) {
-            errors << QString::number(error.ErrorNumber()) + QStringLiteral(" - ") + error.Message();
+    const auto note = [&errors](const DatabaseError& error) {
+        errors << QString::number(error.ErrorNumber()) + QStringLiteral(" - ") + error.Message();
+    };
+    // One transaction: each statement on its own waited for the disk several times, some
+    // thirty commits at a first start before the window could show. The store is built under
+    // a name of its own and kept only when every statement worked, so committing once loses
+    // nothing.
+    try {
+        Sqlite::Transaction building(userData);
+        for (const char* statement : all) {
+            try {
+                userData.Execute(QString::fromUtf8(statement));
+            } catch (const DatabaseError& error) {
+                note(error);
+            }
         }
+        if (errors.isEmpty())
+            building.Commit();
+    } catch (const DatabaseError& error) {
+        note(error);
     }
     try {
         userData.Detach(QStringLiteral("pex"));
