@@ -104,6 +104,16 @@ TEST_F(DashboardEndToEndTest, TheProgramOpensOnAFilledDashboardWhoseTilesReachEv
     EXPECT_EQ(page->DaysToExamLabel()->text(), QStringLiteral("8 weeks to exam"));
     // 56 days to go: (365 - 56) / 365 of the year before the exam is used.
     EXPECT_EQ(ShownBar(*page, "#time"), QStringLiteral("84%"));
+    // As the bars start growing, every bar with a value shows its colour (its round end) and
+    // an empty one shows none.
+    EXPECT_EQ(RunScript(*page->TimeToExamChartHTMLViewer()->View(),
+                        QStringLiteral("['#lo', '#time'].map(function (bar) {"
+                                       "  var fill = document.querySelector(bar + ' .fill');"
+                                       "  fill.classList.remove('grow'); void fill.offsetWidth; fill.classList.add('grow');"
+                                       "  var growing = fill.getAnimations()[0]; growing.pause(); growing.currentTime = 0;"
+                                       "  return getComputedStyle(fill).width; }).join(' ')"))
+                  .toString(),
+              QStringLiteral("0px 16px"));
     page->TaskAddNavButton_PostClick();
     PlanningTest::TypeIntoCell(*page->TasksListbox(), 0, 1, QStringLiteral("Renal past papers"));
     page->TaskAddNavButton_PostClick();
