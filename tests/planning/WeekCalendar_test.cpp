@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <random>
+
 namespace {
 
 using namespace CalendarRunCodes;
@@ -252,6 +254,53 @@ TEST_F(WeekCalendarTest, OverlapsNeverListADayTwice)
         }
     EXPECT_EQ(list.Week(0).days[2].topic, QStringLiteral("Cardiovascular"));
     EXPECT_EQ(list.Week(0).days[1].event, QStringLiteral("First"));
+}
+
+// Seeded plans of overlapping, empty, backward and undated spans, with ties and missing places
+// in the plan's order: every day shows what the plans' first matching span names, as SQLite
+// finds it day by day.
+TEST_F(WeekCalendarTest, EachDayShowsTheFirstSpanOfEachPlanThatHoldsIt)
+{
+    Run(QStringLiteral("UPDATE ud.UserDataGlobal SET WrittenExamSQLDate = ''"));
+    const qint64 monday = Key(2024, 3, 4);
+    std::mt19937 random(20261219);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    // A day id, a length or an order place, now and then missing.
+    const auto maybe = [&](qint64 value) { return draw(0, 9) == 0 ? QVariant() : QVariant(value); };
+    for (int plan = 0; plan < 6; ++plan) {
+        Run(QStringLiteral("DELETE FROM ud.UserDataEvent1"));
+        Run(QStringLiteral("DELETE FROM ud.UserDataEvent2"));
+        for (int id = 1; id <= 40; ++id) {
+            const QVariant first = maybe(monday + draw(-30, 1100));
+            Run(QStringLiteral("INSERT INTO ud.UserDataEvent1 (Event1_ID, StudyTopic, Duration, SortIndex, StartDate_ID, UUID) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {id, draw(0, 12) == 0 ? QVariant() : QVariant(QStringLiteral("Topic %1").arg(id)), maybe(draw(-2, 60)),
+                 maybe(draw(0, 8)), first, QStringLiteral("T%1").arg(id)});
+            Run(QStringLiteral("INSERT INTO ud.UserDataEvent2 VALUES (?, ?, ?, ?, ?)"),
+                {id, maybe(draw(-1, 20)), maybe(monday + draw(-10, 1100)), QStringLiteral("Event %1").arg(id),
+                 QStringLiteral("E%1").arg(id)});
+        }
+        CalendarContainerControl calendar;
+        calendar.PopulateCalendar();
+        const WeekRowList& list = *calendar.CalendarListbox();
+        ASSERT_EQ(list.RowCount(), 156);
+        const auto days = Bank().Select(QStringLiteral(
+            "SELECT (SELECT StudyTopic FROM ud.UserDataEvent1 AS e1 "
+            "WHERE Calendar.Date_ID BETWEEN e1.StartDate_ID AND e1.StartDate_ID + e1.Duration - 1 "
+            "ORDER BY e1.SortIndex, e1.Event1_ID LIMIT 1), "
+            "(SELECT Event2Name FROM ud.UserDataEvent2 AS e2 "
+            "WHERE Calendar.Date_ID BETWEEN e2.StartDate_ID AND e2.StartDate_ID + e2.Duration - 1 "
+            "ORDER BY e2.Event2_ID LIMIT 1) FROM Calendar WHERE Date_ID >= ? ORDER BY Date_ID LIMIT 1092"),
+                                        {monday});
+        int index = 0;
+        for (const QVariantList& row : days->Rows()) {
+            const CalendarDay& day = list.Week(index / 7).days[static_cast<size_t>(index % 7)];
+            ASSERT_EQ(day.topic, row.at(0).toString()) << plan << " day " << index;
+            ASSERT_EQ(day.event, row.at(1).toString()) << plan << " day " << index;
+            ++index;
+        }
+        EXPECT_EQ(index, 1092);
+    }
 }
 
 TEST_F(WeekCalendarTest, ColoursFollowTopicIdsAndAreReadOncePerFill)

@@ -18,10 +18,51 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // The calendar shows three years from its first week.
 constexpr int kCalendarDays = 1092;
+
+// A stored number as SQLite compares it; false for NULL, text and blobs, which no day's id
+// lies between.
+bool StoredNumber(const QVariant& value, double& number)
+{
+    const int type = value.typeId();
+    if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double)
+        return false;
+    number = value.toDouble();
+    return true;
+}
+
+// Names each day of `records` (ids `dayIds`, ascending) not named yet with the first span of
+// `sql` (name, first day id, number of days; in the plan's order) that holds it.
+void ClaimDays(std::vector<CalendarRecord>& records, const std::vector<qint64>& dayIds, QString CalendarRecord::*name,
+               const QString& sql)
+{
+    if (dayIds.empty())
+        return;
+    const auto spans = Module_Database::SelectRecordset(sql);
+    if (!spans)
+        return;
+    std::vector<bool> named(dayIds.size(), false);
+    for (const QVariantList& row : spans->Rows()) {
+        double first = 0, length = 0;
+        if (!StoredNumber(row.at(1), first) || !StoredNumber(row.at(2), length))
+            continue;
+        const double last = first + length - 1;
+        auto day = std::lower_bound(dayIds.begin(), dayIds.end(), first,
+                                    [](qint64 id, double bound) { return double(id) < bound; });
+        for (; day != dayIds.end() && double(*day) <= last; ++day) {
+            const auto index = static_cast<size_t>(day - dayIds.begin());
+            if (!named[index]) {
+                named[index] = true;
+                records[index].*name = row.at(0).toString();
+            }
+        }
+    }
+}
 constexpr int kRowHeight = 45;
 
 const QColor kWeekendTint(0xEE, 0xFF, 0xF4);
@@ -416,22 +457,26 @@ void CalendarContainerControl::PopulateCalendar()
     const qint64 start = Module_Calendar::DateID(FirstShownDay());
 
     // One record per day: where two topics (or two events) claim one day, the first in the
-    // plan's order shows, so a day is never listed twice.
-    const QString sql = QStringLiteral(
-        "SELECT Date_ID, FirstDayOfWeek_ID, SQLDate, "
-        "(SELECT StudyTopic FROM ud.UserDataEvent1 AS e1 "
-        "WHERE Calendar.Date_ID BETWEEN e1.StartDate_ID AND e1.StartDate_ID + e1.Duration - 1 "
-        "ORDER BY e1.SortIndex, e1.Event1_ID LIMIT 1) AS StudyTopic, "
-        "(SELECT Event2Name FROM ud.UserDataEvent2 AS e2 "
-        "WHERE Calendar.Date_ID BETWEEN e2.StartDate_ID AND e2.StartDate_ID + e2.Duration - 1 "
-        "ORDER BY e2.Event2_ID LIMIT 1) AS Event2Name "
-        "FROM Calendar WHERE Date_ID >= ? ORDER BY Date_ID LIMIT ?");
+    // plan's order shows, so a day is never listed twice. The days and the two plans are read
+    // as three lists and matched here: two searches of the plans for each of the thousand
+    // days cost the dashboard a few milliseconds at every switch home.
     std::vector<CalendarRecord> records;
-    if (const auto days = Module_Database::SelectRecordset(sql, {start, kCalendarDays})) {
+    std::vector<qint64> dayIds;
+    if (const auto days = Module_Database::SelectRecordset(
+            QStringLiteral("SELECT Date_ID, SQLDate FROM Calendar WHERE Date_ID >= ? ORDER BY Date_ID LIMIT ?"),
+            {start, kCalendarDays})) {
         records.reserve(static_cast<size_t>(days->RecordCount()));
-        for (const QVariantList& row : days->Rows())
-            records.push_back({QDate::fromString(row.at(2).toString(), Qt::ISODate), row.at(3).toString(), row.at(4).toString()});
+        dayIds.reserve(static_cast<size_t>(days->RecordCount()));
+        for (const QVariantList& row : days->Rows()) {
+            dayIds.push_back(row.at(0).toLongLong());
+            records.push_back({QDate::fromString(row.at(1).toString(), Qt::ISODate), QString(), QString()});
+        }
     }
+    ClaimDays(records, dayIds, &CalendarRecord::topic,
+              QStringLiteral("SELECT StudyTopic, StartDate_ID, Duration FROM ud.UserDataEvent1 WHERE TRUE "
+                             "ORDER BY SortIndex, Event1_ID"));
+    ClaimDays(records, dayIds, &CalendarRecord::event,
+              QStringLiteral("SELECT Event2Name, StartDate_ID, Duration FROM ud.UserDataEvent2 WHERE TRUE ORDER BY Event2_ID"));
 
     // The topic colours follow the order of Event1_ID; read once for the whole fill.
     mTopicPositions.clear();
