@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QQuickWidget>
 #include <QShowEvent>
+#include <QStringBuilder>
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
@@ -470,10 +471,11 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
                                     .arg(qHash(body), 0, 36)
                                     .arg(qHash(asked.join(QChar::Null)), 0, 36)
                                     .arg(width);
-            return QStringLiteral("typeof LL_replaceBody === 'function' && LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
-                   QLatin1Char(',') + cuts + QStringLiteral(", '") + key + QStringLiteral("', ") +
-                   QString::number(ListHeights().value(key)) + QStringLiteral(", ") + QString::number(document) +
-                   QStringLiteral(", following)");
+            // Built in one piece: the body is most of the script, and each step of a chain of
+            // additions copied it again.
+            return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % Module_Web::ScriptLiteral(body) % u',' %
+                           cuts % u", '" % key % u"', " % QString::number(ListHeights().value(key)) % u", " %
+                           QString::number(document) % u", following)");
         },
         [this, file, shell] {
             // The page could not take it: the page loads whole.
@@ -535,8 +537,8 @@ void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address,
         for (const QString& one : asked)
             run += QStringLiteral("try { (0, eval)(") + Module_Web::ScriptLiteral(one) +
                    QStringLiteral("); } catch (e) { setTimeout(function () { throw e; }); }\n");
-        run += QStringLiteral("};\nvar shown = (") + script(document, asked) +
-               QStringLiteral(");\nif (shown !== true && shown !== 'later') return false;\nfollowing();\nreturn shown; })()");
+        run += u"};\nvar shown = (" % script(document, asked) %
+               u");\nif (shown !== true && shown !== 'later') return false;\nfollowing();\nreturn shown; })()";
     } else {
         run += script(document, {});
     }

@@ -11,7 +11,7 @@ namespace {
 bool OneOf(QStringView name, std::initializer_list<QLatin1StringView> names)
 {
     for (QLatin1StringView candidate : names)
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+        if (name.size() == candidate.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -153,7 +153,7 @@ BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLengt
     int partDepth = 0;
     bool inHead = true;
     for (qsizetype at = body.indexOf(QLatin1Char('<')); at >= 0 && at < length; at = body.indexOf(QLatin1Char('<'), at)) {
-        if (body.mid(at, 4) == QLatin1String("<!--")) {
+        if (QStringView(body).mid(at, 4) == "<!--"_L1) {
             const qsizetype end = body.indexOf(QLatin1String("-->"), at + 4);
             if (end < 0)
                 return {};
