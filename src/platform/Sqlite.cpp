@@ -241,10 +241,57 @@ void UnicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
                           SQLITE_UTF8);
 }
 
+// Whether lower() changes no character of the text beyond ASCII, so that the text is matched as
+// it stands: well-formed UTF-8 without a leading byte-order mark (which decoding drops or
+// replaces), and no character that has a lower-case form of its own. Qt's per-character
+// lower case gives the character itself for U+0130, whose lower case is two characters.
+bool LowerKeepsAllButASCII(const unsigned char* text, int size)
+{
+    if (size >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
+        return false;
+    for (int at = 0; at < size;) {
+        const unsigned char lead = text[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (size - at < length)
+            return false;
+        for (int next = 1; next < length; ++next) {
+            const unsigned char byte = text[at + next];
+            if ((byte & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte & 0x3F);
+        }
+        // Overlong forms, surrogates, code points past Unicode and noncharacters are left to the
+        // decoder's own rules.
+        const bool odd = (length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+                         (code >= 0xD800 && code <= 0xDFFF) || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+        if (odd || code == 0x130 || QChar::toLower(code) != code)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // lower_like(pattern, text) is `lower(text) LIKE pattern` in one call: SQLite's own LIKE
 // matching, over the text as lower() folds it. LIKE already ignores the case of ASCII letters,
-// so plain ASCII text, by far the most common, is matched as it stands, with no folded copy.
-// A search runs it on thousands of texts.
+// so text that lower() would change only in ASCII letters, by far the most common, is matched
+// as it stands, with no folded copy. A search runs it on thousands of texts.
 void LowerLike(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
@@ -261,7 +308,7 @@ void LowerLike(sqlite3_context* context, int, sqlite3_value** arguments)
     unsigned char high = 0;
     for (int i = 0; i < size; ++i)
         high |= static_cast<unsigned char>(text[i]);
-    if (high < 0x80) {
+    if (high < 0x80 || LowerKeepsAllButASCII(reinterpret_cast<const unsigned char*>(text), size)) {
         sqlite3_result_int(context, sqlite3_strlike(pattern, text, 0) == 0);
         return;
     }

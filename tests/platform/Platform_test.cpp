@@ -226,12 +226,21 @@ TEST(SqliteFunctionsTest, LowerLikeIsLowerThenLike)
     const QVariantList texts = {null, QString(), QStringLiteral("Blood PRESSURE"), QStringLiteral("\u00c9tude \u00e9t\u00e9"),
                                 QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul"), QStringLiteral("\u03a3\u039f\u03a3"),
                                 QStringLiteral("Stra\u00dfe"), QStringLiteral("50% _off_"), QStringLiteral("a\u0000b"),
-                                QStringLiteral("\U0001F600 Smile"), qlonglong(1234), 2.5, QByteArray("\xC3(x", 3)};
+                                QStringLiteral("\U0001F600 Smile"), qlonglong(1234), 2.5, QByteArray("\xC3(x", 3),
+                                // Beyond ASCII but nothing lower() changes, then bytes it decodes
+                                // otherwise: overlong, surrogate, past U+10FFFF, cut short,
+                                // noncharacter, leading byte-order mark.
+                                QStringLiteral("Caf\u00e9 \u2013 5 \u00b5m \U0001F600 ok"), QByteArray("A\xC0\xAF" "b"),
+                                QByteArray("A\xED\xA0\x80" "b"), QByteArray("A\xF4\x90\x80\x80" "b"), QByteArray("Ab\xE2\x82"),
+                                QByteArray("A\xEF\xBF\xBE" "b"), QByteArray("\xEF\xBB\xBF" "Ab"), QByteArray("\xEF\xBB\xBF")};
     const QVariantList patterns = {null, QStringLiteral("%"), QStringLiteral("%pressure%"), QStringLiteral("%PRESSURE%"),
                                    QStringLiteral("%\u00e9t%"), QStringLiteral("%\u00c9t%"), QStringLiteral("kelvin"),
                                    QStringLiteral("i\u0307stanbul"), QStringLiteral("%\u03c3\u03bf\u03c3"), QStringLiteral("stra\u00dfe"),
                                    QStringLiteral("%0\\%%"), QStringLiteral("a_b"), QStringLiteral("a"), QStringLiteral("%smile"),
-                                   QStringLiteral("12%"), QStringLiteral("2._"), QString(), QStringLiteral("%(x")};
+                                   QStringLiteral("12%"), QStringLiteral("2._"), QString(), QStringLiteral("%(x"),
+                                   QStringLiteral("caf\u00e9 \u2013%"), QStringLiteral("%\u00b5m%"), QStringLiteral("%\uFFFD%"),
+                                   QStringLiteral("a__b"), QStringLiteral("ab%"), QStringLiteral("_ab"),
+                                   QStringLiteral("%\uFFFE%"), QStringLiteral("\uFEFFab")};
     for (const QVariant& text : texts) {
         for (const QVariant& pattern : patterns) {
             const auto [mine, sqlite] = both(pattern, text);
