@@ -35,25 +35,23 @@ struct KindInfo {
     const char* key;
     // The key as the kind's statement names it.
     const char* keyInStatement;
-    // Whether the kind's order ends with its key, so no two rows tie and any plan reads them in
-    // the same order.
-    bool keyEndsOrder;
     // For a kind ordered by one column alone: that column. The plain statement reads the rows
     // backwards along the column's index, which holds the key after the column, so ties come
     // in descending key order; the indexed statement reads the candidates in key order and
-    // leaves the sort to the program, which carries no rows through SQLite's sorter.
+    // leaves the sort to the program, which carries no rows through SQLite's sorter. The other
+    // kinds' order ends with their key, so no two rows tie and any plan reads them alike.
     const char* orderColumn;
 };
 
 // Kind order is the page's section order and the record-set slots.
 const KindInfo kKinds[KindCount] = {
-    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID", true, nullptr},
-    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID", false, nullptr},
+    {"LO", "LOs", "Code,LearningObjective", "LearningObjectives", "LO_ID", "lo.LO_ID", nullptr},
+    {"SAQ", "SAQs", "PaperQuestionNo,Question", "ShortAnswerQuestions", "SAQ_ID", "saq.SAQ_ID", "PaperQuestionNo"},
     {"MCQ", "MCQs", "Question,A_Option,B_Option,C_Option,D_Option,E_Option", "MultipleChoiceQuestions", "MCQ_ID",
-     "mcq.MCQ_ID", false, "Paper_fID"},
-    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID", false, nullptr},
+     "mcq.MCQ_ID", "Paper_fID"},
+    {"Viva", "Vivas", "DUZORVivaTopic,OpeningQuestion", "Vivas", "Viva_ID", "Viva_ID", "Paper_fID"},
     {"Concept", "Concepts", "ConceptTitle,ConceptQuestion,ConceptContent1,ConceptContent2,ConceptContent3", "Concepts",
-     "Concept_ID", "c.Concept_ID", true, nullptr},
+     "Concept_ID", "c.Concept_ID", nullptr},
 };
 
 const KindInfo& Info(int kind)
@@ -118,10 +116,10 @@ const char* const kOrder[KindCount] = {
     "WHEN 'AT' THEN 4 "
     "WHEN 'SS' THEN 5 END ) ASC, "
     "CodePrefix, CodeInteger, CodeDecimal, lo.LO_ID",
-    "ORDER BY PaperQuestionNo DESC",
-    // Ties latest first, as reading the paper index backwards gives them.
+    // Ties latest first, as reading the column's index backwards gives them.
+    "ORDER BY PaperQuestionNo DESC, saq.SAQ_ID DESC",
     "ORDER BY Paper_fID DESC, mcq.MCQ_ID DESC",
-    "ORDER BY Paper_fID DESC",
+    "ORDER BY Paper_fID DESC, Viva_ID DESC",
     // Only concepts with a question can be shown as one.
     "AND LENGTH(ConceptQuestion) > 0 "
     "ORDER BY c.Concept_ID",
@@ -293,10 +291,8 @@ Clause KindStatement(int kind, const QString& text, bool indexed)
     const bool orderAfterReading = !query.isEmpty() && info.orderColumn;
     if (!query.isEmpty()) {
         const QString index = IndexTable(kind);
-        // Tested first, it spares the LIKE check on all other rows. Where rows can tie in the
-        // order, "+" keeps the key out of the plan, so they are read in the plain search's order.
-        narrowing = QLatin1String(info.keyEndsOrder || orderAfterReading ? "" : "+") + QLatin1String(info.keyInStatement) +
-                    QStringLiteral(" IN (SELECT rowid FROM ") + index +
+        // Tested first, it spares the LIKE check on all other rows.
+        narrowing = QLatin1String(info.keyInStatement) + QStringLiteral(" IN (SELECT rowid FROM ") + index +
                     QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?2) AND ");
     }
     Clause clause = Stringify(QString::fromLatin1(info.columns), text, narrowing);

@@ -297,33 +297,56 @@ TEST_F(GlobalSearchIndexTest, FindsWhatTheScanFindsInTheSameOrder)
     EXPECT_EQ(Hits(MCQ, QStringLiteral("pr")).size(), 4u);
 }
 
-// The indexed MCQ search sorts its rows itself: it must give SQLite's order for every kind of
-// paper value (missing, empty, numbers stored as text, blobs, letters either side of the
-// surrogates in UTF-16, characters outside the Basic Multilingual Plane) and ties among them.
+// The indexed MCQ, SAQ and viva searches sort their rows themselves: they must give SQLite's
+// order for every kind of paper value (missing, empty, numbers stored as text, blobs, letters
+// either side of the surrogates in UTF-16, characters outside the Basic Multilingual Plane) and
+// ties among them, whether or not SQLite reads the rows along the column's index.
 TEST_F(GlobalSearchIndexTest, SortsItsHitsAsTheScanOrdersThem)
 {
     const char* const papers[] = {"NULL", "''", "'10'", "'9'", "'a'", "'A'", "'é'", "'\uE000'", "'\uFFFD'", "'🫀'", "'🫀a'",
                                   "X'00'", "X''", "X'61'", "'2014A'"};
+    struct Case {
+        int kind;
+        const char* insert;
+        const char* index;
+    };
+    const Case cases[] = {
+        {MCQ,
+         "INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, Answer, Reason, Subtopic_fID) "
+         "VALUES (%1, %2, 'Sorted hit', '', 'A', '', 10); INSERT INTO ud.UserDataMCQ VALUES (%1, 0, NULL);",
+         "CREATE INDEX SortTest ON MultipleChoiceQuestions (Paper_fID)"},
+        {SAQ,
+         "INSERT INTO ShortAnswerQuestions (SAQ_ID, PaperQuestionNo, Question) VALUES (%1, %2, 'Sorted hit');"
+         "INSERT INTO ud.UserDataSAQ VALUES (%1, 0);",
+         "CREATE INDEX SortTest ON ShortAnswerQuestions (PaperQuestionNo)"},
+        {Viva, "INSERT INTO Vivas (Viva_ID, Paper_fID, OpeningQuestion, Subtopic_fID) VALUES (%1, %2, 'Sorted hit', 10);",
+         "CREATE INDEX SortTest ON Vivas (Paper_fID)"},
+    };
     QRandomGenerator random(17122026);
-    QString sql;
-    std::vector<int> keys(90);
-    std::iota(keys.begin(), keys.end(), 400);
-    std::shuffle(keys.begin(), keys.end(), std::mt19937(17122026));
-    for (int key : keys) {
-        const char* paper = papers[random.bounded(static_cast<int>(std::size(papers)))];
-        sql += QStringLiteral("INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, Answer, Reason, "
-                              "Subtopic_fID) VALUES (%1, %2, 'Sorted hit', '', 'A', '', 10);"
-                              "INSERT INTO ud.UserDataMCQ VALUES (%1, 0, NULL);")
-                   .arg(key)
-                   .arg(QString::fromUtf8(paper));
-    }
-    Bank().Execute(sql);
-    for (const QString& text : {QStringLiteral("sorted hit"), QStringLiteral("hit"), QStringLiteral("so_ted")}) {
-        const Clause clause = KindStatement(MCQ, text, true);
-        ASSERT_TRUE(clause.orderAfterReading) << text.toStdString();
-        const std::vector<qint64> indexed = StatementIds(MCQ, text, true);
-        EXPECT_EQ(indexed.size(), keys.size());
-        EXPECT_EQ(indexed, StatementIds(MCQ, text, false)) << text.toStdString();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(KindWord(test.kind).toStdString());
+        QString sql;
+        std::vector<int> keys(90);
+        std::iota(keys.begin(), keys.end(), 1400);
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(17122026));
+        for (int key : keys) {
+            const char* paper = papers[random.bounded(static_cast<int>(std::size(papers)))];
+            sql += QString::fromUtf8(test.insert).arg(key).arg(QString::fromUtf8(paper));
+        }
+        Bank().Execute(sql);
+        for (const bool columnIndex : {false, true}) {
+            if (columnIndex)
+                Bank().Execute(QString::fromUtf8(test.index));
+            for (const QString& text : {QStringLiteral("sorted hit"), QStringLiteral("hit"), QStringLiteral("so_ted")}) {
+                SCOPED_TRACE(text.toStdString() + (columnIndex ? " along the column's index" : ""));
+                const Clause clause = KindStatement(test.kind, text, true);
+                ASSERT_TRUE(clause.orderAfterReading);
+                const std::vector<qint64> indexed = StatementIds(test.kind, text, true);
+                EXPECT_EQ(indexed.size(), keys.size());
+                EXPECT_EQ(indexed, StatementIds(test.kind, text, false));
+            }
+        }
+        Bank().Execute(QStringLiteral("DROP INDEX SortTest"));
     }
     // The kinds that keep their order in SQL are left alone.
     auto rows = Bank().Select(QStringLiteral("SELECT 2 AS LO_ID UNION ALL SELECT 1"));
