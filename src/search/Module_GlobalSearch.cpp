@@ -522,18 +522,26 @@ void WriteSection(int kind, Sqlite::RecordSet& rows, bool order, QString& page)
     AppendKindSection(kind, rows, page);
 }
 
-// The kinds whose sections a thread of their own can write into the page while the event-loop
-// thread runs the next kinds' queries: the page of a common word is megabytes, and building it
-// took as long as the queries. The MCQs' rows are most of it; the kinds after them, queried
-// while those rows are written, the event-loop thread writes into a text of their own.
-constexpr int kWriterKinds = MCQ + 1;
+// Once a section is large enough, a thread of its own writes it and every later section into the
+// page while the event-loop thread runs the next kinds' queries: the page of a common word is
+// megabytes, and building it took as long as the queries.
 // A section of fewer rows is written in well under a millisecond, less than handing it to a
 // thread costs, so the thread starts with the first kind that has this many.
 constexpr int kRowsWorthAThread = 200;
 
 // A section's rows are shared out this many at a time: taking them costs nothing beside writing
-// them, and the two threads end within a few rows of each other.
+// them, and the threads end within a few rows of each other.
 constexpr size_t kRowsPerTake = 16;
+
+// Threads that help with the section in hand from the start, beside the section's own: the MCQs'
+// rows alone took as long to write as all the queries after them. Two cores are left to the
+// section's thread and the queries.
+int ExtraHelpers()
+{
+    constexpr unsigned kMostExtraHelpers = 2;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? static_cast<int>(std::min(cores - 2, kMostExtraHelpers)) : 0;
+}
 
 std::function<void(int, bool)> gRowsTakenHook;
 
@@ -544,12 +552,14 @@ void RowsTaken(int kind, bool helping)
 }
 
 // Writes the sections handed to it into the page, in the order handed, on a thread started with
-// the first. Once the handing thread has run every query it helps: it writes rows from the end
-// of the section in hand into texts of its own, which the writer appends in order. Neither
-// touches the connection; only the writer touches the page, and the handing thread reads it only
-// after Finish. Both read the handed record sets and what the row builders read (the theme, the
-// program's settings, compiled patterns), which nothing changes meanwhile, and the preferences,
-// whose store takes a lock: a first read stores the default.
+// the first. The section in hand is written in runs of rows taken in order: the writer writes a
+// run straight into the page when every run before it is there; helping threads started with
+// it, and the handing thread once it has run every query, write runs into texts of their own,
+// which the writer appends in order as they come. None touches the connection; only the writer
+// touches the page, and the handing thread reads it only after Finish. All read the handed
+// record sets and what the row builders read (the theme, the program's settings, compiled
+// patterns), which nothing changes meanwhile, and the preferences, whose store takes a lock: a
+// first read stores the default.
 class SectionWriter {
 public:
     explicit SectionWriter(QString& page) : mPage(page) {}
@@ -570,10 +580,13 @@ public:
             const std::lock_guard lock(mMutex);
             mHanded[mHandedCount++] = {kind, rows, order};
         }
-        if (!Started())
+        if (!Started()) {
             mThread = std::thread([this] { Run(); });
-        else
+            for (int helper = ExtraHelpers(); helper > 0; --helper)
+                mHelpers.emplace_back([this] { Help(false); });
+        } else {
             mChanged.notify_all();
+        }
     }
 
     // Helps with the rows left, then waits for the sections handed so far. After a failure gives
@@ -586,8 +599,10 @@ public:
                 mClosed = true;
             }
             mChanged.notify_all();
-            Help();
+            Help(true);
             mThread.join();
+            for (std::thread& helper : mHelpers)
+                helper.join();
         }
         error = mError;
         return mError ? mFailedKind : -1;
@@ -628,8 +643,7 @@ private:
         mChanged.notify_all();
     }
 
-    // One kind's section, its rows sorted first where the query left that to the program. Rows
-    // are taken from the front, the helper's from the back.
+    // One kind's section, its rows sorted first where the query left that to the program.
     void WriteShared(int kind, Sqlite::RecordSet& rows, bool order)
     {
         if (order)
@@ -638,81 +652,131 @@ private:
         if (count == 0)
             return;
         AppendSectionStart(kind, mPage);
+        const qsizetype sectionStart = mPage.size();
+        const size_t runs = (count + kRowsPerTake - 1) / kRowsPerTake;
         {
             const std::lock_guard lock(mMutex);
-            mShared = {kind, &rows, 0, count};
-            mTaken.clear();
+            mShared = {kind, &rows, 0, runs, false, 0};
+            mPieces.assign(runs, QString());
+            mWritten.assign(runs, false);
+            mHelpError = nullptr;
         }
         mChanged.notify_all();
+        // Runs in the page so far; the pieces of the next ones that are ready.
+        size_t appended = 0;
+        bool reserved = false;
+        std::vector<QString> ready;
         std::exception_ptr error;
-        try {
-            for (;;) {
-                size_t first = 0;
-                size_t end = 0;
-                {
-                    const std::lock_guard lock(mMutex);
-                    if (mShared.front >= mShared.back)
-                        break;
-                    first = mShared.front;
-                    end = std::min(mShared.back, first + kRowsPerTake);
-                    mShared.front = end;
-                }
-                RowsTaken(kind, false);
-                AppendRows(kind, rows, first, end, mPage);
+        for (;;) {
+            size_t run = runs;
+            ready.clear();
+            {
+                std::unique_lock lock(mMutex);
+                mChanged.wait(lock, [&] {
+                    return mShared.failed || appended == runs || mWritten[appended] || mShared.next < runs;
+                });
+                if (mShared.failed || appended == runs)
+                    break;
+                for (size_t next = appended; next < runs && mWritten[next]; ++next)
+                    ready.push_back(std::move(mPieces[next]));
+                if (ready.empty())
+                    run = mShared.next++;
             }
-        } catch (...) {
-            error = std::current_exception();
+            for (const QString& piece : ready)
+                mPage += piece;
+            appended += ready.size();
+            // Room for the rest of the section as its first rows measure it, so that the page of
+            // megabytes is not copied as it grows.
+            if (!reserved && appended > 0) {
+                reserved = true;
+                const size_t written = std::min(count, appended * kRowsPerTake);
+                const qsizetype perRow = (mPage.size() - sectionStart) / static_cast<qsizetype>(written);
+                mPage.reserve(mPage.size() + perRow * static_cast<qsizetype>(count - written) * 9 / 8 + 1024);
+            }
+            if (run == runs)
+                continue;
+            try {
+                RowsTaken(kind, false);
+                // Straight into the page when it is the next run there, else kept for its turn.
+                if (run == appended) {
+                    AppendRun(kind, rows, run, mPage);
+                    const std::lock_guard lock(mMutex);
+                    mWritten[run] = true;
+                    ++appended;
+                } else {
+                    QString piece;
+                    AppendRun(kind, rows, run, piece);
+                    const std::lock_guard lock(mMutex);
+                    mShared.pieceSize = std::max(mShared.pieceSize, piece.size());
+                    mPieces[run] = std::move(piece);
+                    mWritten[run] = true;
+                }
+            } catch (...) {
+                error = std::current_exception();
+                const std::lock_guard lock(mMutex);
+                mShared.failed = true;
+            }
         }
-        std::vector<QString> taken;
         {
             std::unique_lock lock(mMutex);
-            // Whatever fails, the helper gets no more rows and finishes those it has.
-            mShared.front = mShared.back;
+            // Whatever fails, no thread takes more of the section; those writing finish theirs.
+            mShared.next = runs;
             mChanged.wait(lock, [this] { return mHelping == 0; });
             mShared.rows = nullptr;
-            taken = std::move(mTaken);
+            mPieces.clear();
             if (!error)
                 error = mHelpError;
         }
         if (error)
             std::rethrow_exception(error);
-        // Taken from the back: the last taken comes first.
-        for (auto piece = taken.rbegin(); piece != taken.rend(); ++piece)
-            mPage += *piece;
         AppendSectionEnd(mPage);
         LeaveAfterTheLast(rows);
     }
 
-    // On the handing thread: rows from the back of the section in hand, until the writer is done.
-    void Help()
+    static void AppendRun(int kind, const Sqlite::RecordSet& rows, size_t run, QString& text)
+    {
+        const size_t first = run * kRowsPerTake;
+        AppendRows(kind, rows, first, std::min(rows.Rows().size(), first + kRowsPerTake), text);
+    }
+
+    // Runs of the section in hand, until the writer is done: on a helping thread, or on the
+    // handing thread (`searching`) once its queries are done.
+    void Help(bool searching)
     {
         std::unique_lock lock(mMutex);
         for (;;) {
-            mChanged.wait(lock, [this] { return mDone || (mShared.rows && mShared.front < mShared.back); });
+            mChanged.wait(lock, [this] { return mDone || (mShared.rows && mShared.next < mShared.runs); });
             if (mDone)
                 return;
             const int kind = mShared.kind;
             const Sqlite::RecordSet& rows = *mShared.rows;
-            const size_t end = mShared.back;
-            const size_t first = end - std::min(end - mShared.front, kRowsPerTake);
-            mShared.back = first;
+            const size_t run = mShared.next++;
+            const qsizetype room = mShared.pieceSize;
             ++mHelping;
             lock.unlock();
             QString piece;
+            // As large as the largest run so far, so that it is not copied as it grows.
+            piece.reserve(room + room / 8);
             std::exception_ptr error;
             try {
-                RowsTaken(kind, true);
-                AppendRows(kind, rows, first, end, piece);
+                // Tests tell the handing thread's runs from those of the section's own threads.
+                RowsTaken(kind, searching);
+                AppendRun(kind, rows, run, piece);
             } catch (...) {
                 error = std::current_exception();
             }
             lock.lock();
             --mHelping;
-            mTaken.push_back(std::move(piece));
-            if (error && !mHelpError) {
-                mHelpError = error;
-                // The section is lost: neither thread takes more of it.
-                mShared.front = mShared.back;
+            if (error) {
+                if (!mHelpError)
+                    mHelpError = error;
+                // The section is lost: no thread takes more of it.
+                mShared.failed = true;
+                mShared.next = mShared.runs;
+            } else {
+                mShared.pieceSize = std::max(mShared.pieceSize, piece.size());
+                mPieces[run] = std::move(piece);
+                mWritten[run] = true;
             }
             // The writer may be waiting for this piece.
             mChanged.notify_all();
@@ -722,28 +786,34 @@ private:
     struct Shared {
         int kind = 0;
         const Sqlite::RecordSet* rows = nullptr;
-        // The rows not yet taken.
-        size_t front = 0;
-        size_t back = 0;
+        // The next run to take, of `runs`.
+        size_t next = 0;
+        size_t runs = 0;
+        bool failed = false;
+        // The largest run written so far, in characters.
+        qsizetype pieceSize = 0;
     };
 
     QString& mPage;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    std::array<Handed, kWriterKinds> mHanded{};
+    std::array<Handed, KindCount> mHanded{};
     int mHandedCount = 0;
     bool mClosed = false;
     // The writer has written or failed every section handed.
     bool mDone = false;
     Shared mShared;
-    // The helper's pieces, in the order taken, and how many it is still writing.
-    std::vector<QString> mTaken;
+    // The runs written by the helping threads, by number, and which runs are written; how many
+    // runs the helping threads are still writing.
+    std::vector<QString> mPieces;
+    std::vector<bool> mWritten;
     int mHelping = 0;
     std::exception_ptr mHelpError;
     // Written by the thread, read once it has been joined.
     std::exception_ptr mError;
     int mFailedKind = -1;
     std::thread mThread;
+    std::vector<std::thread> mHelpers;
 };
 
 void AppendResults(const QString& text, QStringList& captions, QString& page)
@@ -763,13 +833,11 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
     // it keep their rows and their failures are reported.
     std::exception_ptr stopped;
     int stoppedAt = KindCount;
-    QString laterSections;
     {
         SectionWriter writer(page);
         int kind = 0;
         try {
             Sqlite::Connection& bank = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
-            std::array<bool, KindCount> order{};
             for (; kind < KindCount; ++kind) {
                 const Clause statement = KindStatement(kind, text, indexed[kind]);
                 try {
@@ -778,18 +846,12 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
                     failures[kind] = std::current_exception();
                 }
                 Sqlite::RecordSet* found = rows[kind].get();
-                order[kind] = statement.orderAfterReading;
-                if (kind >= kWriterKinds)
-                    continue;
+                const bool order = statement.orderAfterReading;
                 if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
-                    writer.Hand(kind, found, order[kind]);
+                    writer.Hand(kind, found, order);
                 } else if (found) {
-                    WriteSection(kind, *found, order[kind], page);
+                    WriteSection(kind, *found, order, page);
                 }
-            }
-            for (kind = kWriterKinds; kind < KindCount; ++kind) {
-                if (rows[kind])
-                    WriteSection(kind, *rows[kind], order[kind], laterSections);
             }
         } catch (...) {
             stopped = std::current_exception();
@@ -820,7 +882,6 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
     }
     if (stopped)
         std::rethrow_exception(stopped);
-    page += laterSections;
     page += QStringLiteral("</div>");
 }
 

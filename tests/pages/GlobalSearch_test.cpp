@@ -549,9 +549,9 @@ TEST_F(GlobalSearchInTurnTest, AnErrorOnEitherThreadEndsTheSearchAtItsKind)
     }
 }
 
-// The searching thread, done with its queries, writes rows from the end of the MCQ section while
-// the section's thread writes from the front; here the front waits until the back has been
-// taken three times or more.
+// The searching thread, done with its queries, writes runs of the MCQ section's rows beside the
+// section's own threads; here those threads wait at their first runs until the searching thread
+// has taken three runs or more.
 class GlobalSearchHelpTest : public GlobalSearchInTurnTest {
 protected:
     void TearDown() override
@@ -560,9 +560,9 @@ protected:
         GlobalSearchInTurnTest::TearDown();
     }
 
-    // The MCQ section's own thread waits at its first run of rows for `takes` runs taken by the
-    // helping thread; `fail` throws from the helping thread's runs.
-    void HoldTheFrontBack(int takes, bool fail)
+    // The MCQ section's own threads wait at their first runs of rows for `takes` runs taken by the
+    // searching thread; `fail` throws from the searching thread's runs.
+    void HoldTheSectionThreads(int takes, bool fail)
     {
         helped = 0;
         SetRowsTakenHookForTests([this, takes, fail](int kind, bool helping) {
@@ -585,13 +585,13 @@ protected:
     int helped = 0;
 };
 
-TEST_F(GlobalSearchHelpTest, RowsWrittenFromTheEndKeepTheirPlace)
+TEST_F(GlobalSearchHelpTest, RowsWrittenByTheSearchingThreadKeepTheirPlace)
 {
     for (const char* term : {"%", "preload"}) {
         SCOPED_TRACE(term);
         const QString text = QString::fromUtf8(term);
         const InTurn expected = SearchInTurn(text);
-        HoldTheFrontBack(3, false);
+        HoldTheSectionThreads(3, false);
         QStringList captions;
         EXPECT_EQ(RunSearch(text, captions), expected.body);
         EXPECT_EQ(captions, expected.captions);
@@ -604,7 +604,7 @@ TEST_F(GlobalSearchHelpTest, RowsWrittenFromTheEndKeepTheirPlace)
 TEST_F(GlobalSearchHelpTest, AFailureWhileHelpingEndsTheSearchAtTheSection)
 {
     const InTurn expected = SearchInTurn(QStringLiteral("preload"));
-    HoldTheFrontBack(1, true);
+    HoldTheSectionThreads(1, true);
     QStringList captions;
     EXPECT_THROW(RunSearch(QStringLiteral("preload"), captions), OutOfBoundsError);
     for (int kind = 0; kind < KindCount; ++kind) {
