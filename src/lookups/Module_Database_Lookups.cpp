@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace Module_Database {
@@ -74,6 +75,17 @@ QString FullTextQuery(const QString& title)
         terms << QLatin1Char('"') + quoted + QLatin1Char('"');
     }
     return terms.join(QLatin1Char(' '));
+}
+
+// TypeFlag IN ('Definition', 'Equation', 'Law'), as SQLite compares: text alone, byte for byte.
+bool IsDefinitionKind(const Sqlite::Statement& statement, int column)
+{
+    sqlite3_stmt* handle = statement.Handle();
+    if (sqlite3_column_type(handle, column) != SQLITE_TEXT)
+        return false;
+    const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(handle, column)),
+                                static_cast<size_t>(sqlite3_column_bytes(handle, column)));
+    return kind == "Definition" || kind == "Equation" || kind == "Law";
 }
 
 std::vector<qint64> ColumnIntegers(Sqlite::Statement& statement)
@@ -194,12 +206,18 @@ std::shared_ptr<const DefinitionIdDictionary> DefinitionIdLookup()
     QElapsedTimer timer;
     timer.start();
     const auto copy = InMemoryDB();
-    // Read as it steps: no row is needed twice.
-    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, ConceptTitle "
-                                                 "FROM Concepts WHERE TypeFlag IN ('Definition', 'Equation', 'Law')"));
+    // Read as it steps: no row is needed twice. The kinds are told apart here rather than by
+    // SQLite, which tests each row's kind against a table of the three.
+    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, TypeFlag, ConceptTitle FROM Concepts ORDER BY Concept_ID"));
     auto lookup = std::make_shared<DefinitionIdDictionary>();
+    // Made at the size of all concepts, which SQLite counts without reading them, so that
+    // filling it does not grow it step by step.
+    Sqlite::Statement count(*copy, QStringLiteral("SELECT COUNT(*) FROM Concepts"));
+    if (count.Step())
+        lookup->Reserve(count.ColumnInteger(0));
     while (rows.Step())
-        lookup->Insert(rows.Column(1).toString(), rows.Column(0).toLongLong());
+        if (IsDefinitionKind(rows, 1))
+            lookup->Insert(rows.ColumnText(2), rows.ColumnInteger(0));
     gDefinitionIdLookup = lookup;
     LogTime("Module_Database.DefinitionIdLookup.Get took: ", timer);
     LoadedDefinitionIdLookup = true;
@@ -308,6 +326,65 @@ std::mutex& RelatedSAQAccess()
     return access;
 }
 
+int RelatedSAQDictionary::Row(qint64 saqId) const
+{
+    const auto at = std::lower_bound(mIds.begin(), mIds.end(), saqId);
+    return at != mIds.end() && *at == saqId ? static_cast<int>(at - mIds.begin()) : -1;
+}
+
+RelatedSAQDictionary::RelatedSAQDictionary(std::initializer_list<std::pair<const qint64, QList<qint64>>> given)
+{
+    std::vector<std::pair<qint64, QList<qint64>>> sorted(given.begin(), given.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [id, related] : sorted) {
+        mIds.push_back(id);
+        mGiven.push_back(std::move(related));
+    }
+}
+
+QList<qint64> RelatedSAQDictionary::value(qint64 saqId) const
+{
+    const int row = Row(saqId);
+    if (row < 0)
+        return {};
+    if (!mGiven.empty())
+        return mGiven[static_cast<size_t>(row)];
+    QList<qint64> related;
+    int groups = 0;
+    qsizetype most = 0;
+    for (const int group : mLinkGroupsOfRow[static_cast<size_t>(row)])
+        if (group >= 0) {
+            most += static_cast<qsizetype>(mLinkGroups[static_cast<size_t>(group)].size());
+            ++groups;
+        }
+    related.reserve(most);
+    for (const int group : mLinkGroupsOfRow[static_cast<size_t>(row)]) {
+        if (group < 0)
+            continue;
+        for (const int other : mLinkGroups[static_cast<size_t>(group)])
+            if (other != row)
+                related.append(mIds[static_cast<size_t>(other)]);
+    }
+    // One group is in ascending order already; several are merged.
+    if (groups > 1) {
+        std::sort(related.begin(), related.end());
+        related.erase(std::unique(related.begin(), related.end()), related.end());
+    }
+    const auto pdfs = mPDFsOfSAQ.constFind(saqId);
+    if (pdfs == mPDFsOfSAQ.constEnd())
+        return related;
+    // An SAQ already listed, or the SAQ itself, is not listed again.
+    QSet<qint64> listed(related.cbegin(), related.cend());
+    listed.insert(saqId);
+    for (const int group : pdfs.value())
+        for (const qint64 holder : mPDFGroups[static_cast<size_t>(group)])
+            if (!listed.contains(holder)) {
+                listed.insert(holder);
+                related.append(holder);
+            }
+    return related;
+}
+
 std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
 {
     std::lock_guard lock(RelatedSAQAccess());
@@ -319,30 +396,28 @@ std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
     try {
         auto copy = InMemoryDB();
         // Rows are read as the statements step and each link is folded once: the build's cost
-        // follows the rows and the relations found, not the pairs of SAQs.
+        // follows the rows, not the relations found.
         Sqlite::Statement saqRows(*copy, QStringLiteral("SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
                                                         "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"));
         Sqlite::Statement pdfRows(*copy, QStringLiteral("SELECT SAQ_fID, PDFName, TopicFolder "
                                                         "FROM USModelAnswers WHERE TRUE ORDER BY SAQ_fID"));
+        auto dictionary = std::make_shared<RelatedSAQDictionary>();
+        constexpr int Slots = RelatedSAQDictionary::Slots;
 
         // Links: the SAQs sharing a non-empty link, as groups of row numbers; a link only meets
         // links of its own slot. Rows come in ascending id, so each group's rows do too.
-        constexpr int Slots = 4;
-        std::vector<qint64> ids;
-        std::vector<std::array<int, Slots>> groupsOfRow;
-        std::vector<std::vector<int>> linkGroups;
         QHash<QString, int> groupOfLink[Slots];
         while (saqRows.Step()) {
-            const int row = static_cast<int>(ids.size());
-            ids.push_back(saqRows.Column(0).toLongLong());
-            std::array<int, Slots>& groups = groupsOfRow.emplace_back();
+            const int row = static_cast<int>(dictionary->mIds.size());
+            dictionary->mIds.push_back(saqRows.ColumnInteger(0));
+            std::array<int, Slots>& groups = dictionary->mLinkGroupsOfRow.emplace_back();
             for (int slot = 0; slot < Slots; ++slot) {
                 groups[slot] = -1;
-                const QString link = saqRows.Column(slot + 1).toString();
+                const QString link = saqRows.ColumnText(slot + 1);
                 if (link.isEmpty())
                     continue;
-                groups[slot] = GroupNumber(groupOfLink[slot], linkGroups, link.toCaseFolded());
-                linkGroups[static_cast<size_t>(groups[slot])].push_back(row);
+                groups[slot] = GroupNumber(groupOfLink[slot], dictionary->mLinkGroups, link.toCaseFolded());
+                dictionary->mLinkGroups[static_cast<size_t>(groups[slot])].push_back(row);
             }
         }
         ThrowIfStopping();
@@ -350,79 +425,15 @@ std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
         // PDFs: the pair (name, folder) is the key, so "ab"+"c" and "a"+"bc" stay apart; a row
         // with neither names no PDF. Each SAQ's PDFs in row order, and each PDF's SAQs, repeats
         // kept; an SAQ not in the bank is still listed by the others sharing its PDF.
-        struct PDFHolder {
-            qint64 id;
-            int row; // -1: no such SAQ
-        };
-        QHash<qint64, std::vector<int>> pdfsOfSAQ;
         QHash<PDFKey, int> groupOfPDF;
-        std::vector<std::vector<PDFHolder>> pdfGroups;
         while (pdfRows.Step()) {
-            const PDFKey key{pdfRows.Column(1).toString().toCaseFolded(), pdfRows.Column(2).toString().toCaseFolded()};
+            const PDFKey key{pdfRows.ColumnText(1).toCaseFolded(), pdfRows.ColumnText(2).toCaseFolded()};
             if (key.name.isEmpty() && key.folder.isEmpty())
                 continue;
-            const qint64 saqId = pdfRows.Column(0).toLongLong();
-            const int group = GroupNumber(groupOfPDF, pdfGroups, key);
-            const auto at = std::lower_bound(ids.begin(), ids.end(), saqId);
-            const int row = at != ids.end() && *at == saqId ? static_cast<int>(at - ids.begin()) : -1;
-            pdfGroups[static_cast<size_t>(group)].push_back({saqId, row});
-            pdfsOfSAQ[saqId].push_back(group);
-        }
-
-        auto dictionary = std::make_shared<RelatedSAQDictionary>();
-        dictionary->reserve(static_cast<qsizetype>(ids.size()));
-        // Rows listed for the SAQ in hand carry its number here; an SAQ outside the bank, shared
-        // through a PDF, is looked for among the few such ones listed.
-        std::vector<int> listedFor(ids.size(), -1);
-        std::vector<qint64> listedOutside;
-        for (int row = 0; row < static_cast<int>(ids.size()); ++row) {
-            const qint64 saqId = ids[static_cast<size_t>(row)];
-            const auto pdfs = pdfsOfSAQ.constFind(saqId);
-            const bool hasPDFs = pdfs != pdfsOfSAQ.constEnd();
-            QList<qint64> related;
-            qsizetype most = 0;
-            int groups = 0;
-            for (const int group : groupsOfRow[static_cast<size_t>(row)])
-                if (group >= 0) {
-                    most += static_cast<qsizetype>(linkGroups[static_cast<size_t>(group)].size());
-                    ++groups;
-                }
-            related.reserve(most);
-            for (const int group : groupsOfRow[static_cast<size_t>(row)]) {
-                if (group < 0)
-                    continue;
-                for (const int other : linkGroups[static_cast<size_t>(group)]) {
-                    if (other == row)
-                        continue;
-                    related.append(ids[static_cast<size_t>(other)]);
-                    if (hasPDFs)
-                        listedFor[static_cast<size_t>(other)] = row;
-                }
-            }
-            // One group is in ascending order already; several are merged.
-            if (groups > 1) {
-                std::sort(related.begin(), related.end());
-                related.erase(std::unique(related.begin(), related.end()), related.end());
-            }
-
-            if (hasPDFs) {
-                listedFor[static_cast<size_t>(row)] = row;
-                listedOutside.clear();
-                for (const int group : pdfs.value())
-                    for (const PDFHolder& holder : pdfGroups[static_cast<size_t>(group)]) {
-                        if (holder.row >= 0) {
-                            if (listedFor[static_cast<size_t>(holder.row)] == row)
-                                continue;
-                            listedFor[static_cast<size_t>(holder.row)] = row;
-                        } else {
-                            if (std::find(listedOutside.begin(), listedOutside.end(), holder.id) != listedOutside.end())
-                                continue;
-                            listedOutside.push_back(holder.id);
-                        }
-                        related.append(holder.id);
-                    }
-            }
-            dictionary->insert(saqId, related);
+            const qint64 saqId = pdfRows.ColumnInteger(0);
+            const int group = GroupNumber(groupOfPDF, dictionary->mPDFGroups, key);
+            dictionary->mPDFGroups[static_cast<size_t>(group)].push_back(saqId);
+            dictionary->mPDFsOfSAQ[saqId].push_back(group);
         }
         gRelatedSAQDict = dictionary;
         LogTime("Module_Database.RelatedSAQDict.Get took: ", timer);

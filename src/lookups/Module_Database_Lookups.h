@@ -12,9 +12,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Sqlite {
 class Connection;
@@ -22,12 +25,45 @@ class Connection;
 
 namespace Module_Database {
 
+class RelatedSAQDictionary;
+std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict();
+
 // Definition title (as stored) to its Concept_ID.
 using DefinitionIdDictionary = TextDictionary<qint64>;
 // Concept_ID to the escaped definition titles its contents mention.
 using DefinitionDictionary = QHash<qint64, QStringList>;
-// SAQ_ID to the SAQ_IDs sharing a model answer with it: link matches in ascending id, then PDF matches.
-using RelatedSAQDictionary = QHash<qint64, QList<qint64>>;
+// SAQ_ID to the SAQ_IDs sharing a model answer with it: link matches in ascending id, then PDF
+// matches. Held as the groups of SAQs sharing each link or PDF, and each SAQ's list made from
+// its groups when asked for: ten SAQs sharing one link make one group of ten, not ten lists
+// of nine.
+class RelatedSAQDictionary {
+public:
+    RelatedSAQDictionary() = default;
+    // The lists given, as they are: a stand-in for the bank's.
+    RelatedSAQDictionary(std::initializer_list<std::pair<const qint64, QList<qint64>>> given);
+
+    // Empty for an SAQ that is not in the bank.
+    QList<qint64> value(qint64 saqId) const;
+    bool contains(qint64 saqId) const { return Row(saqId) >= 0; }
+    qsizetype size() const { return static_cast<qsizetype>(mIds.size()); }
+
+private:
+    friend std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict();
+    static constexpr int Slots = 4;
+    int Row(qint64 saqId) const;
+
+    // The bank's SAQ_IDs, ascending; an SAQ's row is its place here.
+    std::vector<qint64> mIds;
+    // Per row, its link group in each of the four slots (-1: none); each group's rows ascend.
+    std::vector<std::array<int, Slots>> mLinkGroupsOfRow;
+    std::vector<std::vector<int>> mLinkGroups;
+    // Per SAQ with PDFs, its PDF groups in row order (repeats kept); each group's SAQs, also
+    // those not in the bank.
+    QHash<qint64, std::vector<int>> mPDFsOfSAQ;
+    std::vector<std::vector<qint64>> mPDFGroups;
+    // The lists of a stand-in, by row.
+    std::vector<QList<qint64>> mGiven;
+};
 // Topic id to the escaped definition titles used in its concepts.
 using TopicDefinitionDictionary = QHash<qint64, QStringList>;
 // Lower-cased SAQ keyword to its meaning.

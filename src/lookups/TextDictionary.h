@@ -17,7 +17,7 @@ public:
 
     void Insert(const QString& key, Value value)
     {
-        const QString folded = key.toCaseFolded();
+        const QString folded = Folded(key);
         const auto found = mIndex.constFind(folded);
         if (found != mIndex.constEnd()) {
             mEntries[found.value()] = {key, std::move(value)};
@@ -27,12 +27,19 @@ public:
         mEntries.push_back({key, std::move(value)});
     }
 
-    bool HasKey(const QString& key) const { return mIndex.contains(key.toCaseFolded()); }
+    // Room for `count` entries, so that filling it does not grow it step by step.
+    void Reserve(qsizetype count)
+    {
+        mEntries.reserve(static_cast<size_t>(count));
+        mIndex.reserve(count);
+    }
+
+    bool HasKey(const QString& key) const { return mIndex.contains(Folded(key)); }
 
     // Null when the key is missing.
     const Value* Find(const QString& key) const
     {
-        const auto found = mIndex.constFind(key.toCaseFolded());
+        const auto found = mIndex.constFind(Folded(key));
         return found == mIndex.constEnd() ? nullptr : &mEntries[found.value()].second;
     }
 
@@ -55,6 +62,27 @@ public:
     const std::vector<Entry>& Entries() const { return mEntries; }
 
 private:
+    // The key as toCaseFolded() gives it; ASCII, as most keys are, folded here at a fraction of
+    // the cost.
+    static QString Folded(const QString& key)
+    {
+        const char16_t* text = reinterpret_cast<const char16_t*>(key.constData());
+        const qsizetype size = key.size();
+        bool upper = false;
+        for (qsizetype at = 0; at < size; ++at) {
+            if (text[at] >= 0x80)
+                return key.toCaseFolded();
+            upper = upper || (text[at] >= u'A' && text[at] <= u'Z');
+        }
+        if (!upper)
+            return key;
+        QString folded(size, Qt::Uninitialized);
+        char16_t* into = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype at = 0; at < size; ++at)
+            into[at] = text[at] >= u'A' && text[at] <= u'Z' ? char16_t(text[at] + (u'a' - u'A')) : text[at];
+        return folded;
+    }
+
     std::vector<Entry> mEntries;
     QHash<QString, size_t> mIndex;
 };

@@ -133,6 +133,16 @@ QVariant Statement::Column(int index) const
     return ValueOf(sqlite3_column_value(mStatement, index), nullptr);
 }
 
+qint64 Statement::ColumnInteger(int index) const { return sqlite3_column_int64(mStatement, index); }
+
+QString Statement::ColumnText(int index) const
+{
+    const ConnectionLock lock(sqlite3_db_handle(mStatement));
+    // Decoded as Column decodes text, and null for NULL as Column's toString() gives.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index)) : QString();
+}
+
 // ---- RecordSet ----
 
 RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows) : mColumns(std::move(columns)), mRows(std::move(rows)) {}

@@ -37,6 +37,10 @@ public:
     int ColumnCount() const;
     QString ColumnName(int index) const;
     QVariant Column(int index) const;
+    // The column as a whole number or as text, without going through QVariant (0 or null text
+    // for NULL).
+    qint64 ColumnInteger(int index) const;
+    QString ColumnText(int index) const;
     QString Sql() const { return mSql; }
     sqlite3_stmt* Handle() const { return mStatement; }
 

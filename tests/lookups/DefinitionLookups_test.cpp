@@ -19,7 +19,9 @@ TEST_F(DefinitionLookups, IdLookupKeepsTheThreeKindsAndIgnoresCase)
     UseBank(QStringLiteral(
         "INSERT INTO Concepts (Concept_ID, ConceptTitle, TypeFlag) VALUES"
         " (1, 'Clearance', 'Definition'), (2, 'CLEARANCE', 'Equation'), (3, 'Ohm Law', 'Law'),"
-        " (4, 'PV Loop', 'Diagram'), (5, 'Oedema', ''), (6, NULL, 'Definition');"));
+        " (4, 'PV Loop', 'Diagram'), (5, 'Oedema', ''), (6, NULL, 'Definition'),"
+        // Kinds are told apart as SQL's IN tells them: by case, and text from a blob.
+        " (7, 'Lower Kind', 'definition'), (8, 'Blob Kind', CAST('Law' AS BLOB)), (9, 'Blank Kind', 'Law ');"));
     const auto lookup = DefinitionIdLookup();
     ASSERT_TRUE(lookup);
     // The row read later holds the entry; a NULL title reads as the empty text.
@@ -30,6 +32,8 @@ TEST_F(DefinitionLookups, IdLookupKeepsTheThreeKindsAndIgnoresCase)
     EXPECT_EQ(lookup->At(QString()), 6);
     EXPECT_FALSE(lookup->HasKey(QStringLiteral("PV Loop")));
     EXPECT_FALSE(lookup->HasKey(QStringLiteral("Oedema")));
+    for (const char* title : {"Lower Kind", "Blob Kind", "Blank Kind"})
+        EXPECT_FALSE(lookup->HasKey(QString::fromLatin1(title))) << title;
     EXPECT_THROW(lookup->At(QStringLiteral("Preload")), KeyNotFoundError);
     EXPECT_TRUE(Module_Database::LoadedDefinitionIdLookup);
 }
@@ -192,6 +196,47 @@ TEST_F(DefinitionLookups, OnTheShippedBankTheIndexFindsWhatADefaultIndexFinds)
         ++compared;
     }
     EXPECT_GT(compared, 100);
+    App::Instance()->Event_Closing();
+}
+
+// The shipped bank's copy holds covering indexes for the definition-id and related-SAQ builds,
+// which the builds must read through; without them the builds must give the same answers.
+TEST_F(DefinitionLookups, OnTheShippedBankTheCoveringIndexesChangeNoAnswer)
+{
+    StartProgramState();
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    Module_Database::CloneInMemory(*Module_Database::MainDatabase);
+    auto copy = Module_Database::InMemoryDB();
+    const struct {
+        const char* index;
+        const char* query;
+    } reads[] = {
+        {"idx_Concepts_Titles", "SELECT Concept_ID, TypeFlag, ConceptTitle FROM Concepts ORDER BY Concept_ID"},
+        {"idx_SAQ_Links", "SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
+                          "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"},
+    };
+    for (const auto& read : reads) {
+        const auto plan = copy->Select(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(read.query));
+        EXPECT_TRUE(plan->Rows().back().last().toString().contains(QStringLiteral("COVERING INDEX ") + QLatin1String(read.index)))
+            << plan->Rows().back().last().toString().toStdString();
+    }
+    const auto saqs = copy->Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions"))->Rows();
+    const auto build = [&] {
+        Module_Database::SetDefinitionIdLookup(nullptr);
+        Module_Database::SetRelatedSAQDict(nullptr);
+        const auto related = Module_Database::RelatedSAQDict();
+        std::vector<QList<qint64>> lists;
+        for (const QVariantList& saq : saqs)
+            lists.push_back(related->value(saq.at(0).toLongLong()));
+        return std::pair(DefinitionIdLookup()->Entries(), lists);
+    };
+    const auto indexed = build();
+    copy->Execute(QStringLiteral("DROP INDEX idx_Concepts_Titles; DROP INDEX idx_SAQ_Links;"));
+    const auto plain = build();
+    EXPECT_GT(indexed.first.size(), 100u);
+    EXPECT_TRUE(indexed.first == plain.first);
+    EXPECT_TRUE(indexed.second == plain.second);
+    EXPECT_TRUE(std::any_of(plain.second.begin(), plain.second.end(), [](const QList<qint64>& list) { return list.size() > 1; }));
     App::Instance()->Event_Closing();
 }
 

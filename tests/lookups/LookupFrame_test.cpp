@@ -162,6 +162,30 @@ TEST_F(LookupFrame, KeywordGlossaryTriesAgainAfterADatabaseError)
     EXPECT_EQ(Db::KeywordDict()->At(QStringLiteral("LIST")), QStringLiteral("items"));
 }
 
+// Keys match as their case-folded forms match: every ASCII character, next to letters and
+// alone, and keys beyond ASCII that fold otherwise.
+TEST(LookupHelpers, TextKeysMatchAsTheirCaseFoldedForms)
+{
+    QStringList keys = {QString(), QStringLiteral(""), QStringLiteral("\u00c9t\u00e9"), QStringLiteral("STRA\u1e9eE"),
+                        QStringLiteral("\u0130stanbul"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u03a3\u03c2"),
+                        QStringLiteral("ABC \U0001F600")};
+    for (char16_t code = 0; code < 0x80; ++code)
+        keys << QString(QChar(code)) << QStringLiteral("aZ") + QChar(code) + QStringLiteral("Zz");
+    TextDictionary<qsizetype> dictionary;
+    for (qsizetype index = 0; index < keys.size(); ++index)
+        dictionary.Insert(keys[index], index);
+    for (const QString& probe : keys) {
+        for (const QString& asked : {probe, probe.toUpper(), probe.toLower()}) {
+            qsizetype expected = -1;
+            for (qsizetype index = 0; index < keys.size(); ++index)
+                if (keys[index].toCaseFolded() == asked.toCaseFolded())
+                    expected = index;
+            const qsizetype* found = dictionary.Find(asked);
+            EXPECT_EQ(found ? *found : -1, expected) << asked.toStdString();
+        }
+    }
+}
+
 TEST(LookupHelpers, SecondsAsHashZeroPointHashHash)
 {
     const std::pair<double, const char*> cases[] = {{0, "0"}, {0.004, "0"}, {0.5, "0.5"}, {1.256, "1.26"}, {12, "12"}, {3.10, "3.1"}};
