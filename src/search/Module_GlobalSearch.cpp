@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -858,7 +859,16 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
             stoppedAt = kind;
         }
         // Freed while the writer finishes, not before the queries: freeing takes milliseconds, and
-        // alongside the queries' allocations it slows both.
+        // alongside the queries' allocations it slows both. Where the writer has threads, one
+        // more frees them while this thread helps.
+        std::thread freeing;
+        if (writer.Started()) {
+            try {
+                freeing = std::thread([dropped = std::move(old)]() mutable { dropped = {}; });
+            } catch (const std::system_error&) {
+                // Freed here, then, as the thread that could not start lets go of them.
+            }
+        }
         old = {};
         std::exception_ptr writerError;
         // The writer only ever has kinds before the one the event-loop thread stopped at.
@@ -866,6 +876,8 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
             stopped = writerError;
             stoppedAt = failedKind;
         }
+        if (freeing.joinable())
+            freeing.join();
     }
     for (int kind = 0; kind < stoppedAt; ++kind) {
         if (failures[kind]) {
