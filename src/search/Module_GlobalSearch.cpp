@@ -381,32 +381,44 @@ void OrderHits(int kind, Sqlite::RecordSet& rows)
     if (!info.orderColumn || rows.RecordCount() < 2)
         return;
     const int column = rows.ColumnIndex(QString::fromLatin1(info.orderColumn));
-    // Each row's values and their classes looked up once, not at every comparison.
-    struct SortKey {
+    // Each row's values, their classes and whole numbers looked up once, not at every
+    // comparison: most rows tie on the column and are told apart by their keys.
+    struct SortField {
         const QVariant* value;
-        const QVariant* key;
-        int valueClass;
-        int keyClass;
+        int storageClass;
+        bool whole;
+        qint64 integer;
+    };
+    const auto fieldOf = [](const QVariant& value) {
+        const bool whole = value.typeId() == QMetaType::LongLong;
+        return SortField{&value, StorageClass(value), whole, whole ? value.toLongLong() : 0};
+    };
+    // Two fields of one storage class.
+    const auto compare = [](const SortField& left, const SortField& right) {
+        if (left.whole && right.whole)
+            return CompareNumbers(left.integer, right.integer);
+        return CompareInClass(left.storageClass, *left.value, *right.value);
+    };
+    struct SortKey {
+        SortField value;
+        SortField key;
         size_t row;
     };
     const std::vector<QVariantList>& all = rows.Rows();
     std::vector<SortKey> keys;
     keys.reserve(all.size());
-    for (size_t row = 0; row < all.size(); ++row) {
-        const QVariant& value = all[row].at(column);
-        const QVariant& key = all[row].at(0);
-        keys.push_back({&value, &key, StorageClass(value), StorageClass(key), row});
-    }
+    for (size_t row = 0; row < all.size(); ++row)
+        keys.push_back({fieldOf(all[row].at(column)), fieldOf(all[row].at(0)), row});
     // The column descending, then the key (the first column) descending.
-    std::sort(keys.begin(), keys.end(), [](const SortKey& left, const SortKey& right) {
-        if (left.valueClass != right.valueClass)
-            return left.valueClass > right.valueClass;
-        const int order = CompareInClass(left.valueClass, *left.value, *right.value);
+    std::sort(keys.begin(), keys.end(), [&compare](const SortKey& left, const SortKey& right) {
+        if (left.value.storageClass != right.value.storageClass)
+            return left.value.storageClass > right.value.storageClass;
+        const int order = compare(left.value, right.value);
         if (order != 0)
             return order > 0;
-        if (left.keyClass != right.keyClass)
-            return left.keyClass > right.keyClass;
-        return CompareInClass(left.keyClass, *left.key, *right.key) > 0;
+        if (left.key.storageClass != right.key.storageClass)
+            return left.key.storageClass > right.key.storageClass;
+        return compare(left.key, right.key) > 0;
     });
     std::vector<size_t> order;
     order.reserve(keys.size());
