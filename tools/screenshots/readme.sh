@@ -1,13 +1,13 @@
 #!/bin/sh
 # Renders the three pictures near the top of README.md (the dashboard, the MCQ list page and a
-# running MCQ test) with the screenshot scripts and writes them into docs/pictures/, each cut to
-# a small palette by pngquant (Debian package "pngquant") where it is installed. Run it from
-# the top of the repository:
-#   tools/screenshots/readme.sh [build folder]
+# running MCQ test) with the screenshot scripts and writes them into docs/pictures/ (or the
+# output folder given), each cut to a small palette by pngquant (Debian package "pngquant")
+# where it is installed. Run it from the top of the repository:
+#   tools/screenshots/readme.sh [build folder] [output folder]
 set -e
 build=${1:-build}
 work=$build/screenshots/readme
-out=docs/pictures
+out=${2:-docs/pictures}
 rm -rf "$work"
 mkdir -p "$work"
 # The renderers' chatter goes to a log, shown only when one fails.
