@@ -595,8 +595,12 @@ public:
         }
         if (!Started()) {
             mThread = std::thread([this] { Run(); });
-            for (int helper = ExtraHelpers(); helper > 0; --helper)
-                mHelpers.emplace_back([this] { Help(false); });
+            try {
+                for (int helper = ExtraHelpers(); helper > 0; --helper)
+                    mHelpers.emplace_back([this] { Help(false); });
+            } catch (const std::system_error&) {
+                // The helpers only speed the writing up: the section's own thread writes it alone.
+            }
         } else {
             mChanged.notify_all();
         }
