@@ -547,12 +547,13 @@ void AutoFocusHTMLViewer::ReplaceInPlace(const QUrl& address,
         // A later load or replacement has taken over, or the viewer has gone.
         if (!self || self->mReplacingDocument != document || self->mRetired)
             return;
-        if (replaced.toString() == QLatin1String("later") && self->mWholeDocument != document) {
+        const bool later = replaced.toString() == QLatin1String("later");
+        if (later && self->mWholeDocument != document) {
             // The page says when the rest is in.
             self->mAwaitedDocument = document;
             return;
         }
-        if (!replaced.toBool() && replaced.toString() != QLatin1String("later")) {
+        if (!later && !replaced.toBool()) {
             self->mReplacingDocument = 0;
             failed();
             return;

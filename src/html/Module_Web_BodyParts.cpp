@@ -114,14 +114,8 @@ public:
     }
 
 private:
-    bool Has(QLatin1StringView name) const
-    {
-        for (QStringView open : mNames)
-            if (open.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-    bool Has(QStringView name) const
+    template <typename Name>
+    bool Has(Name name) const
     {
         for (QStringView open : mNames)
             if (open.compare(name, Qt::CaseInsensitive) == 0)

@@ -3,6 +3,7 @@
 
 #include "pages/PagesTestSupport.h"
 
+#include "lookups/Module_Database_Lookups.h"
 #include "pages/topics/Module_ListBodies.h"
 
 using namespace PagesTest;
@@ -216,7 +217,7 @@ TEST_F(ListRecordsTest, RelatedGroupsFollowTheStartersListWithinItsSubtopic)
     // 0 lists 2, 1 lists nothing, 2 lists 0; 3 and 4 relate but stand in different subtopics;
     // 5, 6 and 7, 8 form the next two groups.
     RecordList records{SAQ(1, 10), SAQ(2, 10), SAQ(3, 10), SAQ(4, 10), SAQ(5, 11), SAQ(6, 11), SAQ(7, 11), SAQ(8, 11), SAQ(9, 11)};
-    const Module_ListRecords::RelatedSAQs related{{1, {3}}, {3, {1}}, {4, {5}}, {5, {4}}, {6, {7}}, {8, {9}}};
+    const Module_Database::RelatedSAQDictionary related{{1, {3}}, {3, {1}}, {4, {5}}, {5, {4}}, {6, {7}}, {8, {9}}};
     Module_ListRecords::AddSAQQuestionGroupfID(records, related);
     const auto group = [&](size_t index) { return records[index].value(QStringLiteral("QuestionGroup_fID"), -1).toLongLong(); };
     const auto cls = [&](size_t index) { return records[index].value(QStringLiteral("RelatedSAQGroup")).toString(); };

@@ -408,7 +408,7 @@ void AddKeywordfID(RecordList& records, KeywordType type, qint64 topicId)
 
 // ---- Related SAQ groups ----
 
-void AddSAQQuestionGroupfID(RecordList& records, const std::function<QList<qint64>(qint64)>& relatedTo)
+void AddSAQQuestionGroupfID(RecordList& records, const Module_Database::RelatedSAQDictionary& related)
 {
     static const QString classes[2] = {QStringLiteral(" relatedquestion1"), QStringLiteral(" relatedquestion2")};
     const QString grouped = QStringLiteral("Grouped");
@@ -428,7 +428,7 @@ void AddSAQQuestionGroupfID(RecordList& records, const std::function<QList<qint6
             continue;
         const qint64 saq = required(records[start], QStringLiteral("SAQ_ID"));
         const qint64 subtopic = required(records[start], QStringLiteral("Subtopic_ID"));
-        const QList<qint64> relatives = relatedTo(saq);
+        const QList<qint64> relatives = related.value(saq);
         int members = 0;
         for (size_t later = start + 1; later < records.size(); ++later) {
             // A record an earlier group took keeps that group: one id and class per record.
@@ -450,8 +450,7 @@ void AddSAQQuestionGroupfID(RecordList& records, const std::function<QList<qint6
 void AddSAQQuestionGroupfID(RecordList& records)
 {
     const auto related = Module_Database::RelatedSAQDict();
-    const Module_Database::RelatedSAQDictionary& dictionary = *RequireObject(related.get(), "Module_Database.RelatedSAQDict");
-    AddSAQQuestionGroupfID(records, [&dictionary](qint64 saq) { return dictionary.value(saq); });
+    AddSAQQuestionGroupfID(records, *RequireObject(related.get(), "Module_Database.RelatedSAQDict"));
 }
 
 } // namespace Module_ListRecords

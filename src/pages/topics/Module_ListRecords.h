@@ -12,11 +12,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace Module_Database {
+class RelatedSAQDictionary;
+}
 
 namespace Sqlite {
 class RecordSet;
@@ -83,15 +86,9 @@ inline constexpr qint64 UntaggedKeyword = std::numeric_limits<qint64>::max();
 
 // ---- Related SAQ groups ----
 
-using RelatedSAQs = QHash<qint64, QList<qint64>>;
 // Marks the members of each group of related SAQs of one subtopic with "QuestionGroup_fID",
-// "Grouped" and "RelatedSAQGroup" (" relatedquestion1" / " relatedquestion2", alternating);
-// `relatedTo` gives the SAQs related to an SAQ.
-void AddSAQQuestionGroupfID(RecordList& records, const std::function<QList<qint64>(qint64)>& relatedTo);
-inline void AddSAQQuestionGroupfID(RecordList& records, const RelatedSAQs& related)
-{
-    AddSAQQuestionGroupfID(records, [&related](qint64 saq) { return related.value(saq); });
-}
+// "Grouped" and "RelatedSAQGroup" (" relatedquestion1" / " relatedquestion2", alternating).
+void AddSAQQuestionGroupfID(RecordList& records, const Module_Database::RelatedSAQDictionary& related);
 // The same with the program's related-SAQ lookup (built on first use; may wait for it).
 void AddSAQQuestionGroupfID(RecordList& records);
 
