@@ -606,10 +606,12 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
 
     window->SetTimeoutMilliseconds(60000);
     window->btnOK->click();
-    ASSERT_TRUE(WaitFor([&] { return window->lblProgress->text().startsWith(QStringLiteral("0.4")); }));
-    // A third of the archive is in, and the bar says so.
+    // A third of the archive is in, and the bar says so. The label rounds to a tenth of a
+    // megabyte and reads 0.4 before the stall is reached, so wait for the bar too.
+    ASSERT_TRUE(WaitFor([&] {
+        return window->lblProgress->text().startsWith(QStringLiteral("0.4")) && window->pbProgress->value() > 300;
+    })) << window->lblProgress->text().toStdString() << " " << window->pbProgress->value();
     EXPECT_EQ(window->pbProgress->maximum(), 1000);
-    EXPECT_GT(window->pbProgress->value(), 300);
     EXPECT_LT(window->pbProgress->value(), 400);
     shoot(window, QStringLiteral("downloading"));
     QPointer<Tide::TideUpdateWindow> alive(window);
