@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QWebChannel>
@@ -117,7 +118,24 @@ bool WaitUntilPainted(QWebEnginePage* page)
     // A frame callback runs before the engine draws; the one after it, once that frame is out.
     RunScript(page, QStringLiteral("window.testPainted = false; requestAnimationFrame(function () {"
                                    " requestAnimationFrame(function () { window.testPainted = true; }); }); true"));
-    return WaitForScript(page, QStringLiteral("window.testPainted === true"));
+    if (!WaitForScript(page, QStringLiteral("window.testPainted === true")))
+        return false;
+    // That frame can still be on its way to the widget: wait until two grabs in a row agree.
+    // A page that keeps moving (an animation, a blinking caret) is taken as it stands.
+    QWebEngineView* view = QWebEngineView::forPage(page);
+    if (!view || !view->isVisible())
+        return true;
+    QImage last = view->grab().toImage();
+    for (int sample = 0; sample < 20; ++sample) {
+        QElapsedTimer pause;
+        pause.start();
+        WaitFor([&] { return pause.elapsed() >= 30; });
+        QImage now = view->grab().toImage();
+        if (now == last)
+            break;
+        last = std::move(now);
+    }
+    return true;
 }
 
 bool LoadAndWait(QWebEngineView& view, const QString& file)
