@@ -525,11 +525,45 @@ if (typeof window.$ !== "function") {
       requestAnimationFrame(function () {
         setTimeout(function () {
           if (coming.generation === generation) {
+            keepGroupHeights(coming.key);
             executeInZumra("LL_bodyheight", JSON.stringify({ type: "LL_bodyheight", key: coming.key,
                                                              height: document.documentElement.offsetHeight }));
           }
         }, 0);
       });
+    }
+  }
+
+  /* Groups far below are laid out only as they come near, standing in at an estimate until
+     then, and a group that has just come in is near or not only from the frame after. The
+     rest of a list shown before at this width would thus draw one frame at another height
+     than the one it settles at, moving the scroll bar: its groups stand in at the heights
+     they had when it settled, which the page keeps for the last few lists. */
+  var groupHeights = new Map();
+
+  function keepGroupHeights(key) {
+    var heights = [];
+    LL_each(".listlayout > .subtopicgroup", function (group) {
+      heights.push(group.getBoundingClientRect().height);
+    });
+    groupHeights.delete(key);
+    groupHeights.set(key, heights);
+    if (groupHeights.size > 8) {
+      groupHeights.delete(groupHeights.keys().next().value);
+    }
+  }
+
+  function standInAtKeptHeights(key) {
+    var heights = groupHeights.get(key);
+    if (!heights) {
+      return;
+    }
+    var groups = document.querySelectorAll(".listlayout > .subtopicgroup");
+    if (groups.length !== heights.length) {
+      return;
+    }
+    for (var i = 0; i < groups.length; i += 1) {
+      groups[i].style.containIntrinsicSize = "auto " + heights[i] + "px";
     }
   }
 
@@ -543,6 +577,7 @@ if (typeof window.$ !== "function") {
         return;
       }
     }
+    standInAtKeptHeights(coming.key);
     bodyWhole(coming, false);
   }
 
