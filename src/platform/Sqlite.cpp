@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
 namespace Sqlite {
 
 // ---- Statement ----
@@ -172,6 +176,34 @@ QString TextBlocks::Add(const char* utf8, int bytes)
     const qsizetype length = end - reinterpret_cast<const QChar*>(start);
     mUsed += length;
     return QString::fromRawData(reinterpret_cast<const QChar*>(start), length);
+}
+
+void TextBlocks::Adopt(TextBlocks&& other)
+{
+    // Placed before the block being filled, which stays the last.
+    mBlocks.insert(mBlocks.begin(), std::make_move_iterator(other.mBlocks.begin()), std::make_move_iterator(other.mBlocks.end()));
+    other.mBlocks.clear();
+    other.mUsed = other.mSize = 0;
+}
+
+void RecordSet::Append(RecordSet&& other)
+{
+    if (other.mColumns != mColumns)
+        throw UnsupportedFormatError(QStringLiteral("Rows of other columns cannot be appended"));
+    if (other.mTexts) {
+        if (mTexts)
+            mTexts->Adopt(std::move(*other.mTexts));
+        else
+            mTexts = std::move(other.mTexts);
+    }
+    if (mRows.empty()) {
+        mRows = std::move(other.mRows);
+    } else {
+        mRows.reserve(mRows.size() + other.mRows.size());
+        std::move(other.mRows.begin(), other.mRows.end(), std::back_inserter(mRows));
+    }
+    other.mRows.clear();
+    other.mCursor = 0;
 }
 
 void RecordSet::ReorderRows(const std::vector<size_t>& order)
@@ -355,7 +387,11 @@ int RegisterUnicodeLower(sqlite3* handle)
 
 Connection::Connection(sqlite3* handle, QString path) : mHandle(handle), mPath(std::move(path)) {}
 
-Connection::~Connection() { sqlite3_close_v2(mHandle); }
+Connection::~Connection()
+{
+    mReaders.clear();
+    sqlite3_close_v2(mHandle);
+}
 
 namespace {
 
@@ -396,8 +432,25 @@ AuthorizerScope::~AuthorizerScope()
     }
 }
 
+namespace {
+
+// Settings SQLite takes only before its first use.
+void ConfigureOnce()
+{
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        // Counting every allocation takes one lock shared by all connections, on every
+        // allocation: connections reading side by side on threads spent their time waiting for
+        // it. Nothing reads the counts. Refused, harmlessly, where SQLite is already in use.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
+} // namespace
+
 std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArray& key, bool create, bool readOnly)
 {
+    ConfigureOnce();
     EncryptedVFS::Register();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (key.isEmpty())
@@ -425,6 +478,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, const QByteArr
 
 std::shared_ptr<Connection> Connection::OpenMemory()
 {
+    ConfigureOnce();
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::shared_ptr<Connection> connection(new Connection(handle, QString()));
@@ -514,6 +568,9 @@ void Connection::Attach(const QString& path, const QString& schema, const QByteA
     Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {absolute});
     // Touch the attached schema so a wrong key surfaces at the attach.
     Execute(QStringLiteral("SELECT count(*) FROM ") + schema + QStringLiteral(".sqlite_schema"));
+    // Readers opened before know nothing of it.
+    mReaders.clear();
+    mAttached.emplace_back(schema, absolute);
 }
 
 void Connection::Detach(const QString& schema)
@@ -521,6 +578,8 @@ void Connection::Detach(const QString& schema)
     if (!IsIdentifier(schema) || schema.contains(QLatin1Char('.')))
         throw DatabaseError(QStringLiteral("Not a schema name: ") + schema, SQLITE_MISUSE);
     Execute(QStringLiteral("DETACH DATABASE ") + schema);
+    mReaders.clear();
+    std::erase_if(mAttached, [&schema](const auto& attached) { return attached.first.compare(schema, Qt::CaseInsensitive) == 0; });
 }
 
 void Connection::BackupTo(Connection& destination, const QString& sourceSchema)
@@ -578,7 +637,81 @@ bool Connection::HasTable(const QString& table, const QString& schema)
                                          nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void Connection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(mHandle, milliseconds); }
+void Connection::SetBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(mHandle, milliseconds);
+    mBusyTimeout = milliseconds;
+}
+
+bool Connection::ReadsAsAnother()
+{
+    // Uncommitted writes and temporary tables are this connection's own; an authorizer may
+    // refuse it reads that another would do.
+    if (mPath.isEmpty() || !sqlite3_get_autocommit(mHandle) || mAuthorizer)
+        return false;
+    size_t attached = 0;
+    for (int index = 0;; ++index) {
+        const char* name = sqlite3_db_name(mHandle, index);
+        if (!name)
+            break;
+        const QString schema = QString::fromUtf8(name);
+        if (index == 0 || schema == QLatin1String("temp"))
+            continue;
+        ++attached;
+        const char* file = sqlite3_db_filename(mHandle, name);
+        const bool known = file && *file && std::any_of(mAttached.begin(), mAttached.end(), [&](const auto& attached) {
+            return attached.first.compare(schema, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            return false;
+    }
+    // One detached by SQL would still be the readers'.
+    if (attached != mAttached.size())
+        return false;
+    Statement temporary(*this, QStringLiteral("SELECT 1 FROM temp.sqlite_schema LIMIT 1"));
+    return !temporary.Step();
+}
+
+std::vector<Connection*> Connection::Readers(int count)
+{
+    std::vector<Connection*> readers;
+    try {
+        if (count <= 0 || !ReadsAsAnother())
+            return readers;
+        while (static_cast<int>(mReaders.size()) < count) {
+            sqlite3* handle = nullptr;
+            // The files' keys are those this connection registered for their paths.
+            const int code = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &handle, SQLITE_OPEN_READWRITE, EncryptedVFS::Name);
+            std::shared_ptr<Connection> reader(new Connection(handle, mPath));
+            if (code != SQLITE_OK)
+                reader->Fail(code, QStringLiteral("open ") + mPath);
+            sqlite3_extended_result_codes(handle, 0);
+            RegisterFunctions(*reader);
+            reader->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            for (const auto& [schema, path] : mAttached)
+                reader->Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {path});
+            // Each schema keeps as many pages as this connection's.
+            QStringList schemas{QStringLiteral("main")};
+            for (const auto& attached : mAttached)
+                schemas << attached.first;
+            for (const QString& schema : schemas) {
+                const QString pragma = QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size");
+                reader->Execute(pragma + QStringLiteral(" = ") + QString::number(Select(pragma)->Field(0).toLongLong()));
+            }
+            reader->SetBusyTimeout(mBusyTimeout);
+            reader->Execute(QStringLiteral("PRAGMA query_only = 1"));
+            // Read now, so a file that cannot be read fails here rather than in a query.
+            reader->Execute(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            mReaders.push_back(std::move(reader));
+        }
+    } catch (const DatabaseError&) {
+        mReaders.clear();
+        return readers;
+    }
+    for (int index = 0; index < count; ++index)
+        readers.push_back(mReaders[static_cast<size_t>(index)].get());
+    return readers;
+}
 
 // ---- Transaction ----
 

@@ -56,6 +56,8 @@ class TextBlocks {
 public:
     // A text that refers to the blocks' copy of the UTF-8 text given.
     QString Add(const char* utf8, int bytes);
+    // Takes over the blocks of another, so that its texts live as long as these.
+    void Adopt(TextBlocks&& other);
 
 private:
     // Decodes as QString::fromUtf8 does, which drops a leading byte-order mark.
@@ -94,6 +96,9 @@ public:
     void ReorderRows(const std::vector<size_t>& order);
     // The column's position, by name in any case; KeyNotFoundError for an unknown name.
     int ColumnIndex(const QString& column) const;
+    // Moves the rows of a record set of the same columns after these, with the texts they
+    // refer to; UnsupportedFormatError for other columns.
+    void Append(RecordSet&& other);
 
 private:
 
@@ -157,6 +162,15 @@ public:
 
     void SetBusyTimeout(int milliseconds);
 
+    // Up to `count` more connections to this one's files (its main file, and each file attached
+    // through Attach under the same name), to read beside it on other threads, one thread each;
+    // they refuse writes. Opened at the first request, each under this connection's page cache
+    // size and busy timeout, and kept with the pages they have read until this connection
+    // closes. None while another connection could read something else than this one: inside a
+    // transaction, under an authorizer, with temporary tables, with a database this connection
+    // alone sees (in memory, attached by SQL), or when one fails to open. Called on one thread.
+    std::vector<Connection*> Readers(int count);
+
     // One action that a statement being prepared asks leave for: SQLite's action code
     // (SQLITE_READ, SQLITE_UPDATE, ...), its two names, the schema and the trigger or view.
     struct AuthorizerRequest {
@@ -177,9 +191,17 @@ public:
 private:
     Connection(sqlite3* handle, QString path);
 
+    // Whether another connection to the same files would read what this one reads.
+    bool ReadsAsAnother();
+
     sqlite3* mHandle = nullptr;
     QString mPath;
     Authorizer mAuthorizer;
+    int mBusyTimeout = 0;
+    // Schema names and absolute paths of the files attached through Attach.
+    std::vector<std::pair<QString, QString>> mAttached;
+    // Declared last, so they close first.
+    std::vector<std::shared_ptr<Connection>> mReaders;
 };
 
 // Sets an authorizer for its lifetime and removes it again however the scope ends.

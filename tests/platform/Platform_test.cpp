@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,6 +212,99 @@ TEST(RecordSetTest, PackedTextsReadAsSeparateOnesDo)
         }
     }
     EXPECT_THROW(db->SelectPacked(QStringLiteral("SELECT nothing FROM t")), DatabaseError);
+}
+
+TEST(RecordSetTest, AppendedRowsKeepTheirTextsAfterTheirOwnSetIsGone)
+{
+    auto db = Sqlite::Connection::OpenMemory();
+    const QString sql = QStringLiteral("SELECT ? AS n, printf('%.*c é', ? * 900, 'x') AS t");
+    auto rows = db->SelectPacked(sql, {1, 1});
+    for (int n : {2, 3}) {
+        auto more = db->SelectPacked(sql, {n, n});
+        rows->Append(std::move(*more));
+        EXPECT_EQ(more->RecordCount(), 0);
+    }
+    // Into a set without texts of its own, and from one without rows.
+    auto plain = db->Select(QStringLiteral("SELECT 0 AS n, 'p' AS t"));
+    plain->Append(std::move(*rows));
+    plain->Append(std::move(*db->SelectPacked(sql + QStringLiteral(" WHERE 0"), {9, 9})));
+    rows.reset();
+    ASSERT_EQ(plain->RecordCount(), 4);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(plain->Rows()[n].at(0).toLongLong(), n);
+        EXPECT_EQ(plain->Rows()[n].at(1).toString(), n == 0 ? QStringLiteral("p") : QString(n * 900, QLatin1Char('x')) + QStringLiteral(" é"));
+    }
+    EXPECT_THROW(plain->Append(std::move(*db->Select(QStringLiteral("SELECT 1 AS other")))), UnsupportedFormatError);
+    EXPECT_EQ(plain->RecordCount(), 4);
+}
+
+// Readers of a connection's files see what it sees, refuse writes, follow its attachments, and
+// are never given where they could see something else.
+TEST(SqliteReadersTest, ReadWhatTheConnectionReadsOrAreNotGiven)
+{
+    QTemporaryDir scratch;
+    const QString bankPath = scratch.filePath(QStringLiteral("bank.db"));
+    const QString otherPath = scratch.filePath(QStringLiteral("other.db"));
+    const QByteArray key("readers test key");
+    auto bank = Sqlite::Connection::Open(bankPath, key, true);
+    bank->Execute(QStringLiteral("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('É')"));
+    Sqlite::Connection::Open(otherPath, QByteArray(), true)->Execute(QStringLiteral("CREATE TABLE o (v); INSERT INTO o VALUES (1)"));
+    bank->Attach(otherPath, QStringLiteral("other"), QByteArray());
+    bank->SetBusyTimeout(1234);
+    const auto readValue = [](Sqlite::Connection& connection) {
+        return connection.Select(QStringLiteral("SELECT lower(v) || (SELECT count(*) FROM other.o) FROM t"))->Field(0).toString();
+    };
+
+    std::vector<Sqlite::Connection*> readers = bank->Readers(2);
+    ASSERT_EQ(readers.size(), 2u);
+    EXPECT_NE(readers[0], readers[1]);
+    EXPECT_EQ(bank->Readers(2), readers);   // kept, not opened again
+    for (Sqlite::Connection* reader : readers) {
+        EXPECT_EQ(readValue(*reader), QStringLiteral("é1"));
+        EXPECT_THROW(reader->Execute(QStringLiteral("INSERT INTO t VALUES ('x')")), DatabaseError);
+        EXPECT_THROW(reader->Execute(QStringLiteral("INSERT INTO other.o VALUES (2)")), DatabaseError);
+    }
+    // Later commits, of either file, reach them.
+    bank->Execute(QStringLiteral("UPDATE t SET v = 'Ü'; INSERT INTO other.o VALUES (2)"));
+    EXPECT_EQ(readValue(*readers[1]), QStringLiteral("ü2"));
+    // Side by side on threads.
+    std::vector<QString> seen(readers.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < readers.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = readValue(*readers[i]); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(seen, std::vector<QString>(readers.size(), QStringLiteral("ü2")));
+
+    // Where another connection would read something else: none.
+    {
+        Sqlite::Transaction open(*bank);
+        bank->Execute(QStringLiteral("UPDATE t SET v = 'uncommitted'"));
+        EXPECT_TRUE(bank->Readers(2).empty());
+    }
+    bank->Execute(QStringLiteral("CREATE TEMP TABLE t (v TEXT)"));
+    EXPECT_TRUE(bank->Readers(2).empty());
+    bank->Execute(QStringLiteral("DROP TABLE temp.t"));
+    bank->SetAuthorizer([](const Sqlite::Connection::AuthorizerRequest&) { return true; });
+    EXPECT_TRUE(bank->Readers(2).empty());
+    bank->SetAuthorizer({});
+    bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS scratch"));
+    EXPECT_TRUE(bank->Readers(2).empty());
+    bank->Execute(QStringLiteral("DETACH DATABASE scratch"));
+    EXPECT_TRUE(Sqlite::Connection::OpenMemory()->Readers(2).empty());
+
+    // A detached file is gone from new readers too; one attached later is theirs as well.
+    readers = bank->Readers(1);
+    ASSERT_EQ(readers.size(), 1u);
+    EXPECT_EQ(readValue(*readers[0]), QStringLiteral("ü2"));
+    bank->Detach(QStringLiteral("other"));
+    readers = bank->Readers(1);
+    ASSERT_EQ(readers.size(), 1u);
+    EXPECT_THROW(readValue(*readers[0]), DatabaseError);
+    bank->Attach(otherPath, QStringLiteral("other"), QByteArray());
+    readers = bank->Readers(1);
+    ASSERT_EQ(readers.size(), 1u);
+    EXPECT_EQ(readValue(*readers[0]), QStringLiteral("ü2"));
 }
 
 // lower_like(p, x) must give exactly what LOWER(x) LIKE p gives: match, no match, NULL or the
