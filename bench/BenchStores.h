@@ -107,7 +107,9 @@ struct BankBench {
     QTemporaryDir home;
     std::shared_ptr<Sqlite::Connection> bank;
 
-    explicit BankBench(benchmark::State& state)
+    // With `userDataFile`, the user data is an encrypted file with a write-ahead log, attached
+    // as the program attaches it, so that other connections can read it too.
+    explicit BankBench(benchmark::State& state, bool userDataFile = false)
     {
         const QString path = BenchBankOrSkip(state);
         if (path.isEmpty())
@@ -122,7 +124,15 @@ struct BankBench {
         // The page cache the program's opening gives the bank, so repeated reads measure what
         // the program does rather than decrypting the file again each time.
         bank->Execute(QStringLiteral("PRAGMA cache_size = 20000"));
-        bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
+        if (userDataFile) {
+            const QString userData = home.path() + QStringLiteral("/UserData.db");
+            Sqlite::Connection::Open(userData, Module_Database::EncryptKey(), true).reset();
+            bank->Attach(userData, QStringLiteral("ud"), Module_Database::EncryptKey());
+            bank->Execute(QStringLiteral("PRAGMA ud.journal_mode = WAL"));
+            bank->Execute(QStringLiteral("PRAGMA ud.synchronous = NORMAL"));
+        } else {
+            bank->Execute(QStringLiteral("ATTACH DATABASE ':memory:' AS ud"));
+        }
         Module_Database::MainDatabase = bank;
     }
     ~BankBench()

@@ -1,7 +1,8 @@
 // A global search for a common word on the shipped bank (argument 0) and the ten-times bank
 // (argument 1, skipped when it has not been built): the five queries over the whole bank, the
-// rows of every hit and the page template, up to the hit list's HTML. Target: under 20 ms on
-// the scaled bank.
+// rows of every hit and the page template, up to the hit list's HTML. Target: under 12 ms on
+// the scaled bank. The user data is a file, as in the program, so that the queries can run on
+// readers of the bank beside its connection.
 
 #include "BenchStores.h"
 
@@ -37,7 +38,7 @@ std::unique_ptr<Sqlite::RecordSet> KindHits(Sqlite::Connection& bank, int kind, 
 
 void BM_GlobalSearchToResultsHTML(benchmark::State& state)
 {
-    BankBench bench(state);
+    BankBench bench(state, true);
     if (!bench.bank)
         return;
     AddProgressRows(*bench.bank);

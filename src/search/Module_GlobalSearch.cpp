@@ -9,15 +9,19 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -284,27 +288,45 @@ QString CountCaption(int kind, int count) { return KindLabel(kind) + QStringLite
 
 Clause GlobalSearchStringify(const QString& columns, const QString& text) { return Stringify(columns, text, QString()); }
 
-Clause KindStatement(int kind, const QString& text, bool indexed)
+namespace {
+
+Clause BuildStatement(int kind, const QString& text, bool indexed, const KeyRange* keys)
 {
     const KindInfo& info = Info(kind);
     const QString query = indexed ? IndexQuery(text) : QString();
+    const QString key = QLatin1String(info.keyInStatement);
     QString narrowing;
     const bool orderAfterReading = !query.isEmpty() && info.orderColumn;
+    // The index's rowid is the key: narrowed, the range goes to the index, which then reads only
+    // that part of its lists.
+    const QString inRange = keys ? QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(query.isEmpty() ? 2 : 3).arg(query.isEmpty() ? 3 : 4)
+                                 : QString();
     if (!query.isEmpty()) {
         const QString index = IndexTable(kind);
         // Tested first, it spares the LIKE check on all other rows.
-        narrowing = QLatin1String(info.keyInStatement) + QStringLiteral(" IN (SELECT rowid FROM ") + index +
-                    QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?2) AND ");
+        narrowing = key + QStringLiteral(" IN (SELECT rowid FROM ") + index + QStringLiteral(" WHERE ") + index +
+                    QStringLiteral(" MATCH ?2") + (keys ? QStringLiteral(" AND rowid") + inRange : QString()) +
+                    QStringLiteral(") AND ");
+    } else if (keys) {
+        narrowing = key + inRange + QStringLiteral(" AND ");
     }
     Clause clause = Stringify(QString::fromLatin1(info.columns), text, narrowing);
     if (!query.isEmpty())
         clause.values << query;
+    if (keys)
+        clause.values << keys->first << keys->last;
     clause.sql = QString::fromLatin1(kSelect[kind]) + clause.sql;
     if (!orderAfterReading)
         clause.sql += QString::fromLatin1(kOrder[kind]);
     clause.orderAfterReading = orderAfterReading;
     return clause;
 }
+
+} // namespace
+
+Clause KindStatement(int kind, const QString& text, bool indexed) { return BuildStatement(kind, text, indexed, nullptr); }
+
+Clause KindStatement(int kind, const QString& text, bool indexed, KeyRange keys) { return BuildStatement(kind, text, indexed, &keys); }
 
 namespace {
 
@@ -548,12 +570,13 @@ constexpr size_t kRowsPerTake = 16;
 
 // Threads that help with the section in hand from the start, beside the section's own: the MCQs'
 // rows alone took as long to write as all the queries after them. Two cores are left to the
-// section's thread and the queries.
-int ExtraHelpers()
+// section's thread and the queries; where the queries run side by side, they are mostly done by
+// the time the MCQs come, and leave their cores to more helpers.
+int ExtraHelpers(bool queriesSideBySide)
 {
-    constexpr unsigned kMostExtraHelpers = 2;
+    const unsigned most = queriesSideBySide ? 4 : 2;
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 2 ? static_cast<int>(std::min(cores - 2, kMostExtraHelpers)) : 0;
+    return cores > 2 ? static_cast<int>(std::min(cores - 2, most)) : 0;
 }
 
 std::function<void(int, bool)> gRowsTakenHook;
@@ -585,6 +608,8 @@ public:
     SectionWriter& operator=(const SectionWriter&) = delete;
 
     bool Started() const { return mThread.joinable(); }
+    // Whether the queries run side by side; before the first Hand.
+    void SetQueriesSideBySide(bool sideBySide) { mQueriesSideBySide = sideBySide; }
 
     // The next kind's rows (none for a failed query); `order` sorts them first, as OrderHits.
     void Hand(int kind, Sqlite::RecordSet* rows, bool order)
@@ -596,7 +621,7 @@ public:
         if (!Started()) {
             mThread = std::thread([this] { Run(); });
             try {
-                for (int helper = ExtraHelpers(); helper > 0; --helper)
+                for (int helper = ExtraHelpers(mQueriesSideBySide); helper > 0; --helper)
                     mHelpers.emplace_back([this] { Help(false); });
             } catch (const std::system_error&) {
                 // The helpers only speed the writing up: the section's own thread writes it alone.
@@ -829,8 +854,202 @@ private:
     // Written by the thread, read once it has been joined.
     std::exception_ptr mError;
     int mFailedKind = -1;
+    bool mQueriesSideBySide = false;
     std::thread mThread;
     std::vector<std::thread> mHelpers;
+};
+
+// How many threads a search's queries run on, each with a connection of its own: the bank's and
+// as many readers beside it. With one, the queries run in turn on the calling thread.
+int gQueryThreadsForTests = 0;
+
+int QueryThreads()
+{
+    if (gQueryThreadsForTests > 0)
+        return gQueryThreadsForTests;
+    // The cores this process may use, which a machine's share given to it can make fewer than
+    // it has.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = CPU_COUNT(&allowed);
+    // Two cores are busy enough with the queries in turn and the section writer beside them.
+    constexpr int kMostQueryThreads = 4;
+    return cores > 2 ? std::min(cores - 1, kMostQueryThreads) : 1;
+}
+
+// The five kinds' queries run side by side, one thread per connection, the MCQs, most of the
+// bank's searched text, in parts by key. Each thread takes the next statement left; the calling
+// thread takes the kinds' rows in kind order as they are done, running statements itself only
+// where no thread could start. Nothing else may use the connections meanwhile.
+class QueriesSideBySide {
+public:
+    struct Taken {
+        std::unique_ptr<Sqlite::RecordSet> rows;
+        // A failed query (a DatabaseError), reported as in turn.
+        std::exception_ptr failure;
+        bool orderAfterReading = false;
+    };
+
+    QueriesSideBySide(const QString& text, const std::array<bool, KindCount>& indexed, std::vector<Sqlite::Connection*> connections)
+        : mConnections(std::move(connections))
+    {
+        // Started first, the objectives' rows reach the writer first.
+        Add(LO, text, indexed[LO], nullptr);
+        AddInParts(MCQ, text, indexed[MCQ]);
+        for (const int kind : {Concept, SAQ, Viva})
+            Add(kind, text, indexed[kind], nullptr);
+        for (size_t thread = 0; thread < mConnections.size(); ++thread) {
+            try {
+                mThreads.emplace_back([this, thread] { Run(*mConnections[thread]); });
+            } catch (const std::system_error&) {
+                // Fewer threads run them, or the calling thread.
+                break;
+            }
+        }
+    }
+    ~QueriesSideBySide()
+    {
+        mNext = mStatements.size();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+    QueriesSideBySide(const QueriesSideBySide&) = delete;
+    QueriesSideBySide& operator=(const QueriesSideBySide&) = delete;
+
+    // The kind's rows once all its parts are read, in key order of the parts. An error other
+    // than a failed query is thrown, as it would be in turn.
+    Taken Take(int kind)
+    {
+        std::vector<Part*> parts;
+        for (Part& part : mStatements)
+            if (part.kind == kind)
+                parts.push_back(&part);
+        {
+            std::unique_lock lock(mMutex);
+            for (;;) {
+                if (std::all_of(parts.begin(), parts.end(), [](const Part* part) { return part->done; }))
+                    break;
+                if (mThreads.empty()) {
+                    lock.unlock();
+                    RunNext(*mConnections.front());
+                    lock.lock();
+                } else {
+                    mChanged.wait(lock);
+                }
+            }
+        }
+        Taken taken;
+        for (Part* part : parts) {
+            if (part->error) {
+                try {
+                    std::rethrow_exception(part->error);
+                } catch (const DatabaseError&) {
+                    taken.failure = part->error;
+                    taken.rows.reset();
+                    return taken;
+                }
+            }
+            taken.orderAfterReading = part->statement.orderAfterReading;
+            if (!taken.rows)
+                taken.rows = std::move(part->rows);
+            else
+                taken.rows->Append(std::move(*part->rows));
+        }
+        return taken;
+    }
+
+private:
+    struct Part {
+        int kind = 0;
+        Clause statement;
+        std::unique_ptr<Sqlite::RecordSet> rows;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void Add(int kind, const QString& text, bool indexed, const KeyRange* keys)
+    {
+        Part part;
+        part.kind = kind;
+        // A statement that cannot be made fails its kind when it is taken, as in turn.
+        try {
+            part.statement = keys ? KindStatement(kind, text, indexed, *keys) : KindStatement(kind, text, indexed);
+        } catch (...) {
+            part.error = std::current_exception();
+            part.done = true;
+        }
+        mStatements.push_back(std::move(part));
+    }
+
+    // A kind whose rows the program sorts, in parts of its key's span, one per thread but the
+    // first, which has the objectives and then the rest; the first and last parts open-ended,
+    // so that every row is in one part whatever the bounds read.
+    void AddInParts(int kind, const QString& text, bool indexed)
+    {
+        const int parts = static_cast<int>(mConnections.size()) - 1;
+        std::optional<std::pair<qint64, qint64>> span;
+        if (parts > 1 && KindStatement(kind, text, indexed).orderAfterReading) {
+            try {
+                const KindInfo& info = Info(kind);
+                // Each in a query of its own, which reads one end of the table rather than all of it.
+                auto bounds = mConnections.front()->Select(QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
+                                                               .arg(QLatin1String(info.key), QLatin1String(info.table)));
+                if (!bounds->Field(0).isNull() && !bounds->Field(1).isNull())
+                    span.emplace(bounds->Field(0).toLongLong(), bounds->Field(1).toLongLong());
+            } catch (const DatabaseError&) {
+                // The statement meets whatever broke, whole.
+            }
+        }
+        if (!span || span->second - span->first < parts) {
+            Add(kind, text, indexed, nullptr);
+            return;
+        }
+        const qint64 step = (span->second - span->first) / parts;
+        for (int part = 0; part < parts; ++part) {
+            const KeyRange keys{part == 0 ? std::numeric_limits<qint64>::min() : span->first + part * step,
+                                part == parts - 1 ? std::numeric_limits<qint64>::max() : span->first + (part + 1) * step - 1};
+            Add(kind, text, indexed, &keys);
+        }
+    }
+
+    // Runs the next statement left, if any; false when none is.
+    bool RunNext(Sqlite::Connection& connection)
+    {
+        const size_t next = mNext++;
+        if (next >= mStatements.size())
+            return false;
+        Part& part = mStatements[next];
+        if (!part.done) {
+            // Nothing may unwind out of a thread: the error waits for Take.
+            try {
+                part.rows = connection.SelectPacked(part.statement.sql, part.statement.values);
+            } catch (...) {
+                part.error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mMutex);
+                part.done = true;
+            }
+            mChanged.notify_all();
+        }
+        return true;
+    }
+
+    void Run(Sqlite::Connection& connection)
+    {
+        while (RunNext(connection)) {
+        }
+    }
+
+    std::vector<Sqlite::Connection*> mConnections;
+    // Made before any thread starts, never resized after.
+    std::vector<Part> mStatements;
+    std::atomic<size_t> mNext{0};
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::thread> mThreads;
 };
 
 void AppendResults(const QString& text, QStringList& captions, QString& page)
@@ -855,15 +1074,37 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
         int kind = 0;
         try {
             Sqlite::Connection& bank = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+            std::optional<QueriesSideBySide> sideBySide;
+            if (const int threads = QueryThreads(); threads > 1) {
+                std::vector<Sqlite::Connection*> connections = bank.Readers(threads - 1);
+                if (!connections.empty()) {
+                    connections.insert(connections.begin(), &bank);
+                    sideBySide.emplace(text, indexed, std::move(connections));
+                    writer.SetQueriesSideBySide(true);
+                }
+            }
             for (; kind < KindCount; ++kind) {
-                const Clause statement = KindStatement(kind, text, indexed[kind]);
-                try {
-                    rows[kind] = bank.SelectPacked(statement.sql, statement.values);
-                } catch (const DatabaseError&) {
-                    failures[kind] = std::current_exception();
+                bool order = false;
+                if (sideBySide) {
+                    QueriesSideBySide::Taken taken = sideBySide->Take(kind);
+                    rows[kind] = std::move(taken.rows);
+                    failures[kind] = taken.failure;
+                    order = taken.orderAfterReading;
+                    // Sorted here, where nothing else waits, rather than by the writer.
+                    if (order && rows[kind]) {
+                        OrderHits(kind, *rows[kind]);
+                        order = false;
+                    }
+                } else {
+                    const Clause statement = KindStatement(kind, text, indexed[kind]);
+                    try {
+                        rows[kind] = bank.SelectPacked(statement.sql, statement.values);
+                    } catch (const DatabaseError&) {
+                        failures[kind] = std::current_exception();
+                    }
+                    order = statement.orderAfterReading;
                 }
                 Sqlite::RecordSet* found = rows[kind].get();
-                const bool order = statement.orderAfterReading;
                 if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
                     writer.Hand(kind, found, order);
                 } else if (found) {
@@ -981,6 +1222,8 @@ bool AcceptsTerm(const QString& term)
 }
 
 void SetRowsTakenHookForTests(std::function<void(int kind, bool helping)> hook) { gRowsTakenHook = std::move(hook); }
+
+void SetQueryThreadsForTests(int threads) { gQueryThreadsForTests = threads; }
 
 void ResetGlobalSearch()
 {

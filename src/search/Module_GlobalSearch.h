@@ -40,6 +40,14 @@ Clause GlobalSearchStringify(const QString& columns, const QString& text);
 // the clause still decides, so the hits and their order are the plain scan's. A text without
 // such a run is scanned plainly.
 Clause KindStatement(int kind, const QString& text, bool indexed = false);
+// Keys from `first` to `last`, both included.
+struct KeyRange {
+    qint64 first = 0;
+    qint64 last = 0;
+};
+// The statement for the rows of the kind whose key is in the range: of the whole statement's
+// rows, those in the range, so that parts of a kind can be read side by side.
+Clause KindStatement(int kind, const QString& text, bool indexed, KeyRange keys);
 
 // Puts a kind's rows, read by a statement that leaves their order out, in the order of the
 // kind's plain statement; no change for a kind whose statements keep their order.
@@ -79,6 +87,10 @@ int KindOfWord(const QString& word);
 constexpr qsizetype MaxTermLength = 500;
 // Whether a term (as typed) may be searched; a longer one is refused with a note to the user.
 bool AcceptsTerm(const QString& term);
+
+// Threads that a search runs its queries on, each with a connection of its own; 0 goes back to
+// as many as the machine's cores make worth it. Tests ask for several on any machine, or one.
+void SetQueryThreadsForTests(int threads);
 
 // Forgets the term and the five record sets.
 void ResetGlobalSearch();

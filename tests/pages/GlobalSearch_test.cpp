@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -381,6 +382,41 @@ TEST_F(GlobalSearchIndexTest, KeepsInStepWithEveryLaterWriteOfTheBank)
     EXPECT_EQ(StatementIds(MCQ, QStringLiteral("stroke work"), true), (std::vector<qint64>{320, 300}));
 }
 
+// A kind's statement for a range of keys finds the whole statement's hits in that range: split
+// anywhere in two, the parts hold every hit once, narrowed by the index or scanned.
+TEST_F(GlobalSearchIndexTest, TwoRangesOfKeysHoldEveryHitOnce)
+{
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    int split = 0;
+    for (const char* term : {"preload", "é", "pr", "%"}) {
+        const QString text = QString::fromUtf8(term);
+        for (int kind = 0; kind < KindCount; ++kind) {
+            for (const bool indexed : {true, false}) {
+                SCOPED_TRACE(std::string(term) + " " + KindWord(kind).toStdString() + (indexed ? " indexed" : " scanned"));
+                std::vector<qint64> whole = StatementIds(kind, text, indexed);
+                std::sort(whole.begin(), whole.end());
+                if (whole.empty())
+                    continue;
+                ++split;
+                const auto ids = [&](qint64 first, qint64 last) {
+                    const Clause clause = KindStatement(kind, text, indexed, KeyRange{first, last});
+                    const auto rows = Bank().Select(clause.sql, clause.values);
+                    return ::PagesTest::Ids(*rows, rows->Columns().first());
+                };
+                for (qint64 at = whole.front() - 1; at <= whole.back(); ++at) {
+                    std::vector<qint64> parts = ids(lowest, at);
+                    const std::vector<qint64> above = ids(at + 1, highest);
+                    parts.insert(parts.end(), above.begin(), above.end());
+                    std::sort(parts.begin(), parts.end());
+                    ASSERT_EQ(parts, whole) << at;
+                }
+            }
+        }
+    }
+    EXPECT_GT(split, 25);
+}
+
 // The search writes its first sections on a second thread while it runs the later queries, once
 // a kind has a few hundred rows: the page, captions, record sets and reports must be exactly
 // those of one kind after another, read and written in turn, whichever kind fails and on
@@ -616,6 +652,144 @@ TEST_F(GlobalSearchHelpTest, AFailureWhileHelpingEndsTheSearchAtTheSection)
     }
     const std::lock_guard lock(mutex);
     EXPECT_EQ(helped, 1);
+}
+
+// The queries side by side, each on a connection of its own (the bank's and readers of its
+// files) and the MCQs in parts by key, give exactly what they give in turn on one: the page,
+// the captions and every record set, row for row in order, on the shipped bank and, where it has
+// been built, the ten-times one, for every kind of text and any number of threads.
+class GlobalSearchSideBySideTest : public ::TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartThemedProgramState();
+    }
+    void TearDown() override
+    {
+        SetQueryThreadsForTests(0);
+        ResetGlobalSearch();
+        Module_Database::MainDatabase.reset();
+        TarnwickTest::TearDown();
+    }
+    // A copy of the bank with a user-data file attached as the program attaches it, holding a
+    // progress row for most items (an item without one is never a hit).
+    void OpenBank(const QString& source)
+    {
+        Module_Database::MainDatabase.reset();
+        const QString copy = HomePath() + QStringLiteral("/bank.db");
+        const QString userData = HomePath() + QStringLiteral("/UserData.db");
+        for (const QString& path : {copy, userData, userData + QStringLiteral("-wal"), userData + QStringLiteral("-shm")})
+            QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(source, copy));
+        const QByteArray key = Module_Database::EncryptKey();
+        auto bank = Sqlite::Connection::Open(copy, key);
+        Sqlite::Connection::Open(userData, key, true).reset();
+        bank->Attach(userData, QStringLiteral("ud"), key);
+        bank->Execute(QStringLiteral(
+            "PRAGMA ud.journal_mode = WAL;"
+            "CREATE TABLE ud.UserDataLO (LO_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+            "CREATE TABLE ud.UserDataSAQ (SAQ_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+            "CREATE TABLE ud.UserDataMCQ (MCQ_ID INTEGER PRIMARY KEY, Completed INTEGER, SelectedAnswer TEXT);"
+            "CREATE TABLE ud.UserDataConcept (Concept_ID INTEGER PRIMARY KEY, Completed INTEGER);"
+            "INSERT INTO ud.UserDataLO SELECT LO_ID, LO_ID % 2 FROM LearningObjectives WHERE LO_ID % 11 <> 0;"
+            "INSERT INTO ud.UserDataSAQ SELECT SAQ_ID, SAQ_ID % 3 = 0 FROM ShortAnswerQuestions WHERE SAQ_ID % 11 <> 0;"
+            "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, MCQ_ID % 2, CASE MCQ_ID % 3 WHEN 0 THEN NULL ELSE 'B' END "
+            "FROM MultipleChoiceQuestions WHERE MCQ_ID % 11 <> 0;"
+            "INSERT INTO ud.UserDataConcept SELECT Concept_ID, Concept_ID % 2 FROM Concepts WHERE Concept_ID % 11 <> 0;"));
+        Module_Database::MainDatabase = bank;
+        // Otherwise every search below would run in turn.
+        ASSERT_EQ(bank->Readers(5).size(), 5u);
+    }
+    struct Found {
+        QString body;
+        QStringList captions;
+        std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> rows;
+    };
+    static Found Search(const QString& text, int threads)
+    {
+        SetQueryThreadsForTests(threads);
+        Found found;
+        found.body = RunSearch(text, found.captions);
+        found.rows = std::move(mGlobalSearchRecordSet);
+        return found;
+    }
+    static void ExpectSame(const Found& found, const Found& inTurn)
+    {
+        EXPECT_EQ(found.captions, inTurn.captions);
+        EXPECT_TRUE(found.body == inTurn.body);
+        for (int kind = 0; kind < KindCount; ++kind) {
+            SCOPED_TRACE(KindWord(kind).toStdString());
+            ASSERT_EQ(found.rows[kind] != nullptr, inTurn.rows[kind] != nullptr);
+            if (!found.rows[kind])
+                continue;
+            EXPECT_EQ(found.rows[kind]->Columns(), inTurn.rows[kind]->Columns());
+            ASSERT_EQ(found.rows[kind]->Rows().size(), inTurn.rows[kind]->Rows().size());
+            for (size_t row = 0; row < inTurn.rows[kind]->Rows().size(); ++row) {
+                const QVariantList& want = inTurn.rows[kind]->Rows()[row];
+                const QVariantList& got = found.rows[kind]->Rows()[row];
+                ASSERT_EQ(got, want) << "row " << row;
+                for (qsizetype field = 0; field < want.size(); ++field)
+                    ASSERT_EQ(got.at(field).typeId(), want.at(field).typeId()) << "row " << row << " field " << field;
+            }
+            EXPECT_TRUE(found.rows[kind]->EndOfFile());
+        }
+    }
+    static QStringList Terms()
+    {
+        QStringList terms;
+        for (const char* term : {"pressure", "PRESSURE", "Blood Pressure", "pre_sure", "pressure%flow", "cardiac output", "é",
+                                 "É", "straße", "ÉCHO", "i̇", "σ", "🫀", "µ", "a", "pr", "", "%", "_", "'", "\"pressure\"",
+                                 "zzzzqq", "the", "of the"})
+            terms << QString::fromUtf8(term);
+        terms << QString(MaxTermLength, QLatin1Char('e'));
+        return terms;
+    }
+    void ExpectSideBySideAsInTurn(const QStringList& terms)
+    {
+        for (const QString& text : terms) {
+            SCOPED_TRACE(text.left(20).toStdString());
+            const Found inTurn = Search(text, 1);
+            for (const int threads : {2, 4, 6})
+                ExpectSame(Search(text, threads), inTurn);
+        }
+    }
+};
+
+TEST_F(GlobalSearchSideBySideTest, GivesWhatTheQueriesInTurnGiveOnTheShippedAndTenTimesBanks)
+{
+    OpenBank(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"));
+    // The texts find hundreds of rows of every kind, a few, or none.
+    const Found common = Search(QStringLiteral("pressure"), 1);
+    for (int kind = 0; kind < KindCount; ++kind)
+        EXPECT_GT(common.rows[kind]->RecordCount(), 0) << KindWord(kind).toStdString();
+    EXPECT_GE(common.rows[MCQ]->RecordCount(), 100);
+    ExpectSideBySideAsInTurn(Terms());
+
+    const QString tenTimes = TestBundleFolder() + QStringLiteral("/../bench-data/encryptDUZORQB-x10.db");
+    if (!QFileInfo::exists(tenTimes))
+        GTEST_SKIP() << "the ten-times bank has not been built";
+    OpenBank(tenTimes);
+    ExpectSideBySideAsInTurn({QStringLiteral("pressure"), QStringLiteral("É"), QStringLiteral("pr"), QStringLiteral("of the"),
+                              QStringLiteral("%"), QStringLiteral("zzzzqq")});
+}
+
+// A query that fails on every connection is reported once and left out, as in turn; the other
+// kinds show.
+TEST_F(GlobalSearchSideBySideTest, AFailedQueryIsReportedOnceAndLeftOutAsInTurn)
+{
+    OpenBank(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"));
+    Module_Database::MainDatabase->Execute(QStringLiteral("DROP TABLE MultipleChoiceQuestions"));
+    dialogs->dialogAnswers = {DialogButton::Action};
+    const Found inTurn = Search(QStringLiteral("pressure"), 1);
+    ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+    EXPECT_EQ(inTurn.captions[MCQ], KindLabel(MCQ));
+    EXPECT_EQ(inTurn.rows[MCQ], nullptr);
+    EXPECT_GT(inTurn.rows[Concept]->RecordCount(), 0);
+    dialogs->messageDialogs.clear();
+    dialogs->dialogAnswers = {DialogButton::Action};
+    ExpectSame(Search(QStringLiteral("pressure"), 4), inTurn);
+    EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
 }
 
 TEST_F(GlobalSearchTest, ResetForgetsTheTermAndEverySlot)
