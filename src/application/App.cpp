@@ -248,8 +248,9 @@ void App::MakeDefaultView()
     auto* window = new TarnwickWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    // The update checker, the daily content check and the lookup builds, once the window is up.
-    window->StartOpeningServices();
+    // The update checker, the daily content check and the lookup builds, once the window is up
+    // and its first page has drawn.
+    window->StartOpeningServicesAfterFirstPage();
 }
 
 QString App::AppDataFolder()

@@ -12,6 +12,7 @@
 #include "bridge/SpareViewer.h"
 #include "controls/HoverChangingButton.h"
 #include "controls/ProgramPopupMenu.h"
+#include "dashboard/ui/BarChartHTMLViewer.h"
 #include "dashboard/ui/cc_Dashboard.h"
 #include "games/cc_Games.h"
 #include "games/cc_Matrix.h"
@@ -80,6 +81,8 @@ using Module_Navigation::PageEnum;
 namespace {
 
 constexpr int SpareViewerDelayMs = 150;
+constexpr int ServicesAfterBarsMs = 100;
+constexpr int ServicesAtLatestMs = 1000;
 // Counted from the idle time after a switch, when the viewers of the page left are let go of.
 constexpr int FreedMemoryDelayMs = 500;
 
@@ -220,6 +223,7 @@ void TarnwickWindow::Event_Opening()
 
 void TarnwickWindow::StartOpeningServices()
 {
+    mServicesDue = false;
     mChecker = std::make_unique<Tide::UpdateChecker>(Module_Utilities::AppDataFolder(), QStringLiteral("Tide_Preferences"));
     if (const QImage* picture = UpdateWindowPicture())
         mChecker->DefaultImage = *picture;
@@ -228,6 +232,29 @@ void TarnwickWindow::StartOpeningServices()
     Module_Database::CheckForUpdates();
     Module_ErrorHandling::LogDebugError(QStringLiteral("TarnwickWindow.Opening: RefreshLoadResourcesThread called"));
     RefreshLoadResourcesThread();
+}
+
+void TarnwickWindow::StartOpeningServicesAfterFirstPage()
+{
+    // The services take some 15 ms of this thread, most of it the lookups' copy of the bank,
+    // and the engine, starting the dashboard chart's render process and loading its page, waits
+    // for this thread: they come once the bars are there. Other pages read the lookups, so a
+    // switch before then starts the services first.
+    mServicesDue = true;
+    const auto start = [this] {
+        RunGuardedCall([this] {
+            if (mServicesDue)
+                StartOpeningServices();
+        });
+    };
+    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    if (BarChartHTMLViewer* chart = dashboard ? dashboard->TimeToExamChartHTMLViewer() : nullptr; chart && !chart->BarsSent())
+        // The bars' first frame is drawn on this thread too.
+        connect(chart, &BarChartHTMLViewer::BarsShown, this, [this, start] { QTimer::singleShot(ServicesAfterBarsMs, this, start); },
+                Qt::SingleShotConnection);
+    else
+        QTimer::singleShot(0, this, start);
+    QTimer::singleShot(ServicesAtLatestMs, this, start);
 }
 
 void TarnwickWindow::KeepTopOnScreen()
@@ -362,6 +389,8 @@ void TarnwickWindow::LayoutPanel_PanelChanged(int) { mLayoutPanel->update(); }
 void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMap& parameters)
 {
     using namespace Module_Navigation;
+    if (mServicesDue)
+        StartOpeningServices();
     // Numbers without a page of their own (11, 17 and beyond) switch to nothing.
     if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
         return;

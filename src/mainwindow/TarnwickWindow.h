@@ -30,6 +30,9 @@ public:
     // The rest of the opening, once the window is on screen: the update checker, the daily
     // content check and the lookup builds.
     void StartOpeningServices();
+    // The same, once the first page has drawn: when the dashboard's chart has its bars (or a
+    // second after this call at the latest), or at a switch to another page before that.
+    void StartOpeningServicesAfterFirstPage();
     // Moves the window down when its top lies above the first display's usable area.
     void KeepTopOnScreen();
 
@@ -128,5 +131,7 @@ private:
     QTimer* mFreedMemoryTimer = nullptr;
     bool mFreedMemoryDue = false;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
+    // The opening services wait for the first page (StartOpeningServicesAfterFirstPage).
+    bool mServicesDue = false;
     std::function<void()> mIfNothingOffered;
 };

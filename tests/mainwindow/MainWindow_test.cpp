@@ -9,6 +9,10 @@
 #include "app/Module_Preferences.h"
 #include "games/Module_Games.h"
 #include "controls/ProgramPopupMenu.h"
+#include "dashboard/ui/BarChartHTMLViewer.h"
+#include "dashboard/ui/cc_Dashboard.h"
+#include "lookups/LoadResourcesThread.h"
+#include "lookups/Module_Database_Lookups.h"
 #include "navigation/Module_TutorsCorner.h"
 #include "pages/studynotes/cc_StudyNotes.h"
 #include "papers/PaperAnalysisListboxCanvasContainer.h"
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
 
 namespace {
 
@@ -167,6 +172,43 @@ TEST_F(MainWindowTest, OpeningServicesMakeTheCheckerAndStartTheLookups)
     window.TideCheckForUpdate(false);
     EXPECT_TRUE(WaitFor([&] { return !completed.isEmpty(); }));
     EXPECT_EQ(completed, QList<Tide::UpdateChecker*>{window.Checker()});
+}
+
+TEST_F(MainWindowTest, OpeningServicesWaitForTheDashboardsBarsOrASwitch)
+{
+    for (const bool switchFirst : {false, true}) {
+        OpenProgram();
+        // No lookups and no copy of the bank for them until the services make one.
+        ASSERT_TRUE(WaitFor([] { return !LoadResourcesThread::Shared().isRunning(); }));
+        Module_Database::ResetLookups();
+        TarnwickWindow& window = Window();
+        window.show();
+        auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        ASSERT_NE(dashboard, nullptr);
+        bool bars = false;
+        QObject::connect(dashboard->TimeToExamChartHTMLViewer(), &BarChartHTMLViewer::BarsShown, &window, [&] { bars = true; });
+        window.StartOpeningServicesAfterFirstPage();
+        EXPECT_EQ(window.Checker(), nullptr);
+        if (switchFirst) {
+            // The SAQ list reads the lookups: they are on their way before it is made (else it
+            // meets an empty copy of the bank and reports an error).
+            window.GoToPage(Module_Navigation::PageEnum::SAQs, true);
+            EXPECT_NE(window.Checker(), nullptr);
+            using namespace Module_Database;
+            EXPECT_TRUE(WaitFor([] { return LoadedRelatedSAQDict && LoadedDefinitionDict && LoadedDefinitionIdLookup && LoadedTopicDefinitionLookup; }));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return bars; }));
+            EXPECT_EQ(window.Checker(), nullptr);
+            EXPECT_TRUE(WaitFor([&] { return window.Checker() != nullptr; }, 3000));
+        }
+        // Started once: the checker made stays when the latest time for the start has passed.
+        if (switchFirst) {
+            Tide::UpdateChecker* checker = window.Checker();
+            QTest::qWait(1100);
+            EXPECT_EQ(window.Checker(), checker);
+        }
+        CloseWindow();
+    }
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheSetSelectionsAndTakesTheBackupWhenOn)
