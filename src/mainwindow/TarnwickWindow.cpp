@@ -238,15 +238,10 @@ void TarnwickWindow::StartOpeningServicesAfterFirstPage()
 {
     // The services take some 15 ms of this thread, most of it the lookups' copy of the bank,
     // and the engine, starting the dashboard chart's render process and loading its page, waits
-    // for this thread: they come once the bars are there. Other pages read the lookups, so a
-    // switch before then starts the services first.
+    // for this thread: they come once the bars are there. Other pages read the lookups and
+    // commands may need the checker, so a switch or a command before then starts them first.
     mServicesDue = true;
-    const auto start = [this] {
-        RunGuardedCall([this] {
-            if (mServicesDue)
-                StartOpeningServices();
-        });
-    };
+    const auto start = [this] { RunGuardedCall([this] { StartDueOpeningServices(); }); };
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     if (BarChartHTMLViewer* chart = dashboard ? dashboard->TimeToExamChartHTMLViewer() : nullptr; chart && !chart->BarsSent())
         // The bars' first frame is drawn on this thread too.
@@ -255,6 +250,12 @@ void TarnwickWindow::StartOpeningServicesAfterFirstPage()
     else
         QTimer::singleShot(0, this, start);
     QTimer::singleShot(ServicesAtLatestMs, this, start);
+}
+
+void TarnwickWindow::StartDueOpeningServices()
+{
+    if (mServicesDue)
+        StartOpeningServices();
 }
 
 void TarnwickWindow::KeepTopOnScreen()
@@ -353,6 +354,8 @@ void Enable(QAction* item, bool enabled)
 
 void TarnwickWindow::Event_MenuBarSelected()
 {
+    // A command may need the update checker or the lookups.
+    StartDueOpeningServices();
     MainMenuBar* bar = TheMainMenuBar();
     const auto entry = [bar](const char* name) { return bar->Entry(QString::fromLatin1(name)); };
     const PageEnum page = Module_Navigation::SelectedPage;
@@ -389,8 +392,7 @@ void TarnwickWindow::LayoutPanel_PanelChanged(int) { mLayoutPanel->update(); }
 void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMap& parameters)
 {
     using namespace Module_Navigation;
-    if (mServicesDue)
-        StartOpeningServices();
+    StartDueOpeningServices();
     // Numbers without a page of their own (11, 17 and beyond) switch to nothing.
     if (page == PageEnum::MCQsByPaper || page == PageEnum::AuxiliaryOnly || TypeOfLayout(page) == CCLayouts::NoLayout)
         return;
@@ -836,6 +838,7 @@ void TarnwickWindow::TideCheckForUpdate(bool interactive, std::function<void()> 
 {
     qCInfo(tideLog) << "TarnwickWindow.TideCheckForUpdate";
     qCInfo(tideLog) << "Method started";
+    StartDueOpeningServices();
     Tide::UpdateChecker& checker = *RequireObject(mChecker.get(), "TarnwickWindow.Checker");
     checker.HonorIgnored = true;
     checker.UpdateURL = RequireObject(Module_Global::ActiveApp.get(), "ActiveApp")->Get(AppClass::URL::TideVersions);

@@ -31,7 +31,8 @@ public:
     // content check and the lookup builds.
     void StartOpeningServices();
     // The same, once the first page has drawn: when the dashboard's chart has its bars (or a
-    // second after this call at the latest), or at a switch to another page before that.
+    // second after this call at the latest), or at a switch to another page or a command
+    // before that.
     void StartOpeningServicesAfterFirstPage();
     // Moves the window down when its top lies above the first display's usable area.
     void KeepTopOnScreen();
@@ -132,6 +133,7 @@ private:
     bool mFreedMemoryDue = false;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
     // The opening services wait for the first page (StartOpeningServicesAfterFirstPage).
+    void StartDueOpeningServices();
     bool mServicesDue = false;
     std::function<void()> mIfNothingOffered;
 };

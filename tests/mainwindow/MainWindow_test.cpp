@@ -7,6 +7,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
+#include "calendar/Module_Calendar.h"
 #include "games/Module_Games.h"
 #include "controls/ProgramPopupMenu.h"
 #include "dashboard/ui/BarChartHTMLViewer.h"
@@ -176,6 +177,19 @@ TEST_F(MainWindowTest, OpeningServicesMakeTheCheckerAndStartTheLookups)
 
 TEST_F(MainWindowTest, OpeningServicesWaitForTheDashboardsBarsOrASwitch)
 {
+    {
+        // An update check asked for at once finds its checker.
+        OpenProgram();
+        TarnwickWindow& window = Window();
+        Module_Preferences::SetLastUpdateCheckDateID(Module_Calendar::DateID(Module_Calendar::TodaysDate()));
+        window.StartOpeningServicesAfterFirstPage();
+        QList<Tide::UpdateChecker*> completed;
+        window.TideCheckForUpdate(false);
+        ASSERT_NE(window.Checker(), nullptr);
+        QObject::connect(window.Checker(), &Tide::UpdateChecker::ExecuteAsyncComplete, [&](Tide::UpdateChecker* checker) { completed << checker; });
+        EXPECT_TRUE(WaitFor([&] { return !completed.isEmpty(); }));
+        CloseWindow();
+    }
     for (const bool switchFirst : {false, true}) {
         OpenProgram();
         // No lookups and no copy of the bank for them until the services make one.
