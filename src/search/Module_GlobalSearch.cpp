@@ -990,23 +990,27 @@ private:
     {
         const int parts = static_cast<int>(mConnections.size()) - 1;
         std::optional<std::pair<qint64, qint64>> span;
-        if (parts > 1 && KindStatement(kind, text, indexed).orderAfterReading) {
+        if (parts > 1) {
+            // A statement that cannot be made, or bounds that cannot be read, leave the kind
+            // whole, where its statement meets what broke.
             try {
-                const KindInfo& info = Info(kind);
-                // Each in a query of its own, which reads one end of the table rather than all of it.
-                auto bounds = mConnections.front()->Select(QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
-                                                               .arg(QLatin1String(info.key), QLatin1String(info.table)));
-                if (!bounds->Field(0).isNull() && !bounds->Field(1).isNull())
-                    span.emplace(bounds->Field(0).toLongLong(), bounds->Field(1).toLongLong());
-            } catch (const DatabaseError&) {
-                // The statement meets whatever broke, whole.
+                if (KindStatement(kind, text, indexed).orderAfterReading) {
+                    const KindInfo& info = Info(kind);
+                    // Each in a query of its own, which reads one end of the table rather than all of it.
+                    auto bounds = mConnections.front()->Select(QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
+                                                                   .arg(QLatin1String(info.key), QLatin1String(info.table)));
+                    if (!bounds->Field(0).isNull() && !bounds->Field(1).isNull())
+                        span.emplace(bounds->Field(0).toLongLong(), bounds->Field(1).toLongLong());
+                }
+            } catch (const std::exception&) {
             }
         }
-        if (!span || span->second - span->first < parts) {
+        qint64 width = 0;
+        if (!span || __builtin_sub_overflow(span->second, span->first, &width) || width < parts) {
             Add(kind, text, indexed, nullptr);
             return;
         }
-        const qint64 step = (span->second - span->first) / parts;
+        const qint64 step = width / parts;
         for (int part = 0; part < parts; ++part) {
             const KeyRange keys{part == 0 ? std::numeric_limits<qint64>::min() : span->first + part * step,
                                 part == parts - 1 ? std::numeric_limits<qint64>::max() : span->first + (part + 1) * step - 1};
