@@ -2,11 +2,9 @@
    tests and the message page). The program calls the global functions
    below; the rows report presses through sendDataJSON (Zumra.js). */
 
-/* Queries look in the body shown: the body it replaced may still stand, hidden, behind it
-   (LL_replaceBody). */
 function LL_each(selector, fn, root) {
   "use strict";
-  Array.prototype.forEach.call((root || document.body).querySelectorAll(selector), fn);
+  Array.prototype.forEach.call((root || document).querySelectorAll(selector), fn);
 }
 
 /* The elements that make up the entry of one tick box: its row, and for
@@ -66,7 +64,7 @@ function LL_updateCounters() {
     count(s, s.querySelector(".globalsearchcompleted"));
   });
   var area = document.getElementById("data-area") || document.body;
-  count(area, document.body.querySelector(".topiccompleted"));
+  count(area, document.querySelector(".topiccompleted"));
 }
 
 /* factor: text such as '1.2'; rescales the page without a reload. */
@@ -103,7 +101,7 @@ function toggleRadioButton(mcqid, answer) {
 function LL_showResult(mcqid) {
   "use strict";
   var box = document.getElementById("MCQ-" + mcqid);
-  var chosen = document.body.querySelector("input[type='radio'][name='selectedanswer" + mcqid + "']:checked");
+  var chosen = document.querySelector("input[type='radio'][name='selectedanswer" + mcqid + "']:checked");
   LL_each("input[type='radio'][name='selectedanswer" + mcqid + "']", function (radio) {
     var option = radio.closest(".div-tablerow");
     if (option) {
@@ -213,7 +211,7 @@ function endTest(review) {
   "use strict";
   document.body.classList.remove("test-running");
   document.body.classList.add("test-ended");
-  var mcqs = document.body.querySelectorAll(".testchkbox input[data-id^='MCQ-']");
+  var mcqs = document.querySelectorAll(".testchkbox input[data-id^='MCQ-']");
   if (!mcqs.length) {
     return;
   }
@@ -221,7 +219,7 @@ function endTest(review) {
   var answered = 0;
   Array.prototype.forEach.call(mcqs, function (box) {
     var id = box.getAttribute("data-id").substring(4);
-    var chosen = document.body.querySelector("input[type='radio'][name='selectedanswer" + id + "']:checked");
+    var chosen = document.querySelector("input[type='radio'][name='selectedanswer" + id + "']:checked");
     if (chosen) {
       answered += 1;
       if (chosen.value.toUpperCase() === (box.getAttribute("data-answer") || "").toUpperCase()) {
@@ -231,7 +229,7 @@ function endTest(review) {
     LL_showResult(id);
   });
   /* A review on the statistics page only shows the results. */
-  if (review !== true && !document.body.querySelector(".teststatistics")) {
+  if (review !== true && !document.querySelector(".teststatistics")) {
     sendDataJSON({ type: "mcqtest", correctcount: correct, answeredcount: answered, totalcount: mcqs.length });
   }
 }
@@ -239,7 +237,7 @@ function endTest(review) {
 /* Reports how many concepts of a concept test the user ticked as known. */
 function scoreConceptTest() {
   "use strict";
-  var boxes = document.body.querySelectorAll(".chkbox input[data-id^='Concept-']");
+  var boxes = document.querySelectorAll(".chkbox input[data-id^='Concept-']");
   var correct = 0;
   Array.prototype.forEach.call(boxes, function (b) {
     if (b.checked) {
@@ -434,7 +432,7 @@ if (typeof window.$ !== "function") {
       none.textContent = "No results";
       area.appendChild(none);
     }
-    if (document.body.querySelector(".testchkbox")) {
+    if (document.querySelector(".testchkbox")) {
       document.body.classList.add("test-running");
     }
     LL_each("input[type='radio'][data-mcqid]:checked", function (radio) {
@@ -453,25 +451,6 @@ if (typeof window.$ !== "function") {
      stays as it will be. */
   var body = null;   // the body still coming: its text, cuts, the next part and its path
   var generation = 0;
-  // A long body replaced by one that comes in parts stands aside, hidden, until the first
-  // part has been drawn: taking a long list down holds that frame up by milliseconds.
-  var bodiesLeft = [];
-  var longBody = 500;   // elements
-
-  function dropBodiesLeft() {
-    bodiesLeft.splice(0).forEach(function (left) {
-      left.remove();
-    });
-  }
-
-  function standAside(left) {
-    if (document.activeElement && left.contains(document.activeElement)) {
-      document.activeElement.blur();
-    }
-    left.style.cssText = "content-visibility: hidden; visibility: hidden; position: absolute; top: 0; left: 0;" +
-                         " width: 1px; height: 1px; margin: 0; padding: 0; overflow: hidden";
-    bodiesLeft.push(left);
-  }
 
   function boxesIn(html) {
     var counted = { total: 0, done: 0 };
@@ -522,7 +501,6 @@ if (typeof window.$ !== "function") {
     if (coming !== body) {
       return;
     }
-    dropBodiesLeft();
     body = null;
     LL_boxesComing = new Map();
     if (failed) {
@@ -593,7 +571,6 @@ if (typeof window.$ !== "function") {
     if (coming !== body) {
       return;
     }
-    dropBodiesLeft();
     while (coming.next < coming.cuts.length) {
       if (!takePart(coming)) {
         bodyWhole(coming, true);
@@ -649,43 +626,34 @@ if (typeof window.$ !== "function") {
     LL_boxesComing = new Map();
     html = String(html);
     var first = cuts && cuts.length > 1 && cuts[0] < html.length ? cuts[0] : html.length;
-    dropBodiesLeft();
     var fresh = document.createElement("body");
     fresh.innerHTML = first < html.length ? html.slice(0, first) : html;
+    document.documentElement.removeAttribute("style");
+    document.documentElement.replaceChild(fresh, document.body);
+    window.scrollTo(0, 0);
     if (first < html.length) {
       body = { html: html, cuts: cuts.slice(1), at: first, next: 0, path: [fresh], generation: generation,
                key: String(key), height: Number(height) || 0, document: documentNumber,
                following: typeof following === "function" ? following : function () {} };
-      if (!pathTo(body, body.cuts[0][1])) {
-        fresh.innerHTML = html;
-        body = null;
-      }
-    }
-    document.documentElement.removeAttribute("style");
-    var left = document.body;
-    if (body && left && document.visibilityState !== "hidden" && left.getElementsByTagName("*").length > longBody) {
-      // The first body child is the document's body.
-      document.documentElement.insertBefore(fresh, left);
-      standAside(left);
-    } else {
-      document.documentElement.replaceChild(fresh, left);
-    }
-    window.scrollTo(0, 0);
-    if (body) {
       // The rows still coming count in the headers of the divisions they will stand in.
       var depth = body.cuts[0][1];
-      for (var level = 1; level <= depth; level += 1) {
-        var end = html.length;
-        for (var k = 0; k < body.cuts.length; k += 1) {
-          if (body.cuts[k][1] === level && body.cuts[k][2]) {
-            end = body.cuts[k][0];
-            break;
+      if (!pathTo(body, depth)) {
+        fresh.innerHTML = html;
+        body = null;
+      } else {
+        for (var level = 1; level <= depth; level += 1) {
+          var end = html.length;
+          for (var k = 0; k < body.cuts.length; k += 1) {
+            if (body.cuts[k][1] === level && body.cuts[k][2]) {
+              end = body.cuts[k][0];
+              break;
+            }
           }
+          LL_boxesComing.set(body.path[level], boxesIn(html.slice(first, end)));
         }
-        LL_boxesComing.set(body.path[level], boxesIn(html.slice(first, end)));
+        var coming = body;
+        Promise.resolve().then(function () { showFirstPart(coming); });
       }
-      var coming = body;
-      Promise.resolve().then(function () { showFirstPart(coming); });
     }
     start();
     return body ? "later" : true;

@@ -21,8 +21,7 @@ class BodyPartsTest : public TarnwickTest {};
 // `groups` groups of `rows` rows, the row text given by `text`.
 QString Body(int groups, int rows, const std::function<QString(int)>& text)
 {
-    QString body = QStringLiteral("<div id = 'data-area' class='listlayout'>\n"
-                                  "<div class='topicheader'>Topic<span class='topiccompleted'></span></div>\n");
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout'>\n<div class='topicheader'>Topic</div>\n");
     int record = 0;
     for (int group = 0; group < groups; ++group) {
         body += QStringLiteral("<div class='subtopicgroup'>\n<div class='subtopicheader'>Group %1</div>\n<div class='div-table'>\n").arg(group);
@@ -162,13 +161,10 @@ TEST_F(BodyPartsTest, ABodyTakenInPartsMakesTheDocumentTheWholeBodyMakes)
             plan += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
         plan += QLatin1Char(']');
         messages.messages.clear();
-        // While the first part is drawn, the body it replaced may stand aside, hidden; the
-        // headers count the rows of the new body alone, those still coming among them.
-        EXPECT_EQ(RunScript(view, QStringLiteral("[LL_replaceBody(") + ScriptLiteral(body) + QLatin1Char(',') + plan +
-                                      QStringLiteral(", 'k', 0, 7, null), document.querySelector('.topiccompleted')"
-                                                     ".getAttribute('data-total')].join(' ')"))
+        EXPECT_EQ(RunScript(view, QStringLiteral("LL_replaceBody(") + ScriptLiteral(body) + QLatin1Char(',') + plan +
+                                      QStringLiteral(", 'k', 0, 7, null)"))
                       .toString(),
-                  QStringLiteral("later ") + QString::number(QStringView(body).count(QLatin1String("data-id="))));
+                  QStringLiteral("later"));
         // The page tells the program when it is whole.
         ASSERT_TRUE(WaitFor([&] {
             for (const QJsonObject& message : messages.messages)
@@ -182,8 +178,6 @@ TEST_F(BodyPartsTest, ABodyTakenInPartsMakesTheDocumentTheWholeBodyMakes)
                   true);
         EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('#data-area input[data-id]').length")).toInt(),
                   QStringView(body).count(QLatin1String("data-id=")));
-        // Once whole, the body replaced has gone.
-        EXPECT_EQ(RunScript(view, QStringLiteral("document.documentElement.querySelectorAll('body').length")).toInt(), 1);
     }
 }
 
