@@ -568,15 +568,26 @@ constexpr int kRowsWorthAThread = 200;
 // them, and the threads end within a few rows of each other.
 constexpr size_t kRowsPerTake = 16;
 
+// The cores this process may use, which a machine's share given to it can make fewer than it
+// has.
+int UsableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return CPU_COUNT(&allowed);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 // Threads that help with the section in hand from the start, beside the section's own: the MCQs'
 // rows alone took as long to write as all the queries after them. Two cores are left to the
 // section's thread and the queries; where the queries run side by side, they are mostly done by
 // the time the MCQs come, and leave their cores to more helpers.
 int ExtraHelpers(bool queriesSideBySide)
 {
-    const unsigned most = queriesSideBySide ? 4 : 2;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 2 ? static_cast<int>(std::min(cores - 2, most)) : 0;
+    const int most = queriesSideBySide ? 4 : 2;
+    const int cores = UsableCores();
+    return cores > 2 ? std::min(cores - 2, most) : 0;
 }
 
 std::function<void(int, bool)> gRowsTakenHook;
@@ -867,13 +878,7 @@ int QueryThreads()
 {
     if (gQueryThreadsForTests > 0)
         return gQueryThreadsForTests;
-    // The cores this process may use, which a machine's share given to it can make fewer than
-    // it has.
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
+    const int cores = UsableCores();
     // Two cores are busy enough with the queries in turn and the section writer beside them.
     constexpr int kMostQueryThreads = 4;
     return cores > 2 ? std::min(cores - 1, kMostQueryThreads) : 1;
