@@ -12,6 +12,7 @@
 #include "bridge/SpareViewer.h"
 #include "dashboard/ui/BarChartHTMLViewer.h"
 #include "dashboard/ui/cc_Dashboard.h"
+#include "html/Module_Web.h"
 #include "practice/Module_Test.h"
 #include "platform/Sqlite.h"
 #include "support/PageTestSupport.h"
@@ -241,11 +242,25 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     const auto chartBegun = QObject::connect(viewer, &AutoFocusHTMLViewer::PostDocBegin, [&chartBegunUnplaced] {
         chartBegunUnplaced.append(Module_Navigation::mSelectedPrimaryLayout.isNull());
     });
+    // The page is written while the view still has the list's size: laid out at the chart's
+    // own size from then, its first frame is the chart as it stands, not a frame at the
+    // list's size before the view's resize. The page says how it stood as it was read.
+    const QString chartPage = Module_Web::TimeToExamChartHTML;
+    Module_Web::TimeToExamChartHTML.replace(
+        QStringLiteral("</body>"),
+        QStringLiteral("<script>var chart = document.querySelector('.chart').getBoundingClientRect();"
+                       "window.chartAsRead = chart.width + 'x' + chart.height;</script></body>"));
     window.GoToPage(PageEnum::Dashboard, true);
+    Module_Web::TimeToExamChartHTML = chartPage;
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
     ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
     EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
+    const QSize chartSize = dashboard->TimeToExamChartHTMLViewer()->size();
+    EXPECT_EQ(RunScript(*viewer, QStringLiteral("window.chartAsRead")).toString(),
+              QStringLiteral("%1x%2").arg(chartSize.width()).arg(chartSize.height()));
+    // Once the view has the chart's size, the page follows the view's size again.
+    EXPECT_EQ(RunScript(*viewer, QStringLiteral("document.body.getAttribute('style')")).toString(), QString());
     EXPECT_EQ(chartLoads, 0);
     EXPECT_EQ(chartBegunUnplaced, QList<bool>{true});
     QObject::disconnect(chartCounting);

@@ -119,7 +119,11 @@ void BarChartHTMLViewer::ShowChart(bool inPlace)
     // growing about as soon as the page asks for them.
     QString html = Module_Web::TimeToExamChartHTML;
     if (inPlace && html.contains(QLatin1String("<body>"))) {
-        html.replace(QLatin1String("<body>"), QStringLiteral("<body data-bars=\"%1\">").arg(bars.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        // Laid out at the chart's size from the first frame: the view still has the page left's.
+        html.replace(QLatin1String("<body>"), QStringLiteral("<body data-bars=\"%1\" style=\"--chart-width: %2px; --chart-height: %3px\">")
+                                                  .arg(bars.toString(QUrl::FullyEncoded).toHtmlEscaped())
+                                                  .arg(width())
+                                                  .arg(height()));
         if (mView->ReplaceDocument(file, html))
             return;
     }
