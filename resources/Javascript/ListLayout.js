@@ -426,11 +426,16 @@ if (typeof window.$ !== "function") {
     LL_hideKinds = {};
     // A search without hits says so rather than leaving the page blank.
     var area = document.getElementById("data-area");
-    if (area && area.classList.contains("globalsearch") && !area.querySelector(".globalsearchsection")) {
-      var none = document.createElement("div");
-      none.className = "globalsearchnone";
-      none.textContent = "No results";
-      area.appendChild(none);
+    if (area && area.classList.contains("globalsearch")) {
+      // A search again from the page loads the same file: the engine takes that for a reload
+      // and could open the new hit list at a scroll position it kept, not at its top.
+      history.scrollRestoration = "manual";
+      if (!area.querySelector(".globalsearchsection")) {
+        var none = document.createElement("div");
+        none.className = "globalsearchnone";
+        none.textContent = "No results";
+        area.appendChild(none);
+      }
     }
     if (document.querySelector(".testchkbox")) {
       document.body.classList.add("test-running");

@@ -220,6 +220,8 @@ TEST_F(GlobalSearchPageTest, TheSelectedSegmentIsTheKindOfTheHitsShown)
     bar->GlobalSearchTextField()->setText(QStringLiteral("Cardiac"));
     ASSERT_TRUE(LoadAndWait(&SearchViewer, [&] { Click(*bar->GlobalSearchIconNavButton()); }, QStringLiteral("TempGlobalSearch.html")));
     EXPECT_EQ(bar->GlobalSearchTextField()->text(), QStringLiteral("Cardiac"));
+    // The same file loaded again: the new list stands at its top, not where the old one did.
+    EXPECT_EQ(RunScript(*SearchViewer(), QStringLiteral("window.pageYOffset")).toInt(), 0);
     EXPECT_EQ(sections.SelectedSegment(), 0);
     ASSERT_GT(Module_Database::mGlobalSearchRecordSet[4]->RecordCount(), 0);
     AutoFocusHTMLViewer& viewer = *SearchViewer();
