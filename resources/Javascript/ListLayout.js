@@ -351,6 +351,50 @@ function TextHighlighting(term) {
   });
 }
 
+/* The global search's section in view: the last whose top has reached the top of the
+   window. At the end of the list, where a short last section never reaches the top, the
+   section whose button was pressed last stays the one shown while any of it is in view.
+   The page tells the program each time this changes as the list scrolls, whatever scrolled
+   it: the engine's own scroll reports reach the program late, or not at all when a scroll
+   ends where the last one it heard of stood. */
+var GS_chosen = "";
+var GS_told = "";
+
+function GS_shownSection() {
+  "use strict";
+  var sections = document.querySelectorAll(".globalsearchsection");
+  if (!sections.length) {
+    return "";
+  }
+  var shown = sections[0];
+  for (var i = 0; i < sections.length && sections[i].getBoundingClientRect().top <= 1; ++i) {
+    shown = sections[i];
+  }
+  var atEnd = window.innerHeight + window.pageYOffset >= document.documentElement.scrollHeight - 1;
+  var kept = GS_chosen ? document.getElementById(GS_chosen) : null;
+  if (atEnd && kept && kept.getBoundingClientRect().top < window.innerHeight) {
+    return GS_chosen;
+  }
+  return shown.id;
+}
+
+/* id: the section whose button was pressed; the section shown is told again at the next
+   scroll, since the program selected the pressed one meanwhile. */
+function GS_choose(id) {
+  "use strict";
+  GS_chosen = String(id || "");
+  GS_told = "";
+}
+
+function GS_tellShownSection() {
+  "use strict";
+  var shown = GS_shownSection();
+  if (shown && shown !== GS_told) {
+    GS_told = shown;
+    sendDataJSON({ type: "GS_shownsection", section: shown });
+  }
+}
+
 /* The smallest "$" the global search's scroll call needs:
    $('html, body').animate({scrollTop: $('#id').offset().top}, ms). */
 if (typeof window.$ !== "function") {
@@ -436,6 +480,7 @@ if (typeof window.$ !== "function") {
         none.textContent = "No results";
         area.appendChild(none);
       }
+      window.addEventListener("scroll", GS_tellShownSection, { passive: true });
     }
     if (document.querySelector(".testchkbox")) {
       document.body.classList.add("test-running");

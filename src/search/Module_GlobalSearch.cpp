@@ -1194,21 +1194,9 @@ QString ScrollScript(int kind)
            QStringLiteral("').offset().top)},500);");
 }
 
-QString ShownSectionScript(int chosenKind)
+QString ChooseSectionScript(int kind)
 {
-    const QString chosen = chosenKind >= 0 && chosenKind < KindCount ? KindWord(chosenKind) : QString();
-    return QStringLiteral(
-               "(function (chosen) {"
-               " var sections = document.querySelectorAll('.globalsearchsection');"
-               " if (!sections.length) { return ''; }"
-               " var shown = sections[0];"
-               " for (var i = 0; i < sections.length && sections[i].getBoundingClientRect().top <= 1; ++i) { shown = sections[i]; }"
-               " var atEnd = window.innerHeight + window.pageYOffset >= document.documentElement.scrollHeight - 1;"
-               " var kept = chosen ? document.getElementById(chosen) : null;"
-               " if (atEnd && kept && kept.getBoundingClientRect().top < window.innerHeight) { return chosen; }"
-               " return shown.id;"
-               "})(")
-        + Module_Web::ScriptLiteral(chosen) + QStringLiteral(")");
+    return QStringLiteral("GS_choose(") + Module_Web::ScriptLiteral(KindWord(kind)) + QStringLiteral(");");
 }
 
 int KindOfWord(const QString& word)

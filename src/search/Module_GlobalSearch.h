@@ -74,11 +74,13 @@ QString SearchResultsPage(const QString& text, QStringList& captions);
 QString HighlightScript(const QString& storedTerm);
 // The script that scrolls the hit list to a kind's section.
 QString ScrollScript(int kind);
-// The script whose value is the id (KindWord) of the section shown: the one the top of the view
-// is in. At the end of the list, where a short last section never reaches the top, the section
-// of `chosenKind` (the segment pressed last) is shown while it is in view. Empty text without
-// sections.
-QString ShownSectionScript(int chosenKind);
+// The script that tells the hit list which section's button was pressed: at the end of the
+// list, where a short last section never reaches the top, that section is the one shown while
+// it is in view.
+QString ChooseSectionScript(int kind);
+// The type of the hit list's message naming (by KindWord, in "section") the section shown
+// whenever that changes as the list scrolls.
+inline constexpr char ShownSectionMessage[] = "GS_shownsection";
 // The kind of a section id; -1 for anything else.
 int KindOfWord(const QString& word);
 

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWebEnginePage>
+#include <QWheelEvent>
 
 namespace {
 
@@ -230,6 +231,37 @@ TEST_F(GlobalSearchPageTest, TheSelectedSegmentIsTheKindOfTheHitsShown)
     keep("search-scrolled-to-mcqs.png");
     RunScript(viewer, QStringLiteral("window.scrollTo(0, document.getElementById('SAQ').getBoundingClientRect().top + window.pageYOffset); true"));
     EXPECT_TRUE(WaitFor([&] { return sections.SelectedSegment() == 1; }));
+    // A section button's scroll, then one back to the top by script: the segment comes back to
+    // the objectives each time, however few of the scroll's frames the window was shown.
+    const auto shownIs = [&](int kind) { return WaitFor([&] { return sections.SelectedSegment() == kind; }, 10000); };
+    for (int round = 0; round < 5; ++round) {
+        emit sections.Pressed(3);
+        EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("Math.abs(document.getElementById('Viva').getBoundingClientRect().top) < 2")));
+        EXPECT_TRUE(shownIs(3)) << round;
+        RunScript(viewer, QStringLiteral("window.scrollTo(0, 0); true"));
+        EXPECT_TRUE(shownIs(0)) << round;
+    }
+    // The user's own wheel turns, down past the MCQs' top and back up.
+    QWidget& wheeled = *viewer.focusProxy();
+    const auto turnWheel = [&](int notches) {
+        const QPointF at(wheeled.width() / 2.0, wheeled.height() / 2.0);
+        QWheelEvent turn(at, wheeled.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
+        QCoreApplication::sendEvent(&wheeled, &turn);
+    };
+    const QString mcqTop = QStringLiteral("document.getElementById('MCQ').getBoundingClientRect().top");
+    for (int turn = 0; turn < 400 && RunScript(viewer, mcqTop).toDouble() > 1; ++turn) {
+        turnWheel(-5);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_LE(RunScript(viewer, mcqTop).toDouble(), 1);
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("document.getElementById('Viva').getBoundingClientRect().top > 1")));
+    EXPECT_TRUE(shownIs(2));
+    for (int turn = 0; turn < 400 && RunScript(viewer, QStringLiteral("window.pageYOffset")).toDouble() > 0; ++turn) {
+        turnWheel(5);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(shownIs(0));
     // A section that cannot reach the top at the end of the list stays selected once pressed,
     // after the sections passed on the way there.
     RunScript(viewer, QStringLiteral("var last = document.getElementById('Concept'); "
@@ -279,6 +311,7 @@ TEST_F(GlobalSearchPageTest, TheHitListHighlightsScrollsAndTakesThemesAndOddInpu
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         RunScript(viewer, QStringLiteral("window.scrollTo(0, 0); true"));
+        EXPECT_TRUE(WaitFor([&] { return search.GlobalSearchSegmentedButton()->SelectedSegment() == 0; }));
         EXPECT_TRUE(WaitUntilPainted(viewer.page()));
         Window().grab().save(shots + QStringLiteral("/search-classic.png"));
     }

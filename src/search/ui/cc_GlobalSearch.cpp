@@ -14,9 +14,9 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
-#include <QPointer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
-#include <QWebEnginePage>
 
 namespace {
 const QString kPageFile = QStringLiteral("TempGlobalSearch.html");
@@ -49,8 +49,11 @@ cc_GlobalSearch::cc_GlobalSearch(QWidget* parent) : QWidget(parent)
     connect(exit, &QPushButton::clicked, this, Guarded([this] { GlobalSearchExitPushButton_Pressed(); }));
     connect(GlobalSearchAutoFocusHTMLViewer(), &AutoFocusHTMLViewer::PostDocComplete, this,
             Guarded([this] { GlobalSearchAutoFocusHTMLViewer_PostDocComplete(); }));
-    connect(GlobalSearchAutoFocusHTMLViewer()->page(), &QWebEnginePage::scrollPositionChanged, this,
-            Guarded([this] { SelectShownSection(); }));
+    connect(GlobalSearchAutoFocusHTMLViewer(), &AutoFocusHTMLViewer::PageMessage, this,
+            [this](const QString& type, const QString& json) {
+                if (type == QLatin1String(Module_GlobalSearch::ShownSectionMessage))
+                    RunGuardedCall([&] { SelectShownSection(json); });
+            });
     mFrame->BindFontSizeMenu(*this);
 }
 
@@ -99,7 +102,6 @@ void cc_GlobalSearch::LoadSearchResults(const QString& text)
             first = kind;
     }
     sections->SetSelectedSegment(first);
-    mPressedSegment = -1;
     Module_Web::LoadInAppData(*GlobalSearchAutoFocusHTMLViewer(), page, kPageFile);
 }
 
@@ -121,22 +123,18 @@ void cc_GlobalSearch::GlobalSearchSegmentedButton_Pressed(int segmentIndex)
         return;
     // The segment stays selected, so the user sees which list they went to.
     GlobalSearchSegmentedButton()->SetSelectedSegment(segmentIndex);
-    mPressedSegment = segmentIndex;
-    GlobalSearchAutoFocusHTMLViewer()->ExecuteJavaScript(Module_GlobalSearch::ScrollScript(segmentIndex));
+    AutoFocusHTMLViewer* viewer = GlobalSearchAutoFocusHTMLViewer();
+    viewer->ExecuteJavaScript(Module_GlobalSearch::ChooseSectionScript(segmentIndex));
+    viewer->ExecuteJavaScript(Module_GlobalSearch::ScrollScript(segmentIndex));
 }
 
-void cc_GlobalSearch::SelectShownSection()
+void cc_GlobalSearch::SelectShownSection(const QString& message)
 {
-    AutoFocusHTMLViewer* viewer = GlobalSearchAutoFocusHTMLViewer();
-    if (!viewer->CurrentPage(kPageFile))
+    if (!GlobalSearchAutoFocusHTMLViewer()->CurrentPage(kPageFile))
         return;
-    QPointer<cc_GlobalSearch> self(this);
-    viewer->page()->runJavaScript(Module_GlobalSearch::ShownSectionScript(mPressedSegment),
-                                  [self](const QVariant& shown) {
-                                      const int kind = Module_GlobalSearch::KindOfWord(shown.toString());
-                                      if (self && kind >= 0)
-                                          self->GlobalSearchSegmentedButton()->SetSelectedSegment(kind);
-                                  });
+    const QString shown = QJsonDocument::fromJson(message.toUtf8()).object().value(QLatin1String("section")).toString();
+    if (const int kind = Module_GlobalSearch::KindOfWord(shown); kind >= 0)
+        GlobalSearchSegmentedButton()->SetSelectedSegment(kind);
 }
 
 void cc_GlobalSearch::GlobalSearchExitPushButton_Pressed()

@@ -41,10 +41,8 @@ private:
     void GlobalSearchAutoFocusHTMLViewer_PostDocComplete();
     void GlobalSearchSegmentedButton_Pressed(int segmentIndex);
     void GlobalSearchExitPushButton_Pressed();
-    // Selects the segment of the section in view, as the hit list scrolls.
-    void SelectShownSection();
+    // Selects the segment of the section in view, as the hit list tells it while it scrolls.
+    void SelectShownSection(const QString& message);
 
     ListPageFrame* mFrame = nullptr;
-    // The segment pressed last on this hit list; -1 before any.
-    int mPressedSegment = -1;
 };
