@@ -54,7 +54,9 @@ case "${1:-start}" in
     TIMEFORMAT='Build took %0R s (CPU: %0U s user, %0S s system)'
     time build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
     cd build
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    # Tests wait in part on their child processes and the web engine's: one more than the cores
+    # keeps every core busy.
+    ctest --output-on-failure --parallel "$(($(nproc) + 1))" --timeout 600
     ;;
   bench)
     install_missing
