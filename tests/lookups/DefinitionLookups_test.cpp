@@ -137,6 +137,41 @@ TEST_F(DefinitionLookups, TopicsCollectTheirConceptsTitlesOnce)
     EXPECT_EQ(lookup->size(), 3);
 }
 
+// A topic lists titles in the order its concepts are read (by group with the bank's index on
+// it, by concept without), a concept's titles in title order; two titles escaping alike count
+// once.
+TEST_F(DefinitionLookups, TopicsListTitlesInTheOrderTheirConceptsAreRead)
+{
+    const QString rows = QStringLiteral(
+        "INSERT INTO ConceptGroups VALUES (1, 5), (2, 5), (3, 7);"
+        "INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, TypeFlag, ConceptContent1) VALUES"
+        " (1, 'Alpha', 3, 'Definition', ''), (2, 'Beta', 3, 'Definition', ''), (3, 'Gamma', 3, 'Definition', ''),"
+        " (4, 'Delta', 3, 'Definition', ''), (5, 'Poiseuille''s Law', 3, 'Law', ''), (6, 'Poiseuille’s Law', 3, 'Law', ''),"
+        " (10, '', 2, '', 'gamma and beta'), (11, '', 1, '', 'delta, then alpha'), (12, '', 2, '', 'alpha, beta, gamma'),"
+        " (13, '', 1, '', 'beta by Poiseuille&rsquo;s law');");
+    const QString poiseuille = QStringLiteral("Poiseuille&rsquo;s Law");
+    const struct {
+        bool groupIndex;
+        QStringList expected;
+    } cases[] = {
+        {false, {QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("Alpha"), QStringLiteral("Delta"), poiseuille}},
+        {true, {QStringLiteral("Alpha"), QStringLiteral("Delta"), QStringLiteral("Beta"), poiseuille, QStringLiteral("Gamma")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groupIndex ? "with the group index" : "without");
+        Module_Database::ResetLookups();
+        auto bank = NewBank(rows);
+        if (c.groupIndex)
+            bank->Execute(QStringLiteral("CREATE INDEX idx_Concepts_Group ON Concepts (ConceptGroup_fID)"));
+        Module_Database::CloneInMemory(*bank);
+        const auto lookup = TopicDefinitionLookup();
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup->value(5), c.expected);
+        EXPECT_EQ(lookup->value(7), QStringList{});
+        EXPECT_EQ(lookup->size(), 2);
+    }
+}
+
 TEST_F(DefinitionLookups, BankWithoutDefinitionsGivesEmptyLoadedLookups)
 {
     UseBank(QStringLiteral("INSERT INTO ConceptGroups VALUES (1, 5);"

@@ -59,45 +59,6 @@ TEST_F(RelatedSAQ, LinksAndPDFsRelateAsTheRulesSay)
     EXPECT_TRUE(Module_Database::LoadedRelatedSAQDict);
 }
 
-// The pairwise rule, written plainly: slot-by-slot link comparison of every pair, then the
-// PDFs of each SAQ in row order.
-std::map<qint64, std::vector<qint64>> PairwiseRelated(Sqlite::Connection& bank)
-{
-    struct Saq { qint64 id; QString links[4]; };
-    std::vector<Saq> saqs;
-    const auto rows = bank.Select(QStringLiteral("SELECT * FROM ShortAnswerQuestions ORDER BY SAQ_ID"));
-    for (const QVariantList& row : rows->Rows())
-        saqs.push_back({row[0].toLongLong(), {row[1].toString(), row[2].toString(), row[3].toString(), row[4].toString()}});
-    std::map<qint64, std::vector<qint64>> related;
-    for (size_t a = 0; a < saqs.size(); ++a) {
-        related[saqs[a].id];
-        for (size_t b = a + 1; b < saqs.size(); ++b)
-            for (int slot = 0; slot < 4; ++slot)
-                if (!saqs[a].links[slot].isEmpty()
-                    && saqs[a].links[slot].compare(saqs[b].links[slot], Qt::CaseInsensitive) == 0) {
-                    related[saqs[a].id].push_back(saqs[b].id);
-                    related[saqs[b].id].push_back(saqs[a].id);
-                    break;
-                }
-    }
-    const auto pdfs = bank.Select(QStringLiteral("SELECT SAQ_fID, lower(PDFName), lower(TopicFolder) FROM USModelAnswers "
-                                                 "WHERE PDFName <> '' OR TopicFolder <> '' ORDER BY SAQ_fID, US_ID"))->Rows();
-    for (const Saq& saq : saqs) {
-        auto& ids = related[saq.id];
-        for (const QVariantList& mine : pdfs) {
-            if (mine[0].toLongLong() != saq.id)
-                continue;
-            for (const QVariantList& other : pdfs) {
-                const qint64 otherId = other[0].toLongLong();
-                if (other[1] == mine[1] && other[2] == mine[2] && otherId != saq.id
-                    && std::find(ids.begin(), ids.end(), otherId) == ids.end())
-                    ids.push_back(otherId);
-            }
-        }
-    }
-    return related;
-}
-
 TEST_F(RelatedSAQ, HashingBuildGivesThePairwiseResultOnARandomBank)
 {
     auto bank = NewBank();
