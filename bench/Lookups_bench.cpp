@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -43,14 +44,18 @@ void BM_LookupCloneAndIndex(benchmark::State& state)
 }
 BENCHMARK(BM_LookupCloneAndIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One lookup built again and again from one copy; `clear` drops what the build must redo.
+// One lookup built again and again from one copy; `clear` drops what the build must redo. The
+// lookups it is made from are built before the clock starts, so that the first round does not
+// count their builds.
 template <typename Build, typename Clear>
-void BuildRepeatedly(benchmark::State& state, Build build, Clear clear)
+void BuildRepeatedly(benchmark::State& state, Build build, Clear clear, std::function<void()> madeFrom = {})
 {
     OpenBank open(state);
     if (!open.bank)
         return;
     Db::CloneInMemory(*open.bank);
+    if (madeFrom)
+        madeFrom();
     for (auto _ : state) {
         state.PauseTiming();
         clear();
@@ -74,14 +79,17 @@ BENCHMARK(BM_LookupDefinitionId)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LookupDefinitionDict(benchmark::State& state)
 {
-    BuildRepeatedly(state, [] { return Db::DefinitionDict() != nullptr; }, [] { Db::SetDefinitionDict(nullptr); });
+    BuildRepeatedly(
+        state, [] { return Db::DefinitionDict() != nullptr; }, [] { Db::SetDefinitionDict(nullptr); }, [] { Db::DefinitionIdLookup(); });
 }
 BENCHMARK(BM_LookupDefinitionDict)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LookupTopicDefinition(benchmark::State& state)
 {
     // The related-SAQ lookup stays unbuilt, so the closing rule keeps the copy for the next round.
-    BuildRepeatedly(state, [] { return Db::TopicDefinitionLookup() != nullptr; }, [] { Db::SetTopicDefinitionLookup(nullptr); });
+    BuildRepeatedly(
+        state, [] { return Db::TopicDefinitionLookup() != nullptr; }, [] { Db::SetTopicDefinitionLookup(nullptr); },
+        [] { Db::DefinitionDict(); });
 }
 BENCHMARK(BM_LookupTopicDefinition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
