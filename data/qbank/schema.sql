@@ -280,6 +280,7 @@ CREATE INDEX idx_CrypticClues_Concept ON CrypticClues (Concept_fID);
 CREATE INDEX idx_Contributors_Group ON Contributors (ContributorGroup_fID);
 
 -- Covering indexes for the lookups the program builds at each start: they read these columns of
--- every row, which otherwise lie among the rows' long texts and pictures.
+-- every row, which otherwise lie among the rows' long texts and pictures. The definitions' index
+-- holds only the concepts of those kinds, so the others are not read at every start.
 CREATE INDEX idx_SAQ_Links ON ShortAnswerQuestions (SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4);
-CREATE INDEX idx_Concepts_Titles ON Concepts (Concept_ID, TypeFlag, ConceptTitle);
+CREATE INDEX idx_Concepts_Definitions ON Concepts (Concept_ID, ConceptTitle) WHERE TypeFlag IN ('Definition', 'Equation', 'Law');

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <sqlite3.h>
@@ -77,15 +78,12 @@ QString FullTextQuery(const QString& title)
     return terms.join(QLatin1Char(' '));
 }
 
-// TypeFlag IN ('Definition', 'Equation', 'Law'), as SQLite compares: text alone, byte for byte.
-bool IsDefinitionKind(const Sqlite::Statement& statement, int column)
+// A text column as Statement::ColumnText gives it, read under the connection's lock already held.
+QString HeldText(const Sqlite::Statement& statement, int column)
 {
     sqlite3_stmt* handle = statement.Handle();
-    if (sqlite3_column_type(handle, column) != SQLITE_TEXT)
-        return false;
-    const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(handle, column)),
-                                static_cast<size_t>(sqlite3_column_bytes(handle, column)));
-    return kind == "Definition" || kind == "Equation" || kind == "Law";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(handle, column)) : QString();
 }
 
 std::vector<qint64> ColumnIntegers(Sqlite::Statement& statement)
@@ -97,26 +95,127 @@ std::vector<qint64> ColumnIntegers(Sqlite::Statement& statement)
     return values;
 }
 
-// Folded text pairs for the related-SAQ build: links and PDF keys ignore letter case.
-struct PDFKey {
-    QString name;
-    QString folder;
-    bool operator==(const PDFKey&) const = default;
-};
-size_t qHash(const PDFKey& key, size_t seed = 0) { return qHashMulti(seed, key.name, key.folder); }
-
-// The number of the key's group, a new empty group when the key is new.
-template <typename Key, typename Member>
-int GroupNumber(QHash<Key, int>& numbers, std::vector<std::vector<Member>>& groups, const Key& key)
+// A text column's UTF-8 as SQLite holds it, empty for NULL; valid until the statement moves on.
+// Read under the connection's lock. The size is asked first, so that an empty column, as most
+// are, costs one call.
+std::string_view StoredText(const Sqlite::Statement& statement, int column)
 {
-    const auto found = numbers.constFind(key);
-    if (found != numbers.constEnd())
-        return found.value();
-    const int number = static_cast<int>(groups.size());
-    numbers.insert(key, number);
-    groups.emplace_back();
-    return number;
+    sqlite3_stmt* handle = statement.Handle();
+    const int bytes = sqlite3_column_bytes(handle, column);
+    if (bytes == 0)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(handle, column)), static_cast<size_t>(bytes));
 }
+
+// The groups of the related-SAQ build: members whose keys fold to the same text share a
+// group. Most links and PDFs are stored alike in many rows, so each stored text is decoded and
+// folded once, and later rows find its group by its bytes.
+template <typename Member>
+class FoldedGroups {
+public:
+    explicit FoldedGroups(std::vector<std::vector<Member>>& groups) : mGroups(groups) {}
+
+    // The number of the group of the folded key, a new empty group when the key is new, or -1
+    // when the key folds to the empty text, which names nothing. `fold` gives the folded key of
+    // the stored one.
+    template <typename Fold>
+    int Group(std::string_view stored, Fold&& fold)
+    {
+        const auto seen = mByStored.constFind(QByteArray::fromRawData(stored.data(), static_cast<qsizetype>(stored.size())));
+        if (seen != mByStored.constEnd())
+            return seen.value();
+        const QString folded = fold();
+        int group = -1;
+        if (!folded.isEmpty()) {
+            auto found = mByFolded.constFind(folded);
+            if (found == mByFolded.constEnd()) {
+                found = mByFolded.insert(folded, static_cast<int>(mGroups.size()));
+                mGroups.emplace_back();
+            }
+            group = found.value();
+        }
+        mByStored.insert(QByteArray(stored.data(), static_cast<qsizetype>(stored.size())), group);
+        return group;
+    }
+
+private:
+    std::vector<std::vector<Member>>& mGroups;
+    QHash<QByteArray, int> mByStored;
+    QHash<QString, int> mByFolded;
+};
+
+QString FoldedUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+}
+
+// Numbers titles by their text. The definition dictionary shares one copy of each title among
+// the concepts mentioning it, so a title is mostly found by where its text is held, in a small
+// open table, without reading the text; a copy held elsewhere is found by its text.
+class TitleNumbers {
+public:
+    int Of(const QString& title)
+    {
+        const QChar* data = title.constData();
+        const qsizetype size = title.size();
+        if (!data)
+            return ByText(title);
+        for (size_t at = SlotOf(data);; at = (at + 1) & (mSlots.size() - 1)) {
+            Slot& slot = mSlots[at];
+            if (slot.data == data && slot.size == size)
+                return slot.number;
+            if (slot.data)
+                continue;
+            const int number = ByText(title);
+            slot = {data, size, number};
+            if (++mUsed * 2 > mSlots.size())
+                Grow();
+            return number;
+        }
+    }
+    size_t Count() const { return static_cast<size_t>(mByText.size()); }
+
+private:
+    struct Slot {
+        const QChar* data = nullptr;
+        qsizetype size = 0;
+        int number = 0;
+    };
+
+    int ByText(const QString& title)
+    {
+        auto numbered = mByText.constFind(title);
+        if (numbered == mByText.constEnd())
+            numbered = mByText.insert(title, static_cast<int>(mByText.size()));
+        return numbered.value();
+    }
+
+    size_t SlotOf(const QChar* data) const
+    {
+        return static_cast<size_t>((reinterpret_cast<quintptr>(data) >> 3) * 0x9E3779B97F4A7C15ull >> mShift);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(mSlots.size() * 2);
+        old.swap(mSlots);
+        --mShift;
+        for (const Slot& slot : old)
+            if (slot.data) {
+                size_t at = SlotOf(slot.data);
+                while (mSlots[at].data)
+                    at = (at + 1) & (mSlots.size() - 1);
+                mSlots[at] = slot;
+            }
+    }
+
+    // A power of two of slots, at most half of them used; a slot's place comes from the top
+    // bits of a multiplied address.
+    std::vector<Slot> mSlots = std::vector<Slot>(256);
+    int mShift = 64 - 8;
+    size_t mUsed = 0;
+    QHash<QString, int> mByText;
+};
 
 } // namespace
 
@@ -206,18 +305,22 @@ std::shared_ptr<const DefinitionIdDictionary> DefinitionIdLookup()
     QElapsedTimer timer;
     timer.start();
     const auto copy = InMemoryDB();
-    // Read as it steps: no row is needed twice. The kinds are told apart here rather than by
-    // SQLite, which tests each row's kind against a table of the three.
-    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, TypeFlag, ConceptTitle FROM Concepts ORDER BY Concept_ID"));
+    // Read as it steps: no row is needed twice. The bank's index of the definitions holds just
+    // these rows in this order.
+    const QString definitions = QStringLiteral("FROM Concepts WHERE TypeFlag IN ('Definition', 'Equation', 'Law')");
+    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, ConceptTitle ") + definitions + QStringLiteral(" ORDER BY Concept_ID"));
     auto lookup = std::make_shared<DefinitionIdDictionary>();
-    // Made at the size of all concepts, which SQLite counts without reading them, so that
-    // filling it does not grow it step by step.
-    Sqlite::Statement count(*copy, QStringLiteral("SELECT COUNT(*) FROM Concepts"));
+    // Made at the size of all definitions, which SQLite counts from the index without reading
+    // them, so that filling it does not grow it step by step.
+    Sqlite::Statement count(*copy, QStringLiteral("SELECT COUNT(*) ") + definitions);
     if (count.Step())
         lookup->Reserve(count.ColumnInteger(0));
-    while (rows.Step())
-        if (IsDefinitionKind(rows, 1))
-            lookup->Insert(rows.ColumnText(2), rows.ColumnInteger(0));
+    for (;;) {
+        const Sqlite::ConnectionLock lock(rows);
+        if (!rows.Step())
+            break;
+        lookup->Insert(HeldText(rows, 1), rows.ColumnInteger(0));
+    }
     gDefinitionIdLookup = lookup;
     LogTime("Module_Database.DefinitionIdLookup.Get took: ", timer);
     LoadedDefinitionIdLookup = true;
@@ -406,18 +509,19 @@ std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
 
         // Links: the SAQs sharing a non-empty link, as groups of row numbers; a link only meets
         // links of its own slot. Rows come in ascending id, so each group's rows do too.
-        QHash<QString, int> groupOfLink[Slots];
-        while (saqRows.Step()) {
+        std::vector<FoldedGroups<int>> linkGroups(Slots, FoldedGroups<int>(dictionary->mLinkGroups));
+        for (;;) {
+            const Sqlite::ConnectionLock lock(saqRows);
+            if (!saqRows.Step())
+                break;
             const int row = static_cast<int>(dictionary->mIds.size());
             dictionary->mIds.push_back(saqRows.ColumnInteger(0));
             std::array<int, Slots>& groups = dictionary->mLinkGroupsOfRow.emplace_back();
             for (int slot = 0; slot < Slots; ++slot) {
-                groups[slot] = -1;
-                const QString link = saqRows.ColumnText(slot + 1);
-                if (link.isEmpty())
-                    continue;
-                groups[slot] = GroupNumber(groupOfLink[slot], dictionary->mLinkGroups, link.toCaseFolded());
-                dictionary->mLinkGroups[static_cast<size_t>(groups[slot])].push_back(row);
+                const std::string_view link = StoredText(saqRows, slot + 1);
+                groups[slot] = link.empty() ? -1 : linkGroups[slot].Group(link, [&] { return FoldedUtf8(link); });
+                if (groups[slot] >= 0)
+                    dictionary->mLinkGroups[static_cast<size_t>(groups[slot])].push_back(row);
             }
         }
         ThrowIfStopping();
@@ -425,13 +529,27 @@ std::shared_ptr<const RelatedSAQDictionary> RelatedSAQDict()
         // PDFs: the pair (name, folder) is the key, so "ab"+"c" and "a"+"bc" stay apart; a row
         // with neither names no PDF. Each SAQ's PDFs in row order, and each PDF's SAQs, repeats
         // kept; an SAQ not in the bank is still listed by the others sharing its PDF.
-        QHash<PDFKey, int> groupOfPDF;
-        while (pdfRows.Step()) {
-            const PDFKey key{pdfRows.ColumnText(1).toCaseFolded(), pdfRows.ColumnText(2).toCaseFolded()};
-            if (key.name.isEmpty() && key.folder.isEmpty())
+        FoldedGroups<qint64> pdfGroups(dictionary->mPDFGroups);
+        std::string pair;
+        for (;;) {
+            const Sqlite::ConnectionLock lock(pdfRows);
+            if (!pdfRows.Step())
+                break;
+            // Both texts end to end, then the name's length, so that a pair splits one way only.
+            const std::string_view name = StoredText(pdfRows, 1);
+            const size_t nameSize = name.size();
+            pair.assign(name).append(StoredText(pdfRows, 2)).append(reinterpret_cast<const char*>(&nameSize), sizeof nameSize);
+            const int group = pdfGroups.Group(pair, [&] {
+                const std::string_view texts(pair.data(), pair.size() - sizeof nameSize);
+                const QString foldedName = FoldedUtf8(texts.substr(0, nameSize));
+                const QString foldedFolder = FoldedUtf8(texts.substr(nameSize));
+                if (foldedName.isEmpty() && foldedFolder.isEmpty())
+                    return QString();
+                return QString::number(foldedName.size()) + QLatin1Char(':') + foldedName + foldedFolder;
+            });
+            if (group < 0)
                 continue;
             const qint64 saqId = pdfRows.ColumnInteger(0);
-            const int group = GroupNumber(groupOfPDF, dictionary->mPDFGroups, key);
             dictionary->mPDFGroups[static_cast<size_t>(group)].push_back(saqId);
             dictionary->mPDFsOfSAQ[saqId].push_back(group);
         }
@@ -469,32 +587,64 @@ std::shared_ptr<const TopicDefinitionDictionary> TopicDefinitionLookup()
     ThrowIfStopping();
     QElapsedTimer timer;
     timer.start();
-    const auto rows = InMemoryDB()->Select(QStringLiteral("SELECT Concept_ID, Topic_fID "
-                                                          "FROM Concepts INNER JOIN ConceptGroups "
-                                                          "ON ConceptGroup_fID = ConceptGroup_ID WHERE TRUE"));
-    auto lookup = std::make_shared<TopicDefinitionDictionary>();
-    QHash<qint64, QSet<QString>> seen;
+    const auto copy = InMemoryDB();
+    Sqlite::Statement rows(*copy, QStringLiteral("SELECT Concept_ID, Topic_fID "
+                                                 "FROM Concepts INNER JOIN ConceptGroups "
+                                                 "ON ConceptGroup_fID = ConceptGroup_ID WHERE TRUE"));
+    // The topics in the order first met, each with its titles and which of them it has by
+    // number; put into the lookup in that order at the end.
+    struct Topic {
+        qint64 id;
+        QStringList titles;
+        std::vector<std::uint8_t> has;
+    };
+    std::vector<Topic> topics;
+    QHash<qint64, int> topicNumbers;
+    TitleNumbers titleNumbers;
     std::shared_ptr<const DefinitionDictionary> definitions;
-    for (const QVariantList& row : rows->Rows()) {
-        const qint64 conceptId = row.at(0).toLongLong();
-        const qint64 topicId = row.at(1).toLongLong();
+    int topic = -1;
+    for (;;) {
+        qint64 conceptId = 0;
+        qint64 topicId = 0;
+        {
+            const Sqlite::ConnectionLock lock(rows);
+            if (!rows.Step())
+                break;
+            conceptId = rows.ColumnInteger(0);
+            topicId = rows.ColumnInteger(1);
+        }
         // Asked for on the first row only, so an empty bank never builds the definition lookups.
         if (!definitions) {
             definitions = DefinitionDict();
             if (!definitions)
                 throw NilObjectError(QStringLiteral("Module_Database.DefinitionDict"));
         }
-        QStringList& titles = (*lookup)[topicId];
-        QSet<QString>& topicSeen = seen[topicId];
+        // A group's concepts come together, so the topic is mostly the last row's.
+        if (topic < 0 || topics[static_cast<size_t>(topic)].id != topicId) {
+            auto numbered = topicNumbers.constFind(topicId);
+            if (numbered == topicNumbers.constEnd()) {
+                numbered = topicNumbers.insert(topicId, static_cast<int>(topics.size()));
+                topics.push_back({topicId, {}, {}});
+            }
+            topic = numbered.value();
+        }
         const auto found = definitions->constFind(conceptId);
         if (found == definitions->constEnd())
             continue;
-        for (const QString& title : found.value())
-            if (!topicSeen.contains(title)) {
-                topicSeen.insert(title);
-                titles.append(title);
+        Topic& into = topics[static_cast<size_t>(topic)];
+        for (const QString& title : found.value()) {
+            const size_t number = static_cast<size_t>(titleNumbers.Of(title));
+            if (number >= into.has.size())
+                into.has.resize(titleNumbers.Count());
+            if (!into.has[number]) {
+                into.has[number] = 1;
+                into.titles.append(title);
             }
+        }
     }
+    auto lookup = std::make_shared<TopicDefinitionDictionary>();
+    for (Topic& each : topics)
+        lookup->insert(each.id, std::move(each.titles));
     gTopicDefinitionLookup = lookup;
     LogTime("Module_Database.TopicDefinitionLookup.Get took: ", timer);
     LoadedTopicDefinitionLookup = true;

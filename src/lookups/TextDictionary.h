@@ -5,8 +5,8 @@
 
 #include "platform/Errors.h"
 
-#include <QHash>
 #include <QString>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,32 +15,40 @@ class TextDictionary {
 public:
     using Entry = std::pair<QString, Value>;
 
-    void Insert(const QString& key, Value value)
+    void Insert(QString key, Value value)
     {
-        const QString folded = Folded(key);
-        const auto found = mIndex.constFind(folded);
-        if (found != mIndex.constEnd()) {
-            mEntries[found.value()] = {key, std::move(value)};
+        if ((mEntries.size() + 1) * 2 > mSlots.size())
+            Rehash(mSlots.empty() ? 16 : mSlots.size() * 2);
+        const std::uint32_t hash = FoldedHash(key);
+        std::uint64_t& slot = mSlots[SlotOf(key, hash)];
+        if (slot) {
+            mEntries[(slot & IndexMask) - 1] = {std::move(key), std::move(value)};
             return;
         }
-        mIndex.insert(folded, mEntries.size());
-        mEntries.push_back({key, std::move(value)});
+        mEntries.push_back({std::move(key), std::move(value)});
+        slot = (std::uint64_t(hash) << 32) | mEntries.size();
     }
 
     // Room for `count` entries, so that filling it does not grow it step by step.
     void Reserve(qsizetype count)
     {
         mEntries.reserve(static_cast<size_t>(count));
-        mIndex.reserve(count);
+        size_t room = 16;
+        while (room < static_cast<size_t>(count) * 2)
+            room *= 2;
+        if (room > mSlots.size())
+            Rehash(room);
     }
 
-    bool HasKey(const QString& key) const { return mIndex.contains(Folded(key)); }
+    bool HasKey(const QString& key) const { return Find(key) != nullptr; }
 
     // Null when the key is missing.
     const Value* Find(const QString& key) const
     {
-        const auto found = mIndex.constFind(Folded(key));
-        return found == mIndex.constEnd() ? nullptr : &mEntries[found.value()].second;
+        if (mSlots.empty())
+            return nullptr;
+        const std::uint64_t slot = mSlots[SlotOf(key, FoldedHash(key))];
+        return slot ? &mEntries[(slot & IndexMask) - 1].second : nullptr;
     }
 
     Value Lookup(const QString& key, const Value& fallback) const
@@ -62,27 +70,87 @@ public:
     const std::vector<Entry>& Entries() const { return mEntries; }
 
 private:
-    // The key as toCaseFolded() gives it; ASCII, as most keys are, folded here at a fraction of
-    // the cost.
-    static QString Folded(const QString& key)
+    static constexpr std::uint64_t IndexMask = 0xFFFFFFFFu;
+
+    static bool IsAscii(const QString& text)
     {
-        const char16_t* text = reinterpret_cast<const char16_t*>(key.constData());
-        const qsizetype size = key.size();
-        bool upper = false;
-        for (qsizetype at = 0; at < size; ++at) {
-            if (text[at] >= 0x80)
-                return key.toCaseFolded();
-            upper = upper || (text[at] >= u'A' && text[at] <= u'Z');
+        const char16_t* at = reinterpret_cast<const char16_t*>(text.constData());
+        for (const char16_t* end = at + text.size(); at != end; ++at)
+            if (*at >= 0x80)
+                return false;
+        return true;
+    }
+
+    static char16_t FoldedAscii(char16_t code) { return code >= u'A' && code <= u'Z' ? char16_t(code + (u'a' - u'A')) : code; }
+
+    // The hash of the key as toCaseFolded() gives it; ASCII, as most keys are, folded on the way
+    // at a fraction of the cost and without a copy.
+    static std::uint32_t FoldedHash(const QString& key)
+    {
+        std::uint64_t hash = HashStart;
+        const char16_t* at = reinterpret_cast<const char16_t*>(key.constData());
+        for (const char16_t* end = at + key.size(); at != end; ++at) {
+            if (*at >= 0x80)
+                return FoldedHashBeyondAscii(key);
+            hash = (hash ^ FoldedAscii(*at)) * HashStep;
         }
-        if (!upper)
-            return key;
-        QString folded(size, Qt::Uninitialized);
-        char16_t* into = reinterpret_cast<char16_t*>(folded.data());
-        for (qsizetype at = 0; at < size; ++at)
-            into[at] = text[at] >= u'A' && text[at] <= u'Z' ? char16_t(text[at] + (u'a' - u'A')) : text[at];
-        return folded;
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+
+    static std::uint32_t FoldedHashBeyondAscii(const QString& key)
+    {
+        const QString folded = key.toCaseFolded();
+        std::uint64_t hash = HashStart;
+        const char16_t* at = reinterpret_cast<const char16_t*>(folded.constData());
+        for (const char16_t* end = at + folded.size(); at != end; ++at)
+            hash = (hash ^ *at) * HashStep;
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+
+    static constexpr std::uint64_t HashStart = 0xcbf29ce484222325ull;
+    static constexpr std::uint64_t HashStep = 0x100000001b3ull;
+
+    static bool SameFolded(const QString& a, const QString& b)
+    {
+        if (!IsAscii(a) || !IsAscii(b))
+            return a.toCaseFolded() == b.toCaseFolded();
+        if (a.size() != b.size())
+            return false;
+        const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+        const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+        for (qsizetype at = 0; at < a.size(); ++at)
+            if (FoldedAscii(x[at]) != FoldedAscii(y[at]))
+                return false;
+        return true;
+    }
+
+    // The place of the key's slot, or of the empty slot where it would go.
+    size_t SlotOf(const QString& key, std::uint32_t hash) const
+    {
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = mSlots[at];
+            if (!slot || ((slot >> 32) == hash && SameFolded(mEntries[(slot & IndexMask) - 1].first, key)))
+                return at;
+        }
+    }
+
+    void Rehash(size_t size)
+    {
+        std::vector<std::uint64_t> old(size, 0);
+        old.swap(mSlots);
+        const size_t mask = mSlots.size() - 1;
+        for (const std::uint64_t slot : old)
+            if (slot) {
+                size_t at = (slot >> 32) & mask;
+                while (mSlots[at])
+                    at = (at + 1) & mask;
+                mSlots[at] = slot;
+            }
     }
 
     std::vector<Entry> mEntries;
-    QHash<QString, size_t> mIndex;
+    // Open addressing, at most half full: per slot the key's hash above its entry's number
+    // (counted from 1; 0 is an empty slot).
+    std::vector<std::uint64_t> mSlots;
 };

@@ -13,6 +13,14 @@
 
 namespace Sqlite {
 
+// ---- ConnectionLock ----
+
+ConnectionLock::ConnectionLock(sqlite3* connection) : mMutex(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mMutex); }
+
+ConnectionLock::ConnectionLock(const Statement& statement) : ConnectionLock(sqlite3_db_handle(statement.Handle())) {}
+
+ConnectionLock::~ConnectionLock() { sqlite3_mutex_leave(mMutex); }
+
 // ---- Statement ----
 
 Statement::Statement(Connection& connection, const QString& sql) : mConnection(connection), mSql(sql)
@@ -93,19 +101,6 @@ int Statement::ColumnCount() const { return sqlite3_column_count(mStatement); }
 QString Statement::ColumnName(int index) const { return QString::fromUtf8(sqlite3_column_name(mStatement, index)); }
 
 namespace {
-
-// Holds a connection's lock while values are read straight from a statement's columns, which is
-// what makes reading them safe; let go however the reading ends.
-class ConnectionLock {
-public:
-    explicit ConnectionLock(sqlite3* connection) : mMutex(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mMutex); }
-    ~ConnectionLock() { sqlite3_mutex_leave(mMutex); }
-    ConnectionLock(const ConnectionLock&) = delete;
-    ConnectionLock& operator=(const ConnectionLock&) = delete;
-
-private:
-    sqlite3_mutex* mMutex;
-};
 
 // A column's value as the layer carries it; text goes into `texts` when given.
 QVariant ValueOf(sqlite3_value* value, TextBlocks* texts)

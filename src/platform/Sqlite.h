@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace Sqlite {
 
@@ -48,6 +49,21 @@ private:
     Connection& mConnection;
     sqlite3_stmt* mStatement = nullptr;
     QString mSql;
+};
+
+// Holds a connection's lock, which every call into SQLite takes for itself, and lets go however
+// the holder ends. Values read straight from a statement's columns are safe only under it; one
+// hold over a row's step and reads also makes the calls inside it cheaper.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* connection);
+    explicit ConnectionLock(const Statement& statement);
+    ~ConnectionLock();
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mMutex;
 };
 
 // Texts laid end to end in a few large blocks, for a record set whose texts are read through and

@@ -242,17 +242,19 @@ TEST_F(DefinitionLookups, OnTheShippedBankTheCoveringIndexesChangeNoAnswer)
     ASSERT_TRUE(App::Instance()->OpenGuarded());
     Module_Database::CloneInMemory(*Module_Database::MainDatabase);
     auto copy = Module_Database::InMemoryDB();
+    // SQLite does not call a partial index covering, though the read takes only its columns.
     const struct {
         const char* index;
         const char* query;
     } reads[] = {
-        {"idx_Concepts_Titles", "SELECT Concept_ID, TypeFlag, ConceptTitle FROM Concepts ORDER BY Concept_ID"},
-        {"idx_SAQ_Links", "SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
-                          "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"},
+        {"USING INDEX idx_Concepts_Definitions", "SELECT Concept_ID, ConceptTitle FROM Concepts "
+                                                 "WHERE TypeFlag IN ('Definition', 'Equation', 'Law') ORDER BY Concept_ID"},
+        {"COVERING INDEX idx_SAQ_Links", "SELECT SAQ_ID, LinkModelAnswer1, LinkModelAnswer2, LinkModelAnswer3, LinkModelAnswer4 "
+                                         "FROM ShortAnswerQuestions WHERE TRUE ORDER BY SAQ_ID"},
     };
     for (const auto& read : reads) {
         const auto plan = copy->Select(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(read.query));
-        EXPECT_TRUE(plan->Rows().back().last().toString().contains(QStringLiteral("COVERING INDEX ") + QLatin1String(read.index)))
+        EXPECT_TRUE(plan->Rows().back().last().toString().endsWith(QLatin1String(read.index)))
             << plan->Rows().back().last().toString().toStdString();
     }
     const auto saqs = copy->Select(QStringLiteral("SELECT SAQ_ID FROM ShortAnswerQuestions"))->Rows();
@@ -266,7 +268,7 @@ TEST_F(DefinitionLookups, OnTheShippedBankTheCoveringIndexesChangeNoAnswer)
         return std::pair(DefinitionIdLookup()->Entries(), lists);
     };
     const auto indexed = build();
-    copy->Execute(QStringLiteral("DROP INDEX idx_Concepts_Titles; DROP INDEX idx_SAQ_Links;"));
+    copy->Execute(QStringLiteral("DROP INDEX idx_Concepts_Definitions; DROP INDEX idx_SAQ_Links;"));
     const auto plain = build();
     EXPECT_GT(indexed.first.size(), 100u);
     EXPECT_TRUE(indexed.first == plain.first);
