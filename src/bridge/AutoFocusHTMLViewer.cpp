@@ -421,6 +421,8 @@ void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
     mPendingScripts.clear();
     mRequestedPage = {};
     BlankIfDue();
+    // Loading from now: the engine may start the load only once this thread is free again.
+    mLoading = true;
     load(FileURL(file));
 }
 
@@ -439,6 +441,8 @@ void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
     mPendingScripts.clear();
     mRequestedPage = {};
     BlankIfDue();
+    // Loading from now: the engine may start the load only once this thread is free again.
+    mLoading = true;
     load(QUrl(url));
 }
 

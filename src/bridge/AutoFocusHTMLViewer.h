@@ -84,8 +84,8 @@ public:
     QString Event_JavaScriptRequest(const QString& method, const QStringList& parameters);
 
     QString CurrentURL() const { return mCurrURL; }
-    // True from the start of a load until it finishes, well or not (a body replaced in place
-    // counts as a load).
+    // True from the moment a load is asked for until it finishes, well or not (a body
+    // replaced in place counts as a load).
     bool Loading() const { return mLoading || mReplacingDocument != 0; }
     // Counts the documents asked for or begun in this viewer: a later number is another
     // document, even when it comes from the same file.

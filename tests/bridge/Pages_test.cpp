@@ -185,6 +185,9 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     const auto show = [&viewer](const QString& body, QString (*notice)() = nullptr) {
         auto seen = std::make_unique<DocumentEvents>(viewer);
         Module_ListBodies::ShowListPage(viewer, true, body, notice);
+        // Loading as soon as it is asked for, loaded or written in place, though the engine
+        // starts a load only once the event has ended: work that would compete waits for it.
+        EXPECT_TRUE(viewer.Loading());
         EXPECT_TRUE(WaitFor([&] { return seen->finished > 0; }));
         return seen;
     };

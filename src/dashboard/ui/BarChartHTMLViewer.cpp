@@ -134,6 +134,7 @@ void BarChartHTMLViewer::ShowChart(bool inPlace)
 
 void BarChartHTMLViewer::MakeView()
 {
+    const bool handedOn = SpareViewer::Ready();
     mView = SpareViewer::TakeOrMake(this, QStringLiteral("TimeToExamChartView"));
     mView->AllowWebpageDisplay = false;
     connect(mView, &AutoFocusHTMLViewer::DocumentFinished, this, [this](bool) {
@@ -145,8 +146,13 @@ void BarChartHTMLViewer::MakeView()
             emit BarsShown();
         });
     });
-    // The chart replaces the document shown before the view takes the chart's size, at which
-    // the page left would otherwise be laid out again.
+    // A new view starts its page at the chart's size. A view handed on has the chart written
+    // over the document it shows before it takes the chart's size, at which the page left
+    // would otherwise be laid out again.
+    if (!handedOn) {
+        mView->setGeometry(rect());
+        mView->show();
+    }
     ShowChart(true);
     mView->setGeometry(rect());
     mView->show();
