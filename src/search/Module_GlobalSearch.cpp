@@ -874,14 +874,31 @@ private:
 // as many readers beside it. With one, the queries run in turn on the calling thread.
 int gQueryThreadsForTests = 0;
 
-int QueryThreads()
+// A bank smaller than this is searched faster in turn: the shipped bank (2.7 MB) takes about
+// 2 ms for its five queries, and waking the threads and readers for them costs about as much.
+constexpr qint64 kBankBytesWorthThreads = qint64(8) << 20;
+
+// The bank's own file as its pages hold it; 0 where that cannot be read.
+qint64 BankBytes(Sqlite::Connection& bank)
+{
+    try {
+        const auto size = bank.Select(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
+        return size->EndOfFile() ? 0 : size->Field(0).toLongLong();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+}
+
+int QueryThreads(Sqlite::Connection& bank)
 {
     if (gQueryThreadsForTests > 0)
         return gQueryThreadsForTests;
     const int cores = UsableCores();
     // Two cores are busy enough with the queries in turn and the section writer beside them.
     constexpr int kMostQueryThreads = 4;
-    return cores > 2 ? std::min(cores - 1, kMostQueryThreads) : 1;
+    if (cores <= 2 || BankBytes(bank) < kBankBytesWorthThreads)
+        return 1;
+    return std::min(cores - 1, kMostQueryThreads);
 }
 
 // The five kinds' queries run side by side, one thread per connection, the MCQs, most of the
@@ -1084,7 +1101,7 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
         try {
             Sqlite::Connection& bank = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
             std::optional<QueriesSideBySide> sideBySide;
-            if (const int threads = QueryThreads(); threads > 1) {
+            if (const int threads = QueryThreads(bank); threads > 1) {
                 std::vector<Sqlite::Connection*> connections = bank.Readers(threads - 1);
                 if (!connections.empty()) {
                     connections.insert(connections.begin(), &bank);

@@ -91,7 +91,8 @@ constexpr qsizetype MaxTermLength = 500;
 bool AcceptsTerm(const QString& term);
 
 // Threads that a search runs its queries on, each with a connection of its own; 0 goes back to
-// as many as the machine's cores make worth it. Tests ask for several on any machine, or one.
+// as many as the machine's cores and the bank's size make worth it. Tests ask for several on
+// any machine and bank, or one.
 void SetQueryThreadsForTests(int threads);
 
 // Forgets the term and the five record sets.
