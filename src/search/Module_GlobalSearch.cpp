@@ -16,14 +16,17 @@
 #include <atomic>
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace Module_GlobalSearch {
@@ -579,6 +582,126 @@ int UsableCores()
     return static_cast<int>(std::thread::hardware_concurrency());
 }
 
+// A search's threads, kept parked between searches rather than started and ended each time:
+// the dozen threads a large search started and joined took a fifth of its processor time, much
+// of it in the kernel giving back each one's stack, which interrupts every other thread of the
+// program. As std::thread, but join() hands the thread back to the park, and one that cannot be
+// started throws std::system_error.
+class PooledThread {
+public:
+    PooledThread() = default;
+    template <typename Task>
+        requires(!std::is_same_v<std::decay_t<Task>, PooledThread>)
+    explicit PooledThread(Task&& task)
+    {
+        auto shared = std::make_shared<std::decay_t<Task>>(std::forward<Task>(task));
+        mJob = Park::Shared().Start([shared] { (*shared)(); });
+    }
+    PooledThread(PooledThread&& other) noexcept = default;
+    PooledThread& operator=(PooledThread&& other) noexcept
+    {
+        if (this != &other) {
+            join();
+            mJob = std::move(other.mJob);
+        }
+        return *this;
+    }
+    PooledThread(const PooledThread&) = delete;
+    PooledThread& operator=(const PooledThread&) = delete;
+    ~PooledThread() { join(); }
+
+    bool joinable() const { return mJob != nullptr; }
+    void join()
+    {
+        if (!mJob)
+            return;
+        std::unique_lock lock(mJob->mutex);
+        mJob->ended.wait(lock, [this] { return mJob->done; });
+        lock.unlock();
+        mJob.reset();
+    }
+
+private:
+    struct Job {
+        std::function<void()> task;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+
+    // The parked threads, as many as were ever busy at once; joined as the program ends.
+    class Park {
+    public:
+        static Park& Shared()
+        {
+            static Park park;
+            return park;
+        }
+        ~Park()
+        {
+            {
+                const std::lock_guard lock(mMutex);
+                mClosing = true;
+            }
+            mWork.notify_all();
+            for (std::thread& thread : mThreads)
+                thread.join();
+        }
+
+        std::shared_ptr<Job> Start(std::function<void()> task)
+        {
+            auto job = std::make_shared<Job>();
+            job->task = std::move(task);
+            std::unique_lock lock(mMutex);
+            if (mIdle == 0) {
+                // Throws std::system_error where no thread can start, as std::thread.
+                mThreads.emplace_back([this] { Serve(); });
+                ++mIdle;
+            }
+            --mIdle;
+            mWaiting.push_back(job);
+            lock.unlock();
+            mWork.notify_one();
+            return job;
+        }
+
+    private:
+        void Serve()
+        {
+            std::unique_lock lock(mMutex);
+            for (;;) {
+                mWork.wait(lock, [this] { return mClosing || !mWaiting.empty(); });
+                if (mWaiting.empty())
+                    return;
+                std::shared_ptr<Job> job = std::move(mWaiting.front());
+                mWaiting.pop_front();
+                lock.unlock();
+                // Tasks catch their own errors, as thread bodies must.
+                job->task();
+                job->task = nullptr;
+                {
+                    const std::lock_guard done(job->mutex);
+                    job->done = true;
+                }
+                job->ended.notify_all();
+                job.reset();
+                lock.lock();
+                ++mIdle;
+            }
+        }
+
+        std::mutex mMutex;
+        std::condition_variable mWork;
+        std::deque<std::shared_ptr<Job>> mWaiting;
+        std::vector<std::thread> mThreads;
+        // Threads neither running a task nor promised one.
+        size_t mIdle = 0;
+        bool mClosing = false;
+    };
+
+    std::shared_ptr<Job> mJob;
+};
+
 // Threads that help with the section in hand from the start, beside the section's own: the MCQs'
 // rows alone took as long to write as all the queries after them. Two cores are left to the
 // section's thread and the queries; where the queries run side by side, they are mostly done by
@@ -630,7 +753,7 @@ public:
             mHanded[mHandedCount++] = {kind, rows, order};
         }
         if (!Started()) {
-            mThread = std::thread([this] { Run(); });
+            mThread = PooledThread([this] { Run(); });
             try {
                 for (int helper = ExtraHelpers(mQueriesSideBySide); helper > 0; --helper)
                     mHelpers.emplace_back([this] { Help(false); });
@@ -654,7 +777,7 @@ public:
             mChanged.notify_all();
             Help(true);
             mThread.join();
-            for (std::thread& helper : mHelpers)
+            for (PooledThread& helper : mHelpers)
                 helper.join();
         }
         error = mError;
@@ -866,8 +989,8 @@ private:
     std::exception_ptr mError;
     int mFailedKind = -1;
     bool mQueriesSideBySide = false;
-    std::thread mThread;
-    std::vector<std::thread> mHelpers;
+    PooledThread mThread;
+    std::vector<PooledThread> mHelpers;
 };
 
 // How many threads a search's queries run on, each with a connection of its own: the bank's and
@@ -934,7 +1057,7 @@ public:
     ~QueriesSideBySide()
     {
         mNext = mStatements.size();
-        for (std::thread& thread : mThreads)
+        for (PooledThread& thread : mThreads)
             thread.join();
     }
     QueriesSideBySide(const QueriesSideBySide&) = delete;
@@ -1075,7 +1198,7 @@ private:
     std::atomic<size_t> mNext{0};
     std::mutex mMutex;
     std::condition_variable mChanged;
-    std::vector<std::thread> mThreads;
+    std::vector<PooledThread> mThreads;
 };
 
 void AppendResults(const QString& text, QStringList& captions, QString& page)
@@ -1144,10 +1267,10 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
         // Freed while the writer finishes, not before the queries: freeing takes milliseconds, and
         // alongside the queries' allocations it slows both. Where the writer has threads, one
         // more frees them while this thread helps.
-        std::thread freeing;
+        PooledThread freeing;
         if (writer.Started()) {
             try {
-                freeing = std::thread([dropped = std::move(old)]() mutable { dropped = {}; });
+                freeing = PooledThread([dropped = std::move(old)]() mutable { dropped = {}; });
             } catch (const std::system_error&) {
                 // Freed here, then, as the thread that could not start lets go of them.
             }
