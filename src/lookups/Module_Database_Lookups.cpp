@@ -260,18 +260,34 @@ bool HasConceptsFts(Sqlite::Connection& connection)
     return false;
 }
 
-void CreateConceptsFts(Sqlite::Connection& connection)
+QString ConceptsFtsScript(bool keptInStep)
 {
     // The index only ever answers which concepts hold every word of a title: without the
     // words' places (detail=none) and the columns' sizes it finds the same and is made in
     // half the time.
-    connection.Execute(QStringLiteral("CREATE VIRTUAL TABLE Concepts_fts\n"
-                                      "USING fts5(ConceptContent1, ConceptContent2, ConceptContent3, content=Concepts, "
-                                      "content_rowid=Concept_ID, detail=none, columnsize=0);\n"
-                                      "INSERT INTO Concepts_fts(rowid, ConceptContent1, ConceptContent2, ConceptContent3)\n"
-                                      "SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 \n"
-                                      "FROM Concepts;"));
+    QString script = QStringLiteral(
+        "CREATE VIRTUAL TABLE Concepts_fts\n"
+        "USING fts5(ConceptContent1, ConceptContent2, ConceptContent3, content=Concepts, "
+        "content_rowid=Concept_ID, detail=none, columnsize=0);\n"
+        "INSERT INTO Concepts_fts(rowid, ConceptContent1, ConceptContent2, ConceptContent3)\n"
+        "SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 \n"
+        "FROM Concepts;\n");
+    if (!keptInStep)
+        return script;
+    // An index of another table's text forgets a row only when given the text it was given.
+    const QString insertNew = QStringLiteral("INSERT INTO Concepts_fts(rowid, ConceptContent1, ConceptContent2, ConceptContent3) "
+                                             "VALUES (new.Concept_ID, new.ConceptContent1, new.ConceptContent2, new.ConceptContent3);");
+    const QString deleteOld = QStringLiteral("INSERT INTO Concepts_fts(Concepts_fts, rowid, ConceptContent1, ConceptContent2, ConceptContent3) "
+                                             "VALUES ('delete', old.Concept_ID, old.ConceptContent1, old.ConceptContent2, old.ConceptContent3);");
+    script += QStringLiteral("CREATE TRIGGER Concepts_fts_Insert AFTER INSERT ON Concepts BEGIN ") + insertNew + QStringLiteral(" END;\n");
+    script += QStringLiteral("CREATE TRIGGER Concepts_fts_Delete AFTER DELETE ON Concepts BEGIN ") + deleteOld + QStringLiteral(" END;\n");
+    script += QStringLiteral("CREATE TRIGGER Concepts_fts_Update AFTER UPDATE OF Concept_ID, ConceptContent1, ConceptContent2, "
+                             "ConceptContent3 ON Concepts BEGIN ")
+              + deleteOld + QLatin1Char(' ') + insertNew + QStringLiteral(" END;\n");
+    return script;
 }
+
+void CreateConceptsFts(Sqlite::Connection& connection) { connection.Execute(ConceptsFtsScript(false)); }
 
 void CloneInMemory(Sqlite::Connection& source)
 {
@@ -281,7 +297,8 @@ void CloneInMemory(Sqlite::Connection& source)
     // still be reading the old copy, which lives on until its last reader lets go.
     auto copy = Sqlite::Connection::OpenMemory();
     source.BackupTo(*copy, QStringLiteral("main"));
-    // The index exists before any thread can see the copy, so no build meets it missing.
+    // The index exists before any thread can see the copy, so no build meets it missing. The
+    // shipped bank carries it; a bank without it gets it here.
     if (!HasConceptsFts(*copy))
         CreateConceptsFts(*copy);
     SetInMemoryDB(std::move(copy));

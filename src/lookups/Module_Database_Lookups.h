@@ -79,6 +79,10 @@ bool InMemoryDBIsOpen();
 void CloneInMemory(Sqlite::Connection& source);
 bool HasConceptsFts(Sqlite::Connection& connection);
 void CreateConceptsFts(Sqlite::Connection& connection);
+// The statements that make and fill Concepts_fts; with `keptInStep` also the triggers that keep
+// it in step with the concepts as content updates add, change and remove them, as the bank
+// ships it, so that a copy of the bank carries it.
+QString ConceptsFtsScript(bool keptInStep);
 // Stops whatever statement runs on the copy; used when quitting.
 void InterruptInMemoryDB();
 

@@ -14,6 +14,22 @@ namespace {
 
 class DefinitionLookups : public LookupsTest::LookupsTest {};
 
+// A full-text query that every word of the title must meet.
+QString EveryWord(const QString& title)
+{
+    return QLatin1Char('"') + title.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QStringLiteral("\" \"")) + QLatin1Char('"');
+}
+
+// The concepts a full-text index of them finds for the query, in id order.
+QList<qint64> Matching(Sqlite::Connection& bank, const QString& index, const QString& query)
+{
+    QList<qint64> ids;
+    const auto rows = bank.Select(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(index), {query});
+    for (const QVariantList& row : rows->Rows())
+        ids << row.at(0).toLongLong();
+    return ids;
+}
+
 TEST_F(DefinitionLookups, IdLookupKeepsTheThreeKindsAndIgnoresCase)
 {
     UseBank(QStringLiteral(
@@ -218,20 +234,52 @@ TEST_F(DefinitionLookups, OnTheShippedBankTheIndexFindsWhatADefaultIndexFinds)
         const QString escaped = Module_Database::EscapedDefinitionTitle(title);
         if (escaped.trimmed().isEmpty() || escaped.contains(QRegularExpression(QStringLiteral("[^A-Za-z ]"))))
             continue;
-        const QString query = QLatin1Char('"') + escaped.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QStringLiteral("\" \""))
-                              + QLatin1Char('"');
-        const auto found = [&](const QString& index) {
-            QList<qint64> ids;
-            const auto rows = copy->Select(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(index), {query});
-            for (const QVariantList& row : rows->Rows())
-                ids << row.at(0).toLongLong();
-            return ids;
-        };
-        EXPECT_EQ(found(QStringLiteral("Concepts_fts")), found(QStringLiteral("FullIndex"))) << title.toStdString();
+        const QString query = EveryWord(escaped);
+        EXPECT_EQ(Matching(*copy, QStringLiteral("Concepts_fts"), query), Matching(*copy, QStringLiteral("FullIndex"), query))
+            << title.toStdString();
         ++compared;
     }
     EXPECT_GT(compared, 100);
     App::Instance()->Event_Closing();
+}
+
+// The shipped bank carries the concepts' word index, and content updates that add, change,
+// renumber and remove concepts keep it finding what an index made afresh finds.
+TEST_F(DefinitionLookups, TheShippedBanksIndexOfConceptsFollowsContentUpdates)
+{
+    const QString path = HomePath() + QStringLiteral("/bank.db");
+    ASSERT_TRUE(QFile::copy(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"), path));
+    auto bank = Sqlite::Connection::Open(path, Module_Database::EncryptKey());
+    ASSERT_TRUE(Module_Database::HasConceptsFts(*bank));
+    const auto ids = bank->Select(QStringLiteral("SELECT Concept_ID FROM Concepts WHERE ConceptContent1 LIKE '%pressure%' "
+                                                 "ORDER BY Concept_ID LIMIT 3"))->Rows();
+    ASSERT_EQ(ids.size(), 3u);
+    const qint64 next = bank->Select(QStringLiteral("SELECT MAX(Concept_ID) + 1 FROM Concepts"))->Rows().front().at(0).toLongLong();
+    bank->Execute(QStringLiteral("INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, SortIndex, TypeFlag, ConceptContent1, "
+                                 "ConceptContent3) SELECT ?, 'Zymogen Cascade', ConceptGroup_fID, SortIndex, 'Definition', "
+                                 "'a zymogen cascade of quokka enzymes', NULL FROM Concepts WHERE Concept_ID = ?"),
+                  {next, ids[0].at(0)});
+    bank->Execute(QStringLiteral("UPDATE Concepts SET ConceptContent1 = 'quokka words only', ConceptContent2 = NULL WHERE Concept_ID = ?"),
+                  {ids[0].at(0)});
+    bank->Execute(QStringLiteral("UPDATE Concepts SET Concept_ID = ? WHERE Concept_ID = ?"), {next + 1, ids[1].at(0)});
+    bank->Execute(QStringLiteral("DELETE FROM Concepts WHERE Concept_ID = ?"), {ids[2].at(0)});
+    bank->Execute(QStringLiteral("CREATE VIRTUAL TABLE FreshIndex USING fts5(ConceptContent1, ConceptContent2, ConceptContent3,"
+                                 " content=Concepts, content_rowid=Concept_ID);"
+                                 "INSERT INTO FreshIndex(rowid, ConceptContent1, ConceptContent2, ConceptContent3)"
+                                 " SELECT Concept_ID, ConceptContent1, ConceptContent2, ConceptContent3 FROM Concepts;"));
+    QStringList words = {QStringLiteral("zymogen"), QStringLiteral("quokka"), QStringLiteral("pressure"), EveryWord(QStringLiteral("cardiac output"))};
+    const auto titles = bank->Select(QStringLiteral("SELECT ConceptTitle FROM Concepts WHERE TypeFlag = 'Definition' "
+                                                    "ORDER BY Concept_ID LIMIT 60"));
+    for (const QVariantList& row : titles->Rows())
+        if (!row.at(0).toString().contains(QRegularExpression(QStringLiteral("[^A-Za-z ]"))))
+            words << EveryWord(row.at(0).toString());
+    ASSERT_GT(words.size(), 30);
+    for (const QString& query : words) {
+        const QList<qint64> expected = Matching(*bank, QStringLiteral("FreshIndex"), query);
+        EXPECT_EQ(Matching(*bank, QStringLiteral("Concepts_fts"), query), expected) << query.toStdString();
+        if (query == QLatin1String("quokka"))
+            EXPECT_EQ(expected, (QList<qint64>{ids[0].at(0).toLongLong(), next}));
+    }
 }
 
 // The shipped bank's copy holds covering indexes for the definition-id and related-SAQ builds,

@@ -14,6 +14,7 @@
 // a failed build never leaves a half-written bank. The key is never printed. The checked bank
 // also gets the global search's index (with the triggers that keep it in step).
 
+#include "lookups/Module_Database_Lookups.h"
 #include "platform/EncryptedVFS.h"
 #include "platform/Sqlite.h"
 #include "search/Module_GlobalSearch.h"
@@ -581,6 +582,15 @@ void WriteSearchIndex(Connection& db)
     db.Exec("COMMIT");
 }
 
+// The word index the lookups search for definition titles, made here once rather than in the
+// program's copy of the bank at every start.
+void WriteConceptsIndex(Connection& db)
+{
+    db.Exec("BEGIN");
+    db.Exec(Module_Database::ConceptsFtsScript(true).toUtf8().constData());
+    db.Exec("COMMIT");
+}
+
 int Build(const Options& options)
 {
     const std::optional<QByteArray> key = options.plain ? std::nullopt : std::optional(ReadKey(options.editionFile));
@@ -611,6 +621,7 @@ int Build(const Options& options)
     } else {
         CheckBank(scratch);
         WriteSearchIndex(scratch);
+        WriteConceptsIndex(scratch);
     }
 
     const QString built = QFileInfo(work.filePath(QStringLiteral("bank.db"))).absoluteFilePath();
