@@ -54,9 +54,7 @@ case "${1:-start}" in
     TIMEFORMAT='Build took %0R s (CPU: %0U s user, %0S s system)'
     time build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
     cd build
-    # Tests wait in part on their child processes and the web engine's: one more than the cores
-    # keeps every core busy.
-    ctest --output-on-failure --parallel "$(($(nproc) + 1))" --timeout 600
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
   bench)
     install_missing
