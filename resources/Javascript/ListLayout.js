@@ -569,7 +569,8 @@ if (typeof window.$ !== "function") {
       if (typeof executeInZumra !== "function") {
         return;
       }
-      executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document }));
+      executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document,
+                                                      firstpart: coming.firstPart || null }));
       // Its height as drawn, for the next time these rows come: after the next frame, whose
       // layout has also settled which divisions far below are left out until they come near.
       requestAnimationFrame(function () {
@@ -640,7 +641,8 @@ if (typeof window.$ !== "function") {
     // A quarter of the window's height to spare, so that the row the first part ends in lies
     // below the window.
     var area = coming.path[1] || document.body;
-    while (coming.next < coming.cuts.length && area.getBoundingClientRect().bottom <= window.innerHeight * 1.25) {
+    var reach = area.getBoundingClientRect().bottom;
+    while (coming.next < coming.cuts.length && reach <= window.innerHeight * 1.25) {
       do {
         if (!takePart(coming)) {
           bodyWhole(coming, true);
@@ -648,7 +650,10 @@ if (typeof window.$ !== "function") {
         }
       } while (coming.next < coming.cuts.length && !coming.cuts[coming.next - 1][3]);
       coming.following();
+      reach = area.getBoundingClientRect().bottom;
     }
+    // How far the text of the first part reached, for the next list of its kind.
+    coming.firstPart = [coming.at, Math.round(reach)];
     if (coming.next >= coming.cuts.length || document.visibilityState === "hidden") {
       takeRest(coming);
       return;

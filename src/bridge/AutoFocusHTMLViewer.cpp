@@ -232,7 +232,12 @@ void ZumraBridge::receive(const QString& type, const QString& json)
         }
         // A list page telling that the body it took in parts is whole is the viewer's own news.
         if (type == QLatin1String("LL_bodyshown")) {
-            mViewer->BodyWhole(QJsonDocument::fromJson(json.toUtf8()).object().value(QLatin1String("document")).toInteger());
+            const QJsonObject told = QJsonDocument::fromJson(json.toUtf8()).object();
+            const quint64 document = told.value(QLatin1String("document")).toInteger();
+            const QJsonArray firstPart = told.value(QLatin1String("firstpart")).toArray();
+            if (firstPart.size() == 2)
+                mViewer->KeepFirstPartReach(document, firstPart.at(0).toInteger(), firstPart.at(1).toInteger());
+            mViewer->BodyWhole(document);
             return;
         }
         if (type == QLatin1String("LL_bodyheight")) {
@@ -452,13 +457,20 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
         mShownPage.shell != shell)
         return false;
-    // A long body comes in parts: the first fills the window a few times over (rows hold
-    // about one character per pixel of their height, some of them several), the rest follows
-    // once that has been drawn. The page tells through its channel when it is whole.
+    // A long body comes in parts: the first fills the window and half of it again, the rest
+    // follows once that has been drawn. The page tells through its channel when it is whole,
+    // and how far the first part's text reached: the next list of the kind, at the same width,
+    // is cut by that measure, which differs by kind (multiple-choice questions, an option to
+    // a line, take much more height for their text than short-answer ones); until then by
+    // one that fills the window with any kind's rows, about twice over for some. The page
+    // takes more parts, a quarter of the first each, while the window and a quarter of it
+    // are not full.
+    const QString kind = ListKind(body) + QLatin1Char('.') + QString::number(width());
     QString cuts = QStringLiteral("null");
-    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(24) * std::max(height(), 1));
+    const double perPixel = FirstPartReach().value(kind, 16.0);
+    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(perPixel * 1.5 * std::max(height(), 1)));
     if (body.size() > headLength + headLength / 2 && ChannelOffered()) {
-        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
+        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 4);
         if (!parts.parts.empty()) {
             cuts = QStringLiteral("[") + QString::number(parts.headEnd);
             for (const Module_Web::BodyPart& part : parts.parts)
@@ -467,6 +479,7 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
         }
     }
     const int width = this->width();
+    mFirstPartKind = kind;
     ReplaceInPlace(
         address,
         [body, cuts, width](quint64 document, const QStringList& asked) {
@@ -581,6 +594,33 @@ void AutoFocusHTMLViewer::KeepListHeight(const QString& key, int height)
     if (heights.size() >= 200 && !heights.contains(key))
         heights.clear();
     heights.insert(key, height);
+}
+
+QString AutoFocusHTMLViewer::ListKind(const QString& body)
+{
+    // A list body opens with its list area, whose classes name the kind of its rows.
+    const qsizetype end = body.indexOf(QLatin1Char('>'));
+    return end < 0 ? QString() : body.left(std::min<qsizetype>(end, 120));
+}
+
+QHash<QString, double>& AutoFocusHTMLViewer::FirstPartReach()
+{
+    static QHash<QString, double> charactersPerPixel;
+    return charactersPerPixel;
+}
+
+void AutoFocusHTMLViewer::KeepFirstPartReach(quint64 document, qint64 characters, qint64 pixels)
+{
+    // Only for the body this viewer is taking, and only a measure a list can have.
+    if (mRetired || document == 0 || document != mReplacingDocument || pixels <= 0 || characters <= 0)
+        return;
+    const double perPixel = double(characters) / double(pixels);
+    if (perPixel < 1 || perPixel > 200)
+        return;
+    QHash<QString, double>& reach = FirstPartReach();
+    if (reach.size() >= 64 && !reach.contains(mFirstPartKind))
+        reach.clear();
+    reach.insert(mFirstPartKind, perPixel);
 }
 
 void AutoFocusHTMLViewer::BodyWhole(quint64 document)

@@ -139,6 +139,13 @@ private:
                         const std::function<void()>& failed, bool following = false);
     // The page says the body it took in parts for `document` is whole.
     void BodyWhole(quint64 document);
+    // The page says how far the first part of that body reached down the window: `characters`
+    // of its text took `pixels`. Kept, by the kind of list, to cut the next list of the kind.
+    void KeepFirstPartReach(quint64 document, qint64 characters, qint64 pixels);
+    // The opening of a list body, which names its kind.
+    static QString ListKind(const QString& body);
+    // Characters of a first part per pixel it reached, by kind of list and window width.
+    static QHash<QString, double>& FirstPartReach();
     // The heights list pages had when their body was whole, by rows, scripts and width: a list
     // shown again holds its height from its first frame on, when it comes in parts.
     static QHash<QString, int>& ListHeights();
@@ -163,6 +170,8 @@ private:
     // page answered that the rest of its body follows, and the one the page said is whole.
     quint64 mReplacingDocument = 0;
     quint64 mAwaitedDocument = 0;
+    // The kind of list whose body is being replaced in place, with the window's width.
+    QString mFirstPartKind;
     quint64 mWholeDocument = 0;
     bool mRetired = false;
     // Parked, its document is to be blanked before the next page's own draws.

@@ -309,20 +309,25 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
     body += QStringLiteral("</div>\n");
     ASSERT_FALSE(CutBody(body, 24 * viewer.height(), 12 * viewer.height()).parts.empty());
 
-    // What the page holds after each frame with the list: rows, the topic's count, its height.
+    // What the page holds after each frame with the list: rows, the topic's count, its height;
+    // and how far down the window its rows reach, in windows.
     RunScript(viewer, QStringLiteral(
-                          "window.frames = []; (function look() { requestAnimationFrame(function () { setTimeout(function () {"
+                          "window.frames = []; window.reaches = []; (function look() { requestAnimationFrame(function () {"
+                          " if (document.getElementById('SAQRecord0')) reaches.push(document.getElementById('data-area')"
+                          "  .getBoundingClientRect().bottom / window.innerHeight);"
+                          " setTimeout(function () {"
                           " var count = document.querySelector('.topiccompleted');"
                           " if (document.getElementById('SAQRecord0')) frames.push([document.querySelectorAll('#data-area input[data-id]').length,"
                           "  count ? count.getAttribute('data-completed') + '/' + count.getAttribute('data-total') : '-',"
                           "  document.documentElement.scrollHeight].join(' ')); look(); }, 0); }); })(); true"));
+    double firstReach = 0;
     const auto show = [&] {
         DocumentEvents seen(viewer);
         // As the SAQ page asks, when only new questions are shown.
         const auto asking = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocBegin,
                                              [&] { viewer.ExecuteJavaScript(QStringLiteral("hideCompletedSAQs(true);")); });
         const quint64 before = viewer.DocumentNumber();
-        RunScript(viewer, QStringLiteral("frames.length = 0; true"));
+        RunScript(viewer, QStringLiteral("frames.length = 0; reaches.length = 0; true"));
         Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
         QObject::disconnect(asking);
         EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
@@ -335,6 +340,7 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
                       .toString(),
                   QStringLiteral("96|32|true|96"));
         EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("frames.length >= 4")));
+        firstReach = RunScript(viewer, QStringLiteral("reaches[0]")).toDouble();
         return RunScript(viewer, QStringLiteral("frames.join(',')")).toString().split(QLatin1Char(','));
     };
     const QStringList first = show();
@@ -344,8 +350,12 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
     EXPECT_LT(drawn.value(0).toInt(), 96) << first.join(QLatin1Char(',')).toStdString();
     EXPECT_GT(drawn.value(0).toInt(), 0);
     EXPECT_EQ(drawn.value(1), QStringLiteral("32/96"));
-    // Shown again, its frames keep the height of the whole from the first.
+    EXPECT_GE(firstReach, 1.25);
+    // Shown again, its frames keep the height of the whole from the first, and its first part,
+    // cut by how far the first one's text reached, fills the window and half of it again.
     const QStringList again = show();
+    EXPECT_GE(firstReach, 1.25);
+    EXPECT_LT(firstReach, 1.75);
     const QString height = again.last().section(QLatin1Char(' '), 2);
     for (const QString& frame : again)
         EXPECT_EQ(frame.section(QLatin1Char(' '), 1), QStringLiteral("32/96 ") + height) << again.join(QLatin1Char(',')).toStdString();
