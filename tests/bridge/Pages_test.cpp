@@ -273,6 +273,62 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     EXPECT_TRUE(RunScript(viewer, QStringLiteral("window.ran === true")).toBool());
 }
 
+// The list page at 900 by 600, shown, with a list loaded on the template the next lists are
+// built on.
+void ShowFirstList(FakeListPage& page)
+{
+    page.resize(900, 600);
+    page.viewer->setGeometry(0, 0, 900, 600);
+    page.show();
+    DocumentEvents seen(*page.viewer);
+    Module_ListBodies::ShowListPage(*page.viewer, true, ListBody(QStringLiteral("first")), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+}
+
+// Multiple-choice rows, an option to a line, take much more height for their text than a cut
+// made for any list's rows allows for: the first list comes with about two windows in its
+// first part, the next of its kind with the window and half of it again.
+TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
+{
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    ShowFirstList(*listPage);
+    if (HasFatalFailure())
+        return;
+    using namespace Module_Web;
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n") +
+                   TopicHeaderBlock(QStringLiteral("Cardiovascular"), false);
+    for (int group = 1, record = 0; group <= 12; ++group) {
+        body += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < 8; ++row, ++record)
+            body += MCQBlock(QString::number(700 + record), QStringLiteral("2019A"), QStringLiteral("Which of %1?").arg(record),
+                             QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Four"),
+                             QStringLiteral("Five"), QStringLiteral("A"), QStringLiteral("Because."), QStringLiteral("0"),
+                             QString(), QString::number(group), false, QString());
+        body += SubtopicHeaderClose();
+    }
+    body += QStringLiteral("</div>\n");
+    const int rows = QStringView(body).count(QLatin1String("data-mcqid='"));
+    // How far down the window the rows reach at each frame drawn before the list is whole, in
+    // windows.
+    RunScript(viewer, QStringLiteral("window.reaches = []; (function look() { requestAnimationFrame(function () {"
+                                     " if (document.getElementById('data-area') && document.querySelectorAll(\"[data-mcqid]\").length < %1)"
+                                     "  reaches.push(document.getElementById('data-area').getBoundingClientRect().bottom / window.innerHeight);"
+                                     " look(); }); })(); true")
+                          .arg(rows));
+    const auto firstPartReach = [&] {
+        DocumentEvents seen(viewer);
+        RunScript(viewer, QStringLiteral("reaches.length = 0; true"));
+        Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+        return RunScript(viewer, QStringLiteral("reaches.length ? reaches[0] : 0")).toDouble();
+    };
+    ASSERT_GT(rows, 0);
+    EXPECT_GT(firstPartReach(), 1.8);
+    const double next = firstPartReach();
+    EXPECT_GE(next, 1.25);
+    EXPECT_LT(next, 1.75);
+}
+
 // A long list comes in parts: the window draws its first screens before the engine has read
 // the rest, already with the header counts of the whole list, and where the same rows were
 // shown before, at the height of the whole. Complete comes once the list is whole: the
@@ -280,16 +336,10 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
 // and finding and printing see the last row.
 TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
 {
-    listPage->resize(900, 600);
-    listPage->viewer->setGeometry(0, 0, 900, 600);
-    listPage->show();
     AutoFocusHTMLViewer& viewer = *listPage->viewer;
-    {
-        // A list loaded on the template the next lists are built on.
-        DocumentEvents seen(viewer);
-        Module_ListBodies::ShowListPage(viewer, true, ListBody(QStringLiteral("first")), nullptr);
-        ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
-    }
+    ShowFirstList(*listPage);
+    if (HasFatalFailure())
+        return;
     // Twelve groups of eight questions; every third is ticked; the last has a word of its own.
     using namespace Module_Web;
     QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
@@ -309,25 +359,20 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
     body += QStringLiteral("</div>\n");
     ASSERT_FALSE(CutBody(body, 24 * viewer.height(), 12 * viewer.height()).parts.empty());
 
-    // What the page holds after each frame with the list: rows, the topic's count, its height;
-    // and how far down the window its rows reach, in windows.
+    // What the page holds after each frame with the list: rows, the topic's count, its height.
     RunScript(viewer, QStringLiteral(
-                          "window.frames = []; window.reaches = []; (function look() { requestAnimationFrame(function () {"
-                          " if (document.getElementById('SAQRecord0')) reaches.push(document.getElementById('data-area')"
-                          "  .getBoundingClientRect().bottom / window.innerHeight);"
-                          " setTimeout(function () {"
+                          "window.frames = []; (function look() { requestAnimationFrame(function () { setTimeout(function () {"
                           " var count = document.querySelector('.topiccompleted');"
                           " if (document.getElementById('SAQRecord0')) frames.push([document.querySelectorAll('#data-area input[data-id]').length,"
                           "  count ? count.getAttribute('data-completed') + '/' + count.getAttribute('data-total') : '-',"
                           "  document.documentElement.scrollHeight].join(' ')); look(); }, 0); }); })(); true"));
-    double firstReach = 0;
     const auto show = [&] {
         DocumentEvents seen(viewer);
         // As the SAQ page asks, when only new questions are shown.
         const auto asking = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocBegin,
                                              [&] { viewer.ExecuteJavaScript(QStringLiteral("hideCompletedSAQs(true);")); });
         const quint64 before = viewer.DocumentNumber();
-        RunScript(viewer, QStringLiteral("frames.length = 0; reaches.length = 0; true"));
+        RunScript(viewer, QStringLiteral("frames.length = 0; true"));
         Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
         QObject::disconnect(asking);
         EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
@@ -340,7 +385,6 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
                       .toString(),
                   QStringLiteral("96|32|true|96"));
         EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("frames.length >= 4")));
-        firstReach = RunScript(viewer, QStringLiteral("reaches[0]")).toDouble();
         return RunScript(viewer, QStringLiteral("frames.join(',')")).toString().split(QLatin1Char(','));
     };
     const QStringList first = show();
@@ -350,12 +394,8 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
     EXPECT_LT(drawn.value(0).toInt(), 96) << first.join(QLatin1Char(',')).toStdString();
     EXPECT_GT(drawn.value(0).toInt(), 0);
     EXPECT_EQ(drawn.value(1), QStringLiteral("32/96"));
-    EXPECT_GE(firstReach, 1.25);
-    // Shown again, its frames keep the height of the whole from the first, and its first part,
-    // cut by how far the first one's text reached, fills the window and half of it again.
+    // Shown again, its frames keep the height of the whole from the first.
     const QStringList again = show();
-    EXPECT_GE(firstReach, 1.25);
-    EXPECT_LT(firstReach, 1.75);
     const QString height = again.last().section(QLatin1Char(' '), 2);
     for (const QString& frame : again)
         EXPECT_EQ(frame.section(QLatin1Char(' '), 1), QStringLiteral("32/96 ") + height) << again.join(QLatin1Char(',')).toStdString();
