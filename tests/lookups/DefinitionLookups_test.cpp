@@ -277,8 +277,9 @@ TEST_F(DefinitionLookups, TheShippedBanksIndexOfConceptsFollowsContentUpdates)
     for (const QString& query : words) {
         const QList<qint64> expected = Matching(*bank, QStringLiteral("FreshIndex"), query);
         EXPECT_EQ(Matching(*bank, QStringLiteral("Concepts_fts"), query), expected) << query.toStdString();
-        if (query == QLatin1String("quokka"))
+        if (query == QLatin1String("quokka")) {
             EXPECT_EQ(expected, (QList<qint64>{ids[0].at(0).toLongLong(), next}));
+        }
     }
 }
 

@@ -259,8 +259,9 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     const QSize chartSize = dashboard->TimeToExamChartHTMLViewer()->size();
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("window.chartAsRead")).toString(),
               QStringLiteral("%1x%2").arg(chartSize.width()).arg(chartSize.height()));
-    // Once the view has the chart's size, the page follows the view's size again.
-    EXPECT_EQ(RunScript(*viewer, QStringLiteral("document.body.getAttribute('style')")).toString(), QString());
+    // Once the view has the chart's size, the page follows the view's size again; the resize
+    // reaches the page with a later frame, so it is waited for.
+    EXPECT_TRUE(WaitForScript(*viewer, QStringLiteral("!document.body.getAttribute('style')")));
     EXPECT_EQ(chartLoads, 0);
     EXPECT_EQ(chartBegunUnplaced, QList<bool>{true});
     QObject::disconnect(chartCounting);
