@@ -21,11 +21,26 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
                     const QString& groupClass, bool groupHead, const QString& groupId, int groupSize,
                     const QString& questionImage);
 
+// The faces an MCQ row shows beside a right and a wrong answer, as the theme and the "MCQEmoji"
+// preference choose them; both empty for none.
+struct MCQFaces {
+    QLatin1String happy;
+    QLatin1String sad;
+};
+MCQFaces CurrentMCQFaces();
+
 // MCQBlock appended to `page`.
 void AppendMCQBlock(QString& page, const QString& mcqId, const QString& paperId, const QString& question,
                     const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
                     const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
                     const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage);
+// The same with the faces read once for many rows: reading the preference takes a lock, which
+// the threads writing a search's rows would otherwise take at every row.
+void AppendMCQBlock(QString& page, const QString& mcqId, const QString& paperId, const QString& question,
+                    const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
+                    const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
+                    const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage,
+                    const MCQFaces& faces);
 
 // LOBlock appended to `row`.
 void AppendLOBlock(QString& row, int rowNumber, const QString& loId, const QString& code, const QString& loText,

@@ -337,25 +337,36 @@ QString MCQBlock(const QString& mcqId, const QString& paperId, const QString& qu
     return entry;
 }
 
+MCQFaces CurrentMCQFaces()
+{
+    const ThemeClass* theme = RequireObject(Module_Themes::CurrentTheme.get(), "Module_Themes.CurrentTheme");
+    const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
+    if (theme->ThemeEnum == Module_Themes::Themes::Daydream)
+        return {QLatin1String("unicorn-happy.png"), QLatin1String("unicorn-sad.png")};
+    if (Same(emoji, "Happy-Angry"))
+        return {QLatin1String("happy.png"), QLatin1String("angry.png")};
+    if (Same(emoji, "Correct-Incorrect"))
+        return {QLatin1String("mcq-correct.png"), QLatin1String("mcq-incorrect.png")};
+    return {};
+}
+
 void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId, const QString& question,
                     const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
                     const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
                     const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage)
 {
-    const ThemeClass* theme = RequireObject(Module_Themes::CurrentTheme.get(), "Module_Themes.CurrentTheme");
-    const QString emoji = Module_Preferences::Store().Text(QStringLiteral("MCQEmoji"));
-    QLatin1String happy;
-    QLatin1String sad;
-    if (theme->ThemeEnum == Module_Themes::Themes::Daydream) {
-        happy = QLatin1String("unicorn-happy.png");
-        sad = QLatin1String("unicorn-sad.png");
-    } else if (Same(emoji, "Happy-Angry")) {
-        happy = QLatin1String("happy.png");
-        sad = QLatin1String("angry.png");
-    } else if (Same(emoji, "Correct-Incorrect")) {
-        happy = QLatin1String("mcq-correct.png");
-        sad = QLatin1String("mcq-incorrect.png");
-    }
+    AppendMCQBlock(entry, mcqId, paperId, question, optionA, optionB, optionC, optionD, optionE, answer, reason, completed,
+                   selectedAnswer, subtopicId, testMode, questionImage, CurrentMCQFaces());
+}
+
+void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId, const QString& question,
+                    const QString& optionA, const QString& optionB, const QString& optionC, const QString& optionD,
+                    const QString& optionE, const QString& answer, const QString& reason, const QString& completed,
+                    const QString& selectedAnswer, const QString& subtopicId, bool testMode, const QString& questionImage,
+                    const MCQFaces& faces)
+{
+    const QLatin1String happy = faces.happy;
+    const QLatin1String sad = faces.sad;
 
     // Written piece by piece into the page: a search writes thousands of these rows, and
     // joining each line apart first would cost more than writing it.

@@ -171,7 +171,7 @@ private:
     size_t mNext = 0;
 };
 
-void AppendRow(int kind, FieldReader& fields, int number, QString& page)
+void AppendRow(int kind, FieldReader& fields, int number, const Module_Web::MCQFaces& faces, QString& page)
 {
     const auto text = [&fields](const char* column) { return fields.Field(column).toString(); };
     const auto integer = [&fields](const char* column) { return static_cast<int>(fields.Field(column).toLongLong()); };
@@ -194,7 +194,7 @@ void AppendRow(int kind, FieldReader& fields, int number, QString& page)
         Module_Web::AppendMCQBlock(page, text("MCQ_ID"), text("Paper_fID"), text("Question"), text("A_Option"),
                                    text("B_Option"), text("C_Option"), text("D_Option"), text("E_Option"), text("Answer"),
                                    text("Reason"), text("Completed"), text("SelectedAnswer"), subtopic, false,
-                                   text("ImageBase64"));
+                                   text("ImageBase64"), faces);
         break;
     case Viva:
         page += Module_Web::VivaBlock(text("Viva_ID"), text("Paper_fID"), text("DUZORVivaTopic"), text("OpeningQuestion"),
@@ -497,12 +497,13 @@ QString SearchIndexScript()
 namespace {
 
 // Rows first to end-1 of a section; a row's number is its position.
-void AppendRows(int kind, const Sqlite::RecordSet& rows, size_t first, size_t end, QString& page)
+void AppendRows(int kind, const Sqlite::RecordSet& rows, size_t first, size_t end, const Module_Web::MCQFaces& faces,
+                QString& page)
 {
     FieldReader fields(rows);
     for (size_t row = first; row < end; ++row) {
         fields.SetRow(row);
-        AppendRow(kind, fields, static_cast<int>(row), page);
+        AppendRow(kind, fields, static_cast<int>(row), faces, page);
     }
 }
 
@@ -529,12 +530,19 @@ void LeaveAfterTheLast(Sqlite::RecordSet& rows)
         rows.MoveNext();
 }
 
-void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
+// What the rows of a kind's section take from the theme and the preferences, read once for the
+// section: only MCQ rows take anything, and only a section with rows reads it.
+Module_Web::MCQFaces FacesFor(int kind, const Sqlite::RecordSet* rows)
+{
+    return kind == MCQ && rows && rows->RecordCount() > 0 ? Module_Web::CurrentMCQFaces() : Module_Web::MCQFaces{};
+}
+
+void AppendKindSection(int kind, Sqlite::RecordSet& rows, const Module_Web::MCQFaces& faces, QString& page)
 {
     if (rows.RecordCount() == 0)
         return;
     AppendSectionStart(kind, page);
-    AppendRows(kind, rows, 0, rows.Rows().size(), page);
+    AppendRows(kind, rows, 0, rows.Rows().size(), faces, page);
     AppendSectionEnd(page);
     LeaveAfterTheLast(rows);
 }
@@ -544,7 +552,7 @@ void AppendKindSection(int kind, Sqlite::RecordSet& rows, QString& page)
 QString KindSection(int kind, Sqlite::RecordSet& rows)
 {
     QString section;
-    AppendKindSection(kind, rows, section);
+    AppendKindSection(kind, rows, FacesFor(kind, &rows), section);
     return section;
 }
 
@@ -553,11 +561,11 @@ namespace {
 const QString kStyleSheet = QStringLiteral("StudyNote.css");
 
 // One kind's section of a search, its rows sorted first where the query left that to the program.
-void WriteSection(int kind, Sqlite::RecordSet& rows, bool order, QString& page)
+void WriteSection(int kind, Sqlite::RecordSet& rows, bool order, const Module_Web::MCQFaces& faces, QString& page)
 {
     if (order)
         OrderHits(kind, rows);
-    AppendKindSection(kind, rows, page);
+    AppendKindSection(kind, rows, faces, page);
 }
 
 // Once a section is large enough, a thread of its own writes it and every later section into the
@@ -728,8 +736,8 @@ void RowsTaken(int kind, bool helping)
 // which the writer appends in order as they come. None touches the connection; only the writer
 // touches the page, and the handing thread reads it only after Finish. All read the handed
 // record sets and what the row builders read (the theme, the program's settings, compiled
-// patterns), which nothing changes meanwhile, and the preferences, whose store takes a lock: a
-// first read stores the default.
+// patterns), which nothing changes meanwhile; the one preference rows take, the MCQs' faces,
+// comes read with its section.
 class SectionWriter {
 public:
     explicit SectionWriter(QString& page) : mPage(page) {}
@@ -746,11 +754,11 @@ public:
     void SetQueriesSideBySide(bool sideBySide) { mQueriesSideBySide = sideBySide; }
 
     // The next kind's rows (none for a failed query); `order` sorts them first, as OrderHits.
-    void Hand(int kind, Sqlite::RecordSet* rows, bool order)
+    void Hand(int kind, Sqlite::RecordSet* rows, bool order, const Module_Web::MCQFaces& faces)
     {
         {
             const std::lock_guard lock(mMutex);
-            mHanded[mHandedCount++] = {kind, rows, order};
+            mHanded[mHandedCount++] = {kind, rows, order, faces};
         }
         if (!Started()) {
             mThread = PooledThread([this] { Run(); });
@@ -789,6 +797,7 @@ private:
         int kind = 0;
         Sqlite::RecordSet* rows = nullptr;
         bool order = false;
+        Module_Web::MCQFaces faces;
     };
 
     void Run()
@@ -805,7 +814,7 @@ private:
             }
             try {
                 if (handed.rows)
-                    WriteShared(handed.kind, *handed.rows, handed.order);
+                    WriteShared(handed.kind, *handed.rows, handed.order, handed.faces);
             } catch (...) {
                 mError = std::current_exception();
                 mFailedKind = handed.kind;
@@ -820,7 +829,7 @@ private:
     }
 
     // One kind's section, its rows sorted first where the query left that to the program.
-    void WriteShared(int kind, Sqlite::RecordSet& rows, bool order)
+    void WriteShared(int kind, Sqlite::RecordSet& rows, bool order, const Module_Web::MCQFaces& faces)
     {
         if (order)
             OrderHits(kind, rows);
@@ -832,7 +841,7 @@ private:
         const size_t runs = (count + kRowsPerTake - 1) / kRowsPerTake;
         {
             const std::lock_guard lock(mMutex);
-            mShared = {kind, &rows, 0, runs, false, 0};
+            mShared = {kind, &rows, faces, 0, runs, false, 0};
             mPieces.assign(runs, QString());
             mWritten.assign(runs, false);
             mHelpError = nullptr;
@@ -875,13 +884,13 @@ private:
                 RowsTaken(kind, false);
                 // Straight into the page when it is the next run there, else kept for its turn.
                 if (run == appended) {
-                    AppendRun(kind, rows, run, mPage);
+                    AppendRun(kind, rows, run, faces, mPage);
                     const std::lock_guard lock(mMutex);
                     mWritten[run] = true;
                     ++appended;
                 } else {
                     QString piece;
-                    AppendRun(kind, rows, run, piece);
+                    AppendRun(kind, rows, run, faces, piece);
                     const std::lock_guard lock(mMutex);
                     mShared.pieceSize = std::max(mShared.pieceSize, piece.size());
                     mPieces[run] = std::move(piece);
@@ -909,10 +918,10 @@ private:
         LeaveAfterTheLast(rows);
     }
 
-    static void AppendRun(int kind, const Sqlite::RecordSet& rows, size_t run, QString& text)
+    static void AppendRun(int kind, const Sqlite::RecordSet& rows, size_t run, const Module_Web::MCQFaces& faces, QString& text)
     {
         const size_t first = run * kRowsPerTake;
-        AppendRows(kind, rows, first, std::min(rows.Rows().size(), first + kRowsPerTake), text);
+        AppendRows(kind, rows, first, std::min(rows.Rows().size(), first + kRowsPerTake), faces, text);
     }
 
     // Runs of the section in hand, until the writer is done: on a helping thread, or on the
@@ -926,6 +935,7 @@ private:
                 return;
             const int kind = mShared.kind;
             const Sqlite::RecordSet& rows = *mShared.rows;
+            const Module_Web::MCQFaces faces = mShared.faces;
             const size_t run = mShared.next++;
             const qsizetype room = mShared.pieceSize;
             ++mHelping;
@@ -937,7 +947,7 @@ private:
             try {
                 // Tests tell the handing thread's runs from those of the section's own threads.
                 RowsTaken(kind, searching);
-                AppendRun(kind, rows, run, piece);
+                AppendRun(kind, rows, run, faces, piece);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -962,6 +972,7 @@ private:
     struct Shared {
         int kind = 0;
         const Sqlite::RecordSet* rows = nullptr;
+        Module_Web::MCQFaces faces;
         // The next run to take, of `runs`.
         size_t next = 0;
         size_t runs = 0;
@@ -1040,10 +1051,13 @@ public:
     QueriesSideBySide(const QString& text, const std::array<bool, KindCount>& indexed, std::vector<Sqlite::Connection*> connections)
         : mConnections(std::move(connections))
     {
-        // Started first, the objectives' rows reach the writer first.
+        // In the order the writer takes the kinds, so that the objectives and SAQs, quick to
+        // read, are written while the MCQs are read, and the MCQs' writing, the longest part of
+        // a search, starts as their last part is read. The concepts are needed last.
         Add(LO, text, indexed[LO], nullptr);
+        Add(SAQ, text, indexed[SAQ], nullptr);
         AddInParts(MCQ, text, indexed[MCQ]);
-        for (const int kind : {Concept, SAQ, Viva})
+        for (const int kind : {Viva, Concept})
             Add(kind, text, indexed[kind], nullptr);
         for (size_t thread = 0; thread < mConnections.size(); ++thread) {
             try {
@@ -1254,10 +1268,13 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
                     order = statement.orderAfterReading;
                 }
                 Sqlite::RecordSet* found = rows[kind].get();
+                // Read here rather than by the threads writing the rows, which would each wait
+                // for the preferences' lock.
+                const Module_Web::MCQFaces faces = FacesFor(kind, found);
                 if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
-                    writer.Hand(kind, found, order);
+                    writer.Hand(kind, found, order, faces);
                 } else if (found) {
-                    WriteSection(kind, *found, order, page);
+                    WriteSection(kind, *found, order, faces, page);
                 }
             }
         } catch (...) {
