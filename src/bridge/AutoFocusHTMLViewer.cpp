@@ -457,20 +457,20 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
         mShownPage.shell != shell)
         return false;
-    // A long body comes in parts: the first fills the window and half of it again, the rest
-    // follows once that has been drawn. The page tells through its channel when it is whole,
-    // and how far the first part's text reached: the next list of the kind, at the same width,
-    // is cut by that measure, which differs by kind (multiple-choice questions, an option to
-    // a line, take much more height for their text than short-answer ones); until then by
-    // one that fills the window with any kind's rows, about twice over for some. The page
-    // takes more parts, a quarter of the first each, while the window and a quarter of it
-    // are not full.
+    // A long body comes in parts: the first fills the window with any kind's rows (24
+    // characters per pixel of its height; about one and a half windows of short-answer rows),
+    // the rest follows once that has been drawn. The page tells through its channel when it
+    // is whole, and how far the first part's text reached: where that shows a kind taking
+    // more height for its text (multiple-choice questions, an option to a line, filled two
+    // windows), the next list of the kind at the same width is cut shorter, to fill the
+    // window and half of it again. The page takes more parts while the window and a quarter
+    // of it are not full.
     const QString kind = ListKind(body) + QLatin1Char('.') + QString::number(width());
     QString cuts = QStringLiteral("null");
-    const double perPixel = FirstPartReach().value(kind, 16.0);
+    const double perPixel = std::min(16.0, FirstPartReach().value(kind, 16.0));
     const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(perPixel * 1.5 * std::max(height(), 1)));
     if (body.size() > headLength + headLength / 2 && ChannelOffered()) {
-        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 4);
+        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
         if (!parts.parts.empty()) {
             cuts = QStringLiteral("[") + QString::number(parts.headEnd);
             for (const Module_Web::BodyPart& part : parts.parts)
