@@ -249,11 +249,19 @@ TEST_F(GlobalSearchPageTest, TheSelectedSegmentIsTheKindOfTheHitsShown)
                          false);
         QCoreApplication::sendEvent(&wheeled, &turn);
     };
+    // One turn at a time, each waited for until the list stops moving: turns still on their way
+    // on a loaded machine would carry the list on past the MCQs.
+    RunScript(viewer, QStringLiteral("window.lastScrolled = performance.now(); "
+                                     "addEventListener('scroll', function () { window.lastScrolled = performance.now(); }); true"));
+    const auto turnAndSettle = [&](int notches) {
+        const double before = RunScript(viewer, QStringLiteral("window.pageYOffset")).toDouble();
+        turnWheel(notches);
+        WaitForScript(viewer, QStringLiteral("window.pageYOffset !== %1").arg(before), 10000);
+        WaitForScript(viewer, QStringLiteral("performance.now() - window.lastScrolled > 250"), 10000);
+    };
     const QString mcqTop = QStringLiteral("document.getElementById('MCQ').getBoundingClientRect().top");
-    for (int turn = 0; turn < 400 && RunScript(viewer, mcqTop).toDouble() > 1; ++turn) {
-        turnWheel(-5);
-        QCoreApplication::processEvents();
-    }
+    for (int turn = 0; turn < 400 && RunScript(viewer, mcqTop).toDouble() > 1; ++turn)
+        turnAndSettle(-3);
     ASSERT_LE(RunScript(viewer, mcqTop).toDouble(), 1);
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("document.getElementById('Viva').getBoundingClientRect().top > 1")));
     EXPECT_TRUE(shownIs(2));
