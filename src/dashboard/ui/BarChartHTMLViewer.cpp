@@ -149,13 +149,15 @@ void BarChartHTMLViewer::MakeView()
     // A new view starts its page at the chart's size. A view handed on has the chart written
     // over the document it shows before it takes the chart's size, at which the page left
     // would otherwise be laid out again.
-    if (!handedOn) {
+    const auto place = [this] {
         mView->setGeometry(rect());
         mView->show();
-    }
+    };
+    if (!handedOn)
+        place();
     ShowChart(true);
-    mView->setGeometry(rect());
-    mView->show();
+    if (handedOn)
+        place();
 }
 
 void BarChartHTMLViewer::resizeEvent(QResizeEvent*)
