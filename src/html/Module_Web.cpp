@@ -236,15 +236,15 @@ QString HTMLListLayoutShell(const QString& body, bool useThemeColour, const QStr
     return HTMLListLayoutFromTemplate(QString(), useThemeColour, modalBox, cssFile, scriptFile);
 }
 
-QString HTMLListLayoutWritingBody(const std::function<void(QString&)>& writeBody, bool useThemeColour, const QString& modalBox,
-                                  const QString& cssFile, const QString& scriptFile)
+QString HTMLListLayoutWritingBody(const std::function<void(QString&, qsizetype roomAfter)>& writeBody, bool useThemeColour,
+                                  const QString& modalBox, const QString& cssFile, const QString& scriptFile)
 {
     QString page = ListLayoutWithStyle(useThemeColour);
     FillAllButTheBody(page, modalBox, cssFile, scriptFile);
     const qsizetype at = page.indexOf(kBodyPlaceholder, 0, Qt::CaseInsensitive);
     QString filled = QStringView(page).left(std::max<qsizetype>(at, 0)).toString();
     const qsizetype bodyStart = filled.size();
-    writeBody(filled);
+    writeBody(filled, at >= 0 ? page.size() - at - kBodyPlaceholder.size() : 0);
     const QStringView body = QStringView(filled).mid(bodyStart);
     if (at >= 0 && !HasPlaceholderText(body)) {
         filled.append(QStringView(page).mid(at + kBodyPlaceholder.size()));

@@ -9,9 +9,10 @@
 namespace Module_Web {
 
 // HTMLListLayoutFromTemplate for the body that `writeBody` appends to the text it is given: the
-// same page, with the body written in its place rather than built apart and copied in.
-QString HTMLListLayoutWritingBody(const std::function<void(QString&)>& writeBody, bool useThemeColour, const QString& modalBox,
-                                  const QString& cssFile, const QString& scriptFile);
+// same page, with the body written in its place rather than built apart and copied in. The body's
+// writer is told how many characters follow the body, so that it can reserve the whole page.
+QString HTMLListLayoutWritingBody(const std::function<void(QString&, qsizetype roomAfter)>& writeBody, bool useThemeColour,
+                                  const QString& modalBox, const QString& cssFile, const QString& scriptFile);
 
 // SAQBlock appended to `row`.
 void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QString& paperQuestionNo, const QString& question,

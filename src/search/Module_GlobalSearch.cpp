@@ -619,6 +619,9 @@ public:
     ~PooledThread() { join(); }
 
     bool joinable() const { return mJob != nullptr; }
+    // Lets the task run on without anyone waiting for it; the park still ends it before the
+    // program ends.
+    void Detach() { mJob.reset(); }
     void join()
     {
         if (!mJob)
@@ -710,10 +713,10 @@ private:
     std::shared_ptr<Job> mJob;
 };
 
-// Threads that help with the section in hand from the start, beside the section's own: the MCQs'
-// rows alone took as long to write as all the queries after them. Two cores are left to the
-// section's thread and the queries; where the queries run side by side, they are mostly done by
-// the time the MCQs come, and leave their cores to more helpers.
+// Threads that write sections beside the writer's first: the MCQs' rows alone took as long to
+// write as all the queries after them. Two cores are left to that first thread and the queries;
+// where the queries run side by side, they are mostly done by the time the MCQs come, and leave
+// their cores to more threads.
 int ExtraHelpers(bool queriesSideBySide)
 {
     const int most = queriesSideBySide ? 4 : 2;
@@ -729,27 +732,30 @@ void RowsTaken(int kind, bool helping)
         gRowsTakenHook(kind, helping);
 }
 
-// Writes the sections handed to it into the page, in the order handed, on a thread started with
-// the first. The section in hand is written in runs of rows taken in order: the writer writes a
-// run straight into the page when every run before it is there; helping threads started with
-// it, and the handing thread once it has run every query, write runs into texts of their own,
-// which the writer appends in order as they come. None touches the connection; only the writer
-// touches the page, and the handing thread reads it only after Finish. All read the handed
-// record sets and what the row builders read (the theme, the program's settings, compiled
-// patterns), which nothing changes meanwhile; the one preference rows take, the MCQs' faces,
-// comes read with its section.
+// Writes the sections handed to it side by side, each in runs of rows taken in order, on threads
+// started with the first: a section's runs are taken as soon as it is handed (and sorted, where
+// its rows need that, by the first thread to come), whatever section is in hand before it, so
+// that a section whose rows came early is written while the queries run on. Each run goes into
+// a text of its own; Finish appends the sections to the page in the order handed, once every
+// run is written, into room reserved for the whole of them. The handing thread helps once it
+// has run every query. None touches the connection, and only Finish touches the page. All read
+// the handed record sets and what the row builders read (the theme, the program's settings,
+// compiled patterns), which nothing changes meanwhile; the one preference rows take, the MCQs'
+// faces, comes read with its section.
 class SectionWriter {
 public:
-    explicit SectionWriter(QString& page) : mPage(page) {}
+    // `roomAfter`: the characters the page takes after the sections, reserved with them.
+    SectionWriter(QString& page, qsizetype roomAfter) : mPage(page), mRoomAfter(roomAfter) {}
     ~SectionWriter()
     {
-        std::exception_ptr ignored;
-        Finish(ignored);
+        Close();
+        WaitForThreads();
     }
     SectionWriter(const SectionWriter&) = delete;
     SectionWriter& operator=(const SectionWriter&) = delete;
 
-    bool Started() const { return mThread.joinable(); }
+    // Whether a section was handed: every later one is handed too, to keep the page's order.
+    bool Started() const { return mHandedCount > 0; }
     // Whether the queries run side by side; before the first Hand.
     void SetQueriesSideBySide(bool sideBySide) { mQueriesSideBySide = sideBySide; }
 
@@ -758,250 +764,219 @@ public:
     {
         {
             const std::lock_guard lock(mMutex);
-            mHanded[mHandedCount++] = {kind, rows, order, faces};
+            Section& section = mSections[mHandedCount++];
+            section.kind = kind;
+            section.rows = rows;
+            section.faces = faces;
+            if (!rows)
+                section.done = true;
+            else if (!order)
+                Split(section);
+            else
+                section.toSort = true;
         }
-        if (!Started()) {
-            mThread = PooledThread([this] { Run(); });
+        if (mHandedCount == 1) {
+            const int threads = 1 + ExtraHelpers(mQueriesSideBySide);
             try {
-                for (int helper = ExtraHelpers(mQueriesSideBySide); helper > 0; --helper)
-                    mHelpers.emplace_back([this] { Help(false); });
+                for (int thread = 0; thread < threads; ++thread)
+                    mThreads.emplace_back([this] { Work(false); });
             } catch (const std::system_error&) {
-                // The helpers only speed the writing up: the section's own thread writes it alone.
+                // Fewer threads write the sections; with none, the handing thread writes them all
+                // in Finish.
             }
-        } else {
-            mChanged.notify_all();
         }
+        mChanged.notify_all();
     }
 
-    // Helps with the rows left, then waits for the sections handed so far. After a failure gives
-    // the kind it failed in, with its error in `error`; else -1.
+    // Helps with the runs left, waits for every section handed and appends them to the page. After
+    // a failure gives the first kind that failed, with its error in `error`; else -1.
     int Finish(std::exception_ptr& error)
     {
-        if (Started()) {
-            {
-                const std::lock_guard lock(mMutex);
-                mClosed = true;
+        Close();
+        Work(true);
+        WaitForThreads();
+        error = nullptr;
+        for (int handed = 0; handed < mHandedCount; ++handed) {
+            if (mSections[handed].error) {
+                error = mSections[handed].error;
+                return mSections[handed].kind;
             }
-            mChanged.notify_all();
-            Help(true);
-            mThread.join();
-            for (PooledThread& helper : mHelpers)
-                helper.join();
         }
-        error = mError;
-        return mError ? mFailedKind : -1;
+        Append();
+        return -1;
     }
 
 private:
-    struct Handed {
+    struct Section {
         int kind = 0;
         Sqlite::RecordSet* rows = nullptr;
-        bool order = false;
         Module_Web::MCQFaces faces;
+        // Rows to sort before any run is taken; the thread sorting them.
+        bool toSort = false;
+        bool sorting = false;
+        // The next run to take, of `runs`; runs being written; every run written, or the
+        // section failed.
+        size_t next = 0;
+        size_t runs = 0;
+        int writing = 0;
+        bool done = false;
+        std::vector<QString> pieces;
+        // The largest run written so far, in characters.
+        qsizetype pieceSize = 0;
+        std::exception_ptr error;
     };
 
-    void Run()
+    static void Split(Section& section)
     {
-        // Nothing may unwind out of the thread: the error waits for Finish.
-        for (int next = 0;; ++next) {
-            Handed handed;
-            {
-                std::unique_lock lock(mMutex);
-                mChanged.wait(lock, [this, next] { return mHandedCount > next || mClosed; });
-                if (mHandedCount <= next)
-                    break;
-                handed = mHanded[next];
-            }
-            try {
-                if (handed.rows)
-                    WriteShared(handed.kind, *handed.rows, handed.order, handed.faces);
-            } catch (...) {
-                mError = std::current_exception();
-                mFailedKind = handed.kind;
-                break;
-            }
-        }
+        const size_t count = section.rows->Rows().size();
+        section.runs = (count + kRowsPerTake - 1) / kRowsPerTake;
+        section.pieces.resize(section.runs);
+        section.done = section.runs == 0;
+    }
+
+    void Close()
+    {
         {
             const std::lock_guard lock(mMutex);
-            mDone = true;
+            mClosed = true;
         }
         mChanged.notify_all();
     }
 
-    // One kind's section, its rows sorted first where the query left that to the program.
-    void WriteShared(int kind, Sqlite::RecordSet& rows, bool order, const Module_Web::MCQFaces& faces)
+    void WaitForThreads()
     {
-        if (order)
-            OrderHits(kind, rows);
-        const size_t count = rows.Rows().size();
-        if (count == 0)
-            return;
-        AppendSectionStart(kind, mPage);
-        const qsizetype sectionStart = mPage.size();
-        const size_t runs = (count + kRowsPerTake - 1) / kRowsPerTake;
-        {
-            const std::lock_guard lock(mMutex);
-            mShared = {kind, &rows, faces, 0, runs, false, 0};
-            mPieces.assign(runs, QString());
-            mWritten.assign(runs, false);
-            mHelpError = nullptr;
-        }
-        mChanged.notify_all();
-        // Runs in the page so far; the pieces of the next ones that are ready.
-        size_t appended = 0;
-        bool reserved = false;
-        std::vector<QString> ready;
-        std::exception_ptr error;
-        for (;;) {
-            size_t run = runs;
-            ready.clear();
-            {
-                std::unique_lock lock(mMutex);
-                mChanged.wait(lock, [&] {
-                    return mShared.failed || appended == runs || mWritten[appended] || mShared.next < runs;
-                });
-                if (mShared.failed || appended == runs)
-                    break;
-                for (size_t next = appended; next < runs && mWritten[next]; ++next)
-                    ready.push_back(std::move(mPieces[next]));
-                if (ready.empty())
-                    run = mShared.next++;
-            }
-            for (const QString& piece : ready)
-                mPage += piece;
-            appended += ready.size();
-            // Room for the rest of the section as its first rows measure it, so that the page of
-            // megabytes is not copied as it grows.
-            if (!reserved && appended > 0) {
-                reserved = true;
-                const size_t written = std::min(count, appended * kRowsPerTake);
-                const qsizetype perRow = (mPage.size() - sectionStart) / static_cast<qsizetype>(written);
-                mPage.reserve(mPage.size() + perRow * static_cast<qsizetype>(count - written) * 9 / 8 + 1024);
-            }
-            if (run == runs)
+        for (PooledThread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+    }
+
+    // Whether every section handed is written or failed; no more can come once closed.
+    bool AllDone() const
+    {
+        for (int handed = 0; handed < mHandedCount; ++handed)
+            if (!mSections[handed].done)
+                return false;
+        return true;
+    }
+
+    // The first section with work for a thread: rows to sort, else a run to write.
+    Section* NextWork()
+    {
+        for (int handed = 0; handed < mHandedCount; ++handed) {
+            Section& section = mSections[handed];
+            if (section.done || section.sorting)
                 continue;
-            try {
-                RowsTaken(kind, false);
-                // Straight into the page when it is the next run there, else kept for its turn.
-                if (run == appended) {
-                    AppendRun(kind, rows, run, faces, mPage);
-                    const std::lock_guard lock(mMutex);
-                    mWritten[run] = true;
-                    ++appended;
-                } else {
-                    QString piece;
-                    AppendRun(kind, rows, run, faces, piece);
-                    const std::lock_guard lock(mMutex);
-                    mShared.pieceSize = std::max(mShared.pieceSize, piece.size());
-                    mPieces[run] = std::move(piece);
-                    mWritten[run] = true;
-                }
-            } catch (...) {
-                error = std::current_exception();
-                const std::lock_guard lock(mMutex);
-                mShared.failed = true;
-            }
+            if (section.toSort || section.next < section.runs)
+                return &section;
         }
-        {
-            std::unique_lock lock(mMutex);
-            // Whatever fails, no thread takes more of the section; those writing finish theirs.
-            mShared.next = runs;
-            mChanged.wait(lock, [this] { return mHelping == 0; });
-            mShared.rows = nullptr;
-            mPieces.clear();
-            if (!error)
-                error = mHelpError;
-        }
-        if (error)
-            std::rethrow_exception(error);
-        AppendSectionEnd(mPage);
-        LeaveAfterTheLast(rows);
+        return nullptr;
     }
 
-    static void AppendRun(int kind, const Sqlite::RecordSet& rows, size_t run, const Module_Web::MCQFaces& faces, QString& text)
-    {
-        const size_t first = run * kRowsPerTake;
-        AppendRows(kind, rows, first, std::min(rows.Rows().size(), first + kRowsPerTake), faces, text);
-    }
-
-    // Runs of the section in hand, until the writer is done: on a helping thread, or on the
-    // handing thread (`searching`) once its queries are done.
-    void Help(bool searching)
+    // Takes sorts and runs until every section handed is done and no more can come: on a thread
+    // of the writer, or on the handing thread (`searching`) once its queries are done.
+    void Work(bool searching)
     {
         std::unique_lock lock(mMutex);
         for (;;) {
-            mChanged.wait(lock, [this] { return mDone || (mShared.rows && mShared.next < mShared.runs); });
-            if (mDone)
+            Section* section = nullptr;
+            mChanged.wait(lock, [&] {
+                section = NextWork();
+                return section || (mClosed && AllDone());
+            });
+            if (!section)
                 return;
-            const int kind = mShared.kind;
-            const Sqlite::RecordSet& rows = *mShared.rows;
-            const Module_Web::MCQFaces faces = mShared.faces;
-            const size_t run = mShared.next++;
-            const qsizetype room = mShared.pieceSize;
-            ++mHelping;
+            if (section->toSort) {
+                section->toSort = false;
+                section->sorting = true;
+                lock.unlock();
+                std::exception_ptr error;
+                try {
+                    OrderHits(section->kind, *section->rows);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                lock.lock();
+                section->sorting = false;
+                if (error)
+                    Fail(*section, error);
+                else
+                    Split(*section);
+                mChanged.notify_all();
+                continue;
+            }
+            const size_t run = section->next++;
+            const qsizetype room = section->pieceSize;
+            ++section->writing;
             lock.unlock();
             QString piece;
             // As large as the largest run so far, so that it is not copied as it grows.
             piece.reserve(room + room / 8);
             std::exception_ptr error;
             try {
-                // Tests tell the handing thread's runs from those of the section's own threads.
-                RowsTaken(kind, searching);
-                AppendRun(kind, rows, run, faces, piece);
+                // Tests tell the handing thread's runs from those of the writer's own threads.
+                RowsTaken(section->kind, searching);
+                const size_t first = run * kRowsPerTake;
+                AppendRows(section->kind, *section->rows, first, std::min(section->rows->Rows().size(), first + kRowsPerTake),
+                           section->faces, piece);
             } catch (...) {
                 error = std::current_exception();
             }
             lock.lock();
-            --mHelping;
+            --section->writing;
             if (error) {
-                if (!mHelpError)
-                    mHelpError = error;
-                // The section is lost: no thread takes more of it.
-                mShared.failed = true;
-                mShared.next = mShared.runs;
+                Fail(*section, error);
             } else {
-                mShared.pieceSize = std::max(mShared.pieceSize, piece.size());
-                mPieces[run] = std::move(piece);
-                mWritten[run] = true;
+                section->pieceSize = std::max(section->pieceSize, piece.size());
+                section->pieces[run] = std::move(piece);
             }
-            // The writer may be waiting for this piece.
-            mChanged.notify_all();
+            // A failed section too is done once its last run in hand is.
+            if (section->next == section->runs && section->writing == 0) {
+                section->done = true;
+                mChanged.notify_all();
+            }
         }
     }
 
-    struct Shared {
-        int kind = 0;
-        const Sqlite::RecordSet* rows = nullptr;
-        Module_Web::MCQFaces faces;
-        // The next run to take, of `runs`.
-        size_t next = 0;
-        size_t runs = 0;
-        bool failed = false;
-        // The largest run written so far, in characters.
-        qsizetype pieceSize = 0;
-    };
+    // The section is lost: no thread takes more of it; it is done once its runs in hand are.
+    void Fail(Section& section, std::exception_ptr error)
+    {
+        if (!section.error)
+            section.error = error;
+        section.next = section.runs;
+        section.done = section.writing == 0;
+    }
+
+    void Append()
+    {
+        qsizetype size = 0;
+        for (int handed = 0; handed < mHandedCount; ++handed)
+            for (const QString& piece : mSections[handed].pieces)
+                size += piece.size();
+        // The sections' own starts and ends are short beside their rows.
+        mPage.reserve(mPage.size() + size + mHandedCount * 1024 + mRoomAfter);
+        for (int handed = 0; handed < mHandedCount; ++handed) {
+            Section& section = mSections[handed];
+            if (!section.rows || section.rows->Rows().empty())
+                continue;
+            AppendSectionStart(section.kind, mPage);
+            for (QString& piece : section.pieces) {
+                mPage += piece;
+                piece = QString();
+            }
+            AppendSectionEnd(mPage);
+            LeaveAfterTheLast(*section.rows);
+        }
+    }
 
     QString& mPage;
+    const qsizetype mRoomAfter;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    std::array<Handed, KindCount> mHanded{};
+    std::array<Section, KindCount> mSections{};
     int mHandedCount = 0;
     bool mClosed = false;
-    // The writer has written or failed every section handed.
-    bool mDone = false;
-    Shared mShared;
-    // The runs written by the helping threads, by number, and which runs are written; how many
-    // runs the helping threads are still writing.
-    std::vector<QString> mPieces;
-    std::vector<bool> mWritten;
-    int mHelping = 0;
-    std::exception_ptr mHelpError;
-    // Written by the thread, read once it has been joined.
-    std::exception_ptr mError;
-    int mFailedKind = -1;
     bool mQueriesSideBySide = false;
-    PooledThread mThread;
-    std::vector<PooledThread> mHelpers;
+    std::vector<PooledThread> mThreads;
 };
 
 // How many threads a search's queries run on, each with a connection of its own: the bank's and
@@ -1215,7 +1190,8 @@ private:
     std::vector<PooledThread> mThreads;
 };
 
-void AppendResults(const QString& text, QStringList& captions, QString& page)
+// `roomAfter`: the characters the page takes after the hit list, reserved with it.
+void AppendResults(const QString& text, QStringList& captions, QString& page, qsizetype roomAfter)
 {
     captions.clear();
     // A search replaces every kind's rows: the slots are emptied at once, so that an old search's
@@ -1233,7 +1209,8 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
     std::exception_ptr stopped;
     int stoppedAt = KindCount;
     {
-        SectionWriter writer(page);
+        // The hit list's own end comes after the sections.
+        SectionWriter writer(page, roomAfter + 16);
         int kind = 0;
         try {
             Sqlite::Connection& bank = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
@@ -1253,11 +1230,6 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
                     rows[kind] = std::move(taken.rows);
                     failures[kind] = taken.failure;
                     order = taken.orderAfterReading;
-                    // Sorted here, where nothing else waits, rather than by the writer.
-                    if (order && rows[kind]) {
-                        OrderHits(kind, *rows[kind]);
-                        order = false;
-                    }
                 } else {
                     const Clause statement = KindStatement(kind, text, indexed[kind]);
                     try {
@@ -1283,11 +1255,10 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
         }
         // Freed while the writer finishes, not before the queries: freeing takes milliseconds, and
         // alongside the queries' allocations it slows both. Where the writer has threads, one
-        // more frees them while this thread helps.
-        PooledThread freeing;
+        // more frees them, and the search does not wait for it: nothing else holds them.
         if (writer.Started()) {
             try {
-                freeing = PooledThread([dropped = std::move(old)]() mutable { dropped = {}; });
+                PooledThread([dropped = std::move(old)]() mutable { dropped = {}; }).Detach();
             } catch (const std::system_error&) {
                 // Freed here, then, as the thread that could not start lets go of them.
             }
@@ -1299,8 +1270,6 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
             stopped = writerError;
             stoppedAt = failedKind;
         }
-        if (freeing.joinable())
-            freeing.join();
     }
     for (int kind = 0; kind < stoppedAt; ++kind) {
         if (failures[kind]) {
@@ -1325,7 +1294,7 @@ void AppendResults(const QString& text, QStringList& captions, QString& page)
 QString RunSearch(const QString& text, QStringList& captions)
 {
     QString body;
-    AppendResults(text, captions, body);
+    AppendResults(text, captions, body, 0);
     return body;
 }
 
@@ -1336,7 +1305,8 @@ QString ResultsPageHTML(const QString& body)
 
 QString SearchResultsPage(const QString& text, QStringList& captions)
 {
-    return Module_Web::HTMLListLayoutWritingBody([&](QString& page) { AppendResults(text, captions, page); }, true, QString(),
+    return Module_Web::HTMLListLayoutWritingBody(
+        [&](QString& page, qsizetype roomAfter) { AppendResults(text, captions, page, roomAfter); }, true, QString(),
                                                  kStyleSheet, QString());
 }
 

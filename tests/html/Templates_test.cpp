@@ -125,7 +125,7 @@ TEST_F(TemplatesTest, ABodyWrittenInPlaceGivesThePageOfTheSameBodyPassedWhole)
         for (const char* body : bodies) {
             for (const QString& script : {QString(), QStringLiteral("Extra.js")}) {
                 const QString text = QString::fromUtf8(body);
-                EXPECT_EQ(HTMLListLayoutWritingBody([&text](QString& page) { page += text; }, false, QStringLiteral("BOX"),
+                EXPECT_EQ(HTMLListLayoutWritingBody([&text](QString& page, qsizetype) { page += text; }, false, QStringLiteral("BOX"),
                                                     QStringLiteral("StudyNote.css"), script),
                           HTMLListLayoutFromTemplate(text, false, QStringLiteral("BOX"), QStringLiteral("StudyNote.css"), script))
                     << layout.toStdString() << " " << body << " " << script.toStdString();
