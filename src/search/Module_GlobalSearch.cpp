@@ -736,12 +736,12 @@ void RowsTaken(int kind, bool helping)
 // started with the first: a section's runs are taken as soon as it is handed (and sorted, where
 // its rows need that, by the first thread to come), whatever section is in hand before it, so
 // that a section whose rows came early is written while the queries run on. Each run goes into
-// a text of its own; Finish appends the sections to the page in the order handed, once every
-// run is written, into room reserved for the whole of them. The handing thread helps once it
-// has run every query. None touches the connection, and only Finish touches the page. All read
-// the handed record sets and what the row builders read (the theme, the program's settings,
-// compiled patterns), which nothing changes meanwhile; the one preference rows take, the MCQs'
-// faces, comes read with its section.
+// a text of its own; Finish puts the sections into the page in kind order, whatever order they
+// were handed in, once every run is written. The handing thread helps once it has run every
+// query. None touches the connection, and only Finish touches the page. All read the handed
+// record sets and what the row builders read (the theme, the program's settings, compiled
+// patterns), which nothing changes meanwhile; the one preference rows take, the MCQs' faces,
+// comes read with its section.
 class SectionWriter {
 public:
     // `roomAfter`: the characters the page takes after the sections, reserved with them.
@@ -754,17 +754,20 @@ public:
     SectionWriter(const SectionWriter&) = delete;
     SectionWriter& operator=(const SectionWriter&) = delete;
 
-    // Whether a section was handed: every later one is handed too, to keep the page's order.
+    // Whether a section was handed: the page's sections are then all the writer's, in kind order.
     bool Started() const { return mHandedCount > 0; }
     // Whether the queries run side by side; before the first Hand.
     void SetQueriesSideBySide(bool sideBySide) { mQueriesSideBySide = sideBySide; }
 
-    // The next kind's rows (none for a failed query); `order` sorts them first, as OrderHits.
+    // A kind's rows (none for a failed query), each kind at most once; `order` sorts them first, as
+    // OrderHits.
     void Hand(int kind, Sqlite::RecordSet* rows, bool order, const Module_Web::MCQFaces& faces)
     {
         {
             const std::lock_guard lock(mMutex);
-            Section& section = mSections[mHandedCount++];
+            Section& section = mSections[kind];
+            ++mHandedCount;
+            section.handed = true;
             section.kind = kind;
             section.rows = rows;
             section.faces = faces;
@@ -796,10 +799,10 @@ public:
         Work(true);
         WaitForThreads();
         error = nullptr;
-        for (int handed = 0; handed < mHandedCount; ++handed) {
-            if (mSections[handed].error) {
-                error = mSections[handed].error;
-                return mSections[handed].kind;
+        for (const Section& section : mSections) {
+            if (section.error) {
+                error = section.error;
+                return section.kind;
             }
         }
         Append();
@@ -808,6 +811,7 @@ public:
 
 private:
     struct Section {
+        bool handed = false;
         int kind = 0;
         Sqlite::RecordSet* rows = nullptr;
         Module_Web::MCQFaces faces;
@@ -853,8 +857,8 @@ private:
     // Whether every section handed is written or failed; no more can come once closed.
     bool AllDone() const
     {
-        for (int handed = 0; handed < mHandedCount; ++handed)
-            if (!mSections[handed].done)
+        for (const Section& section : mSections)
+            if (section.handed && !section.done)
                 return false;
         return true;
     }
@@ -862,9 +866,8 @@ private:
     // The first section with work for a thread: rows to sort, else a run to write.
     Section* NextWork()
     {
-        for (int handed = 0; handed < mHandedCount; ++handed) {
-            Section& section = mSections[handed];
-            if (section.done || section.sorting)
+        for (Section& section : mSections) {
+            if (!section.handed || section.done || section.sorting)
                 continue;
             if (section.toSort || section.next < section.runs)
                 return &section;
@@ -949,13 +952,12 @@ private:
     void Append()
     {
         qsizetype size = 0;
-        for (int handed = 0; handed < mHandedCount; ++handed)
-            for (const QString& piece : mSections[handed].pieces)
+        for (const Section& section : mSections)
+            for (const QString& piece : section.pieces)
                 size += piece.size();
         // The sections' own starts and ends are short beside their rows.
         mPage.reserve(mPage.size() + size + mHandedCount * 1024 + mRoomAfter);
-        for (int handed = 0; handed < mHandedCount; ++handed) {
-            Section& section = mSections[handed];
+        for (Section& section : mSections) {
             if (!section.rows || section.rows->Rows().empty())
                 continue;
             AppendSectionStart(section.kind, mPage);
@@ -1052,6 +1054,27 @@ public:
     QueriesSideBySide(const QueriesSideBySide&) = delete;
     QueriesSideBySide& operator=(const QueriesSideBySide&) = delete;
 
+    // The first kind, of those not `taken` yet, whose parts are all read, waiting for one; -1 where
+    // every kind is taken.
+    int NextRead(const std::array<bool, KindCount>& taken)
+    {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            bool left = false;
+            for (int kind = 0; kind < KindCount; ++kind) {
+                if (taken[kind])
+                    continue;
+                left = true;
+                if (std::all_of(mStatements.begin(), mStatements.end(),
+                                [kind](const Part& part) { return part.kind != kind || part.done; }))
+                    return kind;
+            }
+            if (!left)
+                return -1;
+            AwaitAPart(lock);
+        }
+    }
+
     // The kind's rows once all its parts are read, in key order of the parts. An error other
     // than a failed query is thrown, as it would be in turn.
     Taken Take(int kind)
@@ -1065,13 +1088,7 @@ public:
             for (;;) {
                 if (std::all_of(parts.begin(), parts.end(), [](const Part* part) { return part->done; }))
                     break;
-                if (mThreads.empty()) {
-                    lock.unlock();
-                    RunNext(*mConnections.front());
-                    lock.lock();
-                } else {
-                    mChanged.wait(lock);
-                }
+                AwaitAPart(lock);
             }
         }
         Taken taken;
@@ -1152,6 +1169,19 @@ private:
         }
     }
 
+    // Until another part may be read: one read here where no thread could start, else the next
+    // one a thread reads. Called and left with the lock held.
+    void AwaitAPart(std::unique_lock<std::mutex>& lock)
+    {
+        if (mThreads.empty()) {
+            lock.unlock();
+            RunNext(*mConnections.front());
+            lock.lock();
+        } else {
+            mChanged.wait(lock);
+        }
+    }
+
     // Runs the next statement left, if any; false when none is.
     bool RunNext(Sqlite::Connection& connection)
     {
@@ -1223,30 +1253,46 @@ void AppendResults(const QString& text, QStringList& captions, QString& page, qs
                     writer.SetQueriesSideBySide(true);
                 }
             }
-            for (; kind < KindCount; ++kind) {
-                bool order = false;
-                if (sideBySide) {
-                    QueriesSideBySide::Taken taken = sideBySide->Take(kind);
-                    rows[kind] = std::move(taken.rows);
-                    failures[kind] = taken.failure;
-                    order = taken.orderAfterReading;
-                } else {
+            const auto writeKind = [&](int kind, bool order) {
+                Sqlite::RecordSet* found = rows[kind].get();
+                // Read here rather than by the threads writing the rows, which would each wait
+                // for the preferences' lock.
+                const Module_Web::MCQFaces faces = FacesFor(kind, found);
+                if (sideBySide || writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
+                    writer.Hand(kind, found, order, faces);
+                } else if (found) {
+                    WriteSection(kind, *found, order, faces, page);
+                }
+            };
+            if (sideBySide) {
+                // Each kind as soon as its parts are read, not in kind order: a slow query of
+                // the objectives held back the sections read after it. An error ends the search
+                // at its kind as in turn: the kinds before it are still taken, the later ones not.
+                std::array<bool, KindCount> taken{};
+                for (int next; (next = sideBySide->NextRead(taken)) >= 0;) {
+                    taken[next] = true;
+                    if (next >= stoppedAt)
+                        continue;
+                    try {
+                        QueriesSideBySide::Taken read = sideBySide->Take(next);
+                        rows[next] = std::move(read.rows);
+                        failures[next] = read.failure;
+                        writeKind(next, read.orderAfterReading);
+                    } catch (...) {
+                        stopped = std::current_exception();
+                        stoppedAt = next;
+                    }
+                }
+                kind = stoppedAt;
+            } else {
+                for (; kind < KindCount; ++kind) {
                     const Clause statement = KindStatement(kind, text, indexed[kind]);
                     try {
                         rows[kind] = bank.SelectPacked(statement.sql, statement.values);
                     } catch (const DatabaseError&) {
                         failures[kind] = std::current_exception();
                     }
-                    order = statement.orderAfterReading;
-                }
-                Sqlite::RecordSet* found = rows[kind].get();
-                // Read here rather than by the threads writing the rows, which would each wait
-                // for the preferences' lock.
-                const Module_Web::MCQFaces faces = FacesFor(kind, found);
-                if (writer.Started() || (found && found->RecordCount() >= kRowsWorthAThread)) {
-                    writer.Hand(kind, found, order, faces);
-                } else if (found) {
-                    WriteSection(kind, *found, order, faces, page);
+                    writeKind(kind, statement.orderAfterReading);
                 }
             }
         } catch (...) {
@@ -1265,8 +1311,8 @@ void AppendResults(const QString& text, QStringList& captions, QString& page, qs
         }
         old = {};
         std::exception_ptr writerError;
-        // The writer only ever has kinds before the one the event-loop thread stopped at.
-        if (const int failedKind = writer.Finish(writerError); writerError) {
+        // The writer may have kinds after the one the searching thread stopped at.
+        if (const int failedKind = writer.Finish(writerError); writerError && failedKind < stoppedAt) {
             stopped = writerError;
             stoppedAt = failedKind;
         }

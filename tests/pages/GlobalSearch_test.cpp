@@ -792,6 +792,33 @@ TEST_F(GlobalSearchSideBySideTest, AFailedQueryIsReportedOnceAndLeftOutAsInTurn)
     EXPECT_EQ(dialogs->messageDialogs.size(), 1u);
 }
 
+// Without a theme the MCQ rows cannot be written. Side by side, where each kind is taken as soon
+// as its query is read, the search still ends at the MCQs as in turn: the kinds before them kept
+// with their rows, none after, the error at the caller.
+TEST_F(GlobalSearchSideBySideTest, AnErrorEndsTheSearchAtItsKindAsInTurn)
+{
+    OpenBank(TestBundleFolder() + QStringLiteral("/Database/encryptDUZORQB.db"));
+    const Found inTurn = Search(QStringLiteral("pressure"), 1);
+    const auto theme = Module_Themes::CurrentTheme;
+    for (const int threads : {1, 2, 4, 6}) {
+        SCOPED_TRACE(threads);
+        SetQueryThreadsForTests(threads);
+        QStringList captions;
+        // Every slot holds an older search's rows.
+        RunSearch(QStringLiteral("%"), captions);
+        Module_Themes::CurrentTheme.reset();
+        EXPECT_THROW(RunSearch(QStringLiteral("pressure"), captions), NilObjectError);
+        Module_Themes::CurrentTheme = theme;
+        for (int kind = 0; kind < KindCount; ++kind) {
+            SCOPED_TRACE(KindWord(kind).toStdString());
+            ASSERT_EQ(mGlobalSearchRecordSet[kind] != nullptr, kind < MCQ);
+            if (kind < MCQ) {
+                EXPECT_EQ(mGlobalSearchRecordSet[kind]->Rows(), inTurn.rows[kind]->Rows());
+            }
+        }
+    }
+}
+
 TEST_F(GlobalSearchTest, ResetForgetsTheTermAndEverySlot)
 {
     QStringList captions;
