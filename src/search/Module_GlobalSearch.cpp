@@ -748,7 +748,13 @@ public:
     SectionWriter(QString& page, qsizetype roomAfter) : mPage(page), mRoomAfter(roomAfter) {}
     ~SectionWriter()
     {
-        Close();
+        {
+            const std::lock_guard lock(mMutex);
+            mClosed = true;
+            // Nothing more for the threads to copy, if Finish did not lay the page out.
+            mLaidOut = true;
+        }
+        mChanged.notify_all();
         WaitForThreads();
     }
     SectionWriter(const SectionWriter&) = delete;
@@ -797,15 +803,29 @@ public:
     {
         Close();
         Work(true);
-        WaitForThreads();
         error = nullptr;
+        int failedKind = -1;
         for (const Section& section : mSections) {
             if (section.error) {
                 error = section.error;
-                return section.kind;
+                failedKind = section.kind;
+                break;
             }
         }
-        Append();
+        {
+            const std::lock_guard lock(mMutex);
+            if (!error && Started())
+                LayOut();
+            mLaidOut = true;
+        }
+        mChanged.notify_all();
+        Work(true);
+        WaitForThreads();
+        if (error)
+            return failedKind;
+        for (const Section& section : mSections)
+            if (section.rows)
+                LeaveAfterTheLast(*section.rows);
         return -1;
     }
 
@@ -882,10 +902,20 @@ private:
         std::unique_lock lock(mMutex);
         for (;;) {
             Section* section = nullptr;
+            // Sections to sort and write; once all are written and the page is laid out, runs to
+            // copy into it. The handing thread comes back from the first to lay the page out.
             mChanged.wait(lock, [&] {
                 section = NextWork();
-                return section || (mClosed && AllDone());
+                return section || mNextCopy < mCopies.size() || (mClosed && AllDone() && (mLaidOut || searching));
             });
+            if (!section && mNextCopy < mCopies.size()) {
+                const Copy copy = mCopies[mNextCopy++];
+                lock.unlock();
+                std::memcpy(copy.to, copy.piece->constData(), static_cast<size_t>(copy.piece->size()) * sizeof(QChar));
+                *copy.piece = QString();
+                lock.lock();
+                continue;
+            }
             if (!section)
                 return;
             if (section->toSort) {
@@ -949,26 +979,51 @@ private:
         section.done = section.writing == 0;
     }
 
-    void Append()
+    // Makes the page as long as all the sections make it, writes their starts and ends, and leaves
+    // their runs to be copied into it, by every thread at once: the page is megabytes. Under the
+    // lock, once every section is written.
+    void LayOut()
     {
-        qsizetype size = 0;
-        for (const Section& section : mSections)
-            for (const QString& piece : section.pieces)
-                size += piece.size();
-        // The sections' own starts and ends are short beside their rows.
-        mPage.reserve(mPage.size() + size + mHandedCount * 1024 + mRoomAfter);
+        struct Placed {
+            Section* section;
+            QString start;
+            QString end;
+        };
+        std::vector<Placed> placed;
+        qsizetype size = mPage.size();
         for (Section& section : mSections) {
             if (!section.rows || section.rows->Rows().empty())
                 continue;
-            AppendSectionStart(section.kind, mPage);
-            for (QString& piece : section.pieces) {
-                mPage += piece;
-                piece = QString();
+            Placed place{&section, {}, {}};
+            AppendSectionStart(section.kind, place.start);
+            AppendSectionEnd(place.end);
+            size += place.start.size() + place.end.size();
+            for (const QString& piece : section.pieces)
+                size += piece.size();
+            placed.push_back(std::move(place));
+        }
+        qsizetype at = mPage.size();
+        mPage.reserve(size + mRoomAfter);
+        mPage.resize(size);
+        QChar* const page = mPage.data();
+        const auto put = [&](const QString& text) {
+            std::memcpy(page + at, text.constData(), static_cast<size_t>(text.size()) * sizeof(QChar));
+            at += text.size();
+        };
+        for (Placed& place : placed) {
+            put(place.start);
+            for (QString& piece : place.section->pieces) {
+                mCopies.push_back({&piece, page + at});
+                at += piece.size();
             }
-            AppendSectionEnd(mPage);
-            LeaveAfterTheLast(*section.rows);
+            put(place.end);
         }
     }
+
+    struct Copy {
+        QString* piece;
+        QChar* to;
+    };
 
     QString& mPage;
     const qsizetype mRoomAfter;
@@ -977,6 +1032,10 @@ private:
     std::array<Section, KindCount> mSections{};
     int mHandedCount = 0;
     bool mClosed = false;
+    // The runs to copy into the laid-out page, and the next to take.
+    bool mLaidOut = false;
+    std::vector<Copy> mCopies;
+    size_t mNextCopy = 0;
     bool mQueriesSideBySide = false;
     std::vector<PooledThread> mThreads;
 };
