@@ -417,6 +417,33 @@ TEST_F(GlobalSearchIndexTest, TwoRangesOfKeysHoldEveryHitOnce)
     EXPECT_GT(split, 25);
 }
 
+struct InTurn {
+    QString body;
+    QStringList captions;
+    std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> rows;
+};
+// One kind after another on the bank's connection, each queried, sorted and written before the
+// next; a kind in `failing` is left out as a failed query.
+InTurn SearchInTurn(const QString& text, int failing = -1)
+{
+    InTurn search;
+    search.body = QStringLiteral("<div id = 'data-area' class='globalsearch'>\n");
+    for (int kind = 0; kind < KindCount; ++kind) {
+        if (kind == failing) {
+            search.captions << KindLabel(kind);
+            continue;
+        }
+        const Clause clause = KindStatement(kind, text, true);
+        search.rows[kind] = Module_Database::MainDatabase->Select(clause.sql, clause.values);
+        if (clause.orderAfterReading)
+            OrderHits(kind, *search.rows[kind]);
+        search.captions << CountCaption(kind, search.rows[kind]->RecordCount());
+        search.body += KindSection(kind, *search.rows[kind]);
+    }
+    search.body += QStringLiteral("</div>");
+    return search;
+}
+
 // The search writes its first sections on a second thread while it runs the later queries, once
 // a kind has a few hundred rows: the page, captions, record sets and reports must be exactly
 // those of one kind after another, read and written in turn, whichever kind fails and on
@@ -439,32 +466,6 @@ protected:
             "'Option ' || i, 'B', 'Because ' || i, 10 FROM n;"
             "INSERT INTO ud.UserDataMCQ SELECT MCQ_ID, MCQ_ID % 2, 'B' FROM MultipleChoiceQuestions WHERE MCQ_ID > 2000;")
                            .arg(kBulkRows));
-    }
-    struct InTurn {
-        QString body;
-        QStringList captions;
-        std::array<std::unique_ptr<Sqlite::RecordSet>, KindCount> rows;
-    };
-    // One kind after another, each queried, sorted and written before the next; a kind in
-    // `failing` is left out as a failed query.
-    static InTurn SearchInTurn(const QString& text, int failing = -1)
-    {
-        InTurn search;
-        search.body = QStringLiteral("<div id = 'data-area' class='globalsearch'>\n");
-        for (int kind = 0; kind < KindCount; ++kind) {
-            if (kind == failing) {
-                search.captions << KindLabel(kind);
-                continue;
-            }
-            const Clause clause = KindStatement(kind, text, true);
-            search.rows[kind] = Bank().Select(clause.sql, clause.values);
-            if (clause.orderAfterReading)
-                OrderHits(kind, *search.rows[kind]);
-            search.captions << CountCaption(kind, search.rows[kind]->RecordCount());
-            search.body += KindSection(kind, *search.rows[kind]);
-        }
-        search.body += QStringLiteral("</div>");
-        return search;
     }
     // The stored record sets hold the rows read in turn (none where `expected` has none), each
     // left after its last row.
@@ -750,6 +751,8 @@ protected:
         for (const QString& text : terms) {
             SCOPED_TRACE(text.left(20).toStdString());
             const Found inTurn = Search(text, 1);
+            // The page is the one written kind by kind, section by section.
+            EXPECT_TRUE(inTurn.body == SearchInTurn(text).body);
             for (const int threads : {2, 4, 6})
                 ExpectSame(Search(text, threads), inTurn);
         }
