@@ -293,7 +293,7 @@ QString RemoveCSSElement(const QString& css, const QString& selector)
     return result.remove(match.capturedStart(), match.capturedLength());
 }
 
-QString WritePageFile(const QString& html, const QString& fileName)
+QString PageFilePath(const QString& fileName)
 {
     const QString appName = Module_Global::App_().Name;
     if (!Module_FileManagement::CreateChildFolder(Paths::ApplicationDataFolder(), appName))
@@ -301,7 +301,14 @@ QString WritePageFile(const QString& html, const QString& fileName)
     // Builders pass fixed names; anything else must not leave the folder.
     if (!Module_FileManagement::IsSafeFileName(fileName))
         throw IOError(QStringLiteral("Unsafe page file name: ") + fileName);
-    const QString file = QDir(QDir(Paths::ApplicationDataFolder()).filePath(appName)).filePath(fileName);
+    return QDir(QDir(Paths::ApplicationDataFolder()).filePath(appName)).filePath(fileName);
+}
+
+QString WritePageFile(const QString& html, const QString& fileName)
+{
+    const QString file = PageFilePath(fileName);
+    if (file.isEmpty())
+        return {};
     // Made again at every page switch: the viewer must read it whole, but nothing is lost if a
     // crash takes it, so the switch does not wait for the disk.
     QString errorText;

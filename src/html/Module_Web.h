@@ -66,6 +66,9 @@ QString TempHTMLFileName(const QString& base);
 // throws UnsupportedFormatError for an invalid pattern.
 QString RemoveCSSElement(const QString& css, const QString& selector);
 
+// Where WritePageFile writes the page file, its folder made; empty when the folder cannot
+// be made. An unsafe name throws IOError.
+QString PageFilePath(const QString& fileName);
 // Writes the page file into the application folder and returns its path; empty when the
 // folder cannot be made (nothing written). Write errors throw IOError.
 QString WritePageFile(const QString& html, const QString& fileName);

@@ -131,8 +131,7 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
         return;
     }
     const QString box = notice ? notice() : QString();
-    const QString html = Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString());
-    const QString file = Module_Web::WritePageFile(html, ListPageFileName());
+    const QString file = Module_Web::PageFilePath(ListPageFileName());
     if (file.isEmpty())
         return;
     // A list shown on the same template takes the new list into its document, which is much
@@ -140,8 +139,14 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
     // a page that loads.
     const QString shell =
         box.isEmpty() ? Module_Web::HTMLListLayoutShell(body, true, box, QString(), QString()) : QString();
-    if (shell.isEmpty() || body.contains(QLatin1String("<script"), Qt::CaseInsensitive) ||
-        !viewer.ReplaceBody(file, shell, body))
+    const bool inPlace = !shell.isEmpty() && !body.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
+                         viewer.ReplaceBody(file, shell, body);
+    // The file is what a load reads, and what the page falls back on should it not take the
+    // list in place; that answer comes later. Taken in place, the list is on its way before
+    // the page (megabytes for a long list) is made and written.
+    Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString()),
+                              ListPageFileName());
+    if (!inPlace)
         viewer.LoadNewPage(file, shell);
 }
 
