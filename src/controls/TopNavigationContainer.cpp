@@ -92,8 +92,11 @@ TopicNavButton* TopNavigationContainer::TopicButton(int index) const
 
 void TopNavigationContainer::FilterCategoryButtons()
 {
-    const QStringList captions = Module_Navigation::CategoryArray(QStringLiteral("CategoryName"));
-    const QStringList keys = Module_Navigation::CategoryArray(QStringLiteral("Category_ID"));
+    // Made with every topic page: one query for both columns.
+    const std::vector<QStringList> columns =
+        Module_Navigation::CategoryArrays({QStringLiteral("CategoryName"), QStringLiteral("Category_ID")});
+    const QStringList& captions = columns[0];
+    const QStringList& keys = columns[1];
     RemoveAllButFirst(mCategoryButtons);
     for (qsizetype i = 0; i < keys.size(); ++i) {
         CategoryNavButton* button = i == 0 ? mCategoryButtons.front().data() : NewCategoryButton();
@@ -110,8 +113,10 @@ void TopNavigationContainer::FilterCategoryButtons()
 void TopNavigationContainer::FilterTopicButtons()
 {
     const auto category = Module_Navigation::SelectedCategory;
-    const QStringList captions = Module_Navigation::TopicArray(QStringLiteral("TopicName"), category);
-    const QStringList keys = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), category);
+    const std::vector<QStringList> columns =
+        Module_Navigation::TopicArrays({QStringLiteral("TopicName"), QStringLiteral("Topic_ID")}, category);
+    const QStringList& captions = columns[0];
+    const QStringList& keys = columns[1];
     RemoveAllButFirst(mTopicButtons);
     // A category without topics keeps element 0 but shows no stale topic on it.
     TopicNavButton* first = mTopicButtons.front();

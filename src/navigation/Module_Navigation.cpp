@@ -148,15 +148,24 @@ void StoreSelections()
 
 namespace {
 
-QStringList ColumnTexts(const QString& sql, const QVariantList& values)
+std::vector<QStringList> ColumnsTexts(const QString& sql, const QVariantList& values, qsizetype columns)
 {
-    QStringList texts;
+    std::vector<QStringList> texts(columns);
     if (!Module_Database::MainDatabase)
         return texts;
     if (auto records = Module_Database::SelectRecordset(sql, values))
         for (const auto& row : records->Rows())
-            texts.append(row.value(0).toString());
+            for (qsizetype column = 0; column < columns; ++column)
+                texts[column].append(row.value(column).toString());
     return texts;
+}
+
+QStringList ColumnTexts(const QString& sql, const QVariantList& values) { return ColumnsTexts(sql, values, 1).front(); }
+
+const QStringList& CategoryColumns()
+{
+    static const QStringList columns{QStringLiteral("Category_ID"), QStringLiteral("CategoryName"), QStringLiteral("CategoryShortName")};
+    return columns;
 }
 
 const QStringList& TopicColumns()
@@ -165,24 +174,39 @@ const QStringList& TopicColumns()
     return columns;
 }
 
+bool AllOf(const QStringList& asked, const QStringList& allowed)
+{
+    return !asked.isEmpty() && std::all_of(asked.begin(), asked.end(), [&](const QString& column) { return allowed.contains(column); });
+}
+
+std::vector<QStringList> TopicsTexts(const QStringList& columns, int category)
+{
+    if (!AllOf(columns, TopicColumns()))
+        return std::vector<QStringList>(columns.size());
+    return ColumnsTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder").arg(columns.join(QStringLiteral(", "))),
+                        {category}, columns.size());
+}
+
 } // namespace
 
-QStringList CategoryArray(const QString& column)
+std::vector<QStringList> CategoryArrays(const QStringList& columns)
 {
-    static const QStringList columns{QStringLiteral("Category_ID"), QStringLiteral("CategoryName"), QStringLiteral("CategoryShortName")};
-    if (!columns.contains(column))
-        return {};
-    return ColumnTexts(QStringLiteral("SELECT %1 FROM Categories WHERE TRUE ORDER BY CategoryOrder").arg(column), {});
+    if (!AllOf(columns, CategoryColumns()))
+        return std::vector<QStringList>(columns.size());
+    return ColumnsTexts(QStringLiteral("SELECT %1 FROM Categories WHERE TRUE ORDER BY CategoryOrder").arg(columns.join(QStringLiteral(", "))),
+                        {}, columns.size());
 }
+
+std::vector<QStringList> TopicArrays(const QStringList& columns, CatEnum category)
+{
+    return TopicsTexts(columns, static_cast<int>(category));
+}
+
+QStringList CategoryArray(const QString& column) { return CategoryArrays({column}).front(); }
 
 QStringList TopicArray(const QString& column, CatEnum category) { return TopicArray(column, static_cast<int>(category)); }
 
-QStringList TopicArray(const QString& column, int category)
-{
-    if (!TopicColumns().contains(column))
-        return {};
-    return ColumnTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder").arg(column), {category});
-}
+QStringList TopicArray(const QString& column, int category) { return TopicsTexts({column}, category).front(); }
 
 QStringList AllTopicArray(const QString& column)
 {

@@ -2,6 +2,7 @@
 // Which page is shown, the back history, the category and topic selections, the page kinds,
 // the syllabus lists and two drawing helpers shared by the canvas controls.
 
+#include <vector>
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
@@ -66,6 +67,10 @@ void StoreSelections();
 QStringList CategoryArray(const QString& column);
 QStringList TopicArray(const QString& column, CatEnum category);
 QStringList TopicArray(const QString& column, int category);
+// Several such columns from one query, one list each in the order asked; all empty when one
+// is not the table's.
+std::vector<QStringList> CategoryArrays(const QStringList& columns);
+std::vector<QStringList> TopicArrays(const QStringList& columns, CatEnum category);
 // All topics, category by category.
 QStringList AllTopicArray(const QString& column);
 // TopicShortName of the selected topic for "short" (any case), else its TopicName; empty

@@ -80,6 +80,22 @@ TEST_F(NavigationTest, SyllabusListsFollowTheOrderColumns)
     // Only the tables' own columns are asked for.
     EXPECT_TRUE(Module_Navigation::CategoryArray(QStringLiteral("1; DROP TABLE Topics")).isEmpty());
     EXPECT_TRUE(Module_Navigation::TopicArray(QStringLiteral("Category_fID FROM Topics --"), 1).isEmpty());
+    // Several columns from one query, row for row in the order asked; none for a column that
+    // is not the table's.
+    const auto texts = [](std::initializer_list<const char*> items) {
+        QStringList list;
+        for (const char* item : items)
+            list.append(QString::fromUtf8(item));
+        return list;
+    };
+    EXPECT_EQ(Module_Navigation::CategoryArrays(texts({"CategoryShortName", "Category_ID"})),
+              (std::vector<QStringList>{texts({"Pharm", "Phys", "Phy", "Clin"}), texts({"2", "1", "3", "4"})}));
+    EXPECT_EQ(Module_Navigation::TopicArrays(texts({"Topic_ID", "TopicName"}), CatEnum::Cat1),
+              (std::vector<QStringList>{texts({"2", "7"}), texts({"Cardiovascular Physiology", "Renal Physiology"})}));
+    EXPECT_EQ(Module_Navigation::TopicArrays(texts({"Topic_ID"}), CatEnum::Cat3), std::vector<QStringList>(1));
+    EXPECT_EQ(Module_Navigation::TopicArrays(texts({"TopicName", "Category_fID FROM Topics --"}), CatEnum::Cat1),
+              std::vector<QStringList>(2));
+    EXPECT_EQ(Module_Navigation::CategoryArrays(texts({"CategoryName", "1; DROP TABLE Topics"})), std::vector<QStringList>(2));
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 
     Module_Navigation::SelectedCategory = CatEnum::Cat1;
