@@ -362,6 +362,36 @@ TEST_F(SpareViewerTest, WithoutTheGpuAViewerIsPaintedWithTheWindowsControlsNotCo
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
+TEST_F(SpareViewerTest, TheChartsBoxShowsItsBackgroundUntilTheEngineDrawsTheChartInTheViewerHandedOn)
+{
+    // The list's viewer, handed on to the dashboard's chart, holds the list's last frame until
+    // the engine draws the chart into it at the chart's size: what the window first paints of
+    // the box is the view's background, not the top-left of the list, and then the chart.
+    TarnwickWindow& window = OpenWindow();
+    QPointer<AutoFocusHTMLViewer> viewer = ShowListPage(PageEnum::SAQs);
+    ASSERT_TRUE(viewer);
+    const auto colours = [&window](const QWidget& widget) {
+        const QImage picture = window.grab(QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size())).toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                seen.insert(picture.pixel(x, y) | 0xff000000u);
+        return seen;
+    };
+    ASSERT_TRUE(WaitFor([&] { return colours(*viewer).size() >= 3; }));
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    ASSERT_EQ(SpareViewer::Current(), nullptr);
+
+    window.GoToPage(PageEnum::Dashboard, true);
+    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    ASSERT_TRUE(dashboard);
+    BarChartHTMLViewer* chart = dashboard->TimeToExamChartHTMLViewer();
+    ASSERT_EQ(chart->View(), viewer.data());
+    EXPECT_EQ(colours(*chart), QSet<QRgb>{viewer->page()->backgroundColor().rgb()});
+    // The time bar's colour is in every frame of the chart from its first.
+    EXPECT_TRUE(WaitFor([&] { return colours(*chart).contains(qRgb(0x8e, 0x6c, 0xc4)); }));
+}
+
 TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDrawsThePageOnce)
 {
     TarnwickWindow& window = OpenWindow();

@@ -11,10 +11,16 @@
 #include "store/Module_Database.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cstring>
 #include <QTimer>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -33,6 +39,20 @@ void ReadPair(const QString& table, const QString& id, int& total, int& complete
         return;
     total = rows->Field(0).toInt();
     completed = rows->Field(1).toInt();   // a NULL sum (no rows) reads as 0
+}
+
+// Whether `now` shows anything but the top-left of `left`, an RGB32 image: a view made smaller
+// shows that part of its last frame until the engine draws at its new size.
+bool ShowsOtherThan(const QImage& now, const QImage& left)
+{
+    const QImage shown = now.convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull() || shown.width() > left.width() || shown.height() > left.height())
+        return true;
+    const size_t row = size_t(shown.width()) * 4;
+    for (int y = 0; y < shown.height(); ++y)
+        if (std::memcmp(shown.constScanLine(y), left.constScanLine(y), row) != 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -156,12 +176,60 @@ void BarChartHTMLViewer::MakeView()
     if (!handedOn)
         place();
     ShowChart(true);
-    if (handedOn)
+    if (handedOn) {
+        CoverUntilDrawn();
         place();
+    }
+}
+
+void BarChartHTMLViewer::CoverUntilDrawn()
+{
+    // The engine draws into the view's surface; what the surface shows now is the page left.
+    QQuickWidget* surface = mView->findChild<QQuickWidget*>();
+    if (!surface || mCover)
+        return;
+    const QImage left = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto* cover = new QWidget(this);
+    cover->setObjectName(QStringLiteral("TimeToExamChartCover"));
+    cover->setAutoFillBackground(true);
+    QPalette palette = cover->palette();
+    palette.setColor(QPalette::Window, mView->page()->backgroundColor());
+    cover->setPalette(palette);
+    cover->setGeometry(rect());
+    cover->show();
+    cover->raise();
+    mCover = cover;
+    // Each frame the surface renders is looked at before the window paints it: the first that
+    // shows something else is the engine's, and is shown. (A page left while it was still
+    // changing can have a frame of its own on the way, which is shown too.)
+    QPointer<QQuickWidget> watched(surface);
+    connect(surface->quickWindow(), &QQuickWindow::afterRendering, cover, [this, cover, watched, left] {
+        QTimer::singleShot(0, cover, [this, watched, left] {
+            if (watched && ShowsOtherThan(watched->grab().toImage(), left))
+                Uncover();
+        });
+    });
+    // A chart that fails, or whose render process goes, shows what the engine has.
+    connect(mView, &AutoFocusHTMLViewer::DocumentFinished, cover, [this](bool ok) {
+        if (!ok)
+            Uncover();
+    });
+    connect(mView->page(), &QWebEnginePage::renderProcessTerminated, cover, [this] { Uncover(); });
+}
+
+void BarChartHTMLViewer::Uncover()
+{
+    if (!mCover)
+        return;
+    mCover->hide();
+    mCover->deleteLater();
+    mCover = nullptr;
 }
 
 void BarChartHTMLViewer::resizeEvent(QResizeEvent*)
 {
     if (mView)
         mView->setGeometry(rect());
+    if (mCover)
+        mCover->setGeometry(rect());
 }

@@ -53,11 +53,16 @@ protected:
 
 private:
     void MakeView();
+    // A viewer handed on goes on showing the page it left until the engine has drawn the
+    // chart in it: until then the box shows the view's background instead, over it.
+    void CoverUntilDrawn();
+    void Uncover();
     // Gives the view the chart page with the bars of the counts held now.
     // `inPlace`: written over the program page the viewer shows, when it shows one.
     void ShowChart(bool inPlace);
 
     AutoFocusHTMLViewer* mView = nullptr;
+    QWidget* mCover = nullptr;
     // The bars of the chart last given to the view, and whether its document is still coming.
     QList<int> mShownValues;
     bool mChartComing = false;
