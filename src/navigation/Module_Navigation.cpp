@@ -174,27 +174,30 @@ const QStringList& TopicColumns()
     return columns;
 }
 
-bool AllOf(const QStringList& asked, const QStringList& allowed)
+// The asked columns of a query whose `select` names them at %1, one list each; all empty where
+// one is not among `allowed`, so that no other text reaches the statement.
+std::vector<QStringList> AllowedColumnsTexts(const QStringList& columns, const QStringList& allowed, const QString& select,
+                                             const QVariantList& values)
 {
-    return !asked.isEmpty() && std::all_of(asked.begin(), asked.end(), [&](const QString& column) { return allowed.contains(column); });
+    const bool known = !columns.isEmpty() &&
+                       std::all_of(columns.begin(), columns.end(), [&](const QString& column) { return allowed.contains(column); });
+    if (!known)
+        return std::vector<QStringList>(columns.size());
+    return ColumnsTexts(select.arg(columns.join(QStringLiteral(", "))), values, columns.size());
 }
 
 std::vector<QStringList> TopicsTexts(const QStringList& columns, int category)
 {
-    if (!AllOf(columns, TopicColumns()))
-        return std::vector<QStringList>(columns.size());
-    return ColumnsTexts(QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder").arg(columns.join(QStringLiteral(", "))),
-                        {category}, columns.size());
+    return AllowedColumnsTexts(columns, TopicColumns(),
+                               QStringLiteral("SELECT %1 FROM Topics WHERE Category_fID = ? ORDER BY TopicOrder"), {category});
 }
 
 } // namespace
 
 std::vector<QStringList> CategoryArrays(const QStringList& columns)
 {
-    if (!AllOf(columns, CategoryColumns()))
-        return std::vector<QStringList>(columns.size());
-    return ColumnsTexts(QStringLiteral("SELECT %1 FROM Categories WHERE TRUE ORDER BY CategoryOrder").arg(columns.join(QStringLiteral(", "))),
-                        {}, columns.size());
+    return AllowedColumnsTexts(columns, CategoryColumns(),
+                               QStringLiteral("SELECT %1 FROM Categories WHERE TRUE ORDER BY CategoryOrder"), {});
 }
 
 std::vector<QStringList> TopicArrays(const QStringList& columns, CatEnum category)

@@ -1032,7 +1032,8 @@ private:
     std::array<Section, KindCount> mSections{};
     int mHandedCount = 0;
     bool mClosed = false;
-    // The runs to copy into the laid-out page, and the next to take.
+    // Whether the page is laid out (or will not be); the runs to copy into it, and the next to
+    // take.
     bool mLaidOut = false;
     std::vector<Copy> mCopies;
     size_t mNextCopy = 0;
