@@ -3,6 +3,12 @@
 // the rows (every page goes through the rollback journal). Lookups and scans open a new
 // connection each round, so every page they need comes through the VFS once, from the
 // operating system's cache. Compare each "encrypted" figure with its "plain" neighbour.
+//
+// Both variants of a pair run in every iteration, in turns (each goes first in every second
+// iteration), and only the benchmark's own one is timed: the two see the machine at the same
+// moments and follow each other alike, where one run after the other drifted with the machine
+// by more than the pair's difference. Each also reports the pair from its own run:
+// `plain_ms`, `encrypted_ms` (means per round) and `encrypted_per_plain` (their ratio).
 
 #include "platform/EncryptedVFS.h"
 
@@ -11,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -83,18 +91,66 @@ const QString& Prepared(bool encrypted)
     return path;
 }
 
+// A variant's file, and what its rounds share.
+struct Variant {
+    bool encrypted;
+    QString path;
+    sqlite3* db = nullptr;   // the update's connection, kept across rounds
+};
+
+using PairClock = std::chrono::steady_clock;
+
+// Runs `round` on both variants in every iteration and times the benchmark's own one; `after`
+// tidies up after a round, untimed.
+template <typename Round, typename After>
+void RunPair(benchmark::State& state, bool encrypted, Variant (&variants)[2], Round round, After after)
+{
+    double seconds[2] = {};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            // The own variant goes first in every second iteration.
+            const bool variant = (turn == 0) == (rounds % 2 == 0) ? encrypted : !encrypted;
+            const bool own = variant == encrypted;
+            Variant& v = variants[variant ? 1 : 0];
+            if (!own)
+                state.PauseTiming();
+            const auto start = PairClock::now();
+            round(v);
+            seconds[variant ? 1 : 0] += std::chrono::duration<double>(PairClock::now() - start).count();
+            if (own)
+                state.PauseTiming();
+            after(v);
+            state.ResumeTiming();
+        }
+        ++rounds;
+    }
+    if (rounds > 0 && seconds[0] > 0) {
+        state.counters["plain_ms"] = seconds[0] * 1000 / rounds;
+        state.counters["encrypted_ms"] = seconds[1] * 1000 / rounds;
+        state.counters["encrypted_per_plain"] = seconds[1] / seconds[0];
+    }
+}
+
+template <typename Round>
+void RunPair(benchmark::State& state, bool encrypted, Variant (&variants)[2], Round round)
+{
+    RunPair(state, encrypted, variants, round, [](Variant&) {});
+}
+
+void InsertRound(Variant& v)
+{
+    sqlite3* db = Open(v.path, v.encrypted);
+    Fill(db);
+    sqlite3_close(db);
+}
+
 void BM_VFS_Insert20k(benchmark::State& state, bool encrypted)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("insert.db"));
-    for (auto _ : state) {
-        sqlite3* db = Open(path, encrypted);
-        Fill(db);
-        sqlite3_close(db);
-        state.PauseTiming();
-        QFile::remove(path);
-        state.ResumeTiming();
-    }
+    Variant variants[2] = {{false, dir.filePath(QStringLiteral("insert-plain.db"))},
+                           {true, dir.filePath(QStringLiteral("insert-encrypted.db"))}};
+    RunPair(state, encrypted, variants, InsertRound, [](Variant& v) { QFile::remove(v.path); });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK_CAPTURE(BM_VFS_Insert20k, plain, false)->Unit(benchmark::kMillisecond);
@@ -102,11 +158,13 @@ BENCHMARK_CAPTURE(BM_VFS_Insert20k, encrypted, true)->Unit(benchmark::kMilliseco
 
 void BM_VFS_PointLookups(benchmark::State& state, bool encrypted)
 {
-    const QString& path = Prepared(encrypted);
-    std::mt19937 random(11);
+    Variant variants[2] = {{false, Prepared(false)}, {true, Prepared(true)}};
+    // Each variant draws the same codes in the same order.
+    std::mt19937 randoms[2] = {std::mt19937(11), std::mt19937(11)};
     std::uniform_int_distribution<int> pick(0, kRows - 1);
-    for (auto _ : state) {
-        sqlite3* db = Open(path, encrypted);
+    RunPair(state, encrypted, variants, [&](Variant& v) {
+        std::mt19937& random = randoms[v.encrypted ? 1 : 0];
+        sqlite3* db = Open(v.path, v.encrypted);
         sqlite3_stmt* lookup = nullptr;
         Check(db, sqlite3_prepare_v2(db, "SELECT title, score FROM items WHERE code = ?", -1, &lookup, nullptr));
         for (int i = 0; i < kLookups; ++i) {
@@ -119,40 +177,46 @@ void BM_VFS_PointLookups(benchmark::State& state, bool encrypted)
         }
         sqlite3_finalize(lookup);
         sqlite3_close(db);
-    }
+    });
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 BENCHMARK_CAPTURE(BM_VFS_PointLookups, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VFS_PointLookups, encrypted, true)->Unit(benchmark::kMillisecond);
 
+void ScanRound(Variant& v)
+{
+    sqlite3* db = Open(v.path, v.encrypted);
+    sqlite3_stmt* scan = nullptr;
+    // No GROUP BY: a sort would spill to temporary files and measure the sorter instead.
+    Check(db, sqlite3_prepare_v2(db,
+                                 "SELECT count(*), avg(score), sum(length(title)), max(code) FROM items "
+                                 "WHERE title LIKE '%elderly%'",
+                                 -1, &scan, nullptr));
+    if (sqlite3_step(scan) != SQLITE_ROW || sqlite3_column_int(scan, 0) != kRows)
+        throw std::runtime_error("the scan missed rows");
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+}
+
 void BM_VFS_ScanAggregate(benchmark::State& state, bool encrypted)
 {
-    const QString& path = Prepared(encrypted);
-    for (auto _ : state) {
-        sqlite3* db = Open(path, encrypted);
-        sqlite3_stmt* scan = nullptr;
-        // No GROUP BY: a sort would spill to temporary files and measure the sorter instead.
-        Check(db, sqlite3_prepare_v2(db,
-                                     "SELECT count(*), avg(score), sum(length(title)), max(code) FROM items "
-                                     "WHERE title LIKE '%elderly%'",
-                                     -1, &scan, nullptr));
-        if (sqlite3_step(scan) != SQLITE_ROW || sqlite3_column_int(scan, 0) != kRows)
-            throw std::runtime_error("the scan missed rows");
-        sqlite3_finalize(scan);
-        sqlite3_close(db);
-    }
+    Variant variants[2] = {{false, Prepared(false)}, {true, Prepared(true)}};
+    RunPair(state, encrypted, variants, ScanRound);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK_CAPTURE(BM_VFS_ScanAggregate, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VFS_ScanAggregate, encrypted, true)->Unit(benchmark::kMillisecond);
 
+void UpdateRound(Variant& v) { Exec(v.db, "UPDATE items SET score = score + 1 WHERE id % 10 = 0"); }
+
 void BM_VFS_UpdateTenthOfRows(benchmark::State& state, bool encrypted)
 {
-    const QString& path = Prepared(encrypted);
-    sqlite3* db = Open(path, encrypted);
-    for (auto _ : state)
-        Exec(db, "UPDATE items SET score = score + 1 WHERE id % 10 = 0");
-    sqlite3_close(db);
+    Variant variants[2] = {{false, Prepared(false)}, {true, Prepared(true)}};
+    for (Variant& v : variants)
+        v.db = Open(v.path, v.encrypted);
+    RunPair(state, encrypted, variants, UpdateRound);
+    for (Variant& v : variants)
+        sqlite3_close(v.db);
     state.SetItemsProcessed(state.iterations() * kRows / 10);
 }
 BENCHMARK_CAPTURE(BM_VFS_UpdateTenthOfRows, plain, false)->Unit(benchmark::kMillisecond);
