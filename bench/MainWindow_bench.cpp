@@ -6,6 +6,7 @@
 
 #include "application/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/SpareViewer.h"
 #include "lookups/Module_Database_Lookups.h"
 #include "navigation/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
@@ -174,8 +175,10 @@ void UserPause(int milliseconds)
     loop.exec();
 }
 
-// From the click to the other list page loaded, drawn and composited, on the shipped bank.
-void BM_ListPageSwitchToPainted(benchmark::State& state)
+// From the click to the list page loaded, drawn and composited, on the shipped bank: the
+// other list after each list, or, `fromDashboard`, the SAQs after each visit of the dashboard
+// (as a click on its tile), whose chart has drawn and whose spare has been decided.
+void TimeListSwitches(benchmark::State& state, bool fromDashboard)
 {
     OpenWindow open(state);
     if (!open.window)
@@ -204,8 +207,14 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     int viewersReused = 0, documentsKept = 0;
     bool mcqs = false;
     for (auto _ : state) {
-        mcqs = !mcqs;
-        const AutoFocusHTMLViewer* before = viewer();
+        mcqs = fromDashboard ? false : !mcqs;
+        if (fromDashboard) {
+            state.PauseTiming();
+            open.window->GoToPage(PageEnum::Dashboard, true);
+            UserPause(1000);
+            state.ResumeTiming();
+        }
+        const AutoFocusHTMLViewer* before = fromDashboard ? SpareViewer::Current() : viewer();
         // A document that stays in the view loads nothing: no load starts in it.
         bool loadStarted = false;
         QMetaObject::Connection started;
@@ -245,11 +254,16 @@ void BM_ListPageSwitchToPainted(benchmark::State& state)
     // When the page finished (loaded or replaced), for telling loading from drawing.
     state.counters["loaded_median_ms"] = median(loadTimes);
     state.counters["filled_median_ms"] = median(fillTimes);
-    // Switches whose page came into the view of the page left, and of those, the ones whose
-    // document stayed (its body replaced, no load).
+    // Switches whose page came into the view of the page left (from the dashboard: the spare),
+    // and of those, the ones whose document stayed (its body replaced, no load).
     state.counters["viewers_reused"] = viewersReused;
     state.counters["documents_kept"] = documentsKept;
 }
+
+void BM_ListPageSwitchToPainted(benchmark::State& state) { TimeListSwitches(state, false); }
 BENCHMARK(BM_ListPageSwitchToPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_DashboardTileToPaintedList(benchmark::State& state) { TimeListSwitches(state, true); }
+BENCHMARK(BM_DashboardTileToPaintedList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace

@@ -323,6 +323,13 @@ void AutoFocusHTMLViewer::Park(QWidget* holder)
     QTimer::singleShot(0, this, [this] { BlankIfDue(); });
 }
 
+void AutoFocusHTMLViewer::KeepInSight()
+{
+    setEnabled(false);
+    move(-width(), 0);
+    show();
+}
+
 void AutoFocusHTMLViewer::BlankIfDue()
 {
     if (const QString blanking = TakeBlanking(); !blanking.isEmpty())
@@ -451,12 +458,18 @@ void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
     load(QUrl(url));
 }
 
-bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell, const QString& body)
+bool AutoFocusHTMLViewer::ShowsPageOfShell(const QString& file, const QString& shell) const
 {
     const QUrl address = FileURL(file);
-    if (mRetired || mLoading || shell.isEmpty() || mShownPage.url != address || page()->url() != address ||
-        mShownPage.shell != shell)
+    return !mRetired && !mLoading && !shell.isEmpty() && !file.isEmpty() && mShownPage.url == address &&
+           page()->url() == address && mShownPage.shell == shell;
+}
+
+bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell, const QString& body)
+{
+    if (!ShowsPageOfShell(file, shell))
         return false;
+    const QUrl address = FileURL(file);
     // A long body comes in parts: the first fills the window with any kind's rows (24
     // characters per pixel of its height; about one and a half windows of short-answer rows),
     // the rest follows once that has been drawn. The page tells through its channel when it

@@ -101,6 +101,12 @@ public:
     // in which the next page most often takes it; still hidden after it, it is hidden for them
     // too.
     void Park(QWidget* holder);
+    // A parked viewer taken only at a later switch stays shown instead, just outside its holder
+    // and out of the keyboard's reach: the engine goes on drawing it and its surface keeps what
+    // it rendered, which a view shown again would have to start anew.
+    void KeepInSight();
+    // Whether it shows `file` loaded or filled on `shell`, so that ReplaceBody can fill it.
+    bool ShowsPageOfShell(const QString& file, const QString& shell) const;
     // The viewer of a page being left, kept a while before it is deleted: hidden, it refuses
     // navigations and its page's messages, runs none of the program's scripts and emits nothing.
     void Retire();

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QWebEnginePage>
@@ -25,6 +26,11 @@ struct RetiredViewer {
     QPointer<QObject> formerParent;
 };
 QList<RetiredViewer> sRetired;
+// The pages' own viewers waiting for their next visit, by name.
+QHash<QString, QPointer<AutoFocusHTMLViewer>> sOwn;
+
+const char* const kOwnName = "tarnwick-own-viewer";
+const char* const kRenderEnded = "tarnwick-render-process-ended";
 
 qint64 Area(const QWidget* widget) { return qint64(widget->width()) * widget->height(); }
 
@@ -38,6 +44,48 @@ void Drop(const QString& why)
     sWarm = false;
     // Its own signal may be running.
     spare->deleteLater();
+}
+
+bool RenderEnded(const AutoFocusHTMLViewer* viewer) { return viewer->property(kRenderEnded).toBool(); }
+
+// A view whose render process ended shows nothing until it loads again, and a page taking
+// it in place would wait for an answer that never comes: it is not handed on. Parked, it goes.
+void WatchRenderProcess(AutoFocusHTMLViewer* viewer)
+{
+    if (viewer->property(kRenderEnded).isValid())
+        return;
+    viewer->setProperty(kRenderEnded, false);
+    QObject::connect(viewer->page(), &QWebEnginePage::renderProcessTerminated, viewer, [viewer] {
+        viewer->setProperty(kRenderEnded, true);
+        if (sSpare == viewer)
+            Drop(QStringLiteral("its render process ended"));
+        const QString name = viewer->property(kOwnName).toString();
+        if (!name.isEmpty() && sOwn.value(name) == viewer) {
+            sOwn.remove(name);
+            viewer->deleteLater();
+        }
+    });
+}
+
+// The page's handlers would see the next page's loads and messages until the page is
+// deleted: only the viewer's own connections stay.
+void CutOff(AutoFocusHTMLViewer* viewer, QObject* formerPage)
+{
+    if (!formerPage)
+        return;
+    const auto ownedByViewer = [viewer](const QObject* object) {
+        for (; object; object = object->parent())
+            if (object == viewer)
+                return true;
+        return false;
+    };
+    QList<QObject*> receivers = formerPage->findChildren<QObject*>();
+    receivers.append(formerPage);
+    for (QObject* receiver : receivers)
+        if (!ownedByViewer(receiver)) {
+            QObject::disconnect(viewer, nullptr, receiver, nullptr);
+            QObject::disconnect(viewer->page(), nullptr, receiver, nullptr);
+        }
 }
 
 } // namespace
@@ -71,10 +119,7 @@ void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& w
         else
             Drop(QStringLiteral("the warm page did not load"));
     });
-    QObject::connect(spare->page(), &QWebEnginePage::renderProcessTerminated, spare, [spare] {
-        if (sSpare == spare)
-            Drop(QStringLiteral("its render process ended"));
-    });
+    WatchRenderProcess(spare);
     if (warm)
         warm(*spare);
     else
@@ -104,43 +149,94 @@ void Keep(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder)
 {
     if (!viewer || !holder || viewer->Retired())
         return;
-    // The page's handlers would see the next page's loads and messages until the page is
-    // deleted: only the viewer's own connections stay.
-    const auto ownedByViewer = [viewer](const QObject* object) {
-        for (; object; object = object->parent())
-            if (object == viewer)
-                return true;
-        return false;
-    };
-    if (formerPage) {
-        QList<QObject*> receivers = formerPage->findChildren<QObject*>();
-        receivers.append(formerPage);
-        for (QObject* receiver : receivers)
-            if (!ownedByViewer(receiver)) {
-                QObject::disconnect(viewer, nullptr, receiver, nullptr);
-                QObject::disconnect(viewer->page(), nullptr, receiver, nullptr);
-            }
-    }
-    if (sSpare && sSpare != viewer && sWarm && Area(sSpare) >= Area(viewer)) {
+    CutOff(viewer, formerPage);
+    if (RenderEnded(viewer) || (sSpare && sSpare != viewer && sWarm && Area(sSpare) >= Area(viewer))) {
         // A small viewer (the dashboard's chart) gives way to a full-size spare made for the
         // next page.
         Retire(viewer, holder);
         return;
     }
-    if (sSpare && sSpare != viewer) {
-        AutoFocusHTMLViewer* spare = sSpare;
-        sSpare = nullptr;
-        // It belongs to no page: it goes at the next DeleteRetired.
-        spare->Retire();
-        sRetired.append({spare, nullptr});
-    }
+    if (sSpare != viewer)
+        Release();
     viewer->Park(holder);
+    WatchRenderProcess(viewer);
     sSpare = viewer;
     // It has a document and a render process: as good as warm.
     sWarm = true;
 }
 
+void KeepSpareInSight()
+{
+    if (sSpare && sWarm)
+        sSpare->KeepInSight();
+}
+
+void MarkOwn(AutoFocusHTMLViewer* viewer)
+{
+    if (!viewer)
+        return;
+    viewer->setProperty(kOwnName, viewer->objectName());
+    WatchRenderProcess(viewer);
+}
+
+bool IsOwn(const AutoFocusHTMLViewer* viewer) { return viewer && !viewer->property(kOwnName).toString().isEmpty(); }
+
+void KeepOwn(AutoFocusHTMLViewer* viewer, QObject* formerPage, QWidget* holder)
+{
+    if (!IsOwn(viewer) || !holder || viewer->Retired())
+        return;
+    const QString name = viewer->property(kOwnName).toString();
+    if (RenderEnded(viewer) || (sOwn.value(name) && sOwn.value(name) != viewer)) {
+        Retire(viewer, holder);
+        return;
+    }
+    CutOff(viewer, formerPage);
+    viewer->Park(holder);
+    viewer->KeepInSight();
+    sOwn.insert(name, viewer);
+}
+
+AutoFocusHTMLViewer* TakeOwn(QWidget* parent, const QString& name)
+{
+    AutoFocusHTMLViewer* own = sOwn.take(name);
+    if (!own)
+        return nullptr;
+    own->HandOver(parent, name);
+    return own;
+}
+
+bool OwnReady(const QString& name) { return !sOwn.value(name).isNull(); }
+
+QList<AutoFocusHTMLViewer*> Owned()
+{
+    QList<AutoFocusHTMLViewer*> kept;
+    for (const QPointer<AutoFocusHTMLViewer>& own : std::as_const(sOwn))
+        if (own)
+            kept.append(own);
+    return kept;
+}
+
 void Discard() { Drop(QStringLiteral("discarded")); }
+
+void Release()
+{
+    if (!sSpare)
+        return;
+    AutoFocusHTMLViewer* spare = sSpare;
+    sSpare = nullptr;
+    sWarm = false;
+    // It belongs to no page: it goes at the next DeleteRetired.
+    spare->Retire();
+    sRetired.append({spare, nullptr});
+}
+
+void DiscardAll()
+{
+    Discard();
+    for (const QPointer<AutoFocusHTMLViewer>& own : std::exchange(sOwn, {}))
+        if (own)
+            own->deleteLater();
+}
 
 bool Ready() { return sSpare && sWarm; }
 

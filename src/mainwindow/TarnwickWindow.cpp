@@ -189,7 +189,7 @@ TarnwickWindow::TarnwickWindow()
 
 TarnwickWindow::~TarnwickWindow()
 {
-    SpareViewer::Discard();
+    SpareViewer::DiscardAll();
     SpareViewer::DeleteRetired();
     // The shared menu bar carries the application's command bindings and outlives the window;
     // without a page shown no item is held back.
@@ -283,7 +283,7 @@ void TarnwickWindow::Event_Closing()
 {
     mSpareTimer->stop();
     mFreedMemoryTimer->stop();
-    SpareViewer::Discard();
+    SpareViewer::DiscardAll();
     SpareViewer::DeleteRetired();
     Module_Navigation::StoreSelections();
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -435,8 +435,25 @@ void TarnwickWindow::GoToPage(PageEnum page, bool closeCurrent, const QVariantMa
         throw;
     }
     ShowPage(std::exchange(mPageToShow, nullptr));
+    // The next page most often takes the spare only after a while here.
+    if (ShownViewers() == ViewerSizes::Small)
+        SpareViewer::KeepSpareInSight();
     mSpareTimer->start();
     Event_MenuBarSelected();
+}
+
+TarnwickWindow::ViewerSizes TarnwickWindow::ShownViewers() const
+{
+    ViewerSizes sizes = ViewerSizes::None;
+    if (QWidget* shown = mLayoutPanel->currentWidget())
+        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>()) {
+            if (viewer->Retired())
+                continue;
+            if (2 * qint64(Area(viewer)) >= qint64(Area(mLayoutPanel)))
+                return ViewerSizes::Large;
+            sizes = ViewerSizes::Small;
+        }
+    return sizes;
 }
 
 void TarnwickWindow::PrepareSpareViewer()
@@ -449,29 +466,29 @@ void TarnwickWindow::PrepareSpareViewer()
                 connect(viewer, &AutoFocusHTMLViewer::DocumentFinished, mSpareTimer, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
                 return;
             }
+    // A page with a viewer of about the panel's size hands it on at the next switch: no
+    // second view is needed. Where the viewers are small (the dashboard's chart), the next
+    // page, most often a list, would wait for one to grow and load its document: the list
+    // left waits as the spare, and the next list fills it in place; without one, or where the
+    // page left would have the list load whole, the spare is made at full size on an empty
+    // list page, which a list page fills in place too.
+    const ViewerSizes sizes = ShownViewers();
+    if (AutoFocusHTMLViewer* spare = SpareViewer::Current();
+        sizes == ViewerSizes::Small && spare && SpareViewer::Ready() && !Module_ListBodies::TakesListInPlace(*spare))
+        SpareViewer::Release();
     DeleteRetiredViewers();
     if (std::exchange(mFreedMemoryDue, false))
         mFreedMemoryTimer->start();
-    // A page with a viewer of about the panel's size hands it on at the next switch: no
-    // second view is needed. Where the viewers are small (the dashboard's chart), the next
-    // page, most often a list, would wait for one to grow and load its document: the spare is
-    // made at full size on an empty list page, which a list page fills in place.
-    bool smallViewers = false;
-    if (QWidget* shown = mLayoutPanel->currentWidget())
-        for (AutoFocusHTMLViewer* viewer : shown->findChildren<AutoFocusHTMLViewer*>()) {
-            if (viewer->Retired())
-                continue;
-            if (2 * qint64(Area(viewer)) >= qint64(Area(mLayoutPanel)))
-                return;
-            smallViewers = true;
-        }
+    if (sizes == ViewerSizes::Large)
+        return;
     // The spare has the size a list page gives its viewer: the list it takes is laid out at its
     // size as it comes.
-    if (smallViewers)
+    if (sizes == ViewerSizes::Small) {
         SpareViewer::Prepare(this, [](AutoFocusHTMLViewer& spare) { Module_ListBodies::LoadEmptyListPage(spare); },
                              ListPageFrame::ViewerPlace(mLayoutPanel->size()).size());
-    else
+    } else {
         SpareViewer::Prepare(this);
+    }
 }
 
 void TarnwickWindow::DeleteRetiredViewers()
@@ -570,11 +587,14 @@ void TarnwickWindow::CloseLayout(QPointer<QWidget>& layout)
     if (page) {
         const QList<AutoFocusHTMLViewer*> viewers = page->findChildren<AutoFocusHTMLViewer*>();
         AutoFocusHTMLViewer* kept = nullptr;
+        // A viewer of the page's own waits for the page's next visit.
         for (AutoFocusHTMLViewer* viewer : viewers)
-            if (!viewer->Retired() && (!kept || Area(viewer) > Area(kept)))
+            if (SpareViewer::IsOwn(viewer))
+                SpareViewer::KeepOwn(viewer, page, this);
+            else if (!viewer->Retired() && (!kept || Area(viewer) > Area(kept)))
                 kept = viewer;
         for (AutoFocusHTMLViewer* viewer : viewers)
-            if (viewer != kept)
+            if (viewer != kept && !SpareViewer::IsOwn(viewer))
                 SpareViewer::Retire(viewer, this);
         SpareViewer::Keep(kept, page, this);
     }

@@ -118,6 +118,10 @@ private:
     // Makes a spare viewer once the page shown has finished loading, unless that page has a
     // viewer of its own to hand on to the next page.
     void PrepareSpareViewer();
+    // The viewers of the page shown: none, only small ones (the dashboard's chart), or one of
+    // about the panel's size.
+    enum class ViewerSizes { None, Small, Large };
+    ViewerSizes ShownViewers() const;
     // Deletes the viewers retired so far (SpareViewer::DeleteRetired), noting that what they
     // held is to be given back once the switch has settled.
     void DeleteRetiredViewers();

@@ -1,9 +1,10 @@
 // The viewer the next page takes: the page left hands its viewer on (one living view per
 // switch, under the same channel rules, cut off from the page it came from; from list to list
-// its document stays); a spare is made
-// only where the page shown has no viewer; a switch while a page still loads, a switch during
-// a running test and a spare that fails to start each end with one page shown, its channel
-// working, and no viewer left over.
+// its document stays, and across a dashboard visit too, whose chart keeps a view of its own);
+// a spare is made only where the page shown has no viewer; a view whose render process ended
+// is never taken again; a switch while a page still loads, a switch during a running test and
+// a spare that fails to start each end with one page shown, its channel working, and no
+// viewer left over.
 
 #include "MainWindowTestSupport.h"
 
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWindow>
+
+#include <csignal>
 
 namespace {
 
@@ -155,6 +158,33 @@ protected:
                (!spare.isEnabled() && !spare.geometry().intersects(spare.parentWidget()->rect()));
     }
 
+    // The test page becomes a page of two viewers, a large one taking the spare and a small one
+    // (standing in for the test page, filled by nothing without a test).
+    static void MakeTestPageOfTwoViewers(QPointer<AutoFocusHTMLViewer>& large, QPointer<AutoFocusHTMLViewer>& small)
+    {
+        TarnwickWindow::SetPageMakerForTests([&large, &small](PageEnum page) -> QWidget* {
+            if (page != PageEnum::Test)
+                return nullptr;
+            auto* made = new QWidget;
+            large = SpareViewer::TakeOrMake(made, QStringLiteral("LargeViewer"));
+            large->setGeometry(0, 0, 1000, 600);
+            small = new AutoFocusHTMLViewer(made, QStringLiteral("SmallViewer"));
+            small->setGeometry(1000, 0, 100, 100);
+            large->LoadNewPage(SpareViewer::WarmPagePath());
+            small->LoadNewPage(SpareViewer::WarmPagePath());
+            return made;
+        });
+    }
+
+    // The dashboard shown has sent its chart's bars.
+    static bool WaitForChart()
+    {
+        return WaitFor([] {
+            auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+            return dashboard && dashboard->TimeToExamChartHTMLViewer()->BarsSent();
+        });
+    }
+
     // Whether the window has decided on a spare after the last switch: the page shown has
     // loaded and the window's wait for the idle time has run out.
     static bool WaitForSpareDecided(TarnwickWindow& window)
@@ -166,9 +196,9 @@ protected:
                });
     }
 
-    // Every viewer alive once the pages left are gone: the shown page's, and the spare, if
-    // any, hidden in the window. The viewers of the pages left go in the idle time after the
-    // switch.
+    // Every viewer alive once the pages left are gone: the shown page's, the spare, if any, and
+    // the viewers kept for their pages' next visits, in the window where nobody sees them. The
+    // viewers of the pages left go in the idle time after the switch.
     void ExpectNoOrphanViewer()
     {
         ASSERT_TRUE(WaitFor([] { return SpareViewer::Retired().isEmpty(); }));
@@ -180,10 +210,13 @@ protected:
             if (auto* viewer = qobject_cast<AutoFocusHTMLViewer*>(widget))
                 alive << viewer;
         QList<AutoFocusHTMLViewer*> expected{ListViewer()};
-        if (AutoFocusHTMLViewer* spare = SpareViewer::Current()) {
-            expected << spare;
-            EXPECT_TRUE(OutOfSight(*spare));
-            EXPECT_EQ(spare->parentWidget(), &Window());
+        QList<AutoFocusHTMLViewer*> parked = SpareViewer::Owned();
+        if (AutoFocusHTMLViewer* spare = SpareViewer::Current())
+            parked << spare;
+        for (AutoFocusHTMLViewer* kept : parked) {
+            expected << kept;
+            EXPECT_TRUE(OutOfSight(*kept));
+            EXPECT_EQ(kept->parentWidget(), &Window());
         }
         std::sort(alive.begin(), alive.end());
         std::sort(expected.begin(), expected.end());
@@ -194,6 +227,7 @@ protected:
 TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameChannelRules)
 {
     TarnwickWindow& window = OpenWindow();
+    ASSERT_TRUE(WaitForChart());
     window.GoToPage(PageEnum::MCQs, true);
     ExpectListShownWithItsChannel();
     // A question done, and only new ones asked for: whenever the list comes back, it comes
@@ -228,67 +262,79 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_EQ(SpareViewer::Current(), nullptr);
 
-    // The dashboard's chart takes it too, writing its page over the list's document: no load,
-    // and the chart, which does not talk to the program, gets no channel; its bars come with
-    // it and grow from its first frame. The chart is small, so while the dashboard is shown
-    // a spare of full size warms on an empty list page, already drawing where nobody sees it;
-    // the next list page takes the spare, which goes on drawing, and fills it in place, and
-    // the chart's viewer goes.
+    // A list shown with its first-open notice loads whole, and so does the next list; from then
+    // on the lists go into the document in place.
+    window.GoToPage(PageEnum::MCQs, true);
+    ExpectListShownWithItsChannel();
+    window.GoToPage(PageEnum::SAQs, true);
+    ExpectListShownWithItsChannel();
+    ASSERT_EQ(ListViewer(), viewer.data());
+
+    // The dashboard's chart has a view of its own, made at the first visit (the window opened
+    // on the dashboard) and taken back at each visit: the chart is written over the document it
+    // shows, with no load, and gets no channel; its bars come with it and grow from its first
+    // frame. The list's viewer waits meanwhile as the spare, shown where nobody sees it, so
+    // the engine goes on drawing it; the next list page takes it and fills it in place, and the
+    // chart's view waits in the same way for the next visit.
+    ASSERT_EQ(SpareViewer::Owned().size(), 1);
+    QPointer<AutoFocusHTMLViewer> chartView = SpareViewer::Owned().first();
+    EXPECT_TRUE(chartView->isVisible());
+    EXPECT_TRUE(OutOfSight(*chartView));
     // The chart begins once, as the dashboard is made, before the page is placed and filled:
     // its page draws in the render process while the rest of the page is built.
     int chartLoads = 0;
     QList<bool> chartBegunUnplaced;
-    const auto chartCounting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&chartLoads] { ++chartLoads; });
-    const auto chartBegun = QObject::connect(viewer, &AutoFocusHTMLViewer::PostDocBegin, [&chartBegunUnplaced] {
+    const auto chartCounting = QObject::connect(chartView, &QWebEngineView::loadStarted, [&chartLoads] { ++chartLoads; });
+    const auto chartBegun = QObject::connect(chartView, &AutoFocusHTMLViewer::PostDocBegin, [&chartBegunUnplaced] {
         chartBegunUnplaced.append(Module_Navigation::mSelectedPrimaryLayout.isNull());
     });
-    // The page is written while the view still has the list's size: laid out at the chart's
-    // own size from then, its first frame is the chart as it stands, not a frame at the
-    // list's size before the view's resize. The page says how it stood as it was read.
+    // The page says how it stood as it was read: at the chart's own size from its first frame.
     const QString chartPage = Module_Web::TimeToExamChartHTML;
     Module_Web::TimeToExamChartHTML.replace(
         QStringLiteral("</body>"),
         QStringLiteral("<script>var chart = document.querySelector('.chart').getBoundingClientRect();"
                        "window.chartAsRead = chart.width + 'x' + chart.height;</script></body>"));
+    SurfaceEvents parked(*viewer);
     window.GoToPage(PageEnum::Dashboard, true);
     Module_Web::TimeToExamChartHTML = chartPage;
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     ASSERT_TRUE(dashboard);
+    EXPECT_EQ(SpareViewer::Current(), viewer.data());
+    EXPECT_TRUE(SpareViewer::Owned().isEmpty());
     ASSERT_TRUE(WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent(); }));
-    EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), viewer.data());
+    EXPECT_EQ(dashboard->TimeToExamChartHTMLViewer()->View(), chartView.data());
     const QSize chartSize = dashboard->TimeToExamChartHTMLViewer()->size();
-    EXPECT_EQ(RunScript(*viewer, QStringLiteral("window.chartAsRead")).toString(),
+    EXPECT_EQ(RunScript(*chartView, QStringLiteral("window.chartAsRead")).toString(),
               QStringLiteral("%1x%2").arg(chartSize.width()).arg(chartSize.height()));
-    // Once the view has the chart's size, the page follows the view's size again; the resize
-    // reaches the page with a later frame, so it is waited for.
-    EXPECT_TRUE(WaitForScript(*viewer, QStringLiteral("!document.body.getAttribute('style')")));
+    EXPECT_TRUE(WaitForScript(*chartView, QStringLiteral("!document.body.getAttribute('style')")));
     EXPECT_EQ(chartLoads, 0);
     EXPECT_EQ(chartBegunUnplaced, QList<bool>{true});
     QObject::disconnect(chartCounting);
     QObject::disconnect(chartBegun);
-    EXPECT_FALSE(viewer->ChannelOffered());
-    EXPECT_EQ(RunScript(*viewer, QStringLiteral("[document.querySelectorAll('.fill.grow').length, !document.getElementById('data-area')].join('|')"))
+    EXPECT_FALSE(chartView->ChannelOffered());
+    EXPECT_EQ(RunScript(*chartView, QStringLiteral("[document.querySelectorAll('.fill.grow').length, !document.getElementById('data-area')].join('|')"))
                   .toString(),
               QStringLiteral("4|true"));
-    ASSERT_TRUE(WaitFor([&] { return SpareViewer::Ready() && SpareViewer::Current() != viewer.data(); }));
-    QPointer<AutoFocusHTMLViewer> spare = SpareViewer::Current();
-    EXPECT_EQ(spare->url().fileName(), QStringLiteral("TempListLayout.html"));
-    EXPECT_TRUE(spare->isVisible());
-    EXPECT_TRUE(OutOfSight(*spare));
-    EXPECT_GE(spare->width(), window.LayoutPanel()->width());
+    // The list's viewer stays the spare once the dashboard has settled, in sight of the engine
+    // all along: its surface is never hidden.
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    EXPECT_EQ(SpareViewer::Current(), viewer.data());
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(OutOfSight(*viewer));
+    EXPECT_TRUE(viewer->page()->isVisible());
+    EXPECT_EQ(parked.seen, QList<int>{});
     int spareLoads = 0;
-    QObject::connect(spare, &QWebEngineView::loadStarted, [&spareLoads] { ++spareLoads; });
-    SurfaceEvents taken(*spare);
+    const auto spareCounting = QObject::connect(viewer, &QWebEngineView::loadStarted, [&spareLoads] { ++spareLoads; });
     window.GoToPage(PageEnum::SAQs, true);
-    EXPECT_EQ(ListViewer(), spare.data());
-    EXPECT_TRUE(spare->isEnabled());
-    EXPECT_TRUE(viewer->Retired());
+    EXPECT_EQ(ListViewer(), viewer.data());
+    EXPECT_TRUE(viewer->isEnabled());
     ExpectListShownWithItsChannel();
-    EXPECT_EQ(taken.seen, QList<int>{});
+    EXPECT_EQ(parked.seen, QList<int>{});
     EXPECT_EQ(spareLoads, 0);
+    QObject::disconnect(spareCounting);
+    EXPECT_EQ(SpareViewer::Owned(), QList<AutoFocusHTMLViewer*>{chartView.data()});
+    EXPECT_FALSE(chartView->Retired());
     ExpectNoOrphanViewer();
-    EXPECT_FALSE(viewer);
-    viewer = spare.data();
 
     // From list to list the document stays: the next list comes into it without a load. The
     // view, hidden and shown again in the switch, is drawn all along: the engine never hears
@@ -362,14 +408,14 @@ TEST_F(SpareViewerTest, WithoutTheGpuAViewerIsPaintedWithTheWindowsControlsNotCo
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
-TEST_F(SpareViewerTest, TheChartsBoxShowsItsBackgroundUntilTheEngineDrawsTheChartInTheViewerHandedOn)
+TEST_F(SpareViewerTest, TheChartsBoxShowsItsBackgroundUntilTheEngineDrawsTheChartInTheViewTakenBack)
 {
-    // The list's viewer, handed on to the dashboard's chart, holds the list's last frame until
-    // the engine draws the chart into it at the chart's size: what the window first paints of
-    // the box is the view's background, not the top-left of the list, and then the chart.
+    // The chart's view, taken back at the next visit, holds the last frame it drew (blanked
+    // when it was parked, or the chart of the last visit) until the engine draws the chart
+    // anew: what the window first paints of the box is the view's background, and then the
+    // chart.
     TarnwickWindow& window = OpenWindow();
-    QPointer<AutoFocusHTMLViewer> viewer = ShowListPage(PageEnum::SAQs);
-    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(WaitForChart());
     const auto colours = [&window](const QWidget& widget) {
         const QImage picture = window.grab(QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size())).toImage();
         QSet<QRgb> seen;
@@ -378,18 +424,86 @@ TEST_F(SpareViewerTest, TheChartsBoxShowsItsBackgroundUntilTheEngineDrawsTheChar
                 seen.insert(picture.pixel(x, y) | 0xff000000u);
         return seen;
     };
-    ASSERT_TRUE(WaitFor([&] { return colours(*viewer).size() >= 3; }));
-    ASSERT_TRUE(WaitForSpareDecided(window));
-    ASSERT_EQ(SpareViewer::Current(), nullptr);
+    const QRgb timeBar = qRgb(0x8e, 0x6c, 0xc4);
+    const auto chartOf = [] {
+        auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        return dashboard ? dashboard->TimeToExamChartHTMLViewer() : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] { return colours(*chartOf()).contains(timeBar); }));
+    QPointer<AutoFocusHTMLViewer> chartView = chartOf()->View();
+    // Left at once, with the chart's frame still in its view, and after the view was parked a
+    // while.
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "parked a while" : "left at once");
+        QPointer<AutoFocusHTMLViewer> viewer = ShowListPage(PageEnum::SAQs);
+        ASSERT_TRUE(viewer);
+        if (settled) {
+            ASSERT_TRUE(WaitFor([&] { return colours(*viewer).size() >= 3; }));
+            ASSERT_TRUE(WaitForSpareDecided(window));
+        }
+        window.GoToPage(PageEnum::Dashboard, true);
+        BarChartHTMLViewer* chart = chartOf();
+        ASSERT_TRUE(chart);
+        ASSERT_EQ(chart->View(), chartView.data());
+        EXPECT_EQ(colours(*chart), QSet<QRgb>{chartView->page()->backgroundColor().rgb()});
+        // The time bar's colour is in every frame of the chart from its first.
+        EXPECT_TRUE(WaitFor([&] { return colours(*chart).contains(timeBar); }));
+    }
+}
 
+TEST_F(SpareViewerTest, AViewWhoseRenderProcessEndedIsNeverTakenAgain)
+{
+    // Killed while the dashboard shows: the list's viewer waiting as the spare goes at once,
+    // the chart's view shown is let go of when the dashboard is left, and the pages that
+    // follow make new views, which load. (The engine's channel does not come back to the
+    // program's pages after its render process was killed, so the list is not asked for
+    // messages here.)
+    TarnwickWindow& window = OpenWindow();
+    ASSERT_TRUE(WaitForChart());
+    const auto chartView = [] {
+        auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
+        return dashboard ? dashboard->TimeToExamChartHTMLViewer()->View() : nullptr;
+    };
+    // The first-open notices behind, so that the list's viewer is one the next list fills.
+    QPointer<AutoFocusHTMLViewer> list;
+    for (PageEnum page : {PageEnum::SAQs, PageEnum::MCQs, PageEnum::SAQs})
+        list = ShowListPage(page);
+    ASSERT_TRUE(list);
     window.GoToPage(PageEnum::Dashboard, true);
-    auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
-    ASSERT_TRUE(dashboard);
-    BarChartHTMLViewer* chart = dashboard->TimeToExamChartHTMLViewer();
-    ASSERT_EQ(chart->View(), viewer.data());
-    EXPECT_EQ(colours(*chart), QSet<QRgb>{viewer->page()->backgroundColor().rgb()});
-    // The time bar's colour is in every frame of the chart from its first.
-    EXPECT_TRUE(WaitFor([&] { return colours(*chart).contains(qRgb(0x8e, 0x6c, 0xc4)); }));
+    ASSERT_TRUE(WaitForChart());
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    ASSERT_EQ(SpareViewer::Current(), list.data());
+    QPointer<AutoFocusHTMLViewer> chart = chartView();
+    ASSERT_TRUE(chart);
+
+    QSet<qint64> pids;
+    int ended = 0;
+    for (AutoFocusHTMLViewer* view : {list.data(), chart.data()}) {
+        ASSERT_GT(view->page()->renderProcessPid(), 0);
+        pids.insert(view->page()->renderProcessPid());
+        QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, [&ended] { ++ended; });
+    }
+    for (qint64 pid : pids)
+        ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return ended == 2; }));
+    DeleteLaterNow();
+    EXPECT_FALSE(list);
+    EXPECT_EQ(SpareViewer::Current(), nullptr);
+
+    window.GoToPage(PageEnum::SAQs, true);
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->Retired());
+    EXPECT_TRUE(SpareViewer::Owned().isEmpty());
+    ASSERT_TRUE(ListViewer());
+    EXPECT_TRUE(WaitFor([] { return ListViewer()->DocumentCompletedLoading; }));
+    window.GoToPage(PageEnum::Dashboard, true);
+    ASSERT_TRUE(WaitForChart());
+    EXPECT_NE(chartView(), chart.data());
+    EXPECT_TRUE(WaitForScript(*chartView(), QStringLiteral("document.querySelectorAll('.fill.grow').length === 4")));
+    ASSERT_TRUE(WaitFor([] { return SpareViewer::Retired().isEmpty(); }));
+    DeleteLaterNow();
+    DeleteLaterNow();
+    EXPECT_FALSE(chart);
 }
 
 TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDrawsThePageOnce)
@@ -400,12 +514,17 @@ TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDra
         window.GoToPage(list, true);
         ExpectListShownWithItsChannel();
     }
+    // The list left loaded whole with its notice, so the next list would load whole too: the
+    // dashboard lets its viewer go and makes a spare on an empty list page.
+    QPointer<AutoFocusHTMLViewer> left = ListViewer();
     window.GoToPage(PageEnum::Dashboard, true);
+    ASSERT_TRUE(WaitForSpareDecided(window));
     ASSERT_TRUE(WaitFor([] {
         return SpareViewer::Ready() && SpareViewer::Current()->url().fileName() == QLatin1String("TempListLayout.html");
     }));
-    ASSERT_TRUE(WaitForSpareDecided(window));
     QPointer<AutoFocusHTMLViewer> viewer = SpareViewer::Current();
+    EXPECT_NE(viewer.data(), left.data());
+    EXPECT_TRUE(!left || left->Retired());
     // The dashboard's spare is made at the size the list's viewer gets, and keeps it: the list
     // is laid out once, at the size it is shown at.
     const QSize spareSize = viewer->size();
@@ -443,6 +562,9 @@ TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDra
 
 TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettledAndOnlyThen)
 {
+    // A page with a second, small viewer, which is let go of when the page is left.
+    QPointer<AutoFocusHTMLViewer> large, small;
+    MakeTestPageOfTwoViewers(large, small);
     TarnwickWindow& window = OpenWindow();
     auto* freed = window.findChild<QTimer*>(QStringLiteral("FreedMemoryTimer"));
     ASSERT_TRUE(freed);
@@ -456,18 +578,25 @@ TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettled
         AutoFocusHTMLViewer* list = ListViewer();
         moments.append({!list || list->Loading(), !SpareViewer::Retired().isEmpty()});
     });
-    const auto dashboardSettled = [&] {
-        auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
-        return dashboard && WaitFor([&] { return dashboard->TimeToExamChartHTMLViewer()->BarsSent() && SpareViewer::Ready(); });
+    const auto smallViewerShown = [&] {
+        window.GoToPage(PageEnum::Test, true);
+        return WaitFor([&] { return small && small->DocumentCompletedLoading; });
     };
-    ASSERT_TRUE(dashboardSettled());
-    QPointer<AutoFocusHTMLViewer> chart =
-        qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data())->TimeToExamChartHTMLViewer()->View();
-    // Opening lets go of no viewer.
+    ASSERT_TRUE(WaitForChart());
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    // Opening lets go of no viewer, nor does the dashboard left: its chart's view waits for its
+    // next visit. (The first-open notices go behind too: a list left with one is let go of at
+    // the dashboard.)
+    for (PageEnum list : {PageEnum::SAQs, PageEnum::MCQs, PageEnum::SAQs})
+        ASSERT_TRUE(ShowListPage(list));
+    ASSERT_TRUE(smallViewerShown());
+    EXPECT_EQ(SpareViewer::Owned().size(), 1);
+    EXPECT_TRUE(SpareViewer::Retired().isEmpty());
     EXPECT_TRUE(moments.isEmpty());
 
-    // The chart's viewer is retired at the switch to a list; what it held goes back once it has
+    // The small viewer is retired at the switch to a list; what it held goes back once it has
     // been let go of, and the switch itself is never held up by it.
+    QPointer<AutoFocusHTMLViewer> retired = small.data();
     window.GoToPage(PageEnum::SAQs, true);
     EXPECT_FALSE(freed->isActive());
     ExpectListShownWithItsChannel();
@@ -477,19 +606,24 @@ TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettled
     // The page left goes, and then its viewer.
     DeleteLaterNow();
     DeleteLaterNow();
-    EXPECT_FALSE(chart);
+    EXPECT_FALSE(retired);
 
-    // From list to list the viewer stays: nothing is given back, so the next switch finds the
-    // memory it needs where the last one left it.
+    // From list to list the viewer stays, and from list to dashboard and back the list's and
+    // the chart's: nothing is given back, so the next switch finds the memory it needs where
+    // the last one left it.
     window.GoToPage(PageEnum::MCQs, true);
+    ExpectListShownWithItsChannel();
+    window.GoToPage(PageEnum::Dashboard, true);
+    ASSERT_TRUE(WaitForChart());
+    ASSERT_TRUE(WaitForSpareDecided(window));
+    window.GoToPage(PageEnum::SAQs, true);
     ExpectListShownWithItsChannel();
     ASSERT_TRUE(WaitForSpareDecided(window));
     EXPECT_FALSE(freed->isActive());
     EXPECT_EQ(moments.size(), 1);
 
     // A switch while it waits puts it off until that switch has settled too.
-    window.GoToPage(PageEnum::Dashboard, true);
-    ASSERT_TRUE(dashboardSettled());
+    ASSERT_TRUE(smallViewerShown());
     window.GoToPage(PageEnum::SAQs, true);
     ASSERT_TRUE(WaitFor([&] { return freed->isActive(); }));
     window.GoToPage(PageEnum::LearningObjectives, true);
@@ -502,20 +636,8 @@ TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettled
 
 TEST_F(SpareViewerTest, APageWithoutAViewerGetsASpareAndAPageLeftKeepsOnlyItsLargestViewer)
 {
-    // A page of two viewers, standing in for the test page (filled by nothing without a test).
     QPointer<AutoFocusHTMLViewer> large, small;
-    TarnwickWindow::SetPageMakerForTests([&](PageEnum page) -> QWidget* {
-        if (page != PageEnum::Test)
-            return nullptr;
-        auto* made = new QWidget;
-        large = SpareViewer::TakeOrMake(made, QStringLiteral("LargeViewer"));
-        large->setGeometry(0, 0, 1000, 600);
-        small = new AutoFocusHTMLViewer(made, QStringLiteral("SmallViewer"));
-        small->setGeometry(1000, 0, 100, 100);
-        large->LoadNewPage(SpareViewer::WarmPagePath());
-        small->LoadNewPage(SpareViewer::WarmPagePath());
-        return made;
-    });
+    MakeTestPageOfTwoViewers(large, small);
     TarnwickWindow& window = OpenWindow();
     window.GoToPage(PageEnum::Test, true);
     ASSERT_TRUE(WaitFor([&] { return large && small && large->DocumentCompletedLoading && small->DocumentCompletedLoading; }));

@@ -59,6 +59,8 @@ bool ShowsOtherThan(const QImage& now, const QImage& left)
 
 BarChartHTMLViewer::BarChartHTMLViewer(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
+QString BarChartHTMLViewer::ViewName() { return QStringLiteral("TimeToExamChartView"); }
+
 void BarChartHTMLViewer::ReadCounts(const std::function<void(const DatabaseError&)>& failed)
 {
     mCountsRead = true;
@@ -120,9 +122,9 @@ void BarChartHTMLViewer::Reload()
                 RunGuardedCall([this] { MakeView(); });
         });
     }
-    // A living viewer handed on by the page left starts drawing the chart now, while the rest of
-    // the page is still being built.
-    if (mCountsRead && SpareViewer::Ready())
+    // The chart's view of the last visit starts drawing the chart now, while the rest of the
+    // page is still being built.
+    if (mCountsRead && SpareViewer::OwnReady(ViewName()))
         MakeView();
 }
 
@@ -154,8 +156,12 @@ void BarChartHTMLViewer::ShowChart(bool inPlace)
 
 void BarChartHTMLViewer::MakeView()
 {
-    const bool handedOn = SpareViewer::Ready();
-    mView = SpareViewer::TakeOrMake(this, QStringLiteral("TimeToExamChartView"));
+    // The chart keeps its view across visits (the spare is left to the list the dashboard is
+    // most often left for): made once, taken back at each visit.
+    AutoFocusHTMLViewer* kept = SpareViewer::TakeOwn(this, ViewName());
+    const bool handedOn = kept;
+    mView = kept ? kept : new AutoFocusHTMLViewer(this, ViewName());
+    SpareViewer::MarkOwn(mView);
     mView->AllowWebpageDisplay = false;
     connect(mView, &AutoFocusHTMLViewer::DocumentFinished, this, [this](bool) {
         mChartComing = false;
@@ -166,7 +172,7 @@ void BarChartHTMLViewer::MakeView()
             emit BarsShown();
         });
     });
-    // A new view starts its page at the chart's size. A view handed on has the chart written
+    // A new view starts its page at the chart's size. A view taken back has the chart written
     // over the document it shows before it takes the chart's size, at which the page left
     // would otherwise be laid out again.
     const auto place = [this] {

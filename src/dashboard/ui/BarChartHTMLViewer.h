@@ -1,9 +1,9 @@
 #pragma once
 // The dashboard's time-to-exam chart: a small program page of four bars, which come with the
 // document, so they grow from its first frame. The view holds the user's completion counts
-// read at the last reload. A viewer the page left handed on takes the chart into the document
-// it shows, with no navigation, as soon as the counts are read; a new web view is made after
-// the page has been shown, so the dashboard appears at once.
+// read at the last reload. The chart's view of the last visit takes the chart into the
+// document it shows, with no navigation, as soon as the counts are read; the first visit makes
+// a new web view after the page has been shown, so the dashboard appears at once.
 
 #include <QDateTime>
 #include <QList>
@@ -41,6 +41,8 @@ public:
     static int TimeShare(bool hasExamDate, qint64 daysToExam);
 
     AutoFocusHTMLViewer* View() const { return mView; }
+    // The name of the chart's view, under which it waits for the next visit.
+    static QString ViewName();
     // Whether the bars were sent since the last reload was asked for.
     bool BarsSent() const { return mBarsSent; }
 
@@ -53,8 +55,8 @@ protected:
 
 private:
     void MakeView();
-    // A viewer handed on goes on showing the page it left until the engine has drawn the
-    // chart in it: until then the box shows the view's background instead, over it.
+    // A view taken back goes on showing its last frame until the engine has drawn the chart
+    // anew in it: until then the box shows the view's background instead, over it.
     void CoverUntilDrawn();
     void Uncover();
     // Gives the view the chart page with the bars of the counts held now.

@@ -124,6 +124,12 @@ void LoadEmptyListPage(AutoFocusHTMLViewer& viewer)
         viewer.LoadNewPage(file, shell);
 }
 
+bool TakesListInPlace(const AutoFocusHTMLViewer& viewer)
+{
+    return viewer.ShowsPageOfShell(Module_Web::PageFilePath(ListPageFileName()),
+                                   Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString()));
+}
+
 void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)())
 {
     if (!hasRecords) {

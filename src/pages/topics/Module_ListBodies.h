@@ -49,6 +49,9 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
 // takes the viewer shows its list in that document. Where the page cannot be written, the
 // viewer warms on the blank program page instead.
 void LoadEmptyListPage(AutoFocusHTMLViewer& viewer);
+// Whether the next list shown in the viewer goes into the document it shows (the list page,
+// loaded or filled without a notice box).
+bool TakesListInPlace(const AutoFocusHTMLViewer& viewer);
 
 inline constexpr const char* EmptyListMessage = "There is nothing in this section";
 
