@@ -285,6 +285,15 @@ struct FileState {
     // by record in three small reads (page number, page, checksum), which share chunks.
     i64 readChunk = -1;
     std::vector<unsigned char> readPlain;
+    // Database: slots read ahead in one call while SQLite reads them in order (a table scan),
+    // kept sealed and opened one by one as SQLite asks for them. Only while this handle holds
+    // at least a shared lock on a database without a WAL: no connection can write the file
+    // then. In WAL mode checkpoints write it under readers, so nothing is read ahead there.
+    i64 aheadFirst = 0;
+    i64 aheadCount = 0;
+    i64 lastSlotRead = -1;
+    int inOrder = 0;   // reads so far, each of the slot after the one before
+    std::vector<unsigned char> ahead;
     // Database: the plaintext of a whole chunk 0 and the nonce and tag it is sealed under.
     // SQLite reads the header at the start of every transaction to learn whether another
     // connection wrote; while the seal on disk is the one remembered, so is the plaintext, and
@@ -513,6 +522,13 @@ struct FileState {
             listener(path.c_str());
         return SQLITE_NOTADB;
     }
+    void DropAhead()
+    {
+        aheadCount = 0;
+        lastSlotRead = -1;
+        inOrder = 0;
+    }
+    bool ReadAhead(unsigned char* out, int amount, i64 offset);
     Status Ensure();
     void SettleWalLayout();
     Status ProbePages();
@@ -706,6 +722,37 @@ void FileState::MarkEmpty()
         status = Status::Empty;
 }
 
+// Answers a read of one whole slot from the slots read ahead, reading the next ones first when
+// SQLite has been reading slot after slot. False leaves the read to the ordinary path, which
+// also reports a slot that fails its check.
+bool FileState::ReadAhead(unsigned char* out, int amount, i64 offset)
+{
+    constexpr i64 kAheadBytes = 64 * 1024;
+    const i64 unit = slot + kChunkHead;
+    const i64 fit = kAheadBytes / unit;
+    if (layout != Layout::Pages || keying != Keying::Passphrase || wal || lockLevel < SQLITE_LOCK_SHARED
+        || amount != slot || offset % slot != 0 || offset == 0 || fit < 2)
+        return false;
+    const i64 k = offset / slot;
+    inOrder = k == lastSlotRead + 1 ? inOrder + 1 : 0;
+    lastSlotRead = k;
+    if ((k < aheadFirst || k >= aheadFirst + aheadCount) && inOrder >= 2) {
+        ahead.resize(fit * unit);
+        i64 got = 0;
+        aheadCount = 0;
+        if (RealRead(ahead.data(), fit * unit, Position(k), &got) == SQLITE_OK) {
+            aheadFirst = k;
+            aheadCount = got / unit;
+        }
+    }
+    if (k < aheadFirst || k >= aheadFirst + aheadCount)
+        return false;
+    if (OpenChunk(k, ahead.data() + (k - aheadFirst) * unit, slot, out))
+        return true;
+    aheadCount = 0;
+    return false;
+}
+
 struct EncFile {
     sqlite3_file base;
     FileState* state;
@@ -802,6 +849,8 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
         std::memset(out, 0, amount);
         return SQLITE_IOERR_SHORT_READ;
     }
+    if (f.ReadAhead(out, amount, offset))
+        return SQLITE_OK;
     const int header = f.Header();
     for (int attempt = 0;; ++attempt) {
         ReadOutcome outcome;
@@ -1163,6 +1212,7 @@ int FlushJournal(FileState& f)
 int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 {
     FileState& f = StateOf(file);
+    f.DropAhead();
     const auto* data = static_cast<const unsigned char*>(buffer);
     if (amount <= 0)
         return SQLITE_OK;
@@ -1220,6 +1270,7 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
 int EncTruncate(sqlite3_file* file, i64 size)
 {
     FileState& f = StateOf(file);
+    f.DropAhead();
     if (const int rc = FlushJournal(f); rc != SQLITE_OK)
         return rc;
     if (f.pendingUnit >= 0 && size <= f.Start(f.pendingUnit)) {
@@ -1341,6 +1392,7 @@ int EncLock(sqlite3_file* file, int level)
 int EncUnlock(sqlite3_file* file, int level)
 {
     FileState& f = StateOf(file);
+    f.DropAhead();
     const int rc = f.io()->xUnlock(f.real, level);
     if (rc == SQLITE_OK)
         f.lockLevel = std::min(f.lockLevel, level);

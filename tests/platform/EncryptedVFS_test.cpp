@@ -433,6 +433,34 @@ TEST_F(EncryptedVFSTest, ConnectionsTakingTurnsSeeEachOthersCommits)
     }
 }
 
+TEST_F(EncryptedVFSTest, PagesReadAheadAreNeverOlderThanTheFile)
+{
+    // A scan reads pages in order, which the layer answers from pages it read ahead. Between
+    // two reads of the same rows another connection commits, and inside one transaction the
+    // scanning connection's own changes go out to the file as its 8-page cache spills; each
+    // read after them takes its pages from the file as it is.
+    const QString path = Keyed(QStringLiteral("ahead.db"));
+    Connection reader(path), writer(path);
+    MakeTable(writer, 4000);
+    for (Connection* c : {&reader, &writer})
+        ASSERT_EQ(c->Run(QStringLiteral("PRAGMA cache_size = 8")), SQLITE_OK);
+    ASSERT_GT(std::stoi(reader.Value(QStringLiteral("PRAGMA page_count"))), 100);
+    const QString range = QStringLiteral("SELECT sum(tag) FROM t WHERE id BETWEEN 1001 AND 1300");
+    const long long before = std::stoll(reader.Value(range));
+    ASSERT_EQ(writer.Run(QStringLiteral("UPDATE t SET tag = tag + 1 WHERE id BETWEEN 1001 AND 1300")), SQLITE_OK);
+    EXPECT_EQ(std::stoll(reader.Value(range)), before + 300);
+
+    const QString sum = QStringLiteral("SELECT sum(tag) FROM t");
+    const long long all = std::stoll(reader.Value(sum));
+    ASSERT_EQ(reader.Run(QStringLiteral("BEGIN")), SQLITE_OK);
+    EXPECT_EQ(std::stoll(reader.Value(sum)), all);
+    ASSERT_EQ(reader.Run(QStringLiteral("UPDATE t SET tag = tag + 2")), SQLITE_OK);
+    EXPECT_EQ(std::stoll(reader.Value(sum)), all + 8000);
+    ASSERT_EQ(reader.Run(QStringLiteral("COMMIT")), SQLITE_OK);
+    EXPECT_EQ(writer.Value(kFingerprint), reader.Value(kFingerprint));
+    EXPECT_EQ(writer.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+}
+
 // A file opened directly through a VFS's methods, as SQLite's pager and journals use them.
 class RawFile {
 public:
