@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QHash>
 #include <QPointer>
-#include <QRect>
 #include <QWebEnginePage>
 
 #include <utility>
@@ -103,10 +102,8 @@ void Prepare(QWidget* holder, const std::function<void(AutoFocusHTMLViewer&)>& w
     // Its document is laid out at the size the page that takes it gives it, or about that size.
     // It is shown, so that its surface and the engine's drawing are ready when a page takes it,
     // but just outside the holder, where nobody sees it, and out of the keyboard's reach.
-    const QSize made = size.isValid() ? size : holder->size();
-    spare->setGeometry(QRect(QPoint(-made.width(), 0), made));
-    spare->setEnabled(false);
-    spare->show();
+    spare->resize(size.isValid() ? size : holder->size());
+    spare->KeepInSight();
     sSpare = spare;
     sWarm = false;
     // Only a spare that loaded its page is handed out; one that failed is dropped and the next

@@ -107,11 +107,13 @@ QString MCQListBody(const RecordList& records)
 
 namespace {
 QString ListPageFileName() { return Module_Web::TempHTMLFileName(QStringLiteral("TempListLayout")); }
+// The list page without a list: what a list is written into in place.
+QString EmptyListShell() { return Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString()); }
 } // namespace
 
 void LoadEmptyListPage(AutoFocusHTMLViewer& viewer)
 {
-    const QString shell = Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString());
+    const QString shell = EmptyListShell();
     QString file;
     try {
         file = Module_Web::WritePageFile(shell, ListPageFileName());
@@ -126,8 +128,7 @@ void LoadEmptyListPage(AutoFocusHTMLViewer& viewer)
 
 bool TakesListInPlace(const AutoFocusHTMLViewer& viewer)
 {
-    return viewer.ShowsPageOfShell(Module_Web::PageFilePath(ListPageFileName()),
-                                   Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString()));
+    return viewer.ShowsPageOfShell(Module_Web::PageFilePath(ListPageFileName()), EmptyListShell());
 }
 
 void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& body, QString (*notice)())
