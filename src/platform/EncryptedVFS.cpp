@@ -302,6 +302,16 @@ struct FileState {
     bool headStaged = false;
     unsigned char headSeal[kChunkHead] = {};
     std::vector<unsigned char> head;
+    // Database: whole slots SQLite wrote under its exclusive lock once their journal was synced,
+    // held to go out in a few large writes instead of one per page. SQLite syncs the file
+    // before it ends such a transaction (it does wherever it syncs the journal), and every call
+    // but another such write sends them out first: a read, a size, a cut, a sync, an unlock,
+    // the close, and any call on the journal but an append (SQLite ends a transaction by
+    // cutting, deleting or zeroing the journal). The journal goes out before them.
+    bool journalSynced = false;
+    std::vector<i64> heldSlots;   // in the order written
+    std::vector<unsigned char> heldPages;
+    std::vector<size_t> heldOrder;
 
     ~FileState()
     {
@@ -527,6 +537,11 @@ struct FileState {
         aheadCount = 0;
         lastSlotRead = -1;
         inOrder = 0;
+    }
+    bool MayHoldPages() const
+    {
+        return layout == Layout::Pages && keying == Keying::Passphrase && !wal && journal && journalSynced
+            && lockLevel >= SQLITE_LOCK_EXCLUSIVE;
     }
     bool ReadAhead(unsigned char* out, int amount, i64 offset);
     Status Ensure();
@@ -827,6 +842,8 @@ int ReadChunks(FileState& f, unsigned char* out, int amount, i64 offset, ReadOut
 }
 
 int FlushPending(FileState& f);
+int FlushHeldPages(FileState& f);
+int FlushOwnersPages(FileState& f);
 
 int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
 {
@@ -834,8 +851,12 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
     auto* out = static_cast<unsigned char*>(buffer);
     if (amount <= 0)
         return SQLITE_OK;
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
     if (f.ReadRememberedHead(out, amount, offset))
         return SQLITE_OK;
+    if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
+        return rc;
     if (const int rc = FlushPending(f); rc != SQLITE_OK)
         return rc;
     const Status status = f.Ensure();
@@ -879,6 +900,25 @@ int EncRead(sqlite3_file* file, void* buffer, int amount, i64 offset)
         // WAL checksums reject like any torn write.
         return outcome.shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
     }
+}
+
+// Writes sealed chunks from `begin` in calls of at most 128 KiB: the unix VFS keeps only the low
+// 17 bits of a length. Each call ends where a block or slot does, so a process killed between
+// two calls leaves every chunk of a journal or database whole.
+int WriteSealed(FileState& f, const unsigned char* data, i64 length, i64 begin)
+{
+    constexpr i64 kMaxCall = 0x1ffff;
+    const i64 unit = f.Streamed()             ? kStreamBlock
+        : f.layout == Layout::Frames          ? f.FrameSize() + kChunkHead
+                                              : f.slot + kChunkHead;
+    const i64 piece = std::max<i64>(unit, kMaxCall - kMaxCall % unit);
+    for (i64 done = 0; done < length;) {
+        const i64 size = std::min(piece, length - done);
+        if (const int rc = f.io()->xWrite(f.real, data + done, static_cast<int>(size), begin + done); rc != SQLITE_OK)
+            return rc;
+        done += size;
+    }
+    return SQLITE_OK;
 }
 
 // Seals whole slots straight from SQLite's buffer: the common page write.
@@ -985,8 +1025,7 @@ int WriteChunks(FileState& f, const unsigned char* data, int amount, i64 offset)
         if (chunk == last)
             lastSource = source;
     }
-    const int rc =
-        f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    const int rc = WriteSealed(f, f.physical.data(), physicalEnd - physicalBegin, physicalBegin);
     f.HeadWritten(rc);
     if (f.layout == Layout::Frames)
         f.walEnd = rc == SQLITE_OK ? newSize : -1;
@@ -1015,6 +1054,9 @@ int FlushPending(FileState& f)
     if (rc != SQLITE_OK) {
         // Kept for the next call, which tries again and reports what stops it.
         f.pendingUnit = unit;
+        f.pending.swap(bytes);
+    } else if (f.pending.empty()) {
+        bytes.clear();   // its room serves the next run
         f.pending.swap(bytes);
     }
     return rc;
@@ -1101,9 +1143,8 @@ int WriteFrames(FileState& f, const unsigned char* data, int amount, i64 offset)
     return SQLITE_OK;
 }
 
-// Seals `count` whole chunks from chunk `first` on and writes them in one call: the first from
-// `head` when there is one, the rest (or all) straight from `data`.
-int AppendWholeChunks(FileState& f, i64 first, const unsigned char* head, const unsigned char* data, i64 count)
+// Seals `count` whole chunks of `data` from chunk `first` on and writes them in one call.
+int AppendWholeChunks(FileState& f, i64 first, const unsigned char* data, i64 count)
 {
     i64 physicalSize = 0;
     if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
@@ -1129,33 +1170,43 @@ int AppendWholeChunks(FileState& f, i64 first, const unsigned char* head, const 
                 std::memcpy(prefix + kSaltSize, f.check, kCheckSize);
             }
         }
-        const unsigned char* source = head ? (i == 0 ? head : data + (i - 1) * full) : data + i * full;
-        if (!f.SealChunk(chunk, f.nonces.data() + i * kNonceSize, source, full, out))
+        if (!f.SealChunk(chunk, f.nonces.data() + i * kNonceSize, data + i * full, full, out))
             return SQLITE_IOERR_WRITE;
     }
-    const int rc =
-        f.io()->xWrite(f.real, f.physical.data(), static_cast<int>(physicalEnd - physicalBegin), physicalBegin);
+    const int rc = WriteSealed(f, f.physical.data(), physicalEnd - physicalBegin, physicalBegin);
     f.Forget();
     if (rc == SQLITE_OK)
         f.knownSize = std::max(physicalSize, physicalEnd);
     return rc;
 }
 
-// An append to a stream that holds its tail: whole chunks go out at once, sealed straight from
-// the data; the unfinished last one waits in memory for the rest of it. SQLite writes a journal
-// record as its page number, its page and its checksum, so a record costs one write instead of
-// three, and no chunk is sealed twice. Anything but an append goes through WriteChunks.
+// Before a journal is read, cut, synced or written anywhere but at its end, its database's held
+// pages go out (see FileState::heldPages).
+int FlushOwnersPages(FileState& f) { return f.journalOwner ? FlushHeldPages(*f.journalOwner) : SQLITE_OK; }
+
+// An append to a stream that holds its tail: the bytes wait in memory, up to a bound, and then
+// go out in whole chunks; an unfinished last chunk waits for the rest of it. SQLite writes a
+// journal record as its page number, its page and its checksum, and syncs the journal before
+// the database changes, so a transaction's records mostly go out together, in a few large
+// writes instead of one per record, and no chunk is sealed twice. Anything but an append goes
+// through WriteChunks.
 int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
+    constexpr size_t kHeldBytes = 1 << 20;
     size_t heldBefore = f.pending.size();
     if (f.pendingUnit < 0 || offset != f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size())) {
+        if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
+            return rc;
         if (const int rc = FlushPending(f); rc != SQLITE_OK)
             return rc;
         i64 physicalSize = 0;
         if (const int rc = f.PhysicalSize(&physicalSize); rc != SQLITE_OK)
             return rc;
-        if (offset != f.LogicalSize(physicalSize))
+        if (offset != f.LogicalSize(physicalSize)) {
+            if (f.journalOwner)
+                f.journalOwner->journalSynced = false;
             return WriteChunks(f, data, amount, offset);
+        }
         const i64 chunk = f.ChunkOf(offset);
         const i64 start = f.Start(chunk);
         f.pending.clear();
@@ -1168,35 +1219,20 @@ int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 off
         f.pendingUnit = chunk;
         heldBefore = 0;   // a failed write drops what was only copied from the disk
     }
-    const int full = f.StreamChunk();
-    const i64 need = full - static_cast<i64>(f.pending.size());
-    if (amount < need) {
-        f.pending.insert(f.pending.end(), data, data + amount);
+    f.pending.insert(f.pending.end(), data, data + amount);
+    if (f.pending.size() < kHeldBytes)
         return SQLITE_OK;
-    }
-    // The held chunk completed by the first bytes, then whole chunks straight from the data.
-    const bool held = !f.pending.empty();
-    const i64 taken = held ? need : 0;
-    if (held)
-        f.pending.insert(f.pending.end(), data, data + taken);
-    const i64 count = (held ? 1 : 0) + (amount - taken) / full;
-    const i64 first = f.pendingUnit;
-    if (const int rc = AppendWholeChunks(f, first, held ? f.pending.data() : nullptr, data + taken, count);
-        rc != SQLITE_OK) {
+    const int full = f.StreamChunk();
+    const i64 count = static_cast<i64>(f.pending.size()) / full;
+    if (const int rc = AppendWholeChunks(f, f.pendingUnit, f.pending.data(), count); rc != SQLITE_OK) {
         // What SQLite was told is written stays held; the next call tries again.
         f.pending.resize(heldBefore);
         if (heldBefore == 0)
             f.pendingUnit = -1;
         return rc;
     }
-    const i64 used = taken + (count - (held ? 1 : 0)) * full;
-    if (used < amount) {
-        f.pendingUnit = first + count;
-        f.pending.assign(data + used, data + amount);
-    } else {
-        f.pendingUnit = -1;
-        f.pending.clear();
-    }
+    f.pending.erase(f.pending.begin(), f.pending.begin() + count * full);
+    f.pendingUnit = f.pending.empty() ? -1 : f.pendingUnit + count;
     return SQLITE_OK;
 }
 
@@ -1207,6 +1243,60 @@ int FlushJournal(FileState& f)
         if (const int rc = FlushPending(*f.journal); rc != SQLITE_OK)
             return rc;
     return f.wal ? FlushPending(*f.wal) : SQLITE_OK;
+}
+
+// Held whole slots go out: sealed, the last write of a slot winning, and written in runs of
+// neighbouring slots. They stay held when that fails, and the call that flushes them
+// reports it.
+int FlushHeldPages(FileState& f)
+{
+    if (f.heldSlots.empty())
+        return SQLITE_OK;
+    if (const int rc = FlushJournal(f); rc != SQLITE_OK)
+        return rc;
+    std::vector<size_t>& order = f.heldOrder;
+    order.resize(f.heldSlots.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return f.heldSlots[a] < f.heldSlots[b]; });
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (kept > 0 && f.heldSlots[order[kept - 1]] == f.heldSlots[order[i]])
+            --kept;
+        order[kept++] = order[i];
+    }
+    order.resize(kept);
+    const i64 unit = f.slot + kChunkHead;
+    f.physical.resize(kept * unit);
+    f.nonces.resize(kept * kNonceSize);
+    if (!f.nonceSupply.Take(f.nonces.data(), static_cast<i64>(kept)))
+        return SQLITE_IOERR_WRITE;
+    for (size_t k = 0; k < kept; ++k)
+        if (!f.SealChunk(f.heldSlots[order[k]], f.nonces.data() + k * kNonceSize,
+                         f.heldPages.data() + order[k] * f.slot, f.slot, f.physical.data() + k * unit))
+            return SQLITE_IOERR_WRITE;
+    for (size_t k = 0, next; k < kept; k = next) {
+        for (next = k + 1; next < kept && f.heldSlots[order[next]] == f.heldSlots[order[next - 1]] + 1;)
+            ++next;
+        if (const int rc = WriteSealed(f, f.physical.data() + k * unit, (next - k) * unit,
+                                       f.Position(f.heldSlots[order[k]]));
+            rc != SQLITE_OK)
+            return rc;
+    }
+    f.heldSlots.clear();
+    f.heldPages.clear();
+    return SQLITE_OK;
+}
+
+// Holds whole slots after the first (see FileState::heldPages), up to a bound.
+int HoldSlots(FileState& f, const unsigned char* data, int amount, i64 offset)
+{
+    constexpr size_t kHeldBytes = 1 << 20;
+    for (i64 k = offset / f.slot; k < (offset + amount) / f.slot; ++k)
+        f.heldSlots.push_back(k);
+    f.heldPages.insert(f.heldPages.end(), data, data + amount);
+    return f.heldPages.size() < kHeldBytes ? SQLITE_OK : FlushHeldPages(f);
 }
 
 int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
@@ -1248,7 +1338,12 @@ int EncWrite(sqlite3_file* file, const void* buffer, int amount, i64 offset)
         return WriteHeldStream(f, data, amount, offset);
     if (const int rc = FlushJournal(f); rc != SQLITE_OK)
         return rc;
-    if (f.layout == Layout::Pages && offset % f.slot == 0 && amount % f.slot == 0 && (!fresh || offset == 0)) {
+    const bool wholeSlots = f.layout == Layout::Pages && offset % f.slot == 0 && amount % f.slot == 0;
+    if (wholeSlots && offset > 0 && !fresh && f.wholeTail && f.MayHoldPages())
+        return HoldSlots(f, data, amount, offset);
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
+    if (wholeSlots && (!fresh || offset == 0)) {
         // Whole slots go straight out, unless they would leave a short last slot in the middle.
         bool direct = f.wholeTail;
         if (!direct) {
@@ -1271,6 +1366,12 @@ int EncTruncate(sqlite3_file* file, i64 size)
 {
     FileState& f = StateOf(file);
     f.DropAhead();
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
+    if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
+        return rc;
+    if (f.journalOwner)
+        f.journalOwner->journalSynced = false;
     if (const int rc = FlushJournal(f); rc != SQLITE_OK)
         return rc;
     if (f.pendingUnit >= 0 && size <= f.Start(f.pendingUnit)) {
@@ -1322,6 +1423,10 @@ int EncTruncate(sqlite3_file* file, i64 size)
 int EncFileSize(sqlite3_file* file, i64* size)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
+    if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
+        return rc;
     if (const int rc = FlushPending(f); rc != SQLITE_OK)
         return rc;
     const Status status = f.Ensure();
@@ -1345,15 +1450,21 @@ int EncClose(sqlite3_file* file)
 {
     auto* enc = reinterpret_cast<EncFile*>(file);
     FileState* f = enc->state;
-    int flushed = f->real->pMethods ? FlushPending(*f) : SQLITE_OK;
+    int flushed = f->real->pMethods ? FlushHeldPages(*f) : SQLITE_OK;
+    if (const int rc = FlushOwnersPages(*f); flushed == SQLITE_OK)
+        flushed = rc;
+    if (const int rc = f->real->pMethods ? FlushPending(*f) : SQLITE_OK; flushed == SQLITE_OK)
+        flushed = rc;
     if (f->journal) {
         if (const int rc = FlushPending(*f->journal); flushed == SQLITE_OK)
             flushed = rc;
         f->journal->journalOwner = nullptr;
         f->journal->holdsTail = false;
     }
-    if (f->journalOwner && f->journalOwner->journal == f)
+    if (f->journalOwner && f->journalOwner->journal == f) {
         f->journalOwner->journal = nullptr;
+        f->journalOwner->journalSynced = false;
+    }
     if (f->wal) {
         if (const int rc = FlushPending(*f->wal); flushed == SQLITE_OK)
             flushed = rc;
@@ -1370,11 +1481,19 @@ int EncClose(sqlite3_file* file)
 int EncSync(sqlite3_file* file, int flags)
 {
     FileState& f = StateOf(file);
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
+    f.journalSynced = false;
+    if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
+        return rc;
     if (const int rc = FlushJournal(f); rc != SQLITE_OK)
         return rc;
     if (const int rc = FlushPending(f); rc != SQLITE_OK)
         return rc;
-    return f.io()->xSync(f.real, flags);
+    const int rc = f.io()->xSync(f.real, flags);
+    if (rc == SQLITE_OK && f.journalOwner)
+        f.journalOwner->journalSynced = true;
+    return rc;
 }
 
 int EncLock(sqlite3_file* file, int level)
@@ -1393,6 +1512,10 @@ int EncUnlock(sqlite3_file* file, int level)
 {
     FileState& f = StateOf(file);
     f.DropAhead();
+    // Other connections may read once the lock drops.
+    if (const int rc = FlushHeldPages(f); rc != SQLITE_OK)
+        return rc;
+    f.journalSynced = false;
     const int rc = f.io()->xUnlock(f.real, level);
     if (rc == SQLITE_OK)
         f.lockLevel = std::min(f.lockLevel, level);

@@ -748,6 +748,18 @@ TEST_F(EncryptedVFSTest, BackupConvertsBetweenPlainAndEncryptedFiles)
     }
 }
 
+// The size of a connection's open rollback journal as SQLite sees it (records may still wait in
+// memory, so the file on disk can be shorter).
+sqlite3_int64 JournalSize(Connection& c)
+{
+    sqlite3_file* journal = nullptr;
+    sqlite3_int64 size = -1;
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal
+        || !journal->pMethods || journal->pMethods->xFileSize(journal, &size) != SQLITE_OK)
+        return -1;
+    return size;
+}
+
 TEST_F(EncryptedVFSTest, PageSizeChangesKeepTheFileReadable)
 {
     // An existing encrypted file keeps its slot size (its first page size) when SQLite's page
@@ -789,8 +801,7 @@ TEST_F(EncryptedVFSTest, PageSizeChangesKeepTheFileReadable)
             ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
             ASSERT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), std::to_string(rows));
             ASSERT_EQ(c.Run(QStringLiteral("BEGIN; UPDATE t SET tag = -tag WHERE id = 150")), SQLITE_OK);
-            EXPECT_GE(QFileInfo(path + QStringLiteral("-journal")).size(),
-                      std::max(test.oldPageSize, test.newPageSize));
+            EXPECT_GE(JournalSize(c), std::max(test.oldPageSize, test.newPageSize));
             ASSERT_EQ(c.Run(QStringLiteral("COMMIT; PRAGMA cache_size = 4; %1; DELETE FROM t WHERE id % 3 = 0")
                                 .arg(Rows(500, "after"))),
                       SQLITE_OK);
@@ -1069,6 +1080,235 @@ TEST_F(EncryptedVFSTest, AWriterEndingRightAfterAStatementLeavesWhatItCommitted)
         } else {
             EXPECT_EQ(c.Value(kFingerprint), before);
         }
+    }
+}
+
+// The unix VFS's calls that change files (writes, cuts, deletions), seen through SQLite's
+// system-call hooks while one lives: the watcher runs before each with the file's path, and an
+// errno it returns fails the call, as a full or failing disk would.
+class FileChanges {
+public:
+    using Watcher = std::function<int(const QString& path)>;
+
+    explicit FileChanges(Watcher watcher)
+    {
+        sWatcher = std::move(watcher);
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        for (Hook& hook : Hooks()) {
+            hook.original = unix->xGetSystemCall(unix, hook.name);
+            if (hook.original)
+                unix->xSetSystemCall(unix, hook.name, hook.replacement);
+        }
+    }
+    ~FileChanges()
+    {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        for (Hook& hook : Hooks())
+            if (hook.original)
+                unix->xSetSystemCall(unix, hook.name, hook.original);
+        sWatcher = nullptr;
+    }
+    FileChanges(const FileChanges&) = delete;
+    FileChanges& operator=(const FileChanges&) = delete;
+
+private:
+    struct Hook {
+        const char* name;
+        sqlite3_syscall_ptr replacement;
+        sqlite3_syscall_ptr original = nullptr;
+    };
+    template <typename Function>
+    static Function Original(int index)
+    {
+        return reinterpret_cast<Function>(Hooks()[index].original);
+    }
+    static QString PathOf(int fd)
+    {
+        return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    }
+    static bool Refused(const QString& path)
+    {
+        const int error = sWatcher ? sWatcher(path) : 0;
+        errno = error;
+        return error != 0;
+    }
+    static ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset)
+    {
+        return Refused(PathOf(fd)) ? -1 : Original<decltype(&Pwrite)>(0)(fd, data, size, offset);
+    }
+    static ssize_t Pwrite64(int fd, const void* data, size_t size, off_t offset)
+    {
+        return Refused(PathOf(fd)) ? -1 : Original<decltype(&Pwrite64)>(1)(fd, data, size, offset);
+    }
+    static ssize_t Write(int fd, const void* data, size_t size)
+    {
+        return Refused(PathOf(fd)) ? -1 : Original<decltype(&Write)>(2)(fd, data, size);
+    }
+    static int Ftruncate(int fd, off_t size)
+    {
+        return Refused(PathOf(fd)) ? -1 : Original<decltype(&Ftruncate)>(3)(fd, size);
+    }
+    static int Unlink(const char* path)
+    {
+        return Refused(QFileInfo(QFile::decodeName(path)).absoluteFilePath()) ? -1
+                                                                             : Original<decltype(&Unlink)>(4)(path);
+    }
+    static std::vector<Hook>& Hooks()
+    {
+        static std::vector<Hook> hooks = {{"pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite)},
+                                          {"pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite64)},
+                                          {"write", reinterpret_cast<sqlite3_syscall_ptr>(&Write)},
+                                          {"ftruncate", reinterpret_cast<sqlite3_syscall_ptr>(&Ftruncate)},
+                                          {"unlink", reinterpret_cast<sqlite3_syscall_ptr>(&Unlink)}};
+        return hooks;
+    }
+    static inline Watcher sWatcher;
+};
+
+// Whatever call of a big transaction a crash stops at, the database and its journal on disk
+// hold the old state or the new one: journal records reach the disk before the pages they
+// cover, and the journal is ended only once every page is written. An image of both files is
+// taken before each change of either, and every image is opened in turn. The transaction
+// changes about 300 pages, more than the layer holds in memory at once, with a cache that
+// holds them all, or 60 pages with a cache that spills them early.
+TEST_F(EncryptedVFSTest, ACrashAtAnyCallOfABigTransactionLeavesTheOldOrNewState)
+{
+    struct Case {
+        const char* journalMode;
+        const char* synchronous;
+        int cachePages;
+        int rows;
+    };
+    const Case cases[] = {{"DELETE", "FULL", 2000, 12000},  {"DELETE", "OFF", 2000, 2500},
+                          {"TRUNCATE", "NORMAL", 2000, 12000}, {"PERSIST", "FULL", 2000, 12000},
+                          {"DELETE", "FULL", 20, 2500},     {"TRUNCATE", "OFF", 20, 2500}};
+    for (const Case& test : cases) {
+        const int index = static_cast<int>(&test - cases);
+        SCOPED_TRACE(testing::Message() << test.journalMode << " synchronous=" << test.synchronous << " cache "
+                                        << test.cachePages);
+        const QString path = Keyed(QStringLiteral("crash-%1.db").arg(index));
+        const QString journal = path + QStringLiteral("-journal");
+        std::string before, after;
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(test.journalMode))), SQLITE_OK);
+            MakeTable(c, test.rows);
+            before = c.Value(kFingerprint);
+        }
+        struct Image {
+            QByteArray database, journal;
+        };
+        std::vector<Image> images;
+        {
+            Connection c(path);
+            ASSERT_EQ(c.Run(QStringLiteral("PRAGMA synchronous = %1; PRAGMA cache_size = %2")
+                                .arg(QLatin1String(test.synchronous))
+                                .arg(test.cachePages)),
+                      SQLITE_OK);
+            const QString databaseFile = QFileInfo(path).absoluteFilePath(), journalFile = databaseFile + "-journal";
+            FileChanges watch([&](const QString& changed) {
+                if (changed == databaseFile || changed == journalFile)
+                    images.push_back({ReadAll(path), QFileInfo::exists(journal) ? ReadAll(journal) : QByteArray()});
+                return 0;
+            });
+            ASSERT_EQ(c.Run(QStringLiteral("UPDATE t SET body = printf('changed-%06d-%s', id, hex(randomblob(40)))")),
+                      SQLITE_OK);
+            after = c.Value(kFingerprint);
+        }
+        ASSERT_NE(after, before);
+        EXPECT_GE(images.size(), 10u);
+        const QString imagePath = Keyed(QStringLiteral("crash-%1-image.db").arg(index));
+        for (size_t i = 0; i < images.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "image " << i << " of " << images.size());
+            QFile::remove(imagePath + QStringLiteral("-journal"));
+            WriteAll(imagePath, images[i].database);
+            if (!images[i].journal.isEmpty())
+                WriteAll(imagePath + QStringLiteral("-journal"), images[i].journal);
+            Connection c(imagePath);
+            ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+            const std::string state = c.Value(kFingerprint);
+            ASSERT_TRUE(state == before || state == after) << state;
+        }
+    }
+}
+
+// Whole pages written under the exclusive lock once the journal is synced (as at a commit) may
+// wait in memory to go out together; a read or a size asked for meanwhile sees them. Written
+// here through the file's own methods, as SQLite would, and put back before the rollback.
+TEST_F(EncryptedVFSTest, PagesWaitingToGoOutAreWhatAReadOrASizeSees)
+{
+    const QString path = Keyed(QStringLiteral("waiting.db"));
+    Connection c(path);
+    MakeTable(c, 400);
+    ASSERT_EQ(c.Run(QStringLiteral("BEGIN EXCLUSIVE; UPDATE t SET tag = tag + 1")), SQLITE_OK);
+    sqlite3_file* database = nullptr;
+    sqlite3_file* journal = nullptr;
+    ASSERT_EQ(sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &database), SQLITE_OK);
+    ASSERT_EQ(sqlite3_file_control(c.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal), SQLITE_OK);
+    ASSERT_TRUE(database && journal && journal->pMethods);
+    ASSERT_EQ(journal->pMethods->xSync(journal, SQLITE_SYNC_NORMAL), SQLITE_OK);
+    const int page = std::stoi(c.Value(QStringLiteral("PRAGMA page_size")));
+    const sqlite3_io_methods& file = *database->pMethods;
+    sqlite3_int64 size = 0, grown = 0;
+    ASSERT_EQ(file.xFileSize(database, &size), SQLITE_OK);
+    ASSERT_GE(size, 4 * page);
+    std::vector<unsigned char> original(page), changed(page, 0x5a), back(page);
+    const sqlite3_int64 at = 2 * page;
+    ASSERT_EQ(file.xRead(database, original.data(), page, at), SQLITE_OK);
+    ASSERT_EQ(file.xWrite(database, original.data(), page, at), SQLITE_OK);
+    ASSERT_EQ(file.xWrite(database, changed.data(), page, at), SQLITE_OK);
+    ASSERT_EQ(file.xWrite(database, changed.data(), page, size), SQLITE_OK);
+    ASSERT_EQ(file.xRead(database, back.data(), page, at), SQLITE_OK);
+    EXPECT_EQ(back, changed);
+    ASSERT_EQ(file.xFileSize(database, &grown), SQLITE_OK);
+    EXPECT_EQ(grown, size + page);
+    ASSERT_EQ(file.xWrite(database, original.data(), page, at), SQLITE_OK);
+    ASSERT_EQ(file.xTruncate(database, size), SQLITE_OK);
+    ASSERT_EQ(c.Run(QStringLiteral("ROLLBACK")), SQLITE_OK);
+    EXPECT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+    EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t")), "400");
+}
+
+// A write, cut or deletion the disk refuses while a transaction's journal records or pages go
+// out fails the statement that sent them, and loses nothing: afterwards the file holds the old
+// state, or the new one where the commit reported success. Each run refuses the next call.
+TEST_F(EncryptedVFSTest, ACallTheDiskRefusesFailsTheCommitNeverSilently)
+{
+    for (const char* synchronous : {"FULL", "OFF"}) {
+        int runs = 0;
+        for (int refused = 1; refused <= 200; ++refused, ++runs) {
+            SCOPED_TRACE(testing::Message() << "synchronous=" << synchronous << ", call " << refused << " refused");
+            const QString path = Keyed(QStringLiteral("refused-%1-%2.db").arg(QLatin1String(synchronous)).arg(refused));
+            std::string before;
+            {
+                Connection c(path);
+                MakeTable(c, 3000);
+                before = c.Value(kFingerprint);
+            }
+            int calls = 0, code = SQLITE_OK;
+            {
+                Connection c(path);
+                ASSERT_EQ(c.Run(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(synchronous))), SQLITE_OK);
+                const QString databaseFile = QFileInfo(path).absoluteFilePath();
+                FileChanges watch([&](const QString& changed) {
+                    return changed.startsWith(databaseFile) && ++calls == refused ? EIO : 0;
+                });
+                code = c.Run(QStringLiteral("BEGIN; UPDATE t SET body = printf('changed-%06d', id); COMMIT"));
+            }
+            Connection c(path);
+            ASSERT_EQ(c.Value(QStringLiteral("PRAGMA integrity_check")), "ok");
+            if (code == SQLITE_OK) {
+                EXPECT_EQ(c.Value(QStringLiteral("SELECT count(*) FROM t WHERE body LIKE 'changed-%'")), "3000");
+            } else {
+                EXPECT_EQ(c.Value(kFingerprint), before);
+            }
+            if (calls < refused) {
+                EXPECT_EQ(code, SQLITE_OK);
+                break;
+            }
+        }
+        EXPECT_GE(runs, 5);
+        EXPECT_LT(runs, 200);
     }
 }
 
