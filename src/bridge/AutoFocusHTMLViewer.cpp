@@ -9,6 +9,8 @@
 #include "app/Module_Utilities.h"
 #include "platform/Paths.h"
 
+#include <QAbstractEventDispatcher>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -175,6 +177,35 @@ private:
     QList<QPointer<QQuickWidget>> mMoved;
 };
 
+// A Qt Quick widget asked to draw waits 5 ms for more requests before it renders. The
+// engine's frames come whole, at most once a display frame, and the new page of a switch
+// waited those 5 ms on its way to the window: the surfaces of the views (of any view, made
+// whenever the engine makes one) render as soon as the event loop has nothing else to do.
+void RenderFramesPromptly(QQuickWidget* surface)
+{
+    static const char* const kWatched = "tarnwick-renders-promptly";
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(surface->thread());
+    if (!dispatcher || surface->property(kWatched).toBool())
+        return;
+    surface->setProperty(kWatched, true);
+    static QList<QPointer<QQuickWidget>> surfaces;
+    static const QMetaObject::Connection idle =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [dispatcher] {
+            surfaces.removeIf([](const QPointer<QQuickWidget>& one) { return one.isNull(); });
+            for (const QPointer<QQuickWidget>& one : std::as_const(surfaces)) {
+                if (!one->isVisible())
+                    continue;
+                // Its wait's timer (Qt's own): the widget takes the event as the wait's end.
+                for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(one))
+                    if (timer.interval == 5 && timer.timerType == Qt::PreciseTimer) {
+                        QCoreApplication::postEvent(one, new QTimerEvent(timer.timerId));
+                        break;
+                    }
+            }
+        });
+    surfaces.append(surface);
+}
+
 // A channel that offers the page nothing. Taking the channel off a page whose document may
 // still be starting its transport lets the engine meet that transport's request with no host
 // and crash; a page that must no longer reach the program is switched to this one instead.
@@ -283,6 +314,14 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
             Event_Error({-1, QStringLiteral("The page could not be loaded: ") + url().toString()});
         emit DocumentFinished(ok);
     });
+}
+
+bool AutoFocusHTMLViewer::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* surface = qobject_cast<QQuickWidget*>(static_cast<QChildEvent*>(event)->child()))
+            RenderFramesPromptly(surface);
+    return QWebEngineView::event(event);
 }
 
 AutoFocusHTMLViewer::~AutoFocusHTMLViewer()

@@ -123,6 +123,7 @@ signals:
     void DocumentFinished(bool ok);
 
 protected:
+    bool event(QEvent* event) override;
     // Handlers of the engine's events.
     bool Event_CancelLoad(const QString& url);
     void Event_DocumentBegin(const QString& url);

@@ -18,6 +18,7 @@
 #include "platform/Sqlite.h"
 #include "support/PageTestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -406,6 +407,47 @@ TEST_F(SpareViewerTest, WithoutTheGpuAViewerIsPaintedWithTheWindowsControlsNotCo
     // No GL surface was made for the window to compose the views' frames through.
     ASSERT_TRUE(window.windowHandle());
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+}
+
+TEST_F(SpareViewerTest, AViewsSurfaceRendersAFrameOnceTheEventLoopIsIdleNotAfterQtQuicksWait)
+{
+    // A Qt Quick widget asked to draw waits 5 ms for more requests before it renders. The
+    // surfaces of the views render as soon as the event loop has nothing else to do: a list
+    // page's and the dashboard chart's, a view made anew.
+    OpenWindow();
+    ASSERT_TRUE(WaitForChart());
+    const auto waiting = [](QQuickWidget* surface) {
+        for (const QAbstractEventDispatcher::TimerInfo& timer : QAbstractEventDispatcher::instance()->registeredTimers(surface))
+            if (timer.interval == 5 && timer.timerType == Qt::PreciseTimer)
+                return true;
+        return false;
+    };
+    for (const PageEnum page : {PageEnum::Dashboard, PageEnum::SAQs}) {
+        SCOPED_TRACE(int(page));
+        AutoFocusHTMLViewer* viewer = nullptr;
+        if (page == PageEnum::SAQs) {
+            viewer = ShowListPage(page);
+        } else if (auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data())) {
+            viewer = dashboard->TimeToExamChartHTMLViewer()->View();
+        }
+        ASSERT_TRUE(viewer);
+        auto* surface = viewer->findChild<QQuickWidget*>();
+        ASSERT_TRUE(surface && surface->isVisible());
+        ASSERT_TRUE(WaitFor([&] { return !waiting(surface); }));
+        int rendered = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(surface->quickWindow(), &QQuickWindow::afterRendering, [&rendered] { ++rendered; });
+        surface->quickWindow()->update();
+        // Qt Quick's own wait has begun.
+        ASSERT_TRUE(waiting(surface));
+        ASSERT_EQ(rendered, 0);
+        // The loop is about to wait for more events: the frame is rendered with what is posted.
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QCoreApplication::sendPostedEvents(surface, QEvent::Timer);
+        EXPECT_EQ(rendered, 1);
+        EXPECT_FALSE(waiting(surface));
+        QObject::disconnect(counting);
+    }
 }
 
 TEST_F(SpareViewerTest, TheChartsBoxShowsItsBackgroundUntilTheEngineDrawsTheChartInTheViewTakenBack)
