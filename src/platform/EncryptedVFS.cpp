@@ -97,6 +97,9 @@ constexpr const char* kStreamKeyInfo = "tarnwick journal key";
 constexpr const char* kBlockKeyInfo = "tarnwick journal block key";
 static_assert(kSaltSize + kCheckSize <= kStreamPrefix);
 constexpr int kWalHeader = 32;
+// What a journal's appends or a database's pages may wait in memory: two of the unix VFS's
+// largest writes, so a run goes out in as few calls as a longer wait would make.
+constexpr size_t kHeldBytes = 256 * 1024;
 constexpr int kWalFrameHeader = 24;
 
 const unsigned char kMagic[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -1192,7 +1195,6 @@ int FlushOwnersPages(FileState& f) { return f.journalOwner ? FlushHeldPages(*f.j
 // through WriteChunks.
 int WriteHeldStream(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
-    constexpr size_t kHeldBytes = 1 << 20;
     size_t heldBefore = f.pending.size();
     if (f.pendingUnit < 0 || offset != f.Start(f.pendingUnit) + static_cast<i64>(f.pending.size())) {
         if (const int rc = FlushOwnersPages(f); rc != SQLITE_OK)
@@ -1292,7 +1294,6 @@ int FlushHeldPages(FileState& f)
 // Holds whole slots after the first (see FileState::heldPages), up to a bound.
 int HoldSlots(FileState& f, const unsigned char* data, int amount, i64 offset)
 {
-    constexpr size_t kHeldBytes = 1 << 20;
     for (i64 k = offset / f.slot; k < (offset + amount) / f.slot; ++k)
         f.heldSlots.push_back(k);
     f.heldPages.insert(f.heldPages.end(), data, data + amount);
