@@ -638,11 +638,11 @@ if (typeof window.$ !== "function") {
     if (coming !== body) {
       return;
     }
-    // A quarter of the window's height to spare, so that the row the first part ends in lies
-    // below the window.
+    // A twentieth of the window's height to spare, so that the row the first part ends in
+    // lies below the window.
     var area = coming.path[1] || document.body;
     var reach = area.getBoundingClientRect().bottom;
-    while (coming.next < coming.cuts.length && reach <= window.innerHeight * 1.25) {
+    while (coming.next < coming.cuts.length && reach <= window.innerHeight * 1.05) {
       do {
         if (!takePart(coming)) {
           bodyWhole(coming, true);

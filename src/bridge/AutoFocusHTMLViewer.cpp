@@ -509,18 +509,19 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     if (!ShowsPageOfShell(file, shell))
         return false;
     const QUrl address = FileURL(file);
-    // A long body comes in parts: the first fills the window with any kind's rows (24
-    // characters per pixel of its height; about one and a half windows of short-answer rows),
+    // A long body comes in parts: the first fills the window with any kind's rows (19
+    // characters per pixel of its height; about a window and a fifth of short-answer rows),
     // the rest follows once that has been drawn. The page tells through its channel when it
     // is whole, and how far the first part's text reached: where that shows a kind taking
-    // more height for its text (multiple-choice questions, an option to a line, filled two
-    // windows), the next list of the kind at the same width is cut shorter, to fill the
-    // window and half of it again. The page takes more parts while the window and a quarter
-    // of it are not full.
+    // more height for its text (multiple-choice questions, an option to a line, filled more
+    // than one and a half windows), the next list of the kind at the same width is cut
+    // shorter, to fill the window and a fifth of it again. The page takes more parts while
+    // the window and a twentieth of it are not full. Every row more in the first part is
+    // read, styled and laid out before the switch's first frame.
     const QString kind = ListKind(body) + QLatin1Char('.') + QString::number(width());
     QString cuts = QStringLiteral("null");
     const double perPixel = std::min(16.0, FirstPartReach().value(kind, 16.0));
-    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(perPixel * 1.5 * std::max(height(), 1)));
+    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(perPixel * 1.2 * std::max(height(), 1)));
     if (body.size() > headLength + headLength / 2 && ChannelOffered()) {
         const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
         if (!parts.parts.empty()) {

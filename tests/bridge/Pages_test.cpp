@@ -286,8 +286,8 @@ void ShowFirstList(FakeListPage& page)
 }
 
 // Multiple-choice rows, an option to a line, take much more height for their text than a cut
-// made for any list's rows allows for: the first list comes with about two windows in its
-// first part, the next of its kind with the window and half of it again.
+// made for any list's rows allows for: the first list comes with two windows or more in its
+// first part, the next of its kind with the window and a fifth of it again.
 TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
 {
     AutoFocusHTMLViewer& viewer = *listPage->viewer;
@@ -325,8 +325,8 @@ TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
     ASSERT_GT(rows, 0);
     EXPECT_GT(firstPartReach(), 1.8);
     const double next = firstPartReach();
-    EXPECT_GE(next, 1.25);
-    EXPECT_LT(next, 1.75);
+    EXPECT_GE(next, 1.05);
+    EXPECT_LT(next, 1.45);
 }
 
 // A long list comes in parts: the window draws its first screens before the engine has read
