@@ -668,6 +668,50 @@ if (typeof window.$ !== "function") {
     setTimeout(function () { takeRest(coming); }, 500);
   }
 
+  /* The page is left and its view waits for the next page, which most often takes a new body
+     in place: what lies wholly below the window goes now, while the program makes that page,
+     rather than as the new body comes in (every element taken out of the document costs
+     time). The window shows the same: what is in sight stays and the page keeps its height.
+     A body still coming, and anything holding the focus, are left as they are. */
+  window.LL_leave = function () {
+    if (body || !document.body) {
+      return false;
+    }
+    var bottom = window.innerHeight;
+    var focused = document.activeElement;
+    var below = [];
+    var keepsFocus = function (element) {
+      return focused && focused !== document.body && element.contains(focused);
+    };
+    (function look(parent, depth) {
+      for (var child = parent.firstElementChild; child; child = child.nextElementSibling) {
+        if (/^(STYLE|SCRIPT|LINK|TEMPLATE)$/.test(child.tagName)) {
+          continue;
+        }
+        var box = child.getBoundingClientRect();
+        if (box.height <= 0) {
+          continue;
+        }
+        if (box.top >= bottom) {
+          if (!keepsFocus(child)) {
+            below.push(child);
+          }
+        } else if (box.bottom > bottom && depth < 8) {
+          look(child, depth + 1);
+        }
+      }
+    }(document.body, 0));
+    if (!below.length) {
+      return false;
+    }
+    var height = document.documentElement.scrollHeight;
+    for (var i = 0; i < below.length; i += 1) {
+      below[i].remove();
+    }
+    document.documentElement.style.minHeight = height + "px";
+    return true;
+  };
+
   /* html: the inside of a new list page's body, built on the same template as the page
      shown. The document stays (its scripts, styles and channel are ready) and starts over as
      a newly loaded one would: a new body, no colours or hiding left from the page before, at

@@ -360,6 +360,10 @@ void AutoFocusHTMLViewer::Park(QWidget* holder)
     // between; a load blanks it first; any other page once this event is over.
     mBlankingDue = true;
     QTimer::singleShot(0, this, [this] { BlankIfDue(); });
+    // A list taking its next body in place takes the old one apart first: the rows below the
+    // window go now, while the next page is made, and the window still shows the same.
+    if (!mRetired && !mLoading && Module_Web::IsProgramPage(page()->url()))
+        page()->runJavaScript(QStringLiteral("typeof LL_leave === 'function' && LL_leave();"));
 }
 
 void AutoFocusHTMLViewer::KeepInSight()

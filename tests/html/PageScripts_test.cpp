@@ -413,6 +413,72 @@ TEST_F(PageScriptsTest, AListOfManyGroupsKeepsItsFirstFramesHeightAndScrollsToAn
               QStringLiteral("true|true"));
 }
 
+// A list left for the next page loses what lies wholly below its window before the next body
+// comes, and the window shows the same meanwhile: the rows in sight, the scroll position and
+// the page's height stay, and so does a row below holding the focus. The next body takes the
+// page's own height again.
+TEST_F(PageScriptsTest, AListLeftLosesWhatLiesBelowItsWindowAndLooksTheSame)
+{
+    StartProgramState();
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    PreparePageResources();
+    QWebEngineView view;
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(LoadAndWait(view, ListPage(SAQ(0, QStringLiteral("10"), QStringLiteral("First."), QStringLiteral("0")),
+                                           QStringLiteral("TempListLayout.html"))));
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
+                   Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false);
+    int record = 0;
+    for (int group = 1; group <= 8; ++group) {
+        body += Module_Web::SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < 5; ++row, ++record)
+            body += SAQ(record, QString::number(100 + record), QStringLiteral("Describe question %1.").arg(record), QStringLiteral("0"));
+        body += Module_Web::SubtopicHeaderClose();
+    }
+    body += QStringLiteral("</div>\n");
+    ASSERT_TRUE(RunScript(view, QStringLiteral("LL_replaceBody(") + Module_Web::ScriptLiteral(body) + QStringLiteral(")")).toBool());
+    // Scrolled into the list, with the focus on a tick box of the last group.
+    const QString lastBox = QStringLiteral("document.querySelectorAll(\"input[type='checkbox'][data-id]\")[%1]").arg(record - 1);
+    RunScript(view, QStringLiteral("window.scrollTo(0, 600); ") + lastBox + QStringLiteral(".focus({preventScroll: true}); true"));
+    const auto settled = [&] {
+        RunScript(view, QStringLiteral("window.framesAfter = 0;"
+                                       " (function count() { framesAfter += 1; if (framesAfter < 4) requestAnimationFrame(count); })(); true"));
+        EXPECT_TRUE(WaitForScript(view.page(), QStringLiteral("framesAfter >= 4")));
+        return view.grab().toImage();
+    };
+    const QString state = QStringLiteral(
+        "[window.scrollY, document.documentElement.scrollHeight, Array.prototype.filter.call("
+        " document.querySelectorAll('[id^=SAQRecord]'), function (row) { var box = row.getBoundingClientRect();"
+        " return box.bottom > 0 && box.top < window.innerHeight; }).map(function (row) { return row.id; }).join(' ')].join('|')");
+    const QImage before = settled();
+    const QString stateBefore = RunScript(view, state).toString();
+    const int rowsBefore = RunScript(view, QStringLiteral("document.querySelectorAll('[id^=SAQRecord]').length")).toInt();
+    const QString focused = QStringLiteral("[document.activeElement.isConnected, document.activeElement.getAttribute('data-id')].join('|')");
+    const QString focusedBefore = RunScript(view, focused).toString();
+    ASSERT_TRUE(focusedBefore.startsWith(QLatin1String("true|"))) << "no tick box took the focus";
+
+    EXPECT_TRUE(RunScript(view, QStringLiteral("LL_leave()")).toBool());
+    const QImage after = settled();
+    EXPECT_EQ(RunScript(view, state).toString(), stateBefore);
+    EXPECT_TRUE(after == before) << "the window changed";
+    const int rowsAfter = RunScript(view, QStringLiteral("document.querySelectorAll('[id^=SAQRecord]').length")).toInt();
+    EXPECT_LT(rowsAfter, rowsBefore / 2);
+    EXPECT_EQ(RunScript(view, focused).toString(), focusedBefore);
+
+    // The next body, shorter than the window and a half, has the page's height of its own.
+    ASSERT_TRUE(RunScript(view, QStringLiteral("LL_replaceBody(") +
+                                    Module_Web::ScriptLiteral(QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>") +
+                                                              SAQ(1, QStringLiteral("99"), QStringLiteral("Only."), QStringLiteral("0")) +
+                                                              QStringLiteral("</div>")) +
+                                    QStringLiteral(")"))
+                    .toBool());
+    EXPECT_EQ(RunScript(view, QStringLiteral("[document.documentElement.style.minHeight, document.documentElement.scrollHeight <= window.innerHeight].join('|')"))
+                  .toString(),
+              QStringLiteral("|true"));
+}
+
 // A first-open notice taller than the window opens at its start, with its button focused and
 // shown whole inside the window; the text scrolls above it.
 TEST_F(PageScriptsTest, TallNoticeOpensAtItsStart)

@@ -598,8 +598,14 @@ TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDra
         EXPECT_EQ(watch.paints, 1);
     };
     expectSwitchDrawnOnce(PageEnum::SAQs, QStringLiteral("SAQBottomNavigationContainer"));
-    // From list to list, the same.
+    // From list to list, the same; the list left has let go of what lay below its window by the
+    // time the next list comes.
+    const int elements = RunScript(*viewer, QStringLiteral("document.getElementsByTagName('*').length")).toInt();
+    RunScript(*viewer, QStringLiteral("var replace = LL_replaceBody; window.LL_replaceBody = function () {"
+                                      " window.leftWith = document.getElementsByTagName('*').length;"
+                                      " return replace.apply(this, arguments); }; true"));
     expectSwitchDrawnOnce(PageEnum::MCQs, QStringLiteral("MCQBottomNavigationContainer"));
+    EXPECT_LT(RunScript(*viewer, QStringLiteral("window.leftWith")).toInt(), elements / 2);
 }
 
 TEST_F(SpareViewerTest, WhatAViewerLetGoOfHeldIsGivenBackOnceTheSwitchHasSettledAndOnlyThen)
