@@ -364,6 +364,35 @@ bool OpenNotice(QWebEngineView& view, const QString& file)
                                                      "document.activeElement.classList.contains('tw-modal-ok')"));
 }
 
+// A topic's SAQ list body as a switch gives it: `groups` groups of `perGroup` questions,
+// numbered from 0.
+QString GroupedSAQBody(int groups, int perGroup)
+{
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
+                   Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false);
+    int record = 0;
+    for (int group = 1; group <= groups; ++group) {
+        body += Module_Web::SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < perGroup; ++row, ++record)
+            body += SAQ(record, QString::number(100 + record), QStringLiteral("Describe question %1.").arg(record), QStringLiteral("0"));
+        body += Module_Web::SubtopicHeaderClose();
+    }
+    return body + QStringLiteral("</div>\n");
+}
+
+// `view` at 800 by 500, shown, with a one-row list loaded on the template the next lists are
+// built on.
+bool ShowOneRowList(QWebEngineView& view)
+{
+    Module_Themes::InitializeThemes();
+    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+    PreparePageResources();
+    view.resize(800, 500);
+    view.show();
+    return LoadAndWait(view, ListPage(SAQ(0, QStringLiteral("10"), QStringLiteral("First."), QStringLiteral("0")),
+                                      QStringLiteral("TempListLayout.html")));
+}
+
 // A list of many groups takes its body as a list switch gives it: drawn whole in its first
 // frame, the page keeping the height it was first drawn with (no group near the window comes
 // in a frame later), and an entry far below, in a group laid out only as it comes near, still
@@ -371,26 +400,12 @@ bool OpenNotice(QWebEngineView& view, const QString& file)
 TEST_F(PageScriptsTest, AListOfManyGroupsKeepsItsFirstFramesHeightAndScrollsToAnEntryFarBelow)
 {
     StartProgramState();
-    Module_Themes::InitializeThemes();
-    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
-    PreparePageResources();
     QWebEngineView view;
-    view.resize(800, 500);
-    view.show();
-    ASSERT_TRUE(LoadAndWait(view, ListPage(SAQ(0, QStringLiteral("10"), QStringLiteral("First."), QStringLiteral("0")),
-                                           QStringLiteral("TempListLayout.html"))));
+    ASSERT_TRUE(ShowOneRowList(view));
 
     // Eight groups of five questions, as a topic's SAQ list has them.
-    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
-                   Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false);
-    int record = 0;
-    for (int group = 1; group <= 8; ++group) {
-        body += Module_Web::SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
-        for (int row = 0; row < 5; ++row, ++record)
-            body += SAQ(record, QString::number(100 + record), QStringLiteral("Describe question %1.").arg(record), QStringLiteral("0"));
-        body += Module_Web::SubtopicHeaderClose();
-    }
-    body += QStringLiteral("</div>\n");
+    const int records = 8 * 5;
+    const QString body = GroupedSAQBody(8, 5);
     // The page's height at each of its first frames with the new body.
     ASSERT_TRUE(RunScript(view, QStringLiteral("window.heights = []; var taken = LL_replaceBody(") + Module_Web::ScriptLiteral(body) +
                                     QStringLiteral("); (function look() { heights.push(document.documentElement.scrollHeight);"
@@ -403,7 +418,7 @@ TEST_F(PageScriptsTest, AListOfManyGroupsKeepsItsFirstFramesHeightAndScrollsToAn
 
     // A question far below, the first of the last group but one: in view at the top once asked
     // for, and still there once its group and those around it have been drawn.
-    const QString last = QStringLiteral("document.getElementById('SAQRecord%1')").arg(record - 10);
+    const QString last = QStringLiteral("document.getElementById('SAQRecord%1')").arg(records - 10);
     RunScript(view, last + QStringLiteral(".scrollIntoView(); window.framesAfter = 0;"
                                           " (function count() { framesAfter += 1; if (framesAfter < 4) requestAnimationFrame(count); })(); true"));
     ASSERT_TRUE(WaitForScript(view.page(), QStringLiteral("framesAfter >= 4")));
@@ -420,27 +435,13 @@ TEST_F(PageScriptsTest, AListOfManyGroupsKeepsItsFirstFramesHeightAndScrollsToAn
 TEST_F(PageScriptsTest, AListLeftLosesWhatLiesBelowItsWindowAndLooksTheSame)
 {
     StartProgramState();
-    Module_Themes::InitializeThemes();
-    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
-    PreparePageResources();
     QWebEngineView view;
-    view.resize(800, 500);
-    view.show();
-    ASSERT_TRUE(LoadAndWait(view, ListPage(SAQ(0, QStringLiteral("10"), QStringLiteral("First."), QStringLiteral("0")),
-                                           QStringLiteral("TempListLayout.html"))));
-    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
-                   Module_Web::TopicHeaderBlock(QStringLiteral("Respiratory"), false);
-    int record = 0;
-    for (int group = 1; group <= 8; ++group) {
-        body += Module_Web::SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
-        for (int row = 0; row < 5; ++row, ++record)
-            body += SAQ(record, QString::number(100 + record), QStringLiteral("Describe question %1.").arg(record), QStringLiteral("0"));
-        body += Module_Web::SubtopicHeaderClose();
-    }
-    body += QStringLiteral("</div>\n");
+    ASSERT_TRUE(ShowOneRowList(view));
+    const int records = 8 * 5;
+    const QString body = GroupedSAQBody(8, 5);
     ASSERT_TRUE(RunScript(view, QStringLiteral("LL_replaceBody(") + Module_Web::ScriptLiteral(body) + QStringLiteral(")")).toBool());
     // Scrolled into the list, with the focus on a tick box of the last group.
-    const QString lastBox = QStringLiteral("document.querySelectorAll(\"input[type='checkbox'][data-id]\")[%1]").arg(record - 1);
+    const QString lastBox = QStringLiteral("document.querySelectorAll(\"input[type='checkbox'][data-id]\")[%1]").arg(records - 1);
     RunScript(view, QStringLiteral("window.scrollTo(0, 600); ") + lastBox + QStringLiteral(".focus({preventScroll: true}); true"));
     const auto settled = [&] {
         RunScript(view, QStringLiteral("window.framesAfter = 0;"
