@@ -443,10 +443,10 @@ TEST_F(PageScriptsTest, AListLeftLosesWhatLiesBelowItsWindowAndLooksTheSame)
     // Scrolled into the list, with the focus on a tick box of the last group.
     const QString lastBox = QStringLiteral("document.querySelectorAll(\"input[type='checkbox'][data-id]\")[%1]").arg(records - 1);
     RunScript(view, QStringLiteral("window.scrollTo(0, 600); ") + lastBox + QStringLiteral(".focus({preventScroll: true}); true"));
+    // Groups far below are laid out as they come near, so the scroll bar can still move a few
+    // frames after a scroll: grabs are taken once two in a row agree.
     const auto settled = [&] {
-        RunScript(view, QStringLiteral("window.framesAfter = 0;"
-                                       " (function count() { framesAfter += 1; if (framesAfter < 4) requestAnimationFrame(count); })(); true"));
-        EXPECT_TRUE(WaitForScript(view.page(), QStringLiteral("framesAfter >= 4")));
+        EXPECT_TRUE(WaitUntilPainted(view.page()));
         return view.grab().toImage();
     };
     const QString state = QStringLiteral(
