@@ -1,5 +1,6 @@
 #include "app/Module_Preferences.h"
 
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -80,6 +81,26 @@ void Prefs::Set(const QString& key, const QJsonValue& value)
         changed(value);
 }
 
+bool Prefs::SetNow(const QString& key, const QJsonValue& value)
+{
+    {
+        const std::lock_guard lock(mAccess);
+        const auto found = mPreferences.constFind(key);
+        if (found != mPreferences.constEnd() && *found == value)
+            return true;
+    }
+    Set(key, value);
+    return SaveNow(key);
+}
+
+bool Prefs::SaveNow(const QString& what)
+{
+    if (Save())
+        return true;
+    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Preferences: the preferences could not be saved (") + what + QLatin1Char(')'));
+    return false;
+}
+
 bool Prefs::Load()
 {
     const QString folder = Paths::ApplicationDataFolder() + QLatin1Char('/') + mAppName;
@@ -132,9 +153,14 @@ bool Prefs::Save()
 {
     if (mPreferencesFile.isEmpty())
         return false;
+    QJsonObject preferences;
+    {
+        const std::lock_guard lock(mAccess);
+        preferences = mPreferences;
+    }
     // Written beside the old file and renamed over it, so an interrupted save leaves the
     // previous preferences intact.
-    return Platform::WriteFileAtomically(mPreferencesFile, ExpandedJSON(mPreferences).toUtf8(), 0600);
+    return Platform::WriteFileAtomically(mPreferencesFile, ExpandedJSON(preferences).toUtf8(), 0600);
 }
 
 namespace {

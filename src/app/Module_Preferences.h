@@ -29,12 +29,18 @@ public:
     // Throws PreferenceNotFoundException for a key with neither.
     QJsonValue Get(const QString& key);
     void Set(const QString& key, const QJsonValue& value);
+    // Sets the key and, when that changed it, writes the store at once: for state that later
+    // work depends on (the pairing, the sync switch), which a crash before the quit must not
+    // lose. False when the store could not be written.
+    bool SetNow(const QString& key, const QJsonValue& value);
     // False when there is no file or it cannot be read as settings; an unreadable one is kept
     // beside it under a dated name (see KeptUnreadableFile).
     bool Load();
     // Replaces the whole store with the object in the text; throws JSONError when it is not one.
     void LoadDefaultPrefs(const QString& json);
     bool Save();
+    // Save, with a failure passed to the diagnostic hook under `what`.
+    bool SaveNow(const QString& what);
 
     // Typed reads. Values keep the JSON type their last writer gave them, so each converts;
     // a value that cannot be converted reads as the key's default.

@@ -776,8 +776,7 @@ bool App::RestoreUserDataItem_Action()
     const bool wasSyncing = prefs.Boolean(QStringLiteral("Sync_Activated"));
     prefs.Set(QStringLiteral("Sync_Activated"), false);
     // Saved at once: should the program end before its quit, it must not sync the restored data.
-    if (Module_Preferences::Preferences && !Module_Preferences::Preferences->Save())
-        Module_ErrorHandling::LogDebugError(QStringLiteral("App.RestoreUserDataItem_Action: the preferences could not be saved"));
+    prefs.SaveNow(QStringLiteral("App.RestoreUserDataItem_Action"));
     if (wasSyncing)
         tell(QStringLiteral("Synchronisation has been turned off. Please also turn it off on your other device ")
              + prefs.Text(QStringLiteral("Sync_OtherDeviceName")) + QStringLiteral(". The relationship must be set up again."));

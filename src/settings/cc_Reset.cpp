@@ -189,6 +189,8 @@ void cc_Reset::btn_ResetPrefs_Pressed()
     const QJsonValue resourcesParent = prefs.Get(QStringLiteral("AppResourcesFolderParent"));
     prefs.LoadDefaultPrefs(QString::fromUtf8(QJsonDocument(Module_Preferences::DefaultPrefs).toJson(QJsonDocument::Compact)));
     prefs.Set(QStringLiteral("AppResourcesFolderParent"), resourcesParent);
+    // Written at once: sync being off, and the pairing forgotten, must outlive a crash.
+    prefs.SaveNow(QStringLiteral("cc_Reset.btn_ResetPrefs_Pressed"));
     // The screen shows the defaults at once: the theme on the window and the pages shown, the
     // text size on every page built from now on.
     Module_Themes::SetTheme(prefs.Text(QStringLiteral("selectedTheme")));

@@ -6,6 +6,7 @@
 
 #include "bridge/Module_Web_Bridge.h"
 #include "settings/cc_Reset.h"
+#include "themes/Module_Themes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -446,6 +447,83 @@ TEST_F(ReplayFaultsTest, AProgressResetKilledAsItLogsKeepsEveryTickAndSendsNothi
         EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1) << lo;
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges")), 0);
     EXPECT_EQ(LogCount(LogPath(a)), before);
+}
+
+// Run as a child process: starts the program in the named home, presses Activate on the
+// Synchronisation page (the import's question answered Continue) or resets the preferences,
+// ticks the named objective, if any, and is killed before any quit.
+TEST_F(SyncChildCrash, ActivatesOrResetsThenDies)
+{
+    const QString home = qEnvironmentVariable("TARNWICK_SYNC_CRASH_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "only run as the child of a crash test";
+    Paths::SetOverrides({TestBundleFolder(), home + QStringLiteral("/appdata"), home + QStringLiteral("/tmp"),
+                         home + QStringLiteral("/Documents")});
+    ResetProgramState();
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    Module_Themes::SetTheme(Module_Themes::Themes::Classic);
+    dialogs->dialogAnswers = {DialogButton::Action};
+    if (qEnvironmentVariable("TARNWICK_SYNC_CRASH_ACTION") == QLatin1String("activate"))
+        cc_Synchronisation(nullptr).ActivateSync();
+    else
+        cc_Reset().btn_ResetPrefs_Pressed();
+    if (const QString lo = qEnvironmentVariable("TARNWICK_SYNC_CRASH_LO"); !lo.isEmpty())
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(lo));
+    std::raise(SIGKILL);
+}
+
+TEST_F(ReplayFaultsTest, AProgramKilledRightAfterItsActivateOrAPreferenceResetStartsAgainAsItWasLeft)
+{
+    // Both computers named, with their role and folder, as a quit saves them.
+    Use(a);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 4);
+    Leave();
+    Use(b);
+    Leave();
+    const auto activate = [&](const Device& device, const QString& lo) {
+        RunKilledChild("SyncChildCrash.ActivatesOrResetsThenDies", device,
+                       {{QStringLiteral("TARNWICK_SYNC_CRASH_ACTION"), QStringLiteral("activate")}, {QStringLiteral("TARNWICK_SYNC_CRASH_LO"), lo}});
+    };
+    const auto synced = [] { return Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")); };
+    const auto ticked = [](qint64 lo) { return Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt() == 1; };
+
+    // The primary's first Activate leaves it unpaired, waiting for the secondary.
+    activate(a, QString());
+    ASSERT_TRUE(QFileInfo::exists(LogPath(a)));
+    Use(a);
+    EXPECT_FALSE(synced());
+    Leave();
+    // The secondary imports, ticks and dies: it starts again paired, syncing, its tick on record.
+    activate(b, QString::number(ids[0]));
+    Use(b);
+    EXPECT_TRUE(synced());
+    EXPECT_TRUE(ticked(ids[0]));
+    Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(ids[1]));
+    Leave();
+    // The primary completes the pairing, ticks and dies.
+    activate(a, QString::number(ids[2]));
+    Use(a);
+    EXPECT_TRUE(synced());
+    ASSERT_TRUE(Replay());
+    Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(ids[3]));
+    for (qint64 lo : ids)
+        EXPECT_TRUE(ticked(lo)) << "on the primary: " << lo;
+    Use(b);
+    ASSERT_TRUE(Replay());
+    for (qint64 lo : ids)
+        EXPECT_TRUE(ticked(lo)) << "on the secondary: " << lo;
+    Leave();
+
+    // A preference reset that dies before the quit leaves the computer unpaired, as it said.
+    RunKilledChild("SyncChildCrash.ActivatesOrResetsThenDies", a, {{QStringLiteral("TARNWICK_SYNC_CRASH_ACTION"), QStringLiteral("reset")}});
+    ResetProgramState();
+    Paths::SetOverrides({TestBundleFolder(), a.home + QStringLiteral("/appdata"), a.home + QStringLiteral("/tmp"), a.home + QStringLiteral("/Documents")});
+    ASSERT_TRUE(App::Instance()->OpenGuarded());
+    EXPECT_FALSE(synced());
+    EXPECT_TRUE(Module_Preferences::Store().Text(QStringLiteral("Sync_ThisDeviceName")).isEmpty());
+    EXPECT_TRUE(Module_Preferences::Store().Text(QStringLiteral("Sync_PairedDeviceNames")).isEmpty());
+    App::Instance()->Event_Closing();
+    ResetProgramState();
 }
 
 // ---- The other device writing during the replay ----

@@ -62,7 +62,7 @@ bool UnderThePairingsNames()
     const QString paired = Prefs().Text(kPairedNames);
     // Paired before the names were kept, and syncing: the names in use are the pairing's.
     if (paired.isEmpty() && Prefs().Boolean(QStringLiteral("Sync_Activated"))) {
-        Prefs().Set(kPairedNames, DeviceNames());
+        Prefs().SetNow(kPairedNames, DeviceNames());
         return true;
     }
     return !paired.isEmpty() && paired == DeviceNames();
@@ -292,7 +292,7 @@ void cc_Synchronisation::ToggleSyncActivation(bool on, bool store)
     const bool goesOn = on && Module_Synchronisation::SyncValidationResult() == QLatin1String("valid") && UnderThePairingsNames();
     SetSwitchLook(goesOn);
     if (store)
-        Prefs().Set(QStringLiteral("Sync_Activated"), goesOn);
+        Prefs().SetNow(QStringLiteral("Sync_Activated"), goesOn);
 }
 
 bool cc_Synchronisation::ValidateSyncFolder()
@@ -382,7 +382,7 @@ void cc_Synchronisation::ActivateSync()
 
     Module_Synchronisation::CreateSyncDBFile(primary ? SyncDevices::PrimaryDevice : SyncDevices::SecondaryDevice);
     // The former pairing ends with its file: sync comes on again only when this one completes.
-    Prefs().Set(kPairedNames, QString());
+    Prefs().SetNow(kPairedNames, QString());
     ToggleSyncActivation(false, true);
     DisplayChangelogFileStatus();
     Module_Synchronisation::ResetReplayPosition();
@@ -399,7 +399,7 @@ void cc_Synchronisation::ActivateSync()
         } else if (!QFileInfo(secondaryFile).isFile()) {
             mSetupStatus->setText(QStringLiteral("Primary device setup complete. Complete setup on secondary device then re-activate."));
         } else {
-            Prefs().Set(kPairedNames, DeviceNames());
+            Prefs().SetNow(kPairedNames, DeviceNames());
             ToggleSyncActivation(true, true);
             DisplayChangelogFileStatus();
             mSetupStatus->setText(QStringLiteral("Setup complete on both devices. Sync is turned on."));
@@ -425,7 +425,7 @@ void cc_Synchronisation::ActivateSync()
         DisplayChangelogFileStatus();
         return dialogs.MessageBox(QStringLiteral("Error occurred while importing data"));
     }
-    Prefs().Set(kPairedNames, DeviceNames());
+    Prefs().SetNow(kPairedNames, DeviceNames());
     ToggleSyncActivation(true, true);
     DisplayChangelogFileStatus();
     mSetupStatus->setText(QStringLiteral("Secondary device setup complete. Sync is turned on."));
@@ -438,7 +438,7 @@ void cc_Synchronisation::btn_SyncFolderChoose_Pressed()
     if (!chosen.isEmpty()) {
         const QString native = QDir::toNativeSeparators(chosen);
         mSyncFolder->setText(native);
-        Prefs().Set(QStringLiteral("Sync_FolderPath"), native);
+        Prefs().SetNow(QStringLiteral("Sync_FolderPath"), native);
     }
     ValidateSyncFolder();
     DisplayChangelogFileStatus();
@@ -446,7 +446,7 @@ void cc_Synchronisation::btn_SyncFolderChoose_Pressed()
 
 void cc_Synchronisation::btn_SyncFolderClear_Pressed()
 {
-    Prefs().Set(QStringLiteral("Sync_FolderPath"), QString());
+    Prefs().SetNow(QStringLiteral("Sync_FolderPath"), QString());
     mSyncFolder->clear();
     ValidateSyncFolder();
     DisplayChangelogFileStatus();
@@ -480,7 +480,7 @@ void cc_Synchronisation::btn_DeviceName_Pressed(int index)
     } else if (button->text().compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0) {
         button->setText(QStringLiteral("Edit"));
         field->setEnabled(false);
-        Prefs().Set(index == 0 ? QStringLiteral("Sync_ThisDeviceName") : QStringLiteral("Sync_OtherDeviceName"), field->text());
+        Prefs().SetNow(index == 0 ? QStringLiteral("Sync_ThisDeviceName") : QStringLiteral("Sync_OtherDeviceName"), field->text());
         DisplayChangelogFileStatus();
     }
 }
@@ -491,7 +491,7 @@ bool cc_Synchronisation::Sync_tf_DeviceName_KeyDown(int index, int key)
         return false;
     mDeviceNameButtons[static_cast<size_t>(index)]->setText(QStringLiteral("Edit"));
     QLineEdit* field = mDeviceNameFields[static_cast<size_t>(index)];
-    Prefs().Set(index == 0 ? QStringLiteral("Sync_ThisDeviceName") : QStringLiteral("Sync_OtherDeviceName"), field->text());
+    Prefs().SetNow(index == 0 ? QStringLiteral("Sync_ThisDeviceName") : QStringLiteral("Sync_OtherDeviceName"), field->text());
     field->setEnabled(false);
     DisplayChangelogFileStatus();
     return true;
@@ -515,9 +515,9 @@ bool cc_Synchronisation::eventFilter(QObject* watched, QEvent* event)
 void cc_Synchronisation::rg_DeviceRole_SelectionChanged(int index)
 {
     if (index == 0)
-        Prefs().Set(QStringLiteral("Sync_ThisDeviceRole"), QStringLiteral("PrimaryDevice"));
+        Prefs().SetNow(QStringLiteral("Sync_ThisDeviceRole"), QStringLiteral("PrimaryDevice"));
     else if (index == 1)
-        Prefs().Set(QStringLiteral("Sync_ThisDeviceRole"), QStringLiteral("SecondaryDevice"));
+        Prefs().SetNow(QStringLiteral("Sync_ThisDeviceRole"), QStringLiteral("SecondaryDevice"));
 }
 
 void cc_Synchronisation::Sync_ActivatedIconNavButton_PostClick()
