@@ -45,6 +45,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSessionManager>
 #include <QTimer>
@@ -786,7 +787,15 @@ bool App::RestoreUserDataItem_Action()
 
 void App::QuitProgram()
 {
+    // A running test is asked about before any window closes, not from inside the main
+    // window's close: there a close box pressed with the question up went through unasked
+    // and took the window away. Continue keeps the program running.
+    const QPointer<TarnwickWindow> window = MainWindow();
+    if (window && !window->EndRunningTest(true))
+        return;
     closeAllWindows();
+    if (window && window->isVisible())
+        return;
     quit();
 }
 

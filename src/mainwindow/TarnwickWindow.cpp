@@ -67,8 +67,10 @@
 #include <QMenuBar>
 #include <QQuickWidget>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -306,12 +308,35 @@ bool TarnwickWindow::event(QEvent* event)
 bool TarnwickWindow::EndRunningTest(bool ask)
 {
     auto* test = qobject_cast<cc_Test*>(Module_Navigation::mSelectedPrimaryLayout.data());
-    return !test || test->EndBeforeLeaving(ask);
+    if (!test)
+        return true;
+    if (!ask || mAskingToEndTest)
+        return test->EndBeforeLeaving(ask);
+    // The close box pressed while the question is up waits for its answer. A close asked for
+    // inside a close that is under way would pass the window's own closeEvent unasked and
+    // take the window away, so it is stopped at the window system's window.
+    const QScopedValueRollback asking(mAskingToEndTest, true);
+    const QPointer<QWindow> handle = windowHandle();
+    if (handle)
+        handle->installEventFilter(this);
+    const bool ended = test->EndBeforeLeaving(true);
+    if (handle)
+        handle->removeEventFilter(this);
+    return ended;
+}
+
+bool TarnwickWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (mAskingToEndTest && event->type() == QEvent::Close && watched == windowHandle()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TarnwickWindow::closeEvent(QCloseEvent* event)
 {
-    if (!EndRunningTest(true) || Event_CancelClosing(QCoreApplication::closingDown())) {
+    if (mAskingToEndTest || !EndRunningTest(true) || Event_CancelClosing(QCoreApplication::closingDown())) {
         event->ignore();
         return;
     }

@@ -103,6 +103,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Event_Opening();
@@ -135,6 +136,8 @@ private:
     // Gives back what a switch that let go of a viewer freed, once it has settled.
     QTimer* mFreedMemoryTimer = nullptr;
     bool mFreedMemoryDue = false;
+    // While "End your test?" is up: a close of the window then waits for its answer.
+    bool mAskingToEndTest = false;
     std::unique_ptr<Tide::UpdateChecker> mChecker;
     // The opening services wait for the first page (StartOpeningServicesAfterFirstPage).
     void StartDueOpeningServices();

@@ -12,7 +12,8 @@
 #include "platform/Sqlite.h"
 
 #include <QClipboard>
-#include <QShortcutEvent>
+#include <QCloseEvent>
+#include <QTest>
 
 #include <csignal>
 #include <QGuiApplication>
@@ -77,47 +78,97 @@ protected:
     }
     QVariant Page(const QString& script) { return RunScript(*TestPage()->TestHTMLViewer(), script); }
 
-    // An MCQ test started from the MCQ page of the first topic, shown and nothing answered.
-    void StartAnMCQTest()
+    // A test of the kind started from its page on the first topic, shown and nothing answered.
+    void StartATest(TestEnum kind = TestEnum::MCQ)
     {
+        const PageEnum page = kind == TestEnum::SAQ ? PageEnum::SAQs : kind == TestEnum::MCQ ? PageEnum::MCQs : PageEnum::StudyNotes;
         Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
         Module_Navigation::SelectedTopicCat1 = Module_Navigation::TopicArray(QStringLiteral("Topic_ID"), 1).value(0);
-        Window().GoToPage(PageEnum::MCQs, true);
+        Window().GoToPage(page, true);
         StartWithTwoTopics();
-        Module_Test::ShowTestSetupDialog(2);
+        Module_Test::ShowTestSetupDialog(kind == TestEnum::SAQ ? 1 : kind == TestEnum::MCQ ? 2 : 3);
         ASSERT_TRUE(TestPageLoaded());
+        ASSERT_EQ(Module_Test::mTestType, kind);
         test = Module_Test::mTestID;
+        questions = Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt();
+        ASSERT_GT(questions, 2);
         // The clock runs on, but its seconds are given by hand from here: its own come as the
         // machine's load allows.
         TestPage()->TestTimer()->setInterval(24 * 3600 * 1000);
         Module_Test::mTestTimeCounter = 0;
     }
-    // The same, its first two questions answered "A" and its clock run for nine seconds.
-    void StartAndAnswerAnMCQTest()
+    // The same, then taken in part: an MCQ test's first two questions answered "A" in nine
+    // seconds, an SAQ test's clock run for three seconds a question, a concept test marked and
+    // its first concept ticked as known.
+    void StartAndAnswer(TestEnum kind = TestEnum::MCQ)
     {
-        StartAnMCQTest();
+        StartATest(kind);
         if (HasFatalFailure())
             return;
-        Page("var a = document.querySelectorAll(\"input[type=radio][value='A']\"); a[0].click(); a[1].click(); true");
-        ASSERT_TRUE(WaitFor([&] {
-            return Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer = 'A'", {test}).toInt() == 2;
-        }));
-        for (int second = 0; second < 9; ++second)
+        if (kind == TestEnum::MCQ) {
+            Page("var a = document.querySelectorAll(\"input[type=radio][value='A']\"); a[0].click(); a[1].click(); true");
+            ASSERT_TRUE(WaitFor([&] {
+                return Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords WHERE Test_fID = ? AND SelectedAnswer = 'A'", {test}).toInt() == 2;
+            }));
+        } else if (kind == TestEnum::Concept) {
+            TestPage()->TestTestPushButton()->click();
+            Page("document.querySelector(\".chkbox input[data-id^='Concept-']\").click(); true");
+            ASSERT_TRUE(WaitFor([&] {
+                return Stored("SELECT COUNT(*) FROM ud.UserDataTestRecords AS r INNER JOIN ud.UserDataConcept AS c ON "
+                              "c.Concept_ID = r.QuestionID WHERE r.Test_fID = ? AND c.Completed",
+                              {test})
+                           .toInt() == 1;
+            }));
+        }
+        const int seconds = kind == TestEnum::MCQ ? 9 : kind == TestEnum::SAQ ? 3 * questions : 0;
+        for (int second = 0; second < seconds; ++second)
             TestPage()->TestTimer_Action();
     }
-    // What the test page's own end stores for that test: 9 s over two answers, and the share
-    // of the whole test answered right.
-    void ExpectStoredAsItsOwnEnd()
+    // What the test page's own end stores for that test: an MCQ test's 9 s over two answers and
+    // the share of the whole test answered right, an SAQ test's time a question, a concept
+    // test's share ticked as known.
+    void ExpectStoredAsItsOwnEnd(TestEnum kind = TestEnum::MCQ)
     {
-        const int count = Stored("SELECT QuestionCount FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt();
+        const QVariant time = Stored("SELECT TimePerQuestion FROM ud.UserDataMyTests WHERE Test_ID = ?", {test});
+        const QVariant score = Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test});
+        if (kind == TestEnum::SAQ) {
+            EXPECT_EQ(time.toInt(), 3);
+            EXPECT_TRUE(score.isNull());
+            return;
+        }
+        if (kind == TestEnum::Concept) {
+            EXPECT_DOUBLE_EQ(score.toDouble(), 1.0 / questions);
+            return;
+        }
         const int correct = Stored(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataTestRecords AS r INNER JOIN MultipleChoiceQuestions "
                                                   "AS m ON m.MCQ_ID = r.QuestionID WHERE Test_fID = ? AND r.SelectedAnswer = 'A' "
                                                   "AND UPPER(m.Answer) = 'A'"),
                                    {test})
                                 .toInt();
-        ASSERT_GT(count, 2);
-        EXPECT_EQ(Stored("SELECT TimePerQuestion FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toInt(), 4);
-        EXPECT_DOUBLE_EQ(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).toDouble(), double(correct) / count);
+        EXPECT_EQ(time.toInt(), 4);
+        EXPECT_DOUBLE_EQ(score.toDouble(), double(correct) / questions);
+    }
+    // Nothing of the test's end stored.
+    void ExpectNothingStored()
+    {
+        EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+        EXPECT_TRUE(Stored("SELECT TimePerQuestion FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+    }
+    // Ends the test as its page's own button does: End Test, or for a concept test Mark Test
+    // then Exit Test, whose score ends the test on the study notes.
+    void EndByItsButton(TestEnum kind)
+    {
+        if (kind != TestEnum::Concept) {
+            TestPage()->TestTestPushButton()->click();
+            const char* column = kind == TestEnum::MCQ ? "Score" : "TimePerQuestion";
+            ASSERT_TRUE(WaitFor([&] {
+                return !Stored(QStringLiteral("SELECT %1 FROM ud.UserDataMyTests WHERE Test_ID = ?").arg(column), {test}).isNull();
+            }));
+            return;
+        }
+        TestPage()->TestTestPushButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
+        ASSERT_TRUE(WaitFor([] { return Module_Navigation::SelectedPage == PageEnum::StudyNotes; }));
     }
     // The question asked before a running test is left, and the user's answer to it.
     void ExpectAskedToEnd(size_t asked)
@@ -131,7 +182,11 @@ protected:
 
     QStringList ticked;
     qint64 test = 0;
+    int questions = 0;
 };
+
+const TestEnum Kinds[] = {TestEnum::MCQ, TestEnum::SAQ, TestEnum::Concept};
+const char* KindName(TestEnum kind) { return kind == TestEnum::MCQ ? "MCQ test" : kind == TestEnum::SAQ ? "SAQ test" : "concept test"; }
 
 TEST_F(PracticeEndToEndTest, AnMCQTestFromTheMCQPageIsAnsweredEndedAndScored)
 {
@@ -218,7 +273,7 @@ TEST_F(PracticeEndToEndTest, AConceptTestFromTheStudyNotesIsMarkedAndScored)
 
 TEST_F(PracticeEndToEndTest, LeavingTheTestPageEndsTheTestAndLateResultsAreDropped)
 {
-    StartAnMCQTest();
+    StartATest();
     ASSERT_FALSE(HasFatalFailure());
     QPointer<cc_Test> page = TestPage();
     const QString result = QStringLiteral(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})");
@@ -273,76 +328,39 @@ TEST_F(PracticeEndToEndTest, EveryWayOffARunningTestAsksThenContinuesItOrStoresI
          },
          PageEnum::Dashboard},
     };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
-        dialogs->messageDialogs.clear();
-        StartAndAnswerAnMCQTest();
-        ASSERT_FALSE(HasFatalFailure());
-        QPointer<cc_Test> page = TestPage();
+    for (const TestEnum kind : Kinds) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(KindName(kind)) + ", " + way.way);
+            dialogs->messageDialogs.clear();
+            StartAndAnswer(kind);
+            ASSERT_FALSE(HasFatalFailure());
+            QPointer<cc_Test> page = TestPage();
 
-        // Continue: the test goes on where it was, nothing stored.
-        dialogs->dialogAnswers = {DialogButton::Cancel};
-        way.leave();
-        ASSERT_TRUE(WaitFor([&] { return dialogs->messageDialogs.size() == 1; }));
-        ExpectAskedToEnd(1);
-        EXPECT_EQ(TestPage(), page.data());
-        EXPECT_EQ(Module_Test::mTestID, test);
-        EXPECT_TRUE(page->TestTimer()->isActive());
-        EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
+            // Continue: the test goes on where it was, nothing stored.
+            dialogs->dialogAnswers = {DialogButton::Cancel};
+            way.leave();
+            ASSERT_TRUE(WaitFor([&] { return dialogs->messageDialogs.size() == 1; }));
+            ExpectAskedToEnd(1);
+            EXPECT_EQ(TestPage(), page.data());
+            EXPECT_EQ(Module_Test::mTestID, test);
+            EXPECT_EQ(page->TestTimer()->isActive(), kind != TestEnum::Concept);
+            ExpectNothingStored();
 
-        // End: stored with the answers given and their time, then the page asked for.
-        dialogs->dialogAnswers = {DialogButton::Action};
-        way.leave();
-        ASSERT_TRUE(WaitFor([&] { return Module_Navigation::SelectedPage == way.landing; }));
-        ExpectAskedToEnd(2);
-        ExpectStoredAsItsOwnEnd();
-        EXPECT_EQ(Module_Test::mTestID, 0);
-        // An ended test is left without a question.
-        StartAndAnswerAnMCQTest();
-        ASSERT_FALSE(HasFatalFailure());
-        TestPage()->TestTestPushButton()->click();
-        ASSERT_TRUE(WaitFor([&] { return !Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull(); }));
-        Window().GoToPage(PageEnum::Dashboard, true);
-        EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
-    }
-}
-
-TEST_F(PracticeEndToEndTest, QuittingOrClosingTheWindowAsksThenContinuesOrStoresARunningTest)
-{
-    const struct {
-        const char* way;
-        std::function<void()> quit;
-    } ways[] = {
-        {"File > Quit", [] { TheMainMenuBar()->Entry("FileQuit")->trigger(); }},
-        {"Ctrl+Q",
-         [] {
-             QAction* quit = TheMainMenuBar()->Entry("FileQuit");
-             EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-             QShortcutEvent shortcut(quit->shortcut(), 0, false);
-             QCoreApplication::sendEvent(quit, &shortcut);
-         }},
-        {"the window's close box", [this] { Window().close(); }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
-        dialogs->messageDialogs.clear();
-        Window().show();
-        StartAndAnswerAnMCQTest();
-        ASSERT_FALSE(HasFatalFailure());
-
-        dialogs->dialogAnswers = {DialogButton::Cancel};
-        way.quit();
-        ExpectAskedToEnd(1);
-        EXPECT_TRUE(Window().isVisible());
-        EXPECT_EQ(Module_Test::mTestID, test);
-        EXPECT_TRUE(TestPage()->TestTimer()->isActive());
-        EXPECT_TRUE(Stored("SELECT Score FROM ud.UserDataMyTests WHERE Test_ID = ?", {test}).isNull());
-
-        dialogs->dialogAnswers = {DialogButton::Action};
-        way.quit();
-        ExpectAskedToEnd(2);
-        EXPECT_FALSE(Window().isVisible());
-        ExpectStoredAsItsOwnEnd();
+            // End: stored with the answers given and their time, then the page asked for.
+            dialogs->dialogAnswers = {DialogButton::Action};
+            way.leave();
+            ASSERT_TRUE(WaitFor([&] { return Module_Navigation::SelectedPage == way.landing; }));
+            ExpectAskedToEnd(2);
+            ExpectStoredAsItsOwnEnd(kind);
+            EXPECT_EQ(Module_Test::mTestID, 0);
+            // An ended test is left without a question.
+            StartAndAnswer(kind);
+            ASSERT_FALSE(HasFatalFailure());
+            EndByItsButton(kind);
+            ASSERT_FALSE(HasFatalFailure());
+            Window().GoToPage(PageEnum::Dashboard, true);
+            EXPECT_EQ(dialogs->messageDialogs.size(), 2u);
+        }
     }
 }
 
@@ -350,30 +368,181 @@ TEST_F(PracticeEndToEndTest, QuittingOrClosingTheWindowAsksThenContinuesOrStores
 class PracticeTerminationTest : public PracticeEndToEndTest {
 protected:
     void SetUp() override { MainWindowTest::Fixture::SetUp(); }
+
+    // Runs the program with `scenario` run once its event loop has started; answers the exit
+    // status. The program can be run again afterwards, in the same home.
+    int RunProgram(const std::function<void()>& scenario)
+    {
+        QTimer::singleShot(0, &app(), [&] {
+            scenario();
+            // A failed step still ends the run.
+            if (app().MainWindow() && app().MainWindow()->isVisible()) {
+                dialogs->dialogAnswers = {DialogButton::Action};
+                app().closeAllWindows();
+                QCoreApplication::exit(1);
+            }
+        });
+        const int status = app().Run();
+        MainWindowTest::DeleteLaterNow();
+        ResetProgramState();
+        return status;
+    }
+    // The backups the closing main window wrote; `clear` removes them.
+    int Backups(bool clear = false) const
+    {
+        QDir folder(DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Backups"));
+        if (clear)
+            folder.removeRecursively();
+        return folder.entryList(QDir::Files).size();
+    }
 };
+
+// Counts the quit requests the application receives (a quit that a window refuses included).
+struct QuitRequests : QObject {
+    QuitRequests() { qApp->installEventFilter(this); }
+    ~QuitRequests() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver == qApp && event->type() == QEvent::Quit)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(PracticeTerminationTest, QuittingOrClosingTheWindowAsksOnceThenContinuesOrStoresARunningTest)
+{
+    const struct {
+        const char* way;
+        std::function<void(QWidget&)> quit;
+    } ways[] = {
+        {"File > Quit", [](QWidget&) { TheMainMenuBar()->Entry("FileQuit")->trigger(); }},
+        {"Ctrl+Q",
+         [](QWidget& window) {
+             EXPECT_EQ(TheMainMenuBar()->Entry("FileQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+             QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+         }},
+        // As the window system reports a press of the close box to the window.
+        {"the window's close box",
+         [](QWidget& window) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(window.windowHandle(), &close);
+         }},
+    };
+    for (const TestEnum kind : Kinds) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(KindName(kind)) + ", " + way.way);
+            dialogs->messageDialogs.clear();
+            QuitRequests quits;
+            int backups = 0;
+            const int status = RunProgram([&] {
+                TarnwickWindow& window = Window();
+                Module_Database::SetAutomatedBackupOn(true);
+                StartAndAnswer(kind);
+                ASSERT_FALSE(HasFatalFailure());
+                // Keys go to the window with the test, as after a click in it.
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                backups = Backups(true);
+
+                // Continue, the close box pressed while the question is up: the program runs
+                // on with the test, nothing closed, stored or asked again.
+                dialogs->dialogAnswers = {DialogButton::Cancel};
+                dialogs->onMessageDialog = [&](const MessageDialogSpec&) { ways[2].quit(window); };
+                way.quit(window);
+                dialogs->onMessageDialog = nullptr;
+                ExpectAskedToEnd(1);
+                EXPECT_TRUE(window.isVisible());
+                EXPECT_TRUE(window.windowHandle() && window.windowHandle()->handle());
+                EXPECT_EQ(quits.count, 0);
+                EXPECT_EQ(Module_Test::mTestID, test);
+                EXPECT_EQ(TestPage()->TestTimer()->isActive(), kind != TestEnum::Concept);
+                ExpectNothingStored();
+                EXPECT_EQ(Backups(), backups);
+
+                // End: stored as its own end, the backup written, the program ended.
+                dialogs->dialogAnswers = {DialogButton::Action};
+                way.quit(window);
+                ExpectAskedToEnd(2);
+                ASSERT_TRUE(WaitFor([&] { return !app().MainWindow() || !app().MainWindow()->isVisible(); }));
+                // Read while the stores are still open: the closing step follows the event loop.
+                ExpectStoredAsItsOwnEnd(kind);
+                EXPECT_EQ(Backups(), backups + 1);
+            });
+            EXPECT_EQ(status, 0);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
 
 TEST_F(PracticeTerminationTest, ATerminationRequestStoresARunningTestWithoutAskingAndQuits)
 {
-    bool closed = false;
-    QTimer::singleShot(0, &app(), [&] {
-        StartAndAnswerAnMCQTest();
-        if (!HasFatalFailure()) {
+    const QString lateResult = QStringLiteral(R"({"type":"mcqtest","correctcount":1,"answeredcount":1,"totalcount":1})");
+    for (const TestEnum kind : Kinds) {
+        SCOPED_TRACE(KindName(kind));
+        bool closed = false;
+        const int status = RunProgram([&] {
+            StartAndAnswer(kind);
+            if (HasFatalFailure())
+                return;
+            QPointer<AutoFocusHTMLViewer> viewer = TestPage()->TestHTMLViewer();
             std::raise(SIGTERM);
             closed = WaitFor([this] { return !app().MainWindow() || !app().MainWindow()->isVisible(); });
             // Read while the stores are still open: the closing step follows the event loop.
-            ExpectStoredAsItsOwnEnd();
-        }
-        // A failed step still ends the run.
-        if (app().MainWindow() && app().MainWindow()->isVisible()) {
-            dialogs->dialogAnswers = {DialogButton::Action};
-            app().closeAllWindows();
-            QCoreApplication::exit(1);
-        }
-    });
-    EXPECT_EQ(app().Run(), 0);
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(dialogs->messageDialogs.empty());
-    EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
+            ExpectStoredAsItsOwnEnd(kind);
+            // The page's own end, had it been asked for just before, arrives after the test was
+            // stored: it changes nothing.
+            if (kind == TestEnum::MCQ) {
+                ASSERT_TRUE(viewer);
+                Module_Web::ParseHTMLViewerOutput(lateResult, viewer);
+                ExpectStoredAsItsOwnEnd(kind);
+            }
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(dialogs->messageDialogs.empty());
+        EXPECT_FALSE(Module_Database::MainDatabaseIsOpen());
+    }
+}
+
+TEST_F(PracticeEndToEndTest, TheClockEndingATestWhileTheQuestionIsUpStoresItOnce)
+{
+    // Every write of a test's end to its record.
+    const auto endsStored = [] {
+        return Stored("SELECT COUNT(*) FROM temp.EndsStored").toInt();
+    };
+    Module_Database::MainDatabase->Execute(QStringLiteral("CREATE TEMP TABLE EndsStored (Test_ID INTEGER)"));
+    Module_Database::MainDatabase->Execute(QStringLiteral(
+        "CREATE TEMP TRIGGER CountEndsStored AFTER UPDATE OF Score, TimePerQuestion ON ud.UserDataMyTests "
+        "BEGIN INSERT INTO EndsStored VALUES (NEW.Test_ID); END"));
+    const struct {
+        const char* kind;
+        TestEnum type;
+    } cases[] = {
+        // Its page sends its end once the clock has run out.
+        {"an MCQ test", TestEnum::MCQ},
+        // Its end is stored as the clock runs out.
+        {"an SAQ test", TestEnum::SAQ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        dialogs->messageDialogs.clear();
+        StartAndAnswer(c.type);
+        ASSERT_FALSE(HasFatalFailure());
+        Module_Test::mTestTimeRemaining = 1;
+        const int before = endsStored();
+        dialogs->dialogAnswers = {DialogButton::Action};
+        dialogs->onMessageDialog = [&](const MessageDialogSpec&) {
+            TestPage()->TestTimer_Action();
+            ASSERT_TRUE(WaitFor([&] { return endsStored() == before + 1; }));
+        };
+        Window().GoToPage(PageEnum::Dashboard, true);
+        dialogs->onMessageDialog = nullptr;
+        ExpectAskedToEnd(1);
+        EXPECT_EQ(Module_Navigation::SelectedPage, PageEnum::Dashboard);
+        EXPECT_EQ(endsStored(), before + 1);
+    }
 }
 
 TEST_F(PracticeEndToEndTest, EveryWayOutOfTheSetUpUncoversThePageAndOnlyAStartRecords)
