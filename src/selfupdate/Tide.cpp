@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -320,8 +321,57 @@ bool DidLastUpdateSucceed(const QString& commandLine, QString& previousVersion, 
 
 bool DidLastUpdateFail(const QString& commandLine) { return commandLine.contains(QStringLiteral("--tide-fail")); }
 
+QString DownloadLockName() { return QStringLiteral(".tide-lock"); }
+
+void TidyAfterUpdate(const QStringList& arguments)
+{
+    try {
+        // A program started by the script may still be on trial: the script needs the old
+        // copy until it has seen the new one run, and removes it itself.
+        const bool onTrial = arguments.join(QLatin1Char(' ')).contains(QStringLiteral("--tide-success"));
+        const QString bundle = BundleFolderOf(RunningExecutablePath());
+        if (!bundle.isEmpty() && !onTrial) {
+            const QFileInfo running(bundle);
+            const QString name = running.fileName();
+            static const QRegularExpression dated(QStringLiteral("^(.+)-\\d{14}$"));
+            const QRegularExpressionMatch match = dated.match(name);
+            const QString undated = match.hasMatch() ? running.dir().filePath(match.captured(1)) : QString();
+            if (match.hasMatch() && !QFileInfo::exists(undated) && !QFileInfo(undated).isSymLink()) {
+                // Started from the old copy of a swap that was cut off: it takes its name back.
+                if (QDir().rename(bundle, undated))
+                    qCInfo(tideLog) << "The program folder took its name back:" << undated;
+            } else if (!match.hasMatch()) {
+                const QStringList leftovers = {QLatin1Char('.') + name + QStringLiteral("-staging"),
+                                               QLatin1Char('.') + name + QStringLiteral("-new"),
+                                               QLatin1Char('.') + name + QStringLiteral("-failed")};
+                for (const QFileInfo& entry : Entries(running.absolutePath())) {
+                    const QString entryName = entry.fileName();
+                    const QRegularExpressionMatch old = dated.match(entryName);
+                    if (leftovers.contains(entryName) || (old.hasMatch() && old.captured(1) == name))
+                        DeleteRecursive(entry.absoluteFilePath());
+                }
+            }
+        }
+        // A download or an unpack that was cut off leaves its folder behind; a script's folder
+        // (which keeps its log after a failure) and a folder another copy still uses stay.
+        const QString temporary = Paths::TemporaryFolder();
+        for (const QFileInfo& folder : QDir(temporary).entryInfoList({QStringLiteral("tide-*")}, QDir::Dirs | QDir::Hidden)) {
+            if (folder.isSymLink() || QFileInfo::exists(folder.absoluteFilePath() + QStringLiteral("/tide_updater.sh")))
+                continue;
+            QLockFile lock(folder.absoluteFilePath() + QLatin1Char('/') + DownloadLockName());
+            if (!lock.tryLock(0))
+                continue;
+            lock.unlock();
+            DeleteRecursive(folder.absoluteFilePath());
+        }
+    } catch (const std::exception& error) {
+        qCWarning(tideLog) << "What an earlier update left was not all removed:" << ErrorMessage(error);
+    }
+}
+
 void CheckPostTideUpdate(const QStringList& arguments)
 {
+    TidyAfterUpdate(arguments);
     const QString commandLine = arguments.join(QLatin1Char(' '));
     QString previousVersion;
     BitTypes bits = BitTypes::None;

@@ -80,7 +80,12 @@ std::shared_ptr<UpdateInitiater> PendingUpdate();
 // The launch command line after a replacement: "--tide-success <version>" or "--tide-fail".
 bool DidLastUpdateSucceed(const QString& commandLine, QString& previousVersion, BitTypes& bits);
 bool DidLastUpdateFail(const QString& commandLine);
-// The notice at start-up after a replacement.
+// Removes what an update that finished or was cut off left beside the program folder (the old
+// copy, a staged or failed new one) and in the temporary folder (downloads no copy of the
+// program uses any more). A download folder is in use while its lock file is held.
+void TidyAfterUpdate(const QStringList& arguments);
+QString DownloadLockName();
+// The notice at start-up after a replacement; tidies first.
 void CheckPostTideUpdate(const QStringList& arguments);
 
 } // namespace Tide

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QProgressBar>
@@ -457,6 +458,9 @@ void TideUpdateWindow::StartInstallation()
     try {
         const QString downloadFolder = GetTemporaryFolder();
         mDeleteOnCancel.append(downloadFolder);
+        // Held while this window uses the folder, so that a start of the program leaves it.
+        mDownloadLock = std::make_unique<QLockFile>(QDir(downloadFolder).filePath(DownloadLockName()));
+        mDownloadLock->tryLock(0);
         mDownloadFile = QDir(downloadFolder).filePath(fileName);
         mDeleteOnClose.append(mDownloadFile);
     } catch (const std::exception& error) {
@@ -687,9 +691,12 @@ void TideUpdateWindow::Event_Closing()
 {
     mClosing = true;
     try {
-        if (mCurrentStage == Stage::Cancelled)
+        // Only an update ready to install keeps its folder: after an error it goes as well.
+        if (mCurrentStage != Stage::ReadyToQuit) {
+            mDownloadLock.reset();
             for (const QString& item : mDeleteOnCancel)
                 DeleteRecursive(item);
+        }
         for (const QString& item : mDeleteOnClose)
             DeleteRecursive(item);
     } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QLockFile;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -118,6 +119,7 @@ private:
     QStringList mDeleteOnCancel;
     QStringList mDeleteOnClose;
     QString mDownloadFile;
+    std::unique_ptr<QLockFile> mDownloadLock;
     std::shared_ptr<UpdateInitiater> mInitiater;
     QString mShownNotes;
     bool mClosing = false;

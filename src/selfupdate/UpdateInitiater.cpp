@@ -79,6 +79,14 @@ APP_PATH="$APP_PARENT/$APP_NAME"
 NEW_APP_PATH="$NEW_APP_PARENT/$NEW_APP_NAME"
 RENAMED_APP_NAME="$APP_NAME-$(date +%Y%m%d%H%M%S)"
 RENAMED_APP_PATH="$APP_PARENT/$RENAMED_APP_NAME"
+# The new folder is staged beside the old one first, so that the swap itself is two renames
+# in one folder: a copy still being made has the first name, a whole one the second.
+STAGING_PATH="$APP_PARENT/.$APP_NAME-staging"
+STAGED_PATH="$APP_PARENT/.$APP_NAME-new"
+FAILED_PATH="$APP_PARENT/.$APP_NAME-failed"
+SWAPPED_MARK="$TEMP_FOLDER_PATH/swapped"
+STAMP='[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'
+shopt -s nullglob
 
 # Starts a program detached from this script; answers through STARTED_PID.
 start_program() {
@@ -95,6 +103,45 @@ program_runs() {
     rest="${stat##*) }"
     set -- $rest
     [ "${20}" = "$APP_START_TIME" ]
+}
+
+# A run cut off between two renames leaves no program folder, with the old one beside it
+# under its dated name: the newest of those goes back before anything else is done.
+put_back_cut_swap() {
+    [ -e "$APP_PATH" ] && return 0
+    local dated=("$APP_PARENT/$APP_NAME"-$STAMP)
+    [ "${#dated[@]}" -gt 0 ] || return 0
+    log_cmd "Putting back ${dated[${#dated[@]}-1]}, left by an update that was cut off"
+    mv -T -- "${dated[${#dated[@]}-1]}" "$APP_PATH"
+}
+
+# Makes STAGED_PATH a whole copy of the new folder: a rename on the same file system, else a
+# copy under the staging name that is renamed once it is complete.
+stage_new() {
+    [ -d "$STAGED_PATH" ] && return 0
+    rm -fr -- "$STAGING_PATH"
+    [ -d "$NEW_APP_PATH" ] || return 1
+    if [ "$(stat -c %d -- "$NEW_APP_PARENT")" = "$(stat -c %d -- "$APP_PARENT")" ]; then
+        mv -T -- "$NEW_APP_PATH" "$STAGED_PATH" || return 1
+    else
+        cp -a -- "$NEW_APP_PATH" "$STAGING_PATH" || { rm -fr -- "$STAGING_PATH"; return 1; }
+        mv -T -- "$STAGING_PATH" "$STAGED_PATH" || return 1
+        rm -fr -- "$NEW_APP_PATH"
+    fi
+}
+
+restore_old() {
+    log_cmd "Attempting to restore old application and launch it"
+    rm -f -- "$SWAPPED_MARK"
+    # What stands at the old place now is the new program: it is renamed away before the old
+    # one comes back, so that one of them always has the program's name.
+    if [ -e "$APP_PATH" ]; then
+        rm -fr -- "$FAILED_PATH"
+        mv -T -- "$APP_PATH" "$FAILED_PATH"
+    fi
+    mv -T -- "$RENAMED_APP_PATH" "$APP_PATH"
+    rm -fr -- "$FAILED_PATH"
+    start_program "$APP_PATH/bin/$OLD_EXECUTABLE" --tide-fail
 }
 
 log_cmd "STARTING UPDATE OF $APP_NAME"
@@ -122,7 +169,27 @@ while program_runs; do
     fi
 done
 
+put_back_cut_swap
+rm -fr -- "$FAILED_PATH"
+
 proceed=$true
+
+if [ -e "$SWAPPED_MARK" ] && [ -d "$APP_PATH" ]; then
+    # An earlier run of this script swapped the folders and was stopped before it finished.
+    log_cmd "The new application is in place already"
+    rm -fr -- "$APP_PARENT/$APP_NAME"-$STAMP "$STAGED_PATH" "$STAGING_PATH"
+    rm -fr -- "$TEMP_FOLDER_PATH"
+    exit 0
+fi
+
+log_cmd "Moving new application $NEW_APP_PATH to folder $APP_PARENT"
+if ! stage_new; then
+    log_cmd "Could not move in new application"
+    log_cmd "Attempting to restore old application and launch it"
+    start_program "$APP_PATH/bin/$OLD_EXECUTABLE" --tide-fail
+    exit 1
+fi
+log_cmd "...confirmed"
 
 log_cmd "Renaming old application $APP_NAME to $RENAMED_APP_NAME"
 mv -T -- "$APP_PATH" "$RENAMED_APP_PATH"
@@ -133,30 +200,19 @@ else
     log_cmd "...confirmed"
 fi
 
-restore_old() {
-    log_cmd "Attempting to restore old application and launch it"
-    # What stands at the old place now is the new program, whole or in part.
-    if [ -e "$APP_PATH" ]; then
-        rm -fr -- "$APP_PATH"
-    fi
-    mv -T -- "$RENAMED_APP_PATH" "$APP_PATH"
-    start_program "$APP_PATH/bin/$OLD_EXECUTABLE" --tide-fail
-}
-
 if [ "$proceed" -eq $true ]; then
-    log_cmd "Moving new application $NEW_APP_PATH to folder $APP_PARENT"
-    mv -T -- "$NEW_APP_PATH" "$APP_PARENT/$NEW_APP_NAME"
+    mv -T -- "$STAGED_PATH" "$APP_PATH"
     if [ $? -ne 0 ]; then
         log_cmd "Could not move in new application"
         restore_old
         proceed=$false
     else
+        : > "$SWAPPED_MARK"
         log_cmd "...confirmed"
     fi
 fi
 
 if [ "$proceed" -eq $true ]; then
-    APP_PATH="$APP_PARENT/$NEW_APP_NAME"
     log_cmd "Starting new application at $APP_PATH"
     start_program "$APP_PATH/bin/$NEW_EXECUTABLE" --tide-success "$APP_VERSION"
     new_pid="$STARTED_PID"

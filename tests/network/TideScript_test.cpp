@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
 
 using namespace TideTest;
 
@@ -133,7 +138,8 @@ TEST_F(TideScriptTest, NothingMovesWhenTheProgramNeverQuitsOrItsFolderCannotBeRe
         << ScriptLogs().toStdString();
     EXPECT_EQ(Folders(), QStringList{QStringLiteral("Elsewhere")});
     EXPECT_FALSE(QFileInfo::exists(HomePath() + QStringLiteral("/apps/Elsewhere/arguments")));
-    EXPECT_TRUE(QFileInfo(second.section('/', 0, -2) + QStringLiteral("/Tarnwick")).isDir());
+    // The new folder waits, staged, for the next start to remove it.
+    EXPECT_TRUE(QFileInfo(HomePath() + QStringLiteral("/apps/.Tarnwick-new/bin/tarnwick")).isFile());
 }
 
 TEST_F(TideScriptTest, QuotingKeepsEveryValueOneWord)
@@ -169,6 +175,176 @@ TEST_F(TideScriptTest, ACancelledOrVanishedUpdateStartsNothing)
     ASSERT_EQ(dialogs->messageBoxes.size(), 1);
     EXPECT_TRUE(dialogs->messageBoxes[0].startsWith(QStringLiteral("Could not complete update - "))) << dialogs->messageBoxes[0].toStdString();
     EXPECT_EQ(ReadFile(installed + QStringLiteral("/Resources/note.txt")), QByteArray("old"));
+}
+
+
+// Bash reads this before the script: it kills the script with SIGKILL just before its n-th
+// command that changes a folder or starts a program, and notes which one and its id.
+constexpr char killHook[] = R"HOOK(
+case "$0" in *tide_updater.sh) ;; *) return 0 ;; esac
+set -o functrace
+tide_test_steps=0
+tide_test_step() {
+    case "$BASH_COMMAND" in "mv "*|"cp "*|"rm "*|"start_program "*|": > "*) ;; *) return 0 ;; esac
+    [ "$BASHPID" = "$$" ] || return 0
+    tide_test_steps=$((tide_test_steps + 1))
+    if [ "$tide_test_steps" -eq "$TIDE_TEST_KILL_AT" ]; then
+        printf '%s\n%s\n' "$$" "$BASH_COMMAND" > "$TIDE_TEST_KILL_NOTE"
+        kill -KILL $$
+    fi
+}
+trap tide_test_step DEBUG
+)HOOK";
+
+class TideScriptKillTest : public TideScriptTest {
+protected:
+    // What stands in the program's parent folder, hidden entries too.
+    QStringList Everything() const
+    {
+        return QDir(HomePath() + QStringLiteral("/apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+    // A whole program folder: its note is one of the two, and its program runs and says so.
+    ::testing::AssertionResult WholeProgramThatStarts(const QString& folder)
+    {
+        const QByteArray note = ReadFile(folder + QStringLiteral("/Resources/note.txt"));
+        if (note != "old" && note != "new")
+            return ::testing::AssertionFailure() << "note " << note.toStdString();
+        // A program the script started may write its own arguments meanwhile: a few tries.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QFile::remove(folder + QStringLiteral("/arguments"));
+            QProcess program;
+            program.start(folder + QStringLiteral("/bin/tarnwick"), {QStringLiteral("--check")});
+            if (program.waitForFinished(30000) && program.exitCode() == 0
+                && ReadFile(folder + QStringLiteral("/arguments")) == "--check\n")
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the program does not start";
+    }
+    static bool ProcessGone(qint64 pid)
+    {
+        const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.isEmpty() || stat.contains(") Z ");
+    }
+
+    // Runs one update whose script is killed before its `step`-th change; false when the
+    // script finished before reaching it.
+    bool UpdateKilledAt(int step, const QString& unpacked)
+    {
+        const QString hook = HomePath() + QStringLiteral("/kill-hook.sh");
+        const QString note = HomePath() + QStringLiteral("/killed");
+        WriteFile(hook, killHook);
+        QFile::remove(note);
+        qputenv("BASH_ENV", QFile::encodeName(hook));
+        qputenv("TIDE_TEST_KILL_AT", QByteArray::number(step));
+        qputenv("TIDE_TEST_KILL_NOTE", QFile::encodeName(note));
+        Release(unpacked);
+        qunsetenv("BASH_ENV");
+        // A script that finishes removes its own folder.
+        const bool killed = WaitFor([&] { return QFileInfo::exists(note) || ScriptFolder().isEmpty(); }, 60000)
+            && QFileInfo::exists(note);
+        if (killed) {
+            const QList<QByteArray> lines = ReadFile(note).split('\n');
+            const qint64 pid = lines.value(0).toLongLong();
+            EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 30000));
+            killedAt = QString::fromUtf8(lines.value(1));
+        }
+        return killed;
+    }
+    QString ScriptFolder() const
+    {
+        for (const QFileInfo& folder : QDir(TempRoot()).entryInfoList({QStringLiteral("tide-*")}, QDir::Dirs))
+            if (QFileInfo::exists(folder.absoluteFilePath() + QStringLiteral("/tide_updater.sh")))
+                return folder.absoluteFilePath();
+        return QString();
+    }
+
+    void KillAtEveryStep(const std::function<QString()>& unpack)
+    {
+        Tide::UpdateInitiater::SetScriptWaitsForTests(3, 3, 0);
+        static const QRegularExpression dated(QStringLiteral("^Tarnwick-\\d{14}$"));
+        int step = 1;
+        for (; step < 40; ++step) {
+            SCOPED_TRACE("killed before change " + std::to_string(step));
+            Tide::DeleteRecursive(HomePath() + QStringLiteral("/apps"));
+            Tide::DeleteRecursive(TempRoot());
+            QDir().mkpath(TempRoot());
+            MakeInstall(installed, "old");
+            if (!UpdateKilledAt(step, unpack()))
+                break;
+            SCOPED_TRACE("at: " + killedAt.toStdString());
+            // Killed, the folder is whole, or it is missing beside its dated old copy.
+            if (QFileInfo::exists(installed))
+                EXPECT_TRUE(WholeProgramThatStarts(installed));
+            else
+                EXPECT_FALSE(Everything().filter(dated).isEmpty()) << Everything().join(' ').toStdString();
+
+            // The next run of the same script finishes or undoes what was cut off.
+            const QString scriptFolder = ScriptFolder();
+            ASSERT_FALSE(scriptFolder.isEmpty());
+            QProcess rerun;
+            rerun.start(QStringLiteral("/bin/bash"), {scriptFolder + QStringLiteral("/tide_updater.sh"), QStringLiteral("1"),
+                                                      QStringLiteral("1"), QStringLiteral("0")});
+            ASSERT_TRUE(rerun.waitForFinished(60000));
+            ASSERT_TRUE(QFileInfo(installed).isDir()) << Everything().join(' ').toStdString() << "\n" << ScriptLogs().toStdString();
+            EXPECT_TRUE(WholeProgramThatStarts(installed));
+
+            // The program's next start leaves nothing else beside its folder, nor a download.
+            Tide::TidyAfterUpdate({});
+            EXPECT_EQ(Everything(), QStringList{QStringLiteral("Tarnwick")});
+            for (const QFileInfo& folder : QDir(TempRoot()).entryInfoList({QStringLiteral("tide-*")}, QDir::Dirs))
+                EXPECT_TRUE(QFileInfo::exists(folder.absoluteFilePath() + QStringLiteral("/tide_updater.sh"))) << folder.fileName().toStdString();
+        }
+        EXPECT_GT(step, 6);
+        EXPECT_LT(step, 40);
+        // Not killed at all: the new program is in place and nothing else is left.
+        EXPECT_EQ(ReadFile(installed + QStringLiteral("/Resources/note.txt")), QByteArray("new"));
+        EXPECT_EQ(Everything(), QStringList{QStringLiteral("Tarnwick")});
+    }
+
+    QString killedAt;
+};
+
+TEST_F(TideScriptKillTest, KilledAtAnyStepTheProgramFolderIsWholeAfterTheNextRun)
+{
+    KillAtEveryStep([&] { return Unpacked("new"); });
+}
+
+TEST_F(TideScriptKillTest, KilledAtAnyStepOfAnInstallFromAnotherFileSystem)
+{
+    SmallFileSystem other(HomePath() + QStringLiteral("/other"), 4 << 20);
+    if (!other.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    int round = 0;
+    KillAtEveryStep([&] {
+        const QString folder = other.Folder() + QStringLiteral("/unpack-%1/Tarnwick-2.20").arg(++round);
+        MakeInstall(folder, "new");
+        return folder;
+    });
+    // The new folder's copy on the other file system goes once it is staged.
+    EXPECT_TRUE(QDir(other.Folder() + QStringLiteral("/unpack-%1").arg(round)).isEmpty());
+}
+
+TEST_F(TideScriptKillTest, AStartFromTheOldCopyOfACutSwapTakesTheProgramNameBack)
+{
+    const QString dated = HomePath() + QStringLiteral("/apps/Tarnwick-20260101120000");
+    QDir().rename(installed, dated);
+    MakeInstall(HomePath() + QStringLiteral("/apps/.Tarnwick-new"), "new");
+    Tide::SetRunningExecutableForTests(dated + QStringLiteral("/bin/tarnwick"));
+    Tide::TidyAfterUpdate({});
+    EXPECT_TRUE(WholeProgramThatStarts(installed));
+    EXPECT_EQ(ReadFile(installed + QStringLiteral("/Resources/note.txt")), QByteArray("old"));
+
+    // A killed download's folder goes at the next start; one still in use stays.
+    const QString killed = Tide::GetTemporaryFolder();
+    WriteFile(killed + QStringLiteral("/update.zip"), "PK partial");
+    const QString inUse = Tide::GetTemporaryFolder();
+    QLockFile lock(inUse + QLatin1Char('/') + Tide::DownloadLockName());
+    ASSERT_TRUE(lock.tryLock(0));
+    Tide::SetRunningExecutableForTests(installed + QStringLiteral("/bin/tarnwick"));
+    Tide::TidyAfterUpdate({});
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(inUse));
+    EXPECT_EQ(Everything(), QStringList{QStringLiteral("Tarnwick")});
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 void AppTestAccess::Forget(App& app)
@@ -143,6 +144,19 @@ void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action)
     action();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
+}
+
+SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes) : mFolder(folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    mMounted = ::mount("tarnwick-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (mMounted)
+        ::umount2(QFile::encodeName(mFolder).constData(), MNT_DETACH);
 }
 
 void TarnwickTest::SetUp()

@@ -65,6 +65,23 @@ private:
 // Runs `action` as if the disk filled up once a file grows past `bytes`.
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 
+// A small tmpfs of `bytes` mounted on `folder` (made when missing) for as long as it lives: a
+// real file system that fills up, or another file system than the home's. Mounted() is false
+// where this process may not mount (not root, no mount namespace rights): the test then skips.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, qint64 bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return mMounted; }
+    QString Folder() const { return mFolder; }
+
+private:
+    QString mFolder;
+    bool mMounted = false;
+};
+
 // Processes events until the condition holds or the time is up; the condition's last answer.
 // Sleeps while no event comes; the condition is checked after each event and every 10 ms. The
 // time only bounds a wait for something that never comes, so it allows for a loaded machine.
