@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace Module_Database {
@@ -142,9 +143,35 @@ QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Ch
 
 struct UserDataTable { const char* table; const char* userData; const char* noticeWord; };
 
+// The id a row or an entry gives under `key`, for the line that says it was passed over.
+QString IdOf(const QJsonValue& element, const QString& key)
+{
+    const QJsonValue id = element.toObject().value(key);
+    return id.isDouble() || id.isString() ? id.toVariant().toString() : QString();
+}
+
+// The line for an entry passed over: "<what> <id> <why> – ignored".
+QString IgnoredLine(const QString& what, const QString& id, const QString& why)
+{
+    return what + (id.isEmpty() ? QStringLiteral(" (no id)") : QLatin1Char(' ') + id) + QLatin1Char(' ') + why +
+           QStringLiteral(" \u2013 ignored");
+}
+
+// True when the bank refused a statement for what the server sent rather than for its own
+// state (a full disk, a damaged file): such a refusal passes over one entry.
+bool RefusedForTheData(const DatabaseError& error)
+{
+    return error.ErrorNumber() == SQLITE_CONSTRAINT || error.ErrorNumber() == SQLITE_MISMATCH;
+}
+
 // Inserts the rows with one prepared statement; the column list is the local table's, so a
-// name in the reply never reaches the SQL text. The caller holds the transaction.
-void InsertRows(const QString& table, const QJsonArray& rows, const QString& userDataTable, ReplyState& state)
+// name in the reply never reaches the SQL text. A row that cannot be read (not an object, a
+// column missing, a list or object for a value) is passed over with its line in `ignored`;
+// so is a row the bank refuses when `passOverRefused` (else the refusal ends the table, and
+// the caller's transaction with it). The caller holds the transaction. Answers the number of
+// rows inserted.
+qint64 InsertRows(const QString& table, const QJsonArray& rows, const QString& userDataTable, ReplyState& state,
+                  const QString& rowWord, QStringList& ignored, bool passOverRefused = false)
 {
     const QVariantMap schema = TableSchemaDictionary(Bank(), table);
     if (!schema.contains(QStringLiteral("datatypes")))
@@ -164,17 +191,35 @@ void InsertRows(const QString& table, const QJsonArray& rows, const QString& use
         userData = std::make_unique<Sqlite::Statement>(
             Bank(), QStringLiteral("INSERT OR IGNORE INTO ") + userDataTable + QStringLiteral(" (") + Quoted(key) +
                         QStringLiteral(") VALUES (?)"));
+    qint64 inserted = 0;
+    QVariantList values;
+    values.reserve(columns.size());
     for (const QJsonValue& element : rows) {
-        const QJsonObject row = AsObject(element, table);
-        QVariantList values;
-        values.reserve(columns.size());
-        for (const QString& column : columns)
-            values << AsBound(Member(row, column), column);
+        values.clear();
+        try {
+            const QJsonObject row = AsObject(element, table);
+            for (const QString& column : columns)
+                values << AsBound(Member(row, column), column);
+        } catch (const KeyNotFoundError&) {
+            ignored << IgnoredLine(rowWord, IdOf(element, key), QStringLiteral("cannot be read"));
+            continue;
+        } catch (const TypeMismatchError&) {
+            ignored << IgnoredLine(rowWord, IdOf(element, key), QStringLiteral("cannot be read"));
+            continue;
+        }
         insert.Reset();
         insert.BindAll(values);
-        insert.Step();
+        try {
+            insert.Step();
+        } catch (const DatabaseError& error) {
+            if (!passOverRefused || !RefusedForTheData(error))
+                throw;
+            ignored << IgnoredLine(rowWord, IdOf(element, key), QStringLiteral("was refused by the question bank"));
+            continue;
+        }
+        ++inserted;
         if (userData) {
-            const QVariant id = AsBound(Member(row, key), key);
+            const QVariant id = values.at(columns.indexOf(key));
             try {
                 userData->Reset();
                 userData->BindAll({id});
@@ -188,6 +233,7 @@ void InsertRows(const QString& table, const QJsonArray& rows, const QString& use
             }
         }
     }
+    return inserted;
 }
 
 // ---- The sections ----
@@ -216,7 +262,7 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
         {"ConceptGroups", "", ""},
         {"tblJoinLOConcept", "", ""},
     };
-    QStringList lines;
+    QStringList lines, ignored;
     bool saqsAdded = false;
     SetUserDataRealignmentPending(true);
     state.realignmentPending = true;
@@ -228,9 +274,10 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
         const QJsonArray rows = AsArray(reply.value(table), table);
         if (rows.isEmpty())
             continue;
-        InsertRows(table, rows, QString::fromLatin1(entry.userData), state);
-        if (*entry.noticeWord)
-            lines << CountLine(rows.size(), QString::fromLatin1(entry.noticeWord), QStringLiteral(" added"));
+        const qint64 inserted = InsertRows(table, rows, QString::fromLatin1(entry.userData), state,
+                                           table + QStringLiteral(" row"), ignored);
+        if (*entry.noticeWord && inserted > 0)
+            lines << CountLine(inserted, QString::fromLatin1(entry.noticeWord), QStringLiteral(" added"));
         if (table == QLatin1String("ShortAnswerQuestions"))
             saqsAdded = true;
     }
@@ -240,7 +287,7 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
     state.newRecordPackageCount = packages.size();
     state.releaseDate = releaseDate;
     state.releaseNotes = releaseNotes;
-    state.noticeLines << lines;
+    state.noticeLines << ignored << lines;
     state.contentChanged = state.contentChanged || saqsAdded;
     state.anythingCommitted = true;
 }
@@ -338,6 +385,7 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
     if (packages.isEmpty())
         return;
     state.editedPackageCount = packages.size();
+    qint64 applied = 0;
     for (const QJsonValue& element : packages) {
         // A package that cannot be read is passed over for good: it is recorded as the last
         // one dealt with, so it neither comes back with every later update nor holds the
@@ -368,10 +416,12 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
             continue;
         }
         state.anythingCommitted = true;
+        ++applied;
         if (package->table.compare(QLatin1String("ShortAnswerQuestions"), Qt::CaseInsensitive) == 0)
             state.contentChanged = true;
     }
-    state.noticeLines << CountLine(packages.size(), QStringLiteral(" Study Note edit"), QStringLiteral(" made"));
+    if (applied > 0)
+        state.noticeLines << CountLine(applied, QStringLiteral(" Study Note edit"), QStringLiteral(" made"));
 }
 
 // Whether a link from the server may be stored: an http or https address, or nothing (which
@@ -396,27 +446,32 @@ void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QStri
     QJsonArray rows = AsArray(reply.value(key), key);
     if (rows.isEmpty())
         return;
-    QStringList refused;
+    QStringList ignored;
     if (!linkColumn.isEmpty()) {
         QJsonArray kept;
         for (const QJsonValue& element : rows) {
-            const QJsonObject row = AsObject(element, key);
-            // A row without the column fails as any incomplete row does, when it is inserted.
-            if (row.contains(linkColumn) && !IsStorableLink(AsBound(row.value(linkColumn), linkColumn))) {
-                refused << RefusedLinkLine(linkName, row.value(QStringLiteral("SAQ_fID")));
+            const QJsonObject row = element.toObject();
+            // A row without the column is passed over as any incomplete row is, when inserted.
+            const QJsonValue link = row.value(linkColumn);
+            if (row.contains(linkColumn) && !link.isArray() && !link.isObject() && !IsStorableLink(link.toVariant())) {
+                ignored << RefusedLinkLine(linkName, row.value(QStringLiteral("SAQ_fID")));
                 continue;
             }
             kept.append(element);
         }
         rows = kept;
     }
-    state.noticeLines << refused;
-    if (rows.isEmpty())
+    qint64 inserted = 0;
+    if (!rows.isEmpty()) {
+        Sqlite::Transaction transaction(Bank());
+        inserted = InsertRows(table, rows, QString(), state, linkName.isEmpty() ? QStringLiteral("User submitted model answer") : linkName,
+                              ignored, true);
+        transaction.Commit();
+    }
+    state.noticeLines << ignored;
+    if (inserted == 0)
         return;
-    Sqlite::Transaction transaction(Bank());
-    InsertRows(table, rows, QString(), state);
-    transaction.Commit();
-    state.noticeLines << CountLine(rows.size(), word, QStringLiteral(" added"));
+    state.noticeLines << CountLine(inserted, word, QStringLiteral(" added"));
     state.contentChanged = true;
     state.anythingCommitted = true;
 }
@@ -429,15 +484,30 @@ void ModelAnswerLinks(const QJsonObject& reply, ReplyState& state)
     if (entries.isEmpty())
         return;
     const AppClass& app = Module_Global::App_();
+    const QString what = QStringLiteral("Model answer link");
     QStringList unknown;
-    qint64 added = 0, lastId = 0;
+    qint64 added = 0;
+    std::optional<qint64> lastId;
     Sqlite::Transaction transaction(Bank());
     for (const QJsonValue& element : entries) {
-        const QJsonObject entry = AsObject(element, QStringLiteral("modelanswerlinks"));
-        lastId = AsInteger(Member(entry, QStringLiteral("linkId")), QStringLiteral("linkId"));
-        const qint64 saqId = AsInteger(Member(entry, QStringLiteral("saqId")), QStringLiteral("saqId"));
-        const QString type = AsText(Member(entry, QStringLiteral("type")), QStringLiteral("type"));
-        const QVariant url = AsBound(Member(entry, QStringLiteral("url")), QStringLiteral("url"));
+        // An entry that cannot be read is passed over; its id, when it has one, still counts
+        // as dealt with, so it neither comes back nor holds the entries after it.
+        qint64 saqId = 0;
+        QString type;
+        QVariant url;
+        try {
+            const QJsonObject entry = AsObject(element, QStringLiteral("modelanswerlinks"));
+            lastId = AsInteger(Member(entry, QStringLiteral("linkId")), QStringLiteral("linkId"));
+            saqId = AsInteger(Member(entry, QStringLiteral("saqId")), QStringLiteral("saqId"));
+            type = AsText(Member(entry, QStringLiteral("type")), QStringLiteral("type"));
+            url = AsBound(Member(entry, QStringLiteral("url")), QStringLiteral("url"));
+        } catch (const KeyNotFoundError&) {
+            unknown << IgnoredLine(what, IdOf(element, QStringLiteral("linkId")), QStringLiteral("cannot be read"));
+            continue;
+        } catch (const TypeMismatchError&) {
+            unknown << IgnoredLine(what, IdOf(element, QStringLiteral("linkId")), QStringLiteral("cannot be read"));
+            continue;
+        }
         int slot = 0;
         for (int k = 1; k <= 4 && slot == 0; ++k) {
             const auto shortName = app.ModelAnswers.find(QStringLiteral("ModelAnswer%1ShortName").arg(k));
@@ -452,14 +522,19 @@ void ModelAnswerLinks(const QJsonObject& reply, ReplyState& state)
             continue;
         }
         if (!IsStorableLink(url)) {
-            unknown << RefusedLinkLine(QStringLiteral("Model answer link"), QJsonValue(saqId));
+            unknown << RefusedLinkLine(what, QJsonValue(saqId));
             continue;
         }
         Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer%1 = ? WHERE SAQ_ID = ?").arg(slot),
                        {url, QVariant::fromValue(saqId)});
+        if (Bank().Changes() == 0) {
+            unknown << QStringLiteral("Model answer link for SAQ %1, which the question bank does not hold \u2013 ignored").arg(saqId);
+            continue;
+        }
         ++added;
     }
-    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSModelAnswerLink_fID = ?"), {QVariant::fromValue(lastId)});
+    if (lastId)
+        Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSModelAnswerLink_fID = ?"), {QVariant::fromValue(*lastId)});
     transaction.Commit();
     state.noticeLines << unknown;
     if (added > 0) {
@@ -476,21 +551,52 @@ void MCQCorrections(const QJsonObject& reply, ReplyState& state)
     const QJsonArray entries = AsArray(reply.value(QStringLiteral("usmcqupdates")), QStringLiteral("usmcqupdates"));
     if (entries.isEmpty())
         return;
-    qint64 lastId = 0;
+    const QString what = QStringLiteral("MCQ update");
+    QStringList ignored;
+    qint64 applied = 0;
+    std::optional<qint64> lastId;
     Sqlite::Transaction transaction(Bank());
     for (const QJsonValue& element : entries) {
-        const QJsonObject entry = AsObject(element, QStringLiteral("usmcqupdates"));
-        lastId = AsInteger(Member(entry, QStringLiteral("mcqUpdateId")), QStringLiteral("mcqUpdateId"));
-        const qint64 mcqId = AsInteger(Member(entry, QStringLiteral("mcqId")), QStringLiteral("mcqId"));
-        const QVariant answer = AsBound(Member(entry, QStringLiteral("answer")), QStringLiteral("answer"));
-        const QVariant reason = AsBound(Member(entry, QStringLiteral("reason")), QStringLiteral("reason"));
+        qint64 mcqId = 0;
+        QVariant answer, reason;
+        bool readable = true;
+        try {
+            const QJsonObject entry = AsObject(element, QStringLiteral("usmcqupdates"));
+            lastId = AsInteger(Member(entry, QStringLiteral("mcqUpdateId")), QStringLiteral("mcqUpdateId"));
+            mcqId = AsInteger(Member(entry, QStringLiteral("mcqId")), QStringLiteral("mcqId"));
+            answer = AsBound(Member(entry, QStringLiteral("answer")), QStringLiteral("answer"));
+            reason = AsBound(Member(entry, QStringLiteral("reason")), QStringLiteral("reason"));
+        } catch (const KeyNotFoundError&) {
+            readable = false;
+        } catch (const TypeMismatchError&) {
+            readable = false;
+        }
+        const QString id = IdOf(element, QStringLiteral("mcqUpdateId"));
+        if (!readable) {
+            ignored << IgnoredLine(what, id, QStringLiteral("cannot be read"));
+            continue;
+        }
+        // A question left without its answer could never be marked.
+        if (answer.isNull() || answer.toString().trimmed().isEmpty()) {
+            ignored << IgnoredLine(what, id, QStringLiteral("gives no answer"));
+            continue;
+        }
         Bank().Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = ?,  Reason = ? WHERE MCQ_ID = ?"),
                        {answer, reason, QVariant::fromValue(mcqId)});
+        if (Bank().Changes() == 0) {
+            ignored << IgnoredLine(what, id, QStringLiteral("is for MCQ %1, which the question bank does not hold").arg(mcqId));
+            continue;
+        }
+        ++applied;
     }
-    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = ?"), {QVariant::fromValue(lastId)});
+    if (lastId)
+        Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = ?"), {QVariant::fromValue(*lastId)});
     transaction.Commit();
-    state.noticeLines << CountLine(entries.size(), QStringLiteral(" MCQ update"), QStringLiteral(" added"));
-    state.anythingCommitted = true;
+    state.noticeLines << ignored;
+    if (applied > 0) {
+        state.noticeLines << CountLine(applied, QStringLiteral(" MCQ update"), QStringLiteral(" added"));
+        state.anythingCommitted = true;
+    }
 }
 
 // What committed content needs afterwards: the user-data rows realigned with the bank (the
@@ -713,41 +819,53 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
     }
     const QJsonObject reply = document.object();
     ReplyState state;
+    // Each section stands alone: one the server sent wrongly is rolled back by its own guard and
+    // told in a line, and the sections after it still apply. Only a fault of the bank itself
+    // (a full disk, a damaged file) ends the reply.
+    const auto section = [&](const std::function<void()>& apply) {
+        try {
+            apply();
+        } catch (const KeyNotFoundError& error) {
+            state.noticeLines << QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException.");
+            Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
+        } catch (const TypeMismatchError& error) {
+            state.noticeLines << QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException.");
+            Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
+        } catch (const DatabaseError& error) {
+            const QString serverFault = ServerDataFault(error);
+            if (serverFault.isEmpty())
+                throw;
+            state.noticeLines << serverFault;
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
+        }
+    };
     try {
         const QString updateType = reply.value(QStringLiteral("updatetype")).toString().toLower();
-        NewRecordPackages(reply, state);
-        if (reply.contains(QStringLiteral("lasteditedrecordpackageid")))
-            state.serverLastEditedPackage = AsInteger(reply.value(QStringLiteral("lasteditedrecordpackageid")), QStringLiteral("lasteditedrecordpackageid"));
-        if (reply.contains(QStringLiteral("editedrecordpackagelimit")))
-            state.editedPackageLimit = AsInteger(reply.value(QStringLiteral("editedrecordpackagelimit")), QStringLiteral("editedrecordpackagelimit"));
+        section([&] { NewRecordPackages(reply, state); });
+        section([&] {
+            if (reply.contains(QStringLiteral("lasteditedrecordpackageid")))
+                state.serverLastEditedPackage = AsInteger(reply.value(QStringLiteral("lasteditedrecordpackageid")), QStringLiteral("lasteditedrecordpackageid"));
+            if (reply.contains(QStringLiteral("editedrecordpackagelimit")))
+                state.editedPackageLimit = AsInteger(reply.value(QStringLiteral("editedrecordpackagelimit")), QStringLiteral("editedrecordpackagelimit"));
+        });
         if (updateType == QLatin1String("editedrecords") || updateType == QLatin1String("globalupdate"))
-            EditedRecordPackages(reply, state);
+            section([&] { EditedRecordPackages(reply, state); });
         if (updateType == QLatin1String("usersubmitted") || updateType == QLatin1String("globalupdate")) {
-            UserSubmittedRows(reply, QStringLiteral("ussaqanswers"), QStringLiteral("USModelAnswers"),
-                              QStringLiteral(" user submitted model answer"), state);
-            UserSubmittedRows(reply, QStringLiteral("ussaqanswerlinks"), QStringLiteral("USModelAnswerLinks"),
-                              QStringLiteral(" user submitted model answer link"), state, QStringLiteral("URL"),
-                              QStringLiteral("User submitted model answer link"));
-            ModelAnswerLinks(reply, state);
-            MCQCorrections(reply, state);
+            section([&] {
+                UserSubmittedRows(reply, QStringLiteral("ussaqanswers"), QStringLiteral("USModelAnswers"),
+                                  QStringLiteral(" user submitted model answer"), state);
+            });
+            section([&] {
+                UserSubmittedRows(reply, QStringLiteral("ussaqanswerlinks"), QStringLiteral("USModelAnswerLinks"),
+                                  QStringLiteral(" user submitted model answer link"), state, QStringLiteral("URL"),
+                                  QStringLiteral("User submitted model answer link"));
+            });
+            section([&] { ModelAnswerLinks(reply, state); });
+            section([&] { MCQCorrections(reply, state); });
         }
-    } catch (const KeyNotFoundError& error) {
-        // The failing section's transaction guard has rolled it back; what earlier sections
-        // committed stays, and the lookups follow it.
-        AfterCommittedContent(state);
-        Tell(QStringLiteral("The update failed, there was a problem with the data from the server. KeyNotFoundException."));
-        Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
-        return UpdateAnswer::Told;
-    } catch (const TypeMismatchError& error) {
-        AfterCommittedContent(state);
-        Tell(QStringLiteral("The update failed, there was a problem with the data from the server. TypeMismatchException."));
-        Module_ErrorHandling::LogDebugError(error.Message(), true, &error);
-        return UpdateAnswer::Told;
     } catch (const DatabaseError& error) {
         AfterCommittedContent(state);
-        const QString serverFault = ServerDataFault(error);
-        Tell(serverFault.isEmpty() ? QStringLiteral("The update failed, there was a problem with the database. DatabaseException.")
-                                   : serverFault);
+        Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
         return UpdateAnswer::Told;
     }

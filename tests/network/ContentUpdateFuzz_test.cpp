@@ -1,5 +1,5 @@
 // Generated replies against the reply parser, for a few seconds: whatever arrives, nothing
-// crashes, every failure is told, and each section is stored whole or not at all.
+// crashes, every failure is told, and nothing is stored without the id that records it.
 
 #include "app/Module_Global.h"
 #include "platform/Sqlite.h"
@@ -62,7 +62,7 @@ QJsonValue Mutate(const QJsonValue& value, std::mt19937& random, int depth = 0)
     }
 }
 
-TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
+TEST_F(ContentUpdateFuzzTest, NoCrashAndNothingStoredWithoutItsId)
 {
     std::mt19937 random(20261218);
     const qint64 firstLO = Number(QStringLiteral("SELECT MAX(LO_ID) + 1 AS v FROM LearningObjectives"));
@@ -70,6 +70,7 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
     const QVariantMap schema = Module_Database::TableSchemaDictionary(*Module_Database::MainDatabase, QStringLiteral("LearningObjectives"));
     const QVariantMap types = schema.value(QStringLiteral("datatypes")).toMap();
 
+    Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = 'A' WHERE MCQ_ID = ?"), {someMCQ});
     QElapsedTimer clock;
     clock.start();
     int rounds = 0;
@@ -103,18 +104,18 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNoSectionHalfStored)
 
         const qint64 stored = Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID BETWEEN %1 AND %2").arg(base).arg(base + 2));
         const qint64 package = Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals"));
-        // The new records come whole, and never without their package id.
-        ASSERT_TRUE(stored == 0 || stored == 3) << text.toStdString();
-        if (stored == 3) {
+        // New records never come without their package id; a row that cannot be read is
+        // passed over alone.
+        ASSERT_LE(stored, 3) << text.toStdString();
+        if (stored > 0) {
             ASSERT_EQ(package, 1000 + round) << text.toStdString();
         }
-        // Both corrections, or neither with their id.
+        // A correction applied is never without the id of its reply.
         const qint64 correction = Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals"));
         const QString answer = Module_Database::SelectFirstText(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(someMCQ), QStringLiteral("v"));
-        if (correction == 1000001 + 2 * round)
-            ASSERT_EQ(answer, QStringLiteral("C")) << text.toStdString();
-        else
-            ASSERT_NE(correction, 1000000 + 2 * round) << text.toStdString();
+        if (answer != QLatin1String("A")) {
+            ASSERT_TRUE(correction == 1000000 + 2 * round || correction == 1000001 + 2 * round) << text.toStdString();
+        }
         ASSERT_FALSE(Module_Database::MainDatabase->Select(QStringLiteral("SELECT 1"))->Columns().isEmpty());
         // A reply is answered with its lines or its failure, unless it was a silent update.
         if (package != 1000 + round) {

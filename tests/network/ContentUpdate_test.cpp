@@ -369,16 +369,16 @@ TEST_F(ContentUpdateTest, BadRepliesChangeNothingAndSaySo)
         {"package without release date", R"({"newrecordpackages": [{"ReleaseNotes": "n", "NewRecordPackage_ID": 1}]})", keyError},
         {"packages not a list", R"({"newrecordpackages": {"a": 1}})", typeError},
         {"table not a list", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": "rows"})", typeError},
-        {"row missing a column", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
-                                     R"(, {"LO_ID": 5}]})", keyError},
         {"id colliding with an existing row", R"({"newrecordpackages": [)" + package + R"(], "LearningObjectives": [)" + row +
                                                    "," + existing + "]}", collision},
-        {"user-submitted answer colliding", R"({"updatetype": "usersubmitted", "ussaqanswers": [)" + existingAnswer + "]}", collision},
+        {"user-submitted answer colliding", R"({"updatetype": "usersubmitted", "ussaqanswers": [)" + existingAnswer + "]}",
+         QStringLiteral("User submitted model answer 77 was refused by the question bank \u2013 ignored")},
         {"a required value missing", R"({"newrecordpackages": [)" + package + R"(], "MultipleChoiceQuestions": [)" + orphan + "]}",
          missingValue},
-        {"a row holding a list", R"({"newrecordpackages": [)" + package + R"(], "Vivas": [{"Viva_ID": [1]}]})", keyError},
         {"edited packages not a list", R"({"updatetype": "editedrecords", "editedrecordpackages": {"EditedRecordPackage_ID": 4}})", typeError},
-        {"corrections with a wrong id type", R"({"updatetype": "usersubmitted", "usmcqupdates": [{"mcqUpdateId": "x", "mcqId": 1, "answer": "A", "reason": "r"}]})", typeError},
+        {"corrections not a list", R"({"updatetype": "usersubmitted", "usmcqupdates": {"mcqUpdateId": 4}})", typeError},
+        {"corrections with a wrong id type", R"({"updatetype": "usersubmitted", "usmcqupdates": [{"mcqUpdateId": "x", "mcqId": 1, "answer": "A", "reason": "r"}]})",
+         QStringLiteral("MCQ update x cannot be read \u2013 ignored")},
     };
     const QString before = Snapshot();
     for (const Case& test : cases) {
@@ -429,27 +429,149 @@ TEST_F(ContentUpdateTest, NewRecordsArriveWithTheirUserDataRowsInOneTransaction)
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"2 learning objectives added\n1 SAQ added\n1 MCQ added\n1 MCQ update added"});
 }
 
-TEST_F(ContentUpdateTest, AFailedSectionRollsBackAloneAndKeepsWhatEarlierSectionsCommitted)
+TEST_F(ContentUpdateTest, AFailedSectionRollsBackAloneAndTheSectionsAfterItApply)
 {
     const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const qint64 existing = Number(QStringLiteral("SELECT MIN(LO_ID) AS v FROM LearningObjectives"));
     const qint64 mcq = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
-    const QString answerBefore = Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq));
+    const qint64 packageBefore = Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals"));
+    // The bank refuses the package as a whole (a key it holds); the corrections behind it apply.
     const QJsonObject reply{
         {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
         {QStringLiteral("newrecordpackages"), QJsonArray{Package(8)}},
-        {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}},
+        {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo),
+                                                          RowFor(QStringLiteral("LearningObjectives"), existing)}},
         {QStringLiteral("usmcqupdates"), QJsonArray{
             QJsonObject{{QStringLiteral("mcqUpdateId"), 40}, {QStringLiteral("mcqId"), mcq},
-                        {QStringLiteral("answer"), QStringLiteral("E")}, {QStringLiteral("reason"), QStringLiteral("r")}},
-            QJsonObject{{QStringLiteral("mcqUpdateId"), 41}, {QStringLiteral("mcqId"), mcq}}}},
+                        {QStringLiteral("answer"), QStringLiteral("E")}, {QStringLiteral("reason"), QStringLiteral("r")}}}},
     };
     Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
-    EXPECT_EQ(dialogs->messageBoxes, QStringList{"The update failed, there was a problem with the data from the server. KeyNotFoundException."});
-    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID = %1").arg(lo)), 1);
-    EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 8);
-    EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), answerBefore);
-    EXPECT_NE(Number(QStringLiteral("SELECT ifnull(LatestUSMCQUpdate_fID, 0) AS v FROM Globals")), 41);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"The update failed, there was a problem with the data from the server: "
+                                                 "it sent records whose keys the question bank already holds.\n1 MCQ update added"});
+    EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID = %1").arg(lo)), 0);
+    EXPECT_EQ(Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals")), packageBefore);
+    EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QStringLiteral("E"));
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals")), 40);
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());   // no notice
+}
+
+// Of every section, an entry that cannot be read is passed over with its line; the entries
+// before and after it apply, the section's id moves past it, the sections after it are reached,
+// and the count says only what was applied.
+TEST_F(ContentUpdateTest, AnEntryThatCannotBeReadIsPassedOverInEverySection)
+{
+    const qint64 mcqA = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
+    const qint64 mcqB = Number(QStringLiteral("SELECT MAX(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
+    const qint64 saqA = Number(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"));
+    const qint64 saqB = Number(QStringLiteral("SELECT MAX(SAQ_ID) AS v FROM ShortAnswerQuestions"));
+    const auto correction = [](qint64 id, const QJsonValue& mcq, const QJsonValue& answer) {
+        QJsonObject entry{{QStringLiteral("mcqUpdateId"), id}, {QStringLiteral("mcqId"), mcq}, {QStringLiteral("reason"), QStringLiteral("why %1").arg(id)}};
+        if (!answer.isUndefined())
+            entry.insert(QStringLiteral("answer"), answer);
+        return entry;
+    };
+    const auto link = [](qint64 id, const QJsonValue& saq, const QJsonValue& url) {
+        QJsonObject entry{{QStringLiteral("linkId"), id}, {QStringLiteral("saqId"), saq}, {QStringLiteral("type"), QStringLiteral("LinkModelAnswer2")}};
+        if (!url.isUndefined())
+            entry.insert(QStringLiteral("url"), url);
+        return entry;
+    };
+    // The entry after every section: it applies whatever came before it.
+    const QJsonObject lastCorrection = correction(90, mcqB, QStringLiteral("D"));
+    const QString ignored = QStringLiteral(" \u2013 ignored");
+    struct Case { const char* name; QJsonObject reply; QStringList lines; };
+    std::vector<Case> cases;
+    for (const auto& [name, bad, line] : std::vector<std::tuple<const char*, QJsonValue, QString>>{
+             {"correction without an answer", correction(61, mcqA, QJsonValue::Undefined), QStringLiteral("MCQ update 61 cannot be read")},
+             {"correction with a text for its MCQ", correction(61, QStringLiteral("abc"), QStringLiteral("A")), QStringLiteral("MCQ update 61 cannot be read")},
+             {"correction of an MCQ the bank lacks", correction(61, 99999999, QStringLiteral("A")),
+              QStringLiteral("MCQ update 61 is for MCQ 99999999, which the question bank does not hold")},
+             {"correction with a null answer", correction(61, mcqA, QJsonValue::Null), QStringLiteral("MCQ update 61 gives no answer")},
+             {"correction that is no object", QJsonValue(7), QStringLiteral("MCQ update (no id) cannot be read")}}) {
+        const QJsonObject second = correction(62, mcqA, QStringLiteral("C"));
+        QJsonValue trailing = bad;
+        if (trailing.isObject()) {
+            QJsonObject moved = trailing.toObject();
+            moved.insert(QStringLiteral("mcqUpdateId"), 63);
+            trailing = moved;
+        }
+        QString trailingLine = line;
+        trailingLine.replace(QStringLiteral(" 61 "), QStringLiteral(" 63 "));
+        cases.push_back({name, QJsonObject{{QStringLiteral("usmcqupdates"), QJsonArray{correction(60, mcqB, QStringLiteral("B")), bad, second, trailing}}},
+                         {line + ignored, trailingLine + ignored, QStringLiteral("2 MCQ updates added")}});
+    }
+    for (const auto& [name, bad, line] : std::vector<std::tuple<const char*, QJsonValue, QString>>{
+             {"link without its address", link(71, saqA, QJsonValue::Undefined), QStringLiteral("Model answer link 71 cannot be read")},
+             {"link with a list for its SAQ", link(71, QJsonArray{1}, QStringLiteral("https://a.example/x")), QStringLiteral("Model answer link 71 cannot be read")},
+             {"link for an SAQ the bank lacks", link(71, 99999999, QStringLiteral("https://a.example/x")),
+              QStringLiteral("Model answer link for SAQ 99999999, which the question bank does not hold")}})
+        cases.push_back({name, QJsonObject{{QStringLiteral("modelanswerlinks"), QJsonArray{link(70, saqA, QStringLiteral("https://a.example/first")), bad,
+                                                                                        link(72, saqB, QStringLiteral("https://a.example/second"))}},
+                                          {QStringLiteral("usmcqupdates"), QJsonArray{lastCorrection}}},
+                         {line + ignored, QStringLiteral("2 model answer links added"), QStringLiteral("1 MCQ update added")}});
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    QJsonObject withoutColumn = RowFor(QStringLiteral("LearningObjectives"), lo + 1);
+    withoutColumn.remove(withoutColumn.keys().constLast() == QLatin1String("LO_ID") ? withoutColumn.keys().constFirst() : withoutColumn.keys().constLast());
+    QJsonObject withList = RowFor(QStringLiteral("LearningObjectives"), lo + 1);
+    withList.insert(withList.keys().constLast() == QLatin1String("LO_ID") ? withList.keys().constFirst() : withList.keys().constLast(), QJsonArray{1});
+    for (const auto& [name, bad] : std::vector<std::pair<const char*, QJsonObject>>{{"new row without a column", withoutColumn}, {"new row holding a list", withList}})
+        cases.push_back({name, QJsonObject{{QStringLiteral("newrecordpackages"), QJsonArray{Package(9, QStringLiteral("silent update"))}},
+                                          {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo), bad,
+                                                                                             RowFor(QStringLiteral("LearningObjectives"), lo + 2)}},
+                                          {QStringLiteral("usmcqupdates"), QJsonArray{lastCorrection}}},
+                         {QStringLiteral("LearningObjectives row %1 cannot be read").arg(lo + 1) + ignored,
+                          QStringLiteral("2 learning objectives added"), QStringLiteral("1 MCQ update added")}});
+    QJsonObject answerWithoutFolder = RowFor(QStringLiteral("USModelAnswers"), 501);
+    answerWithoutFolder.remove(QStringLiteral("TopicFolder"));
+    cases.push_back({"user-submitted answer without its folder",
+                     QJsonObject{{QStringLiteral("ussaqanswers"), QJsonArray{RowFor(QStringLiteral("USModelAnswers"), 500), answerWithoutFolder,
+                                                                             RowFor(QStringLiteral("USModelAnswers"), 502)}},
+                                 {QStringLiteral("usmcqupdates"), QJsonArray{lastCorrection}}},
+                     {QStringLiteral("User submitted model answer 501 cannot be read") + ignored, QStringLiteral("2 user submitted model answers added"),
+                      QStringLiteral("1 MCQ update added")}});
+
+    for (Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        dialogs->messageBoxes.clear();
+        Bank().Execute(QStringLiteral("UPDATE Globals SET LatestUSMCQUpdate_fID = 0, LatestUSModelAnswerLink_fID = 0"));
+        Bank().Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = 'A' WHERE MCQ_ID IN (?, ?)"), {mcqA, mcqB});
+        Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer2 = NULL WHERE SAQ_ID IN (?, ?)"), {saqA, saqB});
+        Bank().Execute(QStringLiteral("DELETE FROM LearningObjectives WHERE LO_ID >= ?"), {lo});
+        Bank().Execute(QStringLiteral("DELETE FROM USModelAnswers WHERE US_ID >= 500"));
+        test.reply.insert(QStringLiteral("updatetype"), QStringLiteral("globalupdate"));
+        Answer(test.reply);
+        Update();
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{test.lines.join(QLatin1Char('\n'))});
+        const QString name = QString::fromLatin1(test.name);
+        if (name.startsWith(QLatin1String("correction"))) {
+            EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcqB)), QStringLiteral("B"));
+            EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcqA)), QStringLiteral("C"));
+        } else {
+            EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcqB)), QStringLiteral("D"));
+        }
+        if (name.startsWith(QLatin1String("link"))) {
+            EXPECT_EQ(Text(QStringLiteral("SELECT LinkModelAnswer2 AS v FROM ShortAnswerQuestions WHERE SAQ_ID = %1").arg(saqA)), QStringLiteral("https://a.example/first"));
+            EXPECT_EQ(Text(QStringLiteral("SELECT LinkModelAnswer2 AS v FROM ShortAnswerQuestions WHERE SAQ_ID = %1").arg(saqB)), QStringLiteral("https://a.example/second"));
+        }
+        if (name.startsWith(QLatin1String("new row"))) {
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID IN (%1, %2)").arg(lo).arg(lo + 2)), 2);
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM ud.UserDataLO WHERE LO_ID IN (%1, %2)").arg(lo).arg(lo + 2)), 2);
+            EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 9);
+        }
+        if (name.startsWith(QLatin1String("user-submitted")))
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM USModelAnswers WHERE US_ID IN (500, 502)")), 2);
+
+        // The next check asks for what follows the entries passed over.
+        Answer(R"({"updatetype": "globalupdate"})");
+        Update();
+        ASSERT_EQ(server.Requests().size(), 2);
+        const bool noId = name.contains(QLatin1String("no object"));
+        EXPECT_EQ(server.Requests()[1].Field("latestUsMcqUpdateId"),
+                  name.startsWith(QLatin1String("correction")) ? (noId ? QStringLiteral("62") : QStringLiteral("63")) : QStringLiteral("90"));
+        if (name.startsWith(QLatin1String("link")))
+            EXPECT_EQ(server.Requests()[1].Field("latestLinkId"), QStringLiteral("72"));
+    }
 }
 
 TEST_F(ContentUpdateTest, EditedPackagesChangeOnlyTheBanksOwnTablesOneTransactionEach)
@@ -493,7 +615,7 @@ TEST_F(ContentUpdateTest, EditedPackagesChangeOnlyTheBanksOwnTablesOneTransactio
                                                                  "Invalid JSON for edited record 103 \u2013 ignored\n"
                                                                  "Invalid JSON for edited record 104 \u2013 ignored\n"
                                                                  "Invalid JSON for edited record 105 \u2013 ignored\n"
-                                                                 "6 Study Note edits made")}));
+                                                                 "2 Study Note edits made")}));
     ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
     EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Check again"));
     EXPECT_EQ(dialogs->messageDialogs[0].message, QStringLiteral("Check for more updates?"));
@@ -545,7 +667,7 @@ TEST_F(ContentUpdateTest, AnEditedPackageThatCannotBeReadIsPassedOverAndTheRestO
         EXPECT_EQ(dialogs->messageBoxes,
                   QStringList{(test.recorded ? QStringLiteral("Invalid JSON for edited record 2 \u2013 ignored\n")
                                              : QStringLiteral("Invalid JSON for an edited record without an id \u2013 ignored\n")) +
-                              QStringLiteral("2 Study Note edits made\n1 MCQ update added")});
+                              QStringLiteral("1 Study Note edit made\n1 MCQ update added")});
 
         // The next check asks for what follows the refused package, not for it again.
         Answer(R"({"updatetype": "globalupdate"})");

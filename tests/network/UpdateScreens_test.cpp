@@ -138,7 +138,7 @@ TEST_F(UpdateScreensTest, RefusedRepliesAndAddresses)
     EXPECT_TRUE(server.Requests().isEmpty());
 
     ASSERT_EQ(dialogs->messageBoxes.size(), 3);
-    EXPECT_EQ(dialogs->messageBoxes[0], QStringLiteral("Invalid JSON for edited record 42 \u2013 ignored\n2 Study Note edits made\n"
+    EXPECT_EQ(dialogs->messageBoxes[0], QStringLiteral("Invalid JSON for edited record 42 \u2013 ignored\n1 Study Note edit made\n"
                                                        "Model answer link for SAQ %1 is not a web address \u2013 ignored\n"
                                                        "1 model answer link added").arg(saq));
     EXPECT_TRUE(dialogs->messageBoxes[1].contains(QLatin1String("the question bank already holds")));

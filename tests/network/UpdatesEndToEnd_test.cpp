@@ -300,7 +300,7 @@ TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTo
     ASSERT_TRUE(Module_Database::DefinitionIdLookup());
     EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(newTitle));
 
-    // A later section that fails keeps what the new records committed, and the lookups follow them.
+    // A later entry that cannot be read keeps nothing back, and the lookups follow the new records.
     const QString laterTitle = QStringLiteral("Quintessal threshold");
     newConcept.insert(QStringLiteral("Concept_ID"), text(QStringLiteral("SELECT MAX(Concept_ID) + 1 AS v FROM Concepts")).toLongLong());
     newConcept.insert(QStringLiteral("ConceptTitle"), laterTitle);
@@ -314,8 +314,7 @@ TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTo
     };
     dialogs->messageBoxes.clear();
     Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(failing).toJson()), false);
-    EXPECT_EQ(dialogs->messageBoxes,
-              QStringList{"The update failed, there was a problem with the data from the server. KeyNotFoundException."});
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 study note concept added\nMCQ update 90 cannot be read \u2013 ignored"});
     ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
     ASSERT_TRUE(Module_Database::DefinitionIdLookup());
     EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(laterTitle));
