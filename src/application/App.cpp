@@ -539,6 +539,14 @@ void App::CheckUserDataSchema()
         if (!Module_Synchronisation::AddUUIDColumn(userData, table, QString::fromLatin1(upgrade.keyColumn), false))
             Platform::TheDialogs().MessageBox(QString::fromLatin1(upgrade.failure));
     }
+    // Stores made before an index was.
+    for (const char* index : Module_Database::UserDataIndexes()) {
+        try {
+            userData.Execute(QString::fromLatin1(index));
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("App.CheckUserDataSchema\n") + error.Message());
+        }
+    }
     // Stores made before the replay kept its position, and our changes, with the data.
     for (const auto& [table, schema] : {std::pair{Module_Synchronisation::ReplayPositionTable, Module_Synchronisation::ReplayPositionSchema},
                                         std::pair{Module_Synchronisation::PendingChangesTable, Module_Synchronisation::PendingChangesSchema},

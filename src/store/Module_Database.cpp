@@ -244,6 +244,15 @@ bool CreateUserDataDatabase()
     return false;
 }
 
+std::span<const char* const> UserDataIndexes()
+{
+    static const char* const indexes[] = {
+        // A test's questions are read by its id as it is answered, reviewed or deleted.
+        "CREATE INDEX IF NOT EXISTS idx_UserDataTestRecords_Test ON UserDataTestRecords (Test_fID)",
+    };
+    return indexes;
+}
+
 namespace {
 // Added by the application as it starts, before any store is made.
 std::vector<const char*>& EngineTables()
@@ -315,6 +324,7 @@ bool CreateUserDataSchema()
         "TutorRecord_fID INTEGER, PRIMARY KEY(TutorCollectionRecord_ID))",
     };
     std::vector<const char*> all(std::begin(statements), std::end(statements));
+    all.insert(all.end(), UserDataIndexes().begin(), UserDataIndexes().end());
     all.insert(all.end(), EngineTables().begin(), EngineTables().end());
     QStringList errors;
     const auto note = [&errors](const DatabaseError& error) {

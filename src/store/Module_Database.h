@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Sqlite {
@@ -39,6 +40,9 @@ bool CreateUserDataDatabase();
 // Makes a complete new user-data store at `path` (closed again); false leaves no file there.
 bool BuildUserDataStore(const QString& path);
 bool CreateUserDataSchema();
+// The user data's indexes: a new store is made with them, and the opening adds any that an
+// earlier store lacks (each statement makes its index only where it is missing).
+std::span<const char* const> UserDataIndexes();
 // Tables of the user data that an engine above the store keeps (the synchronisation's replay
 // position and pending changes): the application adds their statements as it starts, and a
 // new store is made with them after the store's own tables. A statement added twice counts once.

@@ -244,6 +244,42 @@ TEST_F(OpenStoresTest, ASecondStartOfTheSameVersionKeepsTheCopyAndDoesNotRealign
     EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT Event1_ID, UUID FROM ud.UserDataEvent1 ORDER BY 1")), uuids);
 }
 
+// A test's questions are read by the test's id when it is reviewed, answered or deleted: years
+// of tests must not make each of those read every question ever asked.
+TEST_F(OpenStoresTest, ATestsQuestionsAreFoundByItsIdInNewAndInEarlierStores)
+{
+    const auto plan = [this](const char* sql) {
+        std::string steps;
+        const auto rows = Main().Select(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql));
+        for (rows->MoveFirst(); !rows->EndOfFile(); rows->MoveNext())
+            steps += rows->Field(3).toString().toStdString() + "; ";
+        return steps;
+    };
+    const char* const reads[] = {
+        "SELECT QuestionID FROM ud.UserDataTestRecords WHERE Test_fID = 7 ORDER BY TestRecord_ID",
+        "UPDATE ud.UserDataTestRecords SET SelectedAnswer = 'A' WHERE Test_fID = 7 AND QuestionID = 3",
+        "DELETE FROM ud.UserDataTestRecords WHERE Test_fID = 7",
+    };
+    UseBank();
+    ASSERT_TRUE(Start());
+    for (const char* read : reads) {
+        const std::string how = plan(read);
+        EXPECT_NE(how.find("USING"), std::string::npos) << read << ": " << how;
+        EXPECT_EQ(how.find("TEMP B-TREE"), std::string::npos) << read << ": " << how;
+    }
+
+    // A store made before the index: the next start adds it and keeps every record.
+    Main().Execute(QStringLiteral("DROP INDEX ud.idx_UserDataTestRecords_Test;"
+                                  "INSERT INTO ud.UserDataTestRecords (Test_fID, QuestionID) VALUES (7, 3), (7, 1), (8, 3)"));
+    ASSERT_NE(plan(reads[0]).find("SCAN"), std::string::npos);
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+    for (const char* read : reads)
+        EXPECT_EQ(plan(read).find("SCAN"), std::string::npos) << read << ": " << plan(read);
+    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT Test_fID, QuestionID FROM ud.UserDataTestRecords ORDER BY TestRecord_ID")),
+              "7|3\n7|1\n8|3");
+}
+
 TEST_F(OpenStoresTest, ACopyStampedByAnOlderVersionIsReplacedAndTheUserDataRealigned)
 {
     UseBank();
