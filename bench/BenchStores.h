@@ -11,6 +11,9 @@
 #include "store/Module_Database.h"
 
 #include "app/EditionSettings.h"
+#include "app/AppClass.h"
+#include "app/BuildInfo.h"
+#include "app/Module_Global.h"
 #include "app/Module_Utilities.h"
 #include "html/Module_Web.h"
 #include "platform/Paths.h"
@@ -82,6 +85,33 @@ inline QString BenchBankOrSkip(benchmark::State& state)
         return path;
     state.SkipWithError("bank not built");
     return {};
+}
+
+// With argument 1, the ten-times bank as the program's working copy of the bank in the home's
+// data folder, stamped with this program's version as a start stamps the copy it makes, so
+// that the start keeps it and opens it as it opens the shipped one; false, with the benchmark
+// skipped, when that bank has not been built. Argument 0 leaves the shipped bank to the start.
+inline bool PlaceBenchBank(benchmark::State& state)
+{
+    if (state.range(0) == 0)
+        return true;
+    const QString bank = BenchBankOrSkip(state);
+    if (bank.isEmpty())
+        return false;
+    App::Instance()->SetProgramSettings();
+    const QString folder = QDir(Paths::ApplicationDataFolder()).filePath(Module_Global::App_().Name);
+    const QString copy = QDir(folder).filePath(Module_Global::App_().DatabaseFilename);
+    QDir().mkpath(folder);
+    QFile::remove(copy);
+    if (!QFile::copy(bank, copy)) {
+        state.SkipWithError("the bank was not copied");
+        return false;
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Sqlite::Connection::Open(copy, Module_Database::EncryptKey())
+        ->Execute(QStringLiteral("UPDATE Globals SET ProgramMajorVersion = ?, ProgramMinorVersion = ?, ProgramBugVersion = ?"),
+                  {BuildInfo::MajorVersion, BuildInfo::MinorVersion, BuildInfo::BugVersion});
+    return true;
 }
 
 // The program's folders in a scratch home, with its settings, preferences and Classic theme.

@@ -2,6 +2,7 @@
 // same start until the dashboard is filled (its time-to-exam chart page loaded and its bars
 // sent); and building and filling the dashboard again in an open window.
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "application/App.h"
@@ -62,11 +63,14 @@ bool Start(App& app)
     return true;
 }
 
-// Later starts (resources copied by a first one); `filled` waits for the dashboard's bars as
-// well. Counters: the mean time to the window on screen and to the filled dashboard.
+// Later starts (resources copied by a first one) on the shipped bank (argument 0) or the
+// ten-times bank (argument 1); `filled` waits for the dashboard's bars as well. Counters: the
+// mean time to the window on screen and to the filled dashboard.
 void TimeStarts(benchmark::State& state, bool filled)
 {
     ScratchHome home;
+    if (!PlaceBenchBank(state))
+        return;
     App& app = *App::Instance();
     if (!Start(app))
         return state.SkipWithError("start-up failed");
@@ -102,10 +106,10 @@ void TimeStarts(benchmark::State& state, bool filled)
 }
 
 void BM_LaterStartToWindow(benchmark::State& state) { TimeStarts(state, false); }
-BENCHMARK(BM_LaterStartToWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_LaterStartToWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_LaterStartToFilledDashboard(benchmark::State& state) { TimeStarts(state, true); }
-BENCHMARK(BM_LaterStartToFilledDashboard)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_LaterStartToFilledDashboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // Going home in an open window: the dashboard made, embedded and filled (its chart page
 // loads later, from the event loop).

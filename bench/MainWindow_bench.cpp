@@ -1,7 +1,10 @@
 // Switching between two list pages of the main window. The fill-only case closes one page,
 // makes, embeds and fills the other; the painted case waits, as a user does, for the new
-// page to be shown and its frame composited: a grab of the view shows the new page.
+// page to be shown and its frame composited: a grab of the view shows the new page. The
+// painted cases, the first visits, the work left after a switch and the memory run on the
+// shipped bank (argument 0) and the ten-times bank (argument 1).
 
+#include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
 #include "application/App.h"
@@ -24,20 +27,27 @@
 #include <QWebEnginePage>
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
+#include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Module_Navigation::PageEnum;
 
-// The program started on the shipped bank with its main window on screen; closed at the end.
+// The program started with its main window on screen; closed at the end. With `bank`, on the
+// bank the benchmark's argument names.
 struct OpenWindow {
     ScratchHome home;
     TarnwickWindow* window = nullptr;
-    explicit OpenWindow(benchmark::State& state)
+    explicit OpenWindow(benchmark::State& state, bool bank = false)
     {
         ResetProgramState();
+        if (bank && !PlaceBenchBank(state))
+            return;
         if (!App::Instance()->OpenGuarded()) {
             state.SkipWithError("start-up failed");
             return;
@@ -73,6 +83,68 @@ void BM_SwitchBetweenTwoListPages(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SwitchBetweenTwoListPages)->Unit(benchmark::kMicrosecond);
+
+// This process and every process started below it (the engine's), by process id.
+std::vector<int> ProcessTree()
+{
+    std::map<int, std::vector<int>> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+        if (fields.size() > 2)
+            children[fields.at(2).toInt()].push_back(pid);
+    }
+    std::vector<int> tree{int(QCoreApplication::applicationPid())};
+    for (size_t next = 0; next < tree.size(); ++next)
+        for (const int child : children[tree[next]])
+            tree.push_back(child);
+    return tree;
+}
+
+double TreeCPUMilliseconds()
+{
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    for (const int pid : ProcessTree()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name: state is field 3, utime and stime fields 14 and 15.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+        if (fields.size() > 13)
+            total += (fields.at(12).toDouble() + fields.at(13).toDouble()) * tick;
+    }
+    return total;
+}
+
+struct TreeMemory {
+    double pssKb = 0;
+    double ownAnonymousKb = 0;
+};
+
+TreeMemory TreeMemoryNow()
+{
+    const auto field = [](int pid, const QByteArray& name) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            return 0.0;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ').first().toDouble();
+        return 0.0;
+    };
+    TreeMemory memory;
+    for (const int pid : ProcessTree())
+        memory.pssKb += field(pid, "Pss:");
+    memory.ownAnonymousKb = field(int(QCoreApplication::applicationPid()), "Pss_Anon:");
+    return memory;
+}
 
 // Asks the page shown to say, two animation frames from now (the second begins only once the
 // first was drawn), through its channel as its own scripts would, that it has drawn.
@@ -111,7 +183,7 @@ QImage Grab(QWidget* view) { return view ? view->grab().toImage() : QImage(); }
 // after 20 s. `clock` gives the moments the page finished and the frame was seen.
 template <typename ViewerOf>
 bool WaitUntilPainted(const ViewerOf& viewer, const QString& file, const QElapsedTimer& clock, double& loadedMs,
-                      const QImage& composited = {}, double* compositedMs = nullptr)
+                      const QImage& composited = {}, double* compositedMs = nullptr, double* compositedCPU = nullptr)
 {
     AutoFocusHTMLViewer* view = viewer();
     if (!view)
@@ -150,6 +222,8 @@ bool WaitUntilPainted(const ViewerOf& viewer, const QString& file, const QElapse
         shown = true;
         if (compositedMs)
             *compositedMs = clock.nsecsElapsed() / 1e6;
+        if (compositedCPU)
+            *compositedCPU = TreeCPUMilliseconds();
         check();
     };
     if (!shown) {
@@ -175,35 +249,48 @@ void UserPause(int milliseconds)
     loop.exec();
 }
 
-// From the click to the list page loaded, drawn and composited, on the shipped bank: the
+// The view of the list page shown, asked again each time.
+AutoFocusHTMLViewer* ShownListViewer()
+{
+    auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    return list ? list->ListLayoutHTMLViewer() : nullptr;
+}
+const QString ListFile = QStringLiteral("TempListLayout.html");
+
+// Goes to the list page and waits until it is whole and has drawn; the milliseconds from the
+// click, or a negative number (the benchmark skipped) when it was not drawn.
+double ShowList(benchmark::State& state, TarnwickWindow& window, PageEnum page)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double loadedMs = 0;
+    window.GoToPage(page, true);
+    if (WaitUntilPainted(ShownListViewer, ListFile, clock, loadedMs))
+        return clock.nsecsElapsed() / 1e6;
+    state.SkipWithError("the page was not drawn");
+    return -1;
+}
+
+// From the click to the list page loaded, drawn and composited, on the bank of the argument: the
 // other list after each list, or, `fromDashboard`, the SAQs after each visit of the dashboard
 // (as a click on its tile), whose chart has drawn and whose spare has been decided.
-void TimeListSwitches(benchmark::State& state, bool fromDashboard)
+void TimeListSwitches(benchmark::State& state, bool fromDashboard, bool workAfter = false)
 {
-    OpenWindow open(state);
+    OpenWindow open(state, true);
     if (!open.window)
         return;
-    const QString file = QStringLiteral("TempListLayout.html");
-    const auto viewer = [] {
-        auto* list = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
-        return list ? list->ListLayoutHTMLViewer() : nullptr;
-    };
+    const auto viewer = ShownListViewer;
+    const QString& file = ListFile;
     // Each page twice, to learn what its settled frame looks like once its first-open notice
     // has gone.
     QImage frames[2];
     for (const bool mcqs : {true, false, true, false}) {
-        QElapsedTimer clock;
-        clock.start();
-        double loadedMs = 0;
-        open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
-        if (!WaitUntilPainted(viewer, file, clock, loadedMs)) {
-            state.SkipWithError("the page was not drawn");
+        if (ShowList(state, *open.window, mcqs ? PageEnum::MCQs : PageEnum::SAQs) < 0)
             return;
-        }
         UserPause(1000);
         frames[mcqs] = Grab(viewer());
     }
-    std::vector<double> times, loadTimes, fillTimes, paintTimes;
+    std::vector<double> times, loadTimes, fillTimes, paintTimes, afterTimes;
     int viewersReused = 0, documentsKept = 0;
     bool mcqs = false;
     for (auto _ : state) {
@@ -225,8 +312,8 @@ void TimeListSwitches(benchmark::State& state, bool fromDashboard)
         open.window->GoToPage(mcqs ? PageEnum::MCQs : PageEnum::SAQs, true);
         viewersReused += before && viewer() == before;
         fillTimes.push_back(clock.nsecsElapsed() / 1e6);
-        double loadedMs = 0, compositedMs = 0;
-        if (!WaitUntilPainted(viewer, file, clock, loadedMs, frames[mcqs], &compositedMs)) {
+        double loadedMs = 0, compositedMs = 0, compositedCPU = 0;
+        if (!WaitUntilPainted(viewer, file, clock, loadedMs, frames[mcqs], &compositedMs, workAfter ? &compositedCPU : nullptr)) {
             state.SkipWithError("the page was not drawn and composited");
             break;
         }
@@ -235,6 +322,15 @@ void TimeListSwitches(benchmark::State& state, bool fromDashboard)
         loadTimes.push_back(loadedMs);
         QObject::disconnect(started);
         documentsKept += before && viewer() == before && !loadStarted;
+        if (workAfter) {
+            // What the program and its pages still do once the new page is in the window, for
+            // a second while the user looks at it.
+            UserPause(int(std::max(0.0, compositedMs + 1000 - clock.nsecsElapsed() / 1e6)));
+            const double after = TreeCPUMilliseconds() - compositedCPU;
+            afterTimes.push_back(after);
+            state.SetIterationTime(after / 1000);
+            continue;
+        }
         state.PauseTiming();
         UserPause(1000);
         state.ResumeTiming();
@@ -258,12 +354,71 @@ void TimeListSwitches(benchmark::State& state, bool fromDashboard)
     // and of those, the ones whose document stayed (its body replaced, no load).
     state.counters["viewers_reused"] = viewersReused;
     state.counters["documents_kept"] = documentsKept;
+    if (!afterTimes.empty())
+        state.counters["after_cpu_median_ms"] = median(afterTimes);
 }
 
 void BM_ListPageSwitchToPainted(benchmark::State& state) { TimeListSwitches(state, false); }
-BENCHMARK(BM_ListPageSwitchToPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_ListPageSwitchToPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_DashboardTileToPaintedList(benchmark::State& state) { TimeListSwitches(state, true); }
-BENCHMARK(BM_DashboardTileToPaintedList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_DashboardTileToPaintedList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The CPU time the program and its pages' processes take in the second after a list tab to
+// list tab switch has reached the window (the time shown is that CPU time).
+void BM_CPUAfterListSwitchPainted(benchmark::State& state) { TimeListSwitches(state, false, true); }
+BENCHMARK(BM_CPUAfterListSwitchPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+
+// The first visit of the lists in a session: from the dashboard to the SAQ list (its tile),
+// then to the MCQ list, each from the click until the page is whole and has drawn twice; the
+// time shown is the MCQ list's, each iteration a start of the program.
+void BM_FirstListVisitsToPainted(benchmark::State& state)
+{
+    std::vector<double> saq, mcq;
+    for (auto _ : state) {
+        OpenWindow open(state, true);
+        if (!open.window)
+            return;
+        open.window->GoToPage(PageEnum::Dashboard, true);
+        // The start's own work (the spare viewer, the lookups) is done by the time a user clicks.
+        UserPause(2000);
+        for (const bool mcqs : {false, true}) {
+            const double shown = ShowList(state, *open.window, mcqs ? PageEnum::MCQs : PageEnum::SAQs);
+            if (shown < 0)
+                return;
+            (mcqs ? mcq : saq).push_back(shown);
+            UserPause(1000);
+        }
+        state.SetIterationTime(mcq.back() / 1000);
+    }
+    std::sort(saq.begin(), saq.end());
+    std::sort(mcq.begin(), mcq.end());
+    state.counters["saq_first_median_ms"] = saq[saq.size() / 2];
+    state.counters["mcq_first_median_ms"] = mcq[mcq.size() / 2];
+}
+BENCHMARK(BM_FirstListVisitsToPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The memory of the program's processes with a list page shown, each list page (objectives,
+// SAQs, MCQs, vivas) and the dashboard shown once before: the sum of the processes'
+// proportional set sizes, and the program's own anonymous memory (MiB, as counters).
+void BM_MemoryWithListPageShown(benchmark::State& state)
+{
+    OpenWindow open(state, true);
+    if (!open.window)
+        return;
+    for (auto _ : state) {
+        for (const PageEnum page : {PageEnum::LearningObjectives, PageEnum::SAQs, PageEnum::MCQs, PageEnum::Vivas, PageEnum::SAQs}) {
+            if (ShowList(state, *open.window, page) < 0)
+                return;
+            UserPause(1000);
+        }
+        UserPause(3000);
+        const TreeMemory memory = TreeMemoryNow();
+        state.counters["pss_sum_mib"] = memory.pssKb / 1024.0;
+        state.counters["own_anonymous_mib"] = memory.ownAnonymousKb / 1024.0;
+        state.SetIterationTime(1e-3);
+    }
+}
+BENCHMARK(BM_MemoryWithListPageShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
