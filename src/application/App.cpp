@@ -114,9 +114,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     TheMainMenuBar();
     GuardedCall::SetUnhandledExceptionHandler([this](const std::exception& error) { return Event_UnhandledException(error); });
     Module_ErrorHandling::SetBugReporter(ReportWithEdition);
-    Module_Database::AddUserDataTable(Module_Synchronisation::ReplayPositionSchema);
-    Module_Database::AddUserDataTable(Module_Synchronisation::PendingChangesSchema);
-    Module_Database::AddUserDataTable(Module_Synchronisation::ClockSchema);
+    for (const auto& [table, schema] : Module_Synchronisation::StoreTables())
+        Module_Database::AddUserDataTable(schema);
     // The page messages of the subsystems above the page bridge.
     Module_Games::RegisterPageMessages();
     UserSubmittedWindow::RegisterPageMessages();
@@ -548,9 +547,7 @@ void App::CheckUserDataSchema()
         }
     }
     // Stores made before the replay kept its position, and our changes, with the data.
-    for (const auto& [table, schema] : {std::pair{Module_Synchronisation::ReplayPositionTable, Module_Synchronisation::ReplayPositionSchema},
-                                        std::pair{Module_Synchronisation::PendingChangesTable, Module_Synchronisation::PendingChangesSchema},
-                                        std::pair{Module_Synchronisation::ClockTable, Module_Synchronisation::ClockSchema}}) {
+    for (const auto& [table, schema] : Module_Synchronisation::StoreTables()) {
         if (userData.HasTable(QLatin1String(table)))
             continue;
         try {

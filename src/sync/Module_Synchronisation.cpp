@@ -10,6 +10,7 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -33,12 +35,35 @@ const char* const PendingChangesSchema =
     "CREATE TABLE SyncPendingChanges (Pending_ID INTEGER, Timestamp TEXT, StatementType TEXT, TableName TEXT, ColumnName TEXT, "
     "ColumnValue, PKName TEXT, PKValue, SQLStatement, PRIMARY KEY(Pending_ID))";
 
+const char* const ClockSchema = "CREATE TABLE SyncClock (Clock_ID INTEGER, LastOwnStamp TEXT, NewestReplayedStamp TEXT, PRIMARY KEY(Clock_ID))";
+
+const char* const SentChangesSchema =
+    "CREATE TABLE SyncSentChanges (ChangeLog_ID INTEGER, Timestamp TEXT, StatementType TEXT, TableName TEXT, ColumnName TEXT, "
+    "ColumnValue, PKName TEXT, PKValue, SQLStatement, PRIMARY KEY(ChangeLog_ID))";
+
+const char* const ReplayedRowsSchema = "CREATE TABLE SyncReplayedRows (ChangeLog_ID INTEGER, Fingerprint INTEGER, PRIMARY KEY(ChangeLog_ID))";
+
 namespace {
-// The tables in which this computer keeps its own part of a pairing.
-const char* const SyncStateTables[] = {ReplayPositionTable, PendingChangesTable, ClockTable};
+// In the primary's file beside its copy: how far into the primary's log and into the
+// secondary's the copy reaches.
+const char* const CopySchema = "CREATE TABLE SyncCopy (Copy_ID INTEGER, LastChangeLogID INTEGER, PartnerLastChangeLogID INTEGER, "
+                               "PartnerLogFirstRow TEXT, PRIMARY KEY(Copy_ID))";
 } // namespace
 
-const char* const ClockSchema = "CREATE TABLE SyncClock (Clock_ID INTEGER, LastOwnStamp TEXT, NewestReplayedStamp TEXT, PRIMARY KEY(Clock_ID))";
+const std::vector<std::pair<const char*, const char*>>& StoreTables()
+{
+    static const std::vector<std::pair<const char*, const char*>> tables = {
+        {ReplayPositionTable, ReplayPositionSchema}, {PendingChangesTable, PendingChangesSchema}, {ClockTable, ClockSchema},
+        {SentChangesTable, SentChangesSchema},       {ReplayedRowsTable, ReplayedRowsSchema}};
+    return tables;
+}
+
+namespace {
+// The tables in which this computer keeps its own part of a pairing; a new pairing forgets all
+// but the record of its own log, which the new log's file sets.
+const char* const SyncStateTables[] = {ReplayPositionTable, PendingChangesTable, ClockTable, ReplayedRowsTable, SentChangesTable};
+const char* const ReplayStateTables[] = {ReplayPositionTable, PendingChangesTable, ClockTable, ReplayedRowsTable};
+} // namespace
 
 namespace {
 
@@ -52,6 +77,9 @@ QStringList gSkippedRows;
 // Whether the user data may keep changes that the log does not hold yet: set by each kept
 // change and at program load, cleared once they are all appended.
 bool gMayHavePending = true;
+// Whether this run has held our log against the record of what it was sent: cleared at
+// program load, set by the first append that could read and write the log.
+bool gOwnLogChecked = false;
 // The stamp that the changes of the SyncedWrite in progress share: empty until its first
 // change; written by Keep, cleared when the write ends.
 QString gWriteStamp;
@@ -67,6 +95,12 @@ constexpr qsizetype LongestText = 100000;
 
 auto& Prefs() { return Module_Preferences::Store(); }
 bool SyncActivated() { return Prefs().Boolean(QStringLiteral("Sync_Activated")); }
+// Of two changes with one stamp, that of the computer whose name comes first (case ignored)
+// comes later, on both computers alike.
+bool ThisDeviceWinsTies()
+{
+    return Prefs().Text(QStringLiteral("Sync_ThisDeviceName")).compare(Prefs().Text(QStringLiteral("Sync_OtherDeviceName")), Qt::CaseInsensitive) < 0;
+}
 
 // Change-log time stamps are UTC, so the two computers' stamps compare as instants whatever
 // their time zones; the text form stays SQLite's date-time text, which sorts as time does.
@@ -155,6 +189,100 @@ void WriteToLog(Sqlite::Connection& log, const KeptChange& kept)
     else
         log.Execute(QString::fromLatin1(InsertCellRow),
                     {kept.timestamp, change.statementType, change.table, change.column, change.value, change.keyColumn, change.keyValue});
+}
+
+// The columns of a kept change after its id, in the order KeptFromFields reads them; the
+// columns of a change-log row after its id, as RawRow keeps them.
+const char* const KeptChangeColumns = "Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement";
+
+KeptChange KeptFromFields(const QVariantList& fields)
+{
+    // Fields: id, then KeptChangeColumns.
+    KeptChange kept;
+    kept.id = fields.at(0).toLongLong();
+    kept.timestamp = fields.at(1).toString();
+    SyncChange& change = kept.change;
+    change.form = fields.at(8).isNull() ? SyncChange::Form::Cell : SyncChange::Form::Statement;
+    change.statementType = fields.at(2).toString();
+    change.table = fields.at(3).toString();
+    change.column = fields.at(4).toString();
+    change.value = fields.at(5);
+    change.keyColumn = fields.at(6).toString();
+    change.keyValue = fields.at(7);
+    change.sqlStatement = fields.at(8).toString();
+    return kept;
+}
+
+// A row of this computer's log as it was written, each field with its stored type: the record
+// of what the log was sent, from which a log put back older is made whole again.
+struct RawRow {
+    qint64 id = 0;
+    QVariantList fields;   // KeptChangeColumns, in order
+};
+
+RawRow RawFromKept(const KeptChange& kept, qint64 id)
+{
+    const SyncChange& change = kept.change;
+    const bool statement = change.form == SyncChange::Form::Statement;
+    return {id,
+            {kept.timestamp, change.statementType, change.table, statement ? QVariant() : QVariant(change.column),
+             statement ? QVariant() : change.value, statement ? QVariant() : QVariant(change.keyColumn),
+             statement ? QVariant() : change.keyValue, statement ? QVariant(change.sqlStatement) : QVariant()}};
+}
+
+std::vector<RawRow> ReadRawRows(Sqlite::Connection& connection, const QString& table, const QString& condition, const QVariantList& values)
+{
+    const auto records = connection.Select(QStringLiteral("SELECT ChangeLog_ID, ") + QLatin1String(KeptChangeColumns) + QStringLiteral(" FROM ")
+                                               + table + QLatin1Char(' ') + condition + QStringLiteral(" ORDER BY ChangeLog_ID"),
+                                           values);
+    std::vector<RawRow> rows;
+    rows.reserve(records->Rows().size());
+    for (const QVariantList& fields : records->Rows())
+        rows.push_back({fields.at(0).toLongLong(), fields.mid(1)});
+    return rows;
+}
+
+// One field as stored: its kind and its value.
+QString StoredText(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("n");
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt: return QStringLiteral("i") + value.toString();
+    case QMetaType::Double: return QStringLiteral("r") + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: return QStringLiteral("b") + QString::fromLatin1(value.toByteArray().toHex());
+    default: return QStringLiteral("t") + value.toString();
+    }
+}
+
+bool SameRaw(const RawRow& a, const RawRow& b)
+{
+    if (a.id != b.id || a.fields.size() != b.fields.size())
+        return false;
+    for (qsizetype i = 0; i < a.fields.size(); ++i)
+        if (StoredText(a.fields.at(i)) != StoredText(b.fields.at(i)))
+            return false;
+    return true;
+}
+
+void InsertRaw(Sqlite::Connection& connection, const QString& table, const RawRow& row, bool replace = false)
+{
+    QVariantList values{row.id};
+    values << row.fields;
+    connection.Execute((replace ? QStringLiteral("INSERT OR REPLACE INTO ") : QStringLiteral("INSERT INTO ")) + table
+                           + QStringLiteral(" (ChangeLog_ID, ") + QLatin1String(KeptChangeColumns)
+                           + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       values);
+}
+
+const QString SentTable = QStringLiteral("ud.SyncSentChanges");
+
+qint64 LastId(Sqlite::Connection& connection, const QString& table)
+{
+    return connection.Select(QStringLiteral("SELECT max(ChangeLog_ID) FROM ") + table)->Field(0).toLongLong();
 }
 
 // Appends the changes straight to the log in one transaction: for a store that cannot keep
@@ -550,15 +678,65 @@ Position ReadPosition(Sqlite::Connection& main)
     return {Prefs().Integer(QStringLiteral("Sync_LastChangeLogID")), QString()};
 }
 
+// A short fingerprint of a row, kept for each row replayed.
+qint64 RowHash(const LogRow& row)
+{
+    const QByteArray digest = QCryptographicHash::hash(Fingerprint(row).toUtf8(), QCryptographicHash::Sha1);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+// The fingerprints kept for the other computer's rows from `low` to `high`; none from a store
+// without them.
+std::map<qint64, qint64> KeptFingerprints(Sqlite::Connection& main, qint64 low, qint64 high)
+{
+    std::map<qint64, qint64> kept;
+    try {
+        const auto records = main.Select(QStringLiteral("SELECT ChangeLog_ID, Fingerprint FROM ud.SyncReplayedRows WHERE ChangeLog_ID BETWEEN ? AND ?"),
+                                         {low, high});
+        for (const QVariantList& row : records->Rows())
+            kept.emplace(row.at(0).toLongLong(), row.at(1).toLongLong());
+    } catch (const DatabaseError&) {
+    }
+    return kept;
+}
+
+// The last row at or before `from` that the log holds as it was replayed (0 when none): a
+// block of rows at a time, back from `from`. A row without a kept fingerprint counts as read.
+qint64 LastRowAsReplayed(Sqlite::Connection& log, Sqlite::Connection& main, qint64 from)
+{
+    for (qint64 high = from; high > 0;) {
+        const qint64 low = std::max<qint64>(1, high - 255);
+        const std::map<qint64, qint64> kept = KeptFingerprints(main, low, high);
+        std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID BETWEEN ? AND ?"), {low, high});
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            const auto found = kept.find(row->id);
+            if (found == kept.end() || found->second == RowHash(*row))
+                return row->id;
+        }
+        high = low - 1;
+    }
+    return 0;
+}
+
 // The rows after the position. A log whose first row is not the one seen before is a new log
 // (the other computer paired anew and numbers from 1 again): all of its rows are new. A stale
-// copy of the same log has nothing after the position, so nothing is applied twice.
-std::vector<LogRow> NewRows(Sqlite::Connection& log, const Position& position)
+// copy of the same log has nothing after the position, so nothing is applied twice. A log
+// whose last row read here now holds another row was rewritten from some row on: the rows from
+// there are new.
+std::vector<LogRow> NewRows(Sqlite::Connection& log, Sqlite::Connection& main, const Position& position)
 {
-    std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID > ?"), {position.id});
+    const qint64 logLast = LastId(log, QStringLiteral("ChangeLog"));
+    const qint64 last = std::min(position.id, logLast);
+    std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID >= ?"), {std::max<qint64>(last, 1)});
     if (position.id > 0 && !position.logFirstRow.isEmpty() && !rows.empty() && rows.front().id == 1
         && Fingerprint(rows.front()) != position.logFirstRow)
         return ReadRows(log, QStringLiteral("WHERE ChangeLog_ID >= 1"), {});
+    if (last > 0) {
+        const auto lastRead = std::find_if(rows.begin(), rows.end(), [last](const LogRow& row) { return row.id == last; });
+        const std::map<qint64, qint64> kept = KeptFingerprints(main, last, last);
+        if (lastRead != rows.end() && !kept.empty() && kept.begin()->second != RowHash(*lastRead))
+            return ReadRows(log, QStringLiteral("WHERE ChangeLog_ID > ?"), {LastRowAsReplayed(log, main, last - 1)});
+    }
     std::erase_if(rows, [&](const LogRow& row) { return row.id <= position.id; });
     return rows;
 }
@@ -643,13 +821,6 @@ void AddOwnChanges(Sqlite::Connection& connection, const QString& table, const Q
                                            {since});
     for (const QVariantList& fields : records->Rows())
         changes.Add(fields);
-}
-
-OwnChanges ReadOwnChanges(Sqlite::Connection& log, const QString& since)
-{
-    OwnChanges changes;
-    AddOwnChanges(log, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, changes);
-    return changes;
 }
 
 // The changes this computer keeps for a log it could not write: they came after all of the
@@ -883,6 +1054,54 @@ struct Replayer {
     }
 };
 
+// Applies the other computer's rows by the later-stamp rule, inside the caller's transaction;
+// rows refused or failing on their own go to `skipped`, and the newest stamp applied to
+// `newest`. A failure of the store itself throws, for the caller to roll back.
+void ApplyRows(Sqlite::Connection& main, const std::vector<LogRow>& rows, const OwnChanges& own, bool thisWinsTies, QStringList& skipped,
+               QString& newest)
+{
+    bool renumbering = false;
+    Replayer replayer{main, own, thisWinsTies, renumbering};
+    Sqlite::AuthorizerScope authorizer(
+        main, [&renumbering](const Sqlite::Connection::AuthorizerRequest& request) { return AuthorizeReplayed(request, renumbering); });
+    for (const LogRow& row : rows) {
+        QString reason;
+        try {
+            if (!replayer.Apply(row, reason))
+                skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
+            else if (IsWriterType(row.statementType) && row.timestamp > newest && StampTime(row.timestamp).isValid())
+                newest = row.timestamp;
+        } catch (const DatabaseError& error) {
+            // A statement that fails is undone by SQLite on its own; the transaction goes on
+            // unless the store itself failed.
+            if (!IsRowError(error) || sqlite3_get_autocommit(main.Handle()))
+                throw;
+            skipped << QString::number(row.id) + QStringLiteral(": ") + error.Message();
+        }
+    }
+}
+
+// Keeps the fingerprints of the rows replayed, in the replay's transaction, in place of any
+// kept for their numbers and after them (a log rewritten from there); an older store without
+// the table keeps none.
+void NoteReplayedRows(Sqlite::Connection& main, const std::vector<LogRow>& rows)
+{
+    try {
+        main.Execute(QStringLiteral("DELETE FROM ud.SyncReplayedRows WHERE ChangeLog_ID >= ?"), {rows.front().id});
+        Sqlite::Statement insert(main, QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayedRows (ChangeLog_ID, Fingerprint) VALUES (?, ?)"));
+        for (const LogRow& row : rows) {
+            insert.Reset();
+            insert.BindAll({row.id, RowHash(row)});
+            while (insert.Step()) {
+            }
+        }
+    } catch (const DatabaseError& error) {
+        if (!IsRowError(error) || sqlite3_get_autocommit(main.Handle()))
+            throw;
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.NoteReplayedRows\n") + error.Message());
+    }
+}
+
 } // namespace
 
 // ---- Change-log files ----
@@ -995,7 +1214,7 @@ void AddChangelogSchema(Sqlite::Connection& connection)
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AddChangelogSchema\n") + errors.join(QLatin1Char('\n')));
 }
 
-void CreateSyncDBFile(SyncDevices device)
+void CreateSyncDBFile(SyncDevices device, bool keepLog)
 {
     const QString folder = SyncFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -1031,6 +1250,26 @@ void CreateSyncDBFile(SyncDevices device)
             file->Execute(QStringLiteral("VACUUM"));
         }
         AddChangelogSchema(*file);
+        Sqlite::Connection* main = Module_Database::MainDatabase.get();
+        qint64 carried = 0;
+        if (keepLog && main) {
+            // Every row the old log was sent stays, under its number: the other computer reads
+            // on from where it was, and nothing it has not read yet is lost.
+            Sqlite::Transaction transaction(*file);
+            for (const RawRow& row : ReadRawRows(*main, SentTable, QString(), {})) {
+                InsertRaw(*file, QStringLiteral("ChangeLog"), row);
+                carried = row.id;
+            }
+            transaction.Commit();
+        }
+        if (device == SyncDevices::PrimaryDevice) {
+            // Which rows of both logs the copy already holds, so that an import reads on from there.
+            const Position position = main ? ReadPosition(*main) : Position();
+            file->Execute(QString::fromLatin1(CopySchema));
+            file->Execute(QStringLiteral("INSERT INTO SyncCopy (Copy_ID, LastChangeLogID, PartnerLastChangeLogID, PartnerLogFirstRow) "
+                                         "VALUES (1, ?, ?, ?)"),
+                          {carried, keepLog ? position.id : 0, keepLog ? QVariant(position.logFirstRow) : QVariant()});
+        }
     } catch (...) {
         RemoveWithJournal(building);
         throw;
@@ -1040,6 +1279,70 @@ void CreateSyncDBFile(SyncDevices device)
         RemoveWithJournal(building);
         throw IOError(QStringLiteral("Unable to write ") + QDir::toNativeSeparators(target));
     }
+    gOwnLogChecked = false;
+    // A new log starts with a record of its own.
+    if (!keepLog && Module_Database::MainDatabase) {
+        try {
+            Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.SyncSentChanges WHERE TRUE"));
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CreateSyncDBFile\n") + error.Message());
+        }
+    }
+}
+
+namespace {
+
+LogRow LogRowFromRaw(const RawRow& raw)
+{
+    const QVariantList& f = raw.fields;
+    return {raw.id, f.at(0).toString(), f.at(1).toString(), f.at(2).toString(), f.at(3).toString(), f.at(4), f.at(5).toString(), f.at(6),
+            f.at(7).toString()};
+}
+
+// This computer's rows after the one numbered `reach` of its log, then the changes it keeps
+// for the log; all of its rows when `firstRow` is not the fingerprint of its log's first.
+std::vector<LogRow> OwnRowsBeyond(qint64 reach, const QString& firstRow)
+{
+    std::vector<LogRow> rows;
+    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+    if (!main)
+        return rows;
+    const std::vector<RawRow> sent = ReadRawRows(*main, SentTable, QString(), {});
+    if (sent.empty() || Fingerprint(LogRowFromRaw(sent.front())) != firstRow)
+        reach = 0;
+    for (const RawRow& row : sent)
+        if (row.id > reach)
+            rows.push_back(LogRowFromRaw(row));
+    const auto kept = main->Select(QStringLiteral("SELECT Pending_ID, ") + QLatin1String(KeptChangeColumns)
+                                   + QStringLiteral(" FROM ud.SyncPendingChanges ORDER BY Pending_ID"));
+    for (const QVariantList& fields : kept->Rows())
+        rows.push_back(LogRowFromRaw(RawFromKept(KeptFromFields(fields), 0)));
+    return rows;
+}
+
+} // namespace
+
+bool PrimaryCopyGoesOnFromThisLog()
+{
+    Sqlite::Connection* main = Module_Database::MainDatabase.get();
+    const QString folder = SyncFolder();
+    if (!main || folder.isEmpty())
+        return false;
+    try {
+        const QString name = SyncDBFileName(SyncDevices::PrimaryDevice);
+        const QString path = QDir(folder).filePath(name);
+        if (name.isEmpty() || !QFileInfo(path).isFile() || !LooksWhole(path))
+            return false;
+        const std::vector<RawRow> first = ReadRawRows(*main, SentTable, QStringLiteral("WHERE ChangeLog_ID = 1"), {});
+        auto primary = OpenLog(path, true);
+        if (first.empty() || !primary->HasTable(QStringLiteral("SyncCopy")))
+            return false;
+        const auto reach = primary->Select(QStringLiteral("SELECT PartnerLogFirstRow FROM SyncCopy WHERE Copy_ID = 1"));
+        return !reach->EndOfFile() && reach->Field(0).toString() == Fingerprint(LogRowFromRaw(first.front()));
+    } catch (const DatabaseError&) {
+    } catch (const UnsupportedFormatError&) {
+    }
+    return false;
 }
 
 bool ImportFromPrimaryDevice()
@@ -1071,6 +1374,14 @@ bool ImportFromPrimaryDevice()
         {"UserDataTasks", "Task_ID, TaskName, DueDate_ID, Completed, UUID"},
     };
 
+    // How far into both logs the copy reaches (nothing from an older primary: all of its log
+    // is read); the primary's rows up to there, whose fingerprints the position keeps; and our
+    // own rows that the copy does not hold yet, with the primary's changes they are weighed
+    // against when they go onto the copy as the primary applies them.
+    qint64 copyReaches = 0;
+    std::vector<LogRow> copied;
+    std::vector<LogRow> ownRows;
+    OwnChanges primaryChanges;
     // The other computer's file is read, and checked, before anything of ours changes.
     try {
         if (!LooksWhole(path))
@@ -1088,6 +1399,24 @@ bool ImportFromPrimaryDevice()
                     throw DatabaseError(QStringLiteral("The primary device changelog file has no column ") + column
                                             + QStringLiteral(" in ") + QLatin1String(copy.table),
                                         SQLITE_ERROR);
+        }
+        qint64 partnerReach = 0;
+        QString partnerFirstRow;
+        if (primary->HasTable(QStringLiteral("SyncCopy"))) {
+            const auto reach = primary->Select(QStringLiteral("SELECT LastChangeLogID, PartnerLastChangeLogID, PartnerLogFirstRow FROM SyncCopy WHERE Copy_ID = 1"));
+            if (!reach->EndOfFile()) {
+                copyReaches = reach->Field(0).toLongLong();
+                partnerReach = reach->Field(1).toLongLong();
+                partnerFirstRow = reach->Field(2).toString();
+            }
+        }
+        copied = ReadRows(*primary, QStringLiteral("WHERE ChangeLog_ID BETWEEN 1 AND ?"), {copyReaches});
+        ownRows = OwnRowsBeyond(partnerReach, partnerFirstRow);
+        if (!ownRows.empty()) {
+            QString since = ownRows.front().timestamp;
+            for (const LogRow& row : ownRows)
+                since = std::min(since, row.timestamp);
+            AddOwnChanges(*primary, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, primaryChanges);
         }
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n")
@@ -1119,6 +1448,19 @@ bool ImportFromPrimaryDevice()
                                  + QStringLiteral(" FROM primaryDB.") + table + QStringLiteral(" WHERE TRUE"),
                              {});
         }
+        // The replay reads on from where the copy reaches, in the same commit.
+        if (userData.HasTable(QLatin1String(ReplayPositionTable)) && userData.HasTable(QLatin1String(ReplayedRowsTable))) {
+            userData.Execute(QStringLiteral("INSERT OR REPLACE INTO SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) VALUES (1, ?, ?)"),
+                             {copied.empty() ? 0 : copied.back().id, copied.empty() ? QVariant() : QVariant(Fingerprint(copied.front()))});
+            userData.Execute(QStringLiteral("DELETE FROM SyncReplayedRows WHERE TRUE"));
+            Sqlite::Statement insert(userData, QStringLiteral("INSERT INTO SyncReplayedRows (ChangeLog_ID, Fingerprint) VALUES (?, ?)"));
+            for (const LogRow& row : copied) {
+                insert.Reset();
+                insert.BindAll({row.id, RowHash(row)});
+                while (insert.Step()) {
+                }
+            }
+        }
         transaction.Commit();
     } catch (const DatabaseError& error) {
         errors << ErrorLine(error);
@@ -1128,10 +1470,25 @@ bool ImportFromPrimaryDevice()
     } catch (const DatabaseError& error) {
         errors << ErrorLine(error);
     }
-    if (errors.isEmpty())
-        return true;
-    Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + errors.join(QLatin1Char('\n')));
-    return false;
+    if (!errors.isEmpty()) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + errors.join(QLatin1Char('\n')));
+        return false;
+    }
+    if (!ownRows.empty()) {
+        // Our rows the primary has not read yet: it applies them when it does, so they go onto
+        // the copy here as it will apply them.
+        Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
+        QStringList skipped;
+        QString newest;
+        try {
+            Sqlite::Transaction transaction(main);
+            ApplyRows(main, ownRows, primaryChanges, !ThisDeviceWinsTies(), skipped, newest);
+            transaction.Commit();
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + ErrorLine(error));
+        }
+    }
+    return true;
 }
 
 QString SyncValidationResult()
@@ -1167,7 +1524,7 @@ void ResetReplayPosition()
     Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), 0);
     if (!Module_Database::MainDatabase)
         return;
-    for (const char* table : SyncStateTables) {
+    for (const char* table : ReplayStateTables) {
         try {
             Module_Database::MainDatabase->Execute(QStringLiteral("DELETE FROM ud.") + QLatin1String(table) + QStringLiteral(" WHERE TRUE"), {});
         } catch (const DatabaseError& error) {
@@ -1215,6 +1572,7 @@ void ResetState()
     mOtherDeviceSyncDatabase.clear();
     gSkippedRows.clear();
     gMayHavePending = true;
+    gOwnLogChecked = false;
 }
 
 // ---- Change logging ----
@@ -1268,35 +1626,63 @@ AppendStepHook SetAppendStepHook(AppendStepHook hook) { return std::exchange(gAp
 
 namespace {
 
-// The columns of a kept change after its id, in the order KeptFromFields reads them.
-const char* const KeptChangeColumns = "Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement";
 
-KeptChange KeptFromFields(const QVariantList& fields)
+// What the record of our log must become once the log has been made whole: it keeps its rows
+// up to `keptUpTo` and takes `rows` (the log's own from there on) in place of the rest.
+struct RecordUpdate {
+    qint64 keptUpTo = 0;
+    std::vector<RawRow> rows;
+};
+
+// Holds our log, inside its open transaction, against the record of every row we wrote to it.
+// A copy the cloud service put back older has lost our last rows: they are written again with
+// their numbers, so the other computer reads each of them once. Rows in the log that the
+// record lacks (written before the record was kept, or by an older version) join the record.
+// Where both go on differently after a common start, the log keeps its rows and our lost
+// rows follow them under new numbers, which the other computer notices as a rewritten log.
+RecordUpdate MakeOwnLogWhole(Sqlite::Connection& log, Sqlite::Connection& main)
 {
-    // Fields: id, then KeptChangeColumns.
-    KeptChange kept;
-    kept.id = fields.at(0).toLongLong();
-    kept.timestamp = fields.at(1).toString();
-    SyncChange& change = kept.change;
-    change.form = fields.at(8).isNull() ? SyncChange::Form::Cell : SyncChange::Form::Statement;
-    change.statementType = fields.at(2).toString();
-    change.table = fields.at(3).toString();
-    change.column = fields.at(4).toString();
-    change.value = fields.at(5);
-    change.keyColumn = fields.at(6).toString();
-    change.keyValue = fields.at(7);
-    change.sqlStatement = fields.at(8).toString();
-    return kept;
-}
-
-QString Text(const QVariant& value) { return value.isNull() ? QStringLiteral("\x1eNULL") : value.toString(); }
-
-bool SameChange(const KeptChange& a, const KeptChange& b)
-{
-    return a.timestamp == b.timestamp && a.change.form == b.change.form && a.change.statementType == b.change.statementType
-           && a.change.table == b.change.table && a.change.column == b.change.column && Text(a.change.value) == Text(b.change.value)
-           && a.change.keyColumn == b.change.keyColumn && Text(a.change.keyValue) == Text(b.change.keyValue)
-           && a.change.sqlStatement == b.change.sqlStatement;
+    const qint64 logLast = LastId(log, QStringLiteral("ChangeLog"));
+    const qint64 recordLast = LastId(main, SentTable);
+    RecordUpdate update;
+    update.keptUpTo = recordLast;
+    // The common start: the last row both hold alike (0 when none). Only a rewritten log
+    // looks further back than the first try, a block of rows at a time.
+    qint64 common = std::min(logLast, recordLast);
+    for (bool found = false; common > 0 && !found;) {
+        const qint64 low = std::max<qint64>(1, common - 255);
+        const QString range = QStringLiteral("WHERE ChangeLog_ID BETWEEN ? AND ?");
+        std::map<qint64, RawRow> inLog;
+        for (RawRow& row : ReadRawRows(log, QStringLiteral("ChangeLog"), range, {low, common}))
+            inLog.emplace(row.id, std::move(row));
+        std::map<qint64, RawRow> inRecord;
+        for (RawRow& row : ReadRawRows(main, SentTable, range, {low, common}))
+            inRecord.emplace(row.id, std::move(row));
+        for (; common >= low; --common) {
+            const auto a = inLog.find(common);
+            const auto b = inRecord.find(common);
+            if (a != inLog.end() && b != inRecord.end() && SameRaw(a->second, b->second)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (common == logLast && common == recordLast)
+        return update;
+    qint64 next = logLast + 1;
+    if (common == logLast) {
+        // Put back older: our lost rows go in again with their own numbers.
+        for (const RawRow& row : ReadRawRows(main, SentTable, QStringLiteral("WHERE ChangeLog_ID > ?"), {common}))
+            InsertRaw(log, QStringLiteral("ChangeLog"), row);
+        return update;
+    }
+    for (RawRow row : ReadRawRows(main, SentTable, QStringLiteral("WHERE ChangeLog_ID > ?"), {common})) {
+        row.id = next++;
+        InsertRaw(log, QStringLiteral("ChangeLog"), row);
+    }
+    update.keptUpTo = common;
+    update.rows = ReadRawRows(log, QStringLiteral("ChangeLog"), QStringLiteral("WHERE ChangeLog_ID > ?"), {common});
+    return update;
 }
 
 // How many of the kept changes the log already ends with: a run cut off after the log's
@@ -1306,17 +1692,18 @@ size_t AlreadyAppended(Sqlite::Connection& log, const std::vector<KeptChange>& k
     const auto records = log.Select(QStringLiteral("SELECT ChangeLog_ID, ") + QLatin1String(KeptChangeColumns)
                                         + QStringLiteral(" FROM ChangeLog ORDER BY ChangeLog_ID DESC LIMIT ?"),
                                     {static_cast<qint64>(kept.size())});
-    std::vector<KeptChange> tail;
+    std::vector<RawRow> tail;
     for (const QVariantList& fields : records->Rows())
-        tail.push_back(KeptFromFields(fields));
+        tail.push_back({fields.at(0).toLongLong(), fields.mid(1)});
     std::reverse(tail.begin(), tail.end());
+    const auto same = [](const RawRow& inLog, const KeptChange& change) { return SameRaw(inLog, RawFromKept(change, inLog.id)); };
     for (size_t count = std::min(tail.size(), kept.size()); count > 0; --count) {
-        if (!SameChange(tail.back(), kept[count - 1]))
+        if (!same(tail.back(), kept[count - 1]))
             continue;
-        bool same = true;
-        for (size_t i = 0; i < count && same; ++i)
-            same = SameChange(tail[tail.size() - count + i], kept[i]);
-        if (same)
+        bool all = true;
+        for (size_t i = 0; i < count && all; ++i)
+            all = same(tail[tail.size() - count + i], kept[i]);
+        if (all)
             return count;
     }
     return 0;
@@ -1326,7 +1713,7 @@ size_t AlreadyAppended(Sqlite::Connection& log, const std::vector<KeptChange>& k
 
 bool AppendPendingChanges()
 {
-    if (!gMayHavePending || !SyncActivated())
+    if ((!gMayHavePending && gOwnLogChecked) || !SyncActivated())
         return true;
     Sqlite::Connection* main = Module_Database::MainDatabase.get();
     if (!main)
@@ -1350,16 +1737,26 @@ bool AppendPendingChanges()
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges\n") + error.Message());
         return false;
     }
-    if (kept.empty()) {
+    if (kept.empty() && gOwnLogChecked) {
         gMayHavePending = false;
         return true;
     }
-    Step("kept");
+    if (!kept.empty())
+        Step("kept");
+    RecordUpdate update;
     try {
         auto log = OpenLog(path, false);
         Sqlite::Transaction transaction(*log);
-        for (size_t i = AlreadyAppended(*log, kept); i < kept.size(); ++i)
-            WriteToLog(*log, kept[i]);
+        update = MakeOwnLogWhole(*log, *main);
+        const size_t appended = AlreadyAppended(*log, kept);
+        qint64 next = LastId(*log, QStringLiteral("ChangeLog")) + 1;
+        for (size_t i = 0; i < appended; ++i)
+            update.rows.push_back(RawFromKept(kept[i], next - static_cast<qint64>(appended - i)));
+        for (size_t i = appended; i < kept.size(); ++i) {
+            const RawRow row = RawFromKept(kept[i], next++);
+            InsertRaw(*log, QStringLiteral("ChangeLog"), row);
+            update.rows.push_back(row);
+        }
         transaction.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges: %1 change(s) kept for later\n")
@@ -1367,14 +1764,23 @@ bool AppendPendingChanges()
                                             + error.Message());
         return false;
     }
-    Step("appended");
+    if (!kept.empty())
+        Step("appended");
     try {
-        main->Execute(QStringLiteral("DELETE FROM ud.SyncPendingChanges WHERE Pending_ID <= ?"), {kept.back().id});
+        // What the log now holds joins the record in the commit that lets the kept changes go.
+        Sqlite::Transaction transaction(*main);
+        main->Execute(QStringLiteral("DELETE FROM ud.SyncSentChanges WHERE ChangeLog_ID > ?"), {update.keptUpTo});
+        for (const RawRow& row : update.rows)
+            InsertRaw(*main, SentTable, row, true);
+        if (!kept.empty())
+            main->Execute(QStringLiteral("DELETE FROM ud.SyncPendingChanges WHERE Pending_ID <= ?"), {kept.back().id});
+        transaction.Commit();
     } catch (const DatabaseError& error) {
         // The log's tail tells the next run that these are in already.
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AppendPendingChanges\n") + error.Message());
         return false;
     }
+    gOwnLogChecked = true;
     gMayHavePending = false;
     return true;
 }
@@ -1488,53 +1894,38 @@ bool CheckChangeLog()
             throw DatabaseError(QStringLiteral("The other device's changelog file is not whole yet"), SQLITE_CORRUPT);
         // Read-only: the other computer's file is only ever read here.
         auto otherLog = OpenLog(otherPath, true);
-        rows = NewRows(*otherLog, position);
+        rows = NewRows(*otherLog, main, position);
         if (rows.empty())
             return true;
         QString since = rows.front().timestamp;
         for (const LogRow& row : rows)
             since = std::min(since, row.timestamp);
-        auto thisLog = OpenLog(thisPath, true);
-        own = ReadOwnChanges(*thisLog, since);
+        if (gOwnLogChecked) {
+            // The record of our log holds every row we sent, also when the log itself is a
+            // copy put back older.
+            AddOwnChanges(main, SentTable, QStringLiteral("ChangeLog_ID"), since, own);
+        } else {
+            auto thisLog = OpenLog(thisPath, true);
+            AddOwnChanges(*thisLog, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, own);
+        }
         AddKeptChanges(main, since, own);
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
         return false;
     }
 
-    const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
-    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
-    bool renumbering = false;
-    Replayer replayer{main, own, thisName.compare(otherName, Qt::CaseInsensitive) < 0, renumbering};
     QStringList skipped;
     // The newest stamp among the rows applied, for the stamps of this computer's next changes.
     QString newest;
     try {
         Sqlite::Transaction transaction(main);
-        {
-            Sqlite::AuthorizerScope authorizer(
-                main, [&renumbering](const Sqlite::Connection::AuthorizerRequest& request) { return AuthorizeReplayed(request, renumbering); });
-            for (const LogRow& row : rows) {
-                QString reason;
-                try {
-                    if (!replayer.Apply(row, reason))
-                        skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
-                    else if (IsWriterType(row.statementType) && row.timestamp > newest && StampTime(row.timestamp).isValid())
-                        newest = row.timestamp;
-                } catch (const DatabaseError& error) {
-                    // A statement that fails is undone by SQLite on its own; the transaction
-                    // goes on unless the store itself failed.
-                    if (!IsRowError(error) || sqlite3_get_autocommit(main.Handle()))
-                        throw;
-                    skipped << QString::number(row.id) + QStringLiteral(": ") + error.Message();
-                }
-            }
-        }
+        ApplyRows(main, rows, own, ThisDeviceWinsTies(), skipped, newest);
         // How far the replay got is kept with the data it replayed, in the same commit.
         const QString logFirstRow = rows.front().id == 1 ? Fingerprint(rows.front()) : position.logFirstRow;
         main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) "
                                     "VALUES (1, ?, ?)"),
                      {rows.back().id, logFirstRow});
+        NoteReplayedRows(main, rows);
         if (!newest.isEmpty())
             NoteReplayedStamp(main, newest);
         transaction.Commit();

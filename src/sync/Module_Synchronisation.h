@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Sqlite { class Connection; class Transaction; }
@@ -40,16 +41,24 @@ QString OtherDeviceSyncDatabase();
 void SetOtherDeviceSyncDatabase(const QString& path);
 
 // Writes this computer's change-log file for its role into the sync folder, replacing an
-// older one: the primary's holds a copy of the eight synchronised tables. The new file is
-// complete before it takes the name. Does nothing without an existing folder; throws
-// DatabaseError or IOError when the file cannot be written.
-void CreateSyncDBFile(SyncDevices device);
+// older one: the primary's holds a copy of the eight synchronised tables and how far into
+// both logs the copy reaches. With `keepLog` the new file holds every row the old log was
+// sent, under the same numbers (a pairing taken up again); otherwise its log starts empty. The
+// new file is complete before it takes the name. Does nothing without an existing folder;
+// throws DatabaseError or IOError when the file cannot be written.
+void CreateSyncDBFile(SyncDevices device, bool keepLog = false);
 // Adds the ChangeLog table; errors go to the diagnostic hook only.
 void AddChangelogSchema(Sqlite::Connection& connection);
 
+// Whether the primary's file in the sync folder was written by a pairing taken up again that
+// goes on from this computer's log as it stands (its copy names this log's first row).
+bool PrimaryCopyGoesOnFromThisLog();
+
 // The secondary's import of the primary's copy: a backup of the user data first, then the
-// eight tables replaced in one transaction. False, with nothing changed, when the primary's
-// file is missing or unreadable, the backup fails or any statement fails.
+// eight tables replaced in one transaction, and the replay set to read on where the copy
+// reaches. This computer's rows that the copy does not hold yet then go onto it as the primary
+// applies them. False, with nothing changed, when the primary's file is missing or
+// unreadable, the backup fails or any statement fails.
 bool ImportFromPrimaryDevice();
 
 // "valid", or the first problem of the set-up.
@@ -74,6 +83,18 @@ extern const char* const PendingChangesSchema;
 // follow), and the statement that makes it.
 inline constexpr const char* ClockTable = "SyncClock";
 extern const char* const ClockSchema;
+
+// The record of every row this computer's log was sent, with its number, from which a log put
+// back older is made whole again; and the fingerprints of the other computer's rows replayed
+// here, by which a log rewritten under the replay is noticed.
+inline constexpr const char* SentChangesTable = "SyncSentChanges";
+extern const char* const SentChangesSchema;
+inline constexpr const char* ReplayedRowsTable = "SyncReplayedRows";
+extern const char* const ReplayedRowsSchema;
+
+// Every user-data table of the synchronisation with the statement that makes it, for new
+// stores and for the upgrade of older ones.
+const std::vector<std::pair<const char*, const char*>>& StoreTables();
 
 // Forgets, in a user-data file that no connection holds open, the changes kept for the change
 // log, how far the other computer's log was replayed, and the change clock: a store put back

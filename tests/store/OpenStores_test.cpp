@@ -50,7 +50,8 @@ const QStringList UserDataTables = [] {
                          QStringLiteral("UserDataTutorRecords"), QStringLiteral("UserDataTutorRecordTypes"),
                          QStringLiteral("UserDataTutorCollections"), QStringLiteral("UserDataTutorCollectionTypes"),
                          QStringLiteral("UserDataTutorCollectionRecords"), QStringLiteral("SyncReplayPosition"),
-                         QStringLiteral("SyncPendingChanges"), QStringLiteral("SyncClock")};
+                         QStringLiteral("SyncPendingChanges"), QStringLiteral("SyncClock"), QStringLiteral("SyncSentChanges"),
+                         QStringLiteral("SyncReplayedRows")};
     names.sort();
     return names;
 }();

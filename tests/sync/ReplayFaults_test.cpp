@@ -23,7 +23,7 @@ using namespace SyncTest;
 class ReplayFaultsTest : public Fixture {
 protected:
     // What a replay must never touch: the schema and every table that does not travel, but for
-    // how far it got and the newest stamp it applied.
+    // how far it got, the fingerprints of the rows it read and the newest stamp it applied.
     static QStringList Untouchable()
     {
         QStringList lines;
@@ -31,7 +31,7 @@ protected:
             lines << row.at(0).toString();
         for (const QString& table : Main().TableNames(QStringLiteral("ud")))
             if (!Module_Synchronisation::SynchronisedTables().contains(table) && table != QLatin1String("SyncReplayPosition")
-                && table != QLatin1String("SyncClock"))
+                && table != QLatin1String("SyncReplayedRows") && table != QLatin1String("SyncClock"))
                 for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT * FROM ud.") + table))
                     for (const QVariant& field : row)
                         lines << table + QLatin1Char(':') + field.toString();

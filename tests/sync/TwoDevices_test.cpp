@@ -230,6 +230,102 @@ TEST_F(TwoDevicesTest, TheLaterChangeWinsAsAnInstantWhateverTheClocksAndTiesEndE
     }
 }
 
+TEST_F(TwoDevicesTest, ActivatingAgainInAStandingPairingLosesNoRowTheOtherHasNotReadAndReadsNoneTwice)
+{
+    Pair();
+    // B adds a task; A reads it, deletes it, ticks two objectives B has not read yet, and presses
+    // Activate again.
+    Use(b);
+    const auto task = Module_Tasks::AddTask(45000);
+    ASSERT_TRUE(task);
+    Use(a);
+    ASSERT_TRUE(Replay());
+    const qint64 taskId = Count(QStringLiteral("SELECT Task_ID FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid});
+    ASSERT_TRUE(Module_Tasks::DeleteTask(taskId, task->uuid));
+    const qint64 first = FirstId("UserDataLO", "LO_ID"), second = FirstId("UserDataLO", "LO_ID", 1), third = FirstId("UserDataLO", "LO_ID", 2);
+    Tick(QStringLiteral("LO-%1").arg(first), true);
+    Tick(QStringLiteral("LO-%1").arg(second), true);
+    cc_Synchronisation(nullptr).ActivateSync();
+    EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    ASSERT_TRUE(Replay());
+    // A does not read B's rows again: the task it deleted stays deleted.
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 0);
+
+    // B reads A's ticks from the new file, ticks one of its own and takes the pairing up again:
+    // its import keeps that tick, and A still reads it.
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(first).toInt(), 1);
+    EXPECT_EQ(LOTick(second).toInt(), 1);
+    Tick(QStringLiteral("LO-%1").arg(third), true);
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(third).toInt(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 0);
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(third).toInt(), 1);
+    EXPECT_EQ(Synchronised(), onB);
+}
+
+TEST_F(TwoDevicesTest, AnOlderCopyOfOurLogPutBackIsMadeWholeAndALogRewrittenUnderTheReplayIsReadAgainWhereItChanged)
+{
+    Pair();
+    std::vector<qint64> los;
+    for (int i = 0; i < 7; ++i)
+        los.push_back(FirstId("UserDataLO", "LO_ID", i));
+    const auto tick = [](qint64 lo) { Tick(QStringLiteral("LO-%1").arg(lo), true); };
+    Use(a);
+    tick(los[0]);
+    const QByteArray older = ReadFile(LogPath(a));
+    tick(los[1]);
+    // B has read both rows; then the folder tool puts back A's copy from before the second.
+    Use(b);
+    ASSERT_TRUE(Replay());
+    Use(a);
+    WriteFile(LogPath(a), older);
+    tick(los[2]);
+    tick(los[3]);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LOTick(los[i]).toInt(), 1) << "after the copy put back, B lacks " << los[i];
+    // Put back again before B reads anything more: the rows it has not read come all the same.
+    Use(a);
+    const QByteArray olderStill = ReadFile(LogPath(a));
+    tick(los[4]);
+    WriteFile(LogPath(a), olderStill);
+    Leave();
+    Use(a);
+    tick(los[5]);
+    Use(b);
+    ASSERT_TRUE(Replay());
+    for (int i = 4; i < 6; ++i)
+        EXPECT_EQ(LOTick(los[i]).toInt(), 1) << "B lacks " << los[i];
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Synchronised(), onB);
+    const qint64 rows = LogCount(LogPath(a));
+    Leave();
+
+    // Another program rewrites A's last two rows under B: B reads them again from there.
+    {
+        auto log = Sqlite::Connection::Open(LogPath(a), QByteArray());
+        log->Execute(QStringLiteral("DELETE FROM ChangeLog WHERE ChangeLog_ID > ?"), {rows - 2});
+        for (qint64 id = rows - 1; id <= rows; ++id)
+            log->Execute(QStringLiteral("INSERT INTO ChangeLog (ChangeLog_ID, Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                        "PKValue) VALUES (?, '2030-01-01 10:00:00', 'update', 'ud.UserDataLO', 'Completed', 1, 'LO_ID', ?)"),
+                         {id, los[6]});
+    }
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(los[6]).toInt(), 1);
+}
+
 TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
 {
     Pair();
@@ -272,12 +368,13 @@ TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
         << Module_Synchronisation::LastSkippedRows().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogs->messageBoxes.size(), shown + 1);
     EXPECT_EQ(LOTick(lo).toInt(), 1);
-    // Only the tick, how far the replay got, and the tick's stamp as the newest replayed.
+    // Only the tick, how far the replay got (with the fingerprints of the rows it read), and the
+    // tick's stamp as the newest replayed.
     EXPECT_EQ(Value(QStringLiteral("SELECT NewestReplayedStamp FROM ud.SyncClock")).toString(), now);
     const auto unchanged = [](QStringList lines) {
         lines.removeIf([](const QString& line) {
-            return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("SyncClock:"))
-                   || line.startsWith(QLatin1String("UserDataLO:"));
+            return line.startsWith(QLatin1String("SyncReplayPosition:")) || line.startsWith(QLatin1String("SyncReplayedRows:"))
+                   || line.startsWith(QLatin1String("SyncClock:")) || line.startsWith(QLatin1String("UserDataLO:"));
         });
         return lines;
     };

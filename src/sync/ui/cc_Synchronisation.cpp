@@ -380,12 +380,23 @@ void cc_Synchronisation::ActivateSync()
     if (!primary && !secondary)
         return dialogs.MessageBox(QStringLiteral("The roles of each computer has not been defined"));
 
-    Module_Synchronisation::CreateSyncDBFile(primary ? SyncDevices::PrimaryDevice : SyncDevices::SecondaryDevice);
-    // The former pairing ends with its file: sync comes on again only when this one completes.
-    Prefs().SetNow(kPairedNames, QString());
-    ToggleSyncActivation(false, true);
+    // Activate again in a pairing that stands (completed here under these names, both files in
+    // place): the new file keeps every row the old log was sent and this computer reads on where
+    // it was, so nothing the other computer has not read yet is lost and nothing is read twice.
+    // A secondary takes it up again only from a primary's copy that goes on from its log; a
+    // primary that paired anew starts both logs anew.
+    const bool again = UnderThePairingsNames() && Module_Synchronisation::SyncValidationResult() == QLatin1String("valid")
+                       && (primary || Module_Synchronisation::PrimaryCopyGoesOnFromThisLog());
+    if (again)
+        Module_Synchronisation::AppendPendingChanges();
+    Module_Synchronisation::CreateSyncDBFile(primary ? SyncDevices::PrimaryDevice : SyncDevices::SecondaryDevice, again);
+    if (!again) {
+        // The former pairing ends with its file: sync comes on again only when this one completes.
+        Prefs().SetNow(kPairedNames, QString());
+        ToggleSyncActivation(false, true);
+        Module_Synchronisation::ResetReplayPosition();
+    }
     DisplayChangelogFileStatus();
-    Module_Synchronisation::ResetReplayPosition();
     Module_Synchronisation::SetThisDeviceSyncDatabase(QString());
     Module_Synchronisation::SetOtherDeviceSyncDatabase(QString());
 
@@ -420,8 +431,10 @@ void cc_Synchronisation::ActivateSync()
     if (dialogs.MessageDialog(confirmation) != DialogButton::Action)
         return;
     if (!Module_Synchronisation::ImportFromPrimaryDevice()) {
-        // Without our file the primary does not take the pairing as complete.
-        QFile::remove(secondaryFile);
+        // Without our file the primary does not take a new pairing as complete; one that stands
+        // keeps it, with every row it holds.
+        if (!again)
+            QFile::remove(secondaryFile);
         DisplayChangelogFileStatus();
         return dialogs.MessageBox(QStringLiteral("Error occurred while importing data"));
     }
