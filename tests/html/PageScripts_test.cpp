@@ -444,7 +444,7 @@ TEST_F(PageScriptsTest, AListLeftLosesWhatLiesBelowItsWindowAndLooksTheSame)
     const QString lastBox = QStringLiteral("document.querySelectorAll(\"input[type='checkbox'][data-id]\")[%1]").arg(records - 1);
     RunScript(view, QStringLiteral("window.scrollTo(0, 600); ") + lastBox + QStringLiteral(".focus({preventScroll: true}); true"));
     // Groups far below are laid out as they come near, so the scroll bar can still move a few
-    // frames after a scroll: grabs are taken once two in a row agree.
+    // frames after a scroll: grabs are taken once the page has settled and the view shows it.
     const auto settled = [&] {
         EXPECT_TRUE(WaitUntilPainted(view.page()));
         return view.grab().toImage();

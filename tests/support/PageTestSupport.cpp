@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -115,27 +117,43 @@ QString ElementsPastTheRightEdge(QWebEnginePage* page)
 
 bool WaitUntilPainted(QWebEnginePage* page)
 {
-    // A frame callback runs before the engine draws; the one after it, once that frame is out.
-    RunScript(page, QStringLiteral("window.testPainted = false; requestAnimationFrame(function () {"
-                                   " requestAnimationFrame(function () { window.testPainted = true; }); }); true"));
-    if (!WaitForScript(page, QStringLiteral("window.testPainted === true")))
+    // First the page settles as it reports it: its fonts and pictures in, and its size and
+    // scroll position the same for three frames in a row (groups far below a list are laid out
+    // only as they come near, so its height can move for a frame or two after a scroll). A
+    // page whose layout keeps moving is taken as it stands after two hundred frames.
+    RunScript(page, QStringLiteral(
+                        "window.testSettled = false; (function () { var last = '', still = 0, frames = 0;"
+                        " function look() { var d = document.documentElement;"
+                        " var now = [scrollX, scrollY, d.scrollWidth, d.scrollHeight, innerWidth, innerHeight].join();"
+                        " var loaded = document.fonts.status === 'loaded' && Array.prototype.every.call(document.images,"
+                        " function (image) { return image.complete; });"
+                        " still = now === last && loaded ? still + 1 : 0; last = now; frames += 1;"
+                        " if (still >= 3 || frames >= 200) window.testSettled = true; else requestAnimationFrame(look); }"
+                        " requestAnimationFrame(look); })(); true"));
+    if (!WaitForScript(page, QStringLiteral("window.testSettled === true")))
         return false;
-    // That frame can still be on its way to the widget: wait until two grabs in a row agree.
-    // A page that keeps moving (an animation, a blinking caret) is taken as it stands.
     QWebEngineView* view = QWebEngineView::forPage(page);
-    if (!view || !view->isVisible())
+    if (!view || !view->isVisible() || view->width() < 4 || view->height() < 4)
         return true;
-    QImage last = view->grab().toImage();
-    for (int sample = 0; sample < 20; ++sample) {
-        QElapsedTimer pause;
-        pause.start();
-        WaitFor([&] { return pause.elapsed() >= 30; });
-        QImage now = view->grab().toImage();
-        if (now == last)
-            break;
-        last = std::move(now);
-    }
-    return true;
+    // A frame the page drew is shown in the view some time later. So the page puts a mark in
+    // its corner: once a grab shows it, the view shows a frame drawn after the page settled;
+    // once a grab shows it gone, the view shows the page as it stands, without the mark.
+    const QColor mark(1, 254, 3);
+    const auto marked = [view, mark] {
+        const QColor corner = view->grab(QRect(0, 0, 4, 4)).toImage().pixelColor(1, 1);
+        return std::abs(corner.red() - mark.red()) + std::abs(corner.green() - mark.green()) +
+                   std::abs(corner.blue() - mark.blue()) <= 6;
+    };
+    RunScript(page, QStringLiteral("(function () { var mark = document.createElement('div'); mark.id = 'testPaintMark';"
+                                   " mark.style.cssText = 'position: fixed; left: 0; top: 0; width: 8px; height: 8px; margin: 0;"
+                                   " z-index: 2147483647; pointer-events: none; background: rgb(%1, %2, %3)';"
+                                   " document.documentElement.appendChild(mark); })(); true")
+                        .arg(mark.red())
+                        .arg(mark.green())
+                        .arg(mark.blue()));
+    const bool shown = WaitFor(marked);
+    RunScript(page, QStringLiteral("document.getElementById('testPaintMark').remove(); true"));
+    return shown && WaitFor([&] { return !marked(); });
 }
 
 bool LoadAndWait(QWebEngineView& view, const QString& file)

@@ -50,7 +50,8 @@ bool AllMessagesArrived(QWebEnginePage* page, PageMessages& messages);
 // The elements of the page shown that reach past its right edge ("tag.class", space
 // separated): a page never scrolls sideways.
 QString ElementsPastTheRightEdge(QWebEnginePage* page);
-// For pictures: waits until the engine has drawn the page as it stands now.
+// For pictures: waits until the page has settled (its layout still, its fonts and pictures in)
+// and its view shows a frame drawn since; false when either never came.
 bool WaitUntilPainted(QWebEnginePage* page);
 // Loads the file into the view and waits for the load to finish; true when it succeeded.
 bool LoadAndWait(QWebEngineView& view, const QString& file);
