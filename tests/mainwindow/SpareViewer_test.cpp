@@ -19,6 +19,7 @@
 #include "support/PageTestSupport.h"
 
 #include <QAbstractEventDispatcher>
+#include <algorithm>
 #include <QApplication>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -186,14 +187,20 @@ protected:
         });
     }
 
-    // Whether the window has decided on a spare after the last switch: the page shown has
-    // loaded and the window's wait for the idle time has run out.
+    // Whether the window has decided on a spare after the last switch: every viewer of the
+    // page shown has loaded and the window's wait for the idle time has run out. (A viewer
+    // still loading as the wait runs out starts it again once it has loaded.)
     static bool WaitForSpareDecided(TarnwickWindow& window)
     {
         auto* timer = window.findChild<QTimer*>(QStringLiteral("SpareViewerTimer"));
-        return timer && WaitFor([timer] {
-                   AutoFocusHTMLViewer* viewer = ListViewer();
-                   return !timer->isActive() && (!viewer || !viewer->Loading());
+        return timer && WaitFor([&window, timer] {
+                   if (timer->isActive())
+                       return false;
+                   QWidget* shown = window.LayoutPanel()->currentWidget();
+                   const QList<AutoFocusHTMLViewer*> viewers =
+                       shown ? shown->findChildren<AutoFocusHTMLViewer*>() : QList<AutoFocusHTMLViewer*>();
+                   return std::none_of(viewers.begin(), viewers.end(),
+                                       [](const AutoFocusHTMLViewer* viewer) { return viewer->Loading(); });
                });
     }
 
