@@ -244,6 +244,14 @@ void TarnwickWindow::StartOpeningServicesAfterFirstPage()
     // commands may need the checker, so a switch or a command before then starts them first.
     mServicesDue = true;
     const auto start = [this] { RunGuardedCall([this] { StartDueOpeningServices(); }); };
+    // At the latest after a while, whatever the chart does.
+    if (!mServicesTimer) {
+        mServicesTimer = new QTimer(this);
+        mServicesTimer->setObjectName(QStringLiteral("OpeningServicesTimer"));
+        mServicesTimer->setSingleShot(true);
+        connect(mServicesTimer, &QTimer::timeout, this, start);
+    }
+    mServicesTimer->start(ServicesAtLatestMs);
     auto* dashboard = qobject_cast<cc_Dashboard*>(Module_Navigation::mSelectedPrimaryLayout.data());
     if (BarChartHTMLViewer* chart = dashboard ? dashboard->TimeToExamChartHTMLViewer() : nullptr; chart && !chart->BarsSent())
         // The bars' first frame is drawn on this thread too.
@@ -251,7 +259,6 @@ void TarnwickWindow::StartOpeningServicesAfterFirstPage()
                 Qt::SingleShotConnection);
     else
         QTimer::singleShot(0, this, start);
-    QTimer::singleShot(ServicesAtLatestMs, this, start);
 }
 
 void TarnwickWindow::StartDueOpeningServices()

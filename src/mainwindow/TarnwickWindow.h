@@ -142,5 +142,6 @@ private:
     // The opening services wait for the first page (StartOpeningServicesAfterFirstPage).
     void StartDueOpeningServices();
     bool mServicesDue = false;
+    QTimer* mServicesTimer = nullptr;
     std::function<void()> mIfNothingOffered;
 };

@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-#include <QTest>
 
 namespace {
 
@@ -218,7 +217,9 @@ TEST_F(MainWindowTest, OpeningServicesWaitForTheDashboardsBarsOrASwitch)
         // Started once: the checker made stays when the latest time for the start has passed.
         if (switchFirst) {
             Tide::UpdateChecker* checker = window.Checker();
-            QTest::qWait(1100);
+            auto* latest = window.findChild<QTimer*>(QStringLiteral("OpeningServicesTimer"));
+            ASSERT_NE(latest, nullptr);
+            EXPECT_TRUE(WaitFor([latest] { return !latest->isActive(); }));
             EXPECT_EQ(window.Checker(), checker);
         }
         CloseWindow();
