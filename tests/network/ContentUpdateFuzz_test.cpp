@@ -1,4 +1,4 @@
-// Generated replies against the reply parser, for a few seconds: whatever arrives, nothing
+// Generated replies against the reply parser, a thousand of them: whatever arrives, nothing
 // crashes, every failure is told, and nothing is stored without the id that records it.
 
 #include "app/Module_Global.h"
@@ -8,7 +8,6 @@
 #include "support/TarnwickTest.h"
 #include "updates/ContentUpdateCheck.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,24 +29,24 @@ protected:
     qint64 Number(const QString& sql) { return Module_Database::SelectFirstText(sql, QStringLiteral("v")).toLongLong(); }
 };
 
-// Changes one thing of a JSON value at random: drops a member, swaps a value's type, or
-// leaves it be.
-QJsonValue Mutate(const QJsonValue& value, std::mt19937& random, int depth = 0)
+// Changes things of a JSON value at random: drops members, swaps values' types, or leaves
+// them be. Gently, most values stay as they are, so that whole replies get through as well.
+QJsonValue Mutate(const QJsonValue& value, std::mt19937& random, bool gently, int depth = 0)
 {
-    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_int_distribution<int> pick(0, gently ? 199 : 9);
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         const QStringList keys = object.keys();
         if (!keys.isEmpty() && pick(random) == 0)
             object.remove(keys[random() % keys.size()]);
         for (const QString& key : object.keys())
-            object[key] = Mutate(object[key], random, depth + 1);
+            object[key] = Mutate(object[key], random, gently, depth + 1);
         return object;
     }
     if (value.isArray()) {
         QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i)
-            array[i] = Mutate(array[i], random, depth + 1);
+            array[i] = Mutate(array[i], random, gently, depth + 1);
         if (pick(random) == 0)
             array.append(QJsonValue(QStringLiteral("stray")));
         return array;
@@ -71,10 +70,10 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNothingStoredWithoutItsId)
     const QVariantMap types = schema.value(QStringLiteral("datatypes")).toMap();
 
     Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = 'A' WHERE MCQ_ID = ?"), {someMCQ});
-    QElapsedTimer clock;
-    clock.start();
-    int rounds = 0;
-    for (qint64 round = 0; clock.elapsed() < 3000; ++round, ++rounds) {
+    // A count of rounds rather than a time: the same replies on every machine, however busy.
+    const qint64 rounds = 1000;
+    int storedSome = 0, storedNone = 0;
+    for (qint64 round = 0; round < rounds; ++round) {
         const qint64 base = firstLO + round * 3;
         QJsonArray rows;
         for (qint64 id = base; id < base + 3; ++id) {
@@ -95,7 +94,7 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNothingStoredWithoutItsId)
                                                         QJsonObject{{QStringLiteral("mcqUpdateId"), 1000001 + 2 * round}, {QStringLiteral("mcqId"), someMCQ},
                                                                     {QStringLiteral("answer"), QStringLiteral("C")}, {QStringLiteral("reason"), QStringLiteral("r")}}}},
         };
-        QByteArray text = QJsonDocument(Mutate(reply, random).toObject()).toJson(QJsonDocument::Compact);
+        QByteArray text = QJsonDocument(Mutate(reply, random, round % 2 == 1).toObject()).toJson(QJsonDocument::Compact);
         if (random() % 5 == 0)   // cut short, or junk in front
             text = random() % 2 ? text.left(random() % text.size()) : "Warning: junk\n" + text;
 
@@ -107,6 +106,7 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNothingStoredWithoutItsId)
         // New records never come without their package id; a row that cannot be read is
         // passed over alone.
         ASSERT_LE(stored, 3) << text.toStdString();
+        ++(stored > 0 ? storedSome : storedNone);
         if (stored > 0) {
             ASSERT_EQ(package, 1000 + round) << text.toStdString();
         }
@@ -124,7 +124,9 @@ TEST_F(ContentUpdateFuzzTest, NoCrashAndNothingStoredWithoutItsId)
         // Reset the corrected answer so the next round shows its own outcome.
         Module_Database::MainDatabase->Execute(QStringLiteral("UPDATE MultipleChoiceQuestions SET Answer = 'A' WHERE MCQ_ID = ?"), {someMCQ});
     }
-    EXPECT_GT(rounds, 10);
+    // The replies reached both ends: some were stored, some refused.
+    EXPECT_GT(storedSome, rounds / 20);
+    EXPECT_GT(storedNone, rounds / 20);
     // No transaction was left open: a new one can begin.
     EXPECT_NO_THROW(Sqlite::Transaction(*Module_Database::MainDatabase).Commit());
 }
