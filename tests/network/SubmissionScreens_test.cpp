@@ -8,6 +8,7 @@
 #include "app/Module_Preferences.h"
 #include "network/NetworkTestSupport.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpClient.h"
 #include "submissions/UserSubmittedMCQUpdateWindow.h"
 #include "submissions/UserSubmittedSAQUpdateWindow.h"
 #include "support/StandInServer.h"
@@ -135,27 +136,41 @@ TEST_F(SubmissionScreensTest, SAQModelAnswerWindow)
     window.ModelAnswerLinkSubmitPushButton()->click();
     ASSERT_TRUE(WaitFor([&] { return !dialogs->messageBoxes.isEmpty(); }));
     Save(window, "submissions-saq-error.png", dialogs->messageBoxes.first());
+    // The stalled upload ends with the stall (the network layer may first send it again, which
+    // finds no reply): a press while it is under way would send nothing, so the next upload
+    // below waits for it to end.
     server.Reset();
+    auto* upload = window.findChild<HttpClient*>(QStringLiteral("PDFUploadConnection"));
+    ASSERT_NE(upload, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !upload->IsBusy() && dialogs->messageBoxes.size() == 2; }));
+    EXPECT_TRUE(window.PDFUploadProgressBar()->isHidden());
+    const qsizetype requestsBefore = server.Requests().size();
 
     // A link that is not secure is refused before anything is sent.
     const QString typed = window.ModelAnswerURLTextField()->text();
     window.ModelAnswerURLTextField()->setText(QStringLiteral("http://primarynotes.example/saq/2014A03.pdf"));
     window.ModelAnswerLinkSubmitPushButton()->click();
-    ASSERT_EQ(dialogs->messageBoxes.size(), 2);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 3);
     EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("For security, all URLs must use a secure connection and begin with 'https://'"));
-    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(server.Requests().size(), requestsBefore);
     Save(window, "submissions-saq-refused.png", dialogs->messageBoxes.last());
     window.ModelAnswerURLTextField()->setText(typed);
 
-    // A file over the server's own limit is refused as such.
+    // A file over the server's own limit is refused as such: the press sends it, and the
+    // server's answer to that upload is told.
     StandInReply tooLarge;
     tooLarge.status = 413;
     tooLarge.contentType = "text/html";
     tooLarge.body = "<html><body>413 Request Entity Too Large</body></html>";
     server.SetReply(QStringLiteral("/US/upload"), tooLarge);
     window.PDFUploadPushButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 3; }));
+    EXPECT_TRUE(upload->IsBusy());
+    ASSERT_TRUE(WaitFor([&] { return dialogs->messageBoxes.size() == 4; }));
     EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("The file is too large for the server to accept."));
+    const QList<StandInRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), requestsBefore + 1);
+    EXPECT_EQ(requests.last().path, QStringLiteral("/US/upload"));
+    EXPECT_TRUE(requests.last().body.contains("%PDF-1.4 xxx"));
     Save(window, "submissions-saq-too-large.png", dialogs->messageBoxes.last());
 }
 
