@@ -4,7 +4,11 @@
 A file may include a file of its own folder, of a folder in a lower layer, or of a folder that
 its folder's row names as allowed in its own layer. Anything else points up or across a rule
 and is reported with its file and line. The page itself must name every folder of src/ that
-holds a source file, and its allowances within a layer must not form a loop.
+holds a source file, once, and its allowances within a layer must not form a loop.
+
+An include in quotes is looked up beside the file first ("../x/y.h" too), then from src/; one in
+angle brackets from src/ only, as the library's include path finds it. An include that names no
+file of src/ (a system or Qt header) is not the page's business.
 
     check_layers.py SRC_FOLDER    (exit status 1 on any fault)
 """
@@ -12,14 +16,15 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # A row of the page's table: | 3 engines | `sync` | what it holds | `store`, `app` |
 ROW = re.compile(r'^\|\s*(\d+)[^|]*\|\s*`([^`]+)`\s*\|[^|]*\|([^|]*)\|\s*$')
 SOURCES = ('.h', '.cpp', '.in')
 
 
-def read_layers(page):
-    layers, allowed = {}, {}
+def read_layers(page, faults, root):
+    """The folders' layers, their allowances and the page's line of each row."""
+    layers, allowed, lines = {}, {}, {}
     with open(page, encoding='utf-8') as text:
         for number, line in enumerate(text, 1):
             match = ROW.match(line)
@@ -27,10 +32,13 @@ def read_layers(page):
                 continue
             folder = match.group(2).strip().rstrip('/') or '.'
             if folder in layers:
-                raise SystemExit(f'{page}:{number}: the folder {folder} has two rows')
+                faults.append(f'{root}README.md:{number}: the folder {folder} has a second row '
+                              f'(the first is line {lines[folder]})')
+                continue
             layers[folder] = int(match.group(1))
             allowed[folder] = set(re.findall(r'`([^`]+)`', match.group(3)))
-    return layers, allowed
+            lines[folder] = number
+    return layers, allowed, lines
 
 
 def folder_of(path, src):
@@ -41,16 +49,21 @@ def folder_of(path, src):
 def main():
     src = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'src')
     page = os.path.join(src, 'README.md')
-    layers, allowed = read_layers(page)
     faults = []
+    # Paths are shown from the folder checked, by its own name: src/app/Files.cpp:12.
+    root = os.path.basename(src) + '/'
+    layers, allowed, lines = read_layers(page, faults, root)
+
+    def row(folder):
+        return f'{root}README.md:{lines[folder]}'
 
     # The page: its allowances name folders of the same layer, and they form no loop.
     for folder, names in sorted(allowed.items()):
         for name in sorted(names):
             if name not in layers:
-                faults.append(f'src/README.md: {folder} may include {name}, which has no row')
+                faults.append(f'{row(folder)}: {folder} may include {name}, which has no row')
             elif layers[name] != layers[folder]:
-                faults.append(f'src/README.md: {folder} names {name} of layer {layers[name]}; '
+                faults.append(f'{row(folder)}: {folder} names {name} of layer {layers[name]}; '
                               f'only folders of its own layer {layers[folder]} need naming')
     state = {}
 
@@ -59,7 +72,7 @@ def main():
         for name in sorted(allowed.get(folder, ())):
             if state.get(name) == 'open':
                 loop = trail[trail.index(name):] + [name]
-                faults.append('src/README.md: the allowances loop: ' + ' -> '.join(loop))
+                faults.append(f'{row(name)}: the allowances loop: ' + ' -> '.join(loop))
             elif name in layers and name not in state:
                 visit(name, trail + [name])
         state[folder] = 'done'
@@ -78,7 +91,7 @@ def main():
         folder = folder_of(os.path.join(directory, sources[0]), src)
         seen.add(folder)
         if folder not in layers:
-            faults.append(f'src/{folder}/: no row in src/README.md names this folder')
+            faults.append(f'{root}{folder}/: no row in {root}README.md names this folder')
             continue
         for name in sources:
             path = os.path.join(directory, name)
@@ -87,9 +100,12 @@ def main():
                     match = INCLUDE.match(line)
                     if not match:
                         continue
+                    quoted, angled = match.group(1), match.group(2)
+                    written = quoted or angled
+                    shown = f'"{quoted}"' if quoted else f'<{angled}>'
                     target = None
-                    for base in (directory, src):
-                        candidate = os.path.normpath(os.path.join(base, match.group(1)))
+                    for base in ((directory, src) if quoted else (src,)):
+                        candidate = os.path.normpath(os.path.join(base, written))
                         if os.path.isfile(candidate):
                             target = candidate
                             break
@@ -98,24 +114,24 @@ def main():
                     to = folder_of(target, src)
                     if to == folder or to in allowed[folder]:
                         continue
-                    where = f'src/{os.path.relpath(path, src)}:{number}'
+                    where = f'{root}{os.path.relpath(path, src)}:{number}'
                     if to not in layers:
-                        faults.append(f'{where}: includes "{match.group(1)}" of src/{to}/, which has no row')
+                        faults.append(f'{where}: includes {shown} of {root}{to}/, which has no row')
                     elif layers[to] > layers[folder]:
-                        faults.append(f'{where}: includes "{match.group(1)}": {folder} (layer {layers[folder]}) '
+                        faults.append(f'{where}: includes {shown}: {folder} (layer {layers[folder]}) '
                                       f'points up to {to} (layer {layers[to]})')
                     elif layers[to] == layers[folder]:
-                        faults.append(f'{where}: includes "{match.group(1)}": {folder} may not include {to} '
-                                      f'of its own layer {layers[folder]}; src/README.md does not allow it')
+                        faults.append(f'{where}: includes {shown}: {folder} may not include {to} '
+                                      f'of its own layer {layers[folder]}; {root}README.md does not allow it')
     for folder in sorted(set(layers) - seen):
-        faults.append(f'src/README.md: {folder} has a row but src/{folder}/ holds no source file')
+        faults.append(f'{row(folder)}: {folder} has a row but {root}{folder}/ holds no source file')
 
     for fault in faults:
         print(fault)
     if faults:
-        print(f'{len(faults)} fault(s) against the layers of src/README.md')
+        print(f'{len(faults)} fault(s) against the layers of {root}README.md')
         return 1
-    print(f'{len(seen)} folders of src/ keep to their layers')
+    print(f'{len(seen)} folders of {root} keep to their layers')
     return 0
 
 

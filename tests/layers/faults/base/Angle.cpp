@@ -1,0 +1,2 @@
+#include <vector>
+#include <store/Store.h>

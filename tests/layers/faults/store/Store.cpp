@@ -1,0 +1,2 @@
+#include "Store.h"
+#include "../top/Top.h"
