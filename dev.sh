@@ -35,16 +35,28 @@ install_missing() {
   fi
 }
 
+# One configuration for start, test, bench and soak, so that switching between them rebuilds
+# nothing; start builds only the program and what it runs with. Arguments go to the build.
 build() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarnwick-ccache}"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build build
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build build "$@"
+}
+
+# The web engine refuses to run as root with its sandbox on (containers and build machines
+# often have no other account): there it runs with the sandbox off.
+engine_sandbox_for_root() {
+  if [[ $(id -u) -eq 0 && -z ${QTWEBENGINE_DISABLE_SANDBOX:-} ]]; then
+    echo "Running as root: the web engine's sandbox is off, as the engine does not run as root with it on."
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+  fi
 }
 
 case "${1:-start}" in
   start)
     install_missing
-    build -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCHMARKS=OFF
+    build --target tarnwick
+    engine_sandbox_for_root
     exec ./build/bin/tarnwick
     ;;
   test)
@@ -52,13 +64,13 @@ case "${1:-start}" in
     # The build's time, and CPU time that stays comparable on a busy machine; CTest's own last
     # line gives the tests' time.
     TIMEFORMAT='Build took %0R s (CPU: %0U s user, %0S s system)'
-    time build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    time build
     cd build
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
   bench)
     install_missing
-    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    build
     # The ten-times bank is built on request only: the scaled cases skip without it.
     cmake --build build --target tarnwick_qbank_scaled
     args=("${@:2}")
@@ -75,7 +87,7 @@ case "${1:-start}" in
       exit 2
     fi
     install_missing
-    build -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
+    build
     shards=$(nproc)
     ((shards <= trials)) || shards=$trials
     results=$(mktemp -d)
@@ -124,6 +136,7 @@ case "${1:-start}" in
       sleep 0.2
     done
     echo "Stand-in server on https://127.0.0.1:8443; the program's first check of the day brings its sample update."
+    engine_sandbox_for_root
     env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$PWD/build-devserver/home" ./build-devserver/bin/tarnwick
     ;;
   *)

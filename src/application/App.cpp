@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +130,12 @@ bool App::ViewsPaintedInSoftware(const QByteArray& engineFlags, const QStringLis
     return HasEngineFlag(engineFlags, flag) || arguments.contains(QString::fromLatin1(flag));
 }
 
+bool App::EngineRefusesToStart(bool root, const QByteArray& engineFlags, bool sandboxDisabled, const QStringList& arguments)
+{
+    const QByteArray flag("--no-sandbox");
+    return root && !sandboxDisabled && !HasEngineFlag(engineFlags, flag) && !arguments.contains(QString::fromLatin1(flag));
+}
+
 bool App::LeaveOutGL(const QStringList& arguments)
 {
     if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") || !SoftwareRendererChosen(arguments))
@@ -200,6 +207,19 @@ int App::Run()
         const QString message = PackageInfo()
             + QStringLiteral(" cannot start because this account has no home folder (HOME is not set), so there is no "
                              "place to keep your study data. Start it from your desktop session, or set HOME.");
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        Platform::TheDialogs().MessageBox(message);
+        return 1;
+    }
+    // The engine ends the process at its first page, before any window shows, with a line that
+    // only a terminal would show.
+    if (EngineRefusesToStart(geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                             qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), arguments())) {
+        const QString message = PackageInfo()
+            + QStringLiteral(" cannot start as the root user: the web engine that shows its pages does not run as root with "
+                             "its sandbox on. Start it from your own user account or, where root is the only account (a "
+                             "container), with the sandbox off: QTWEBENGINE_DISABLE_SANDBOX=1 ")
+            + QFileInfo(applicationFilePath()).fileName();
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         Platform::TheDialogs().MessageBox(message);
         return 1;

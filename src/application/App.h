@@ -35,10 +35,16 @@ public:
     // environment once the connection is made.
     static bool LeaveOutGL(const QStringList& arguments);
 
+    // Whether the web engine will refuse to start the program: run as root with the engine's
+    // sandbox on, that is without "--no-sandbox" in `engineFlags` (as QTWEBENGINE_CHROMIUM_FLAGS
+    // holds them) or the arguments, and without QTWEBENGINE_DISABLE_SANDBOX set.
+    static bool EngineRefusesToStart(bool root, const QByteArray& engineFlags, bool sandboxDisabled, const QStringList& arguments);
+
     // The whole entry sequence: file types, menu handlers, opening, main window, event loop,
     // closing. Answers the exit status.
     static int Main(int argc, char** argv);
-    // The same on this application object: refuses to start without a home folder, then
+    // The same on this application object: refuses to start without a home folder or where
+    // the web engine would refuse to, then
     // opening, main window, event loop, closing. Non-zero when the start did not finish.
     int Run();
 

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +228,50 @@ TEST_F(StartupTest, WithoutAHomeFolderTheProgramRefusesToStart)
         EXPECT_FALSE(Module_Preferences::Preferences);
     }
     qputenv("HOME", home);
+}
+
+TEST_F(StartupTest, AsRootWithTheEnginesSandboxOnTheProgramSaysWhyItCannotStart)
+{
+    const QStringList program{QStringLiteral("tarnwick")};
+    const struct {
+        bool root;
+        QByteArray engineFlags;
+        bool sandboxDisabled;
+        QStringList arguments;
+        bool refused;
+    } cases[] = {
+        {true, "", false, program, true},
+        {true, "--disable-gpu --process-per-site", false, program, true},
+        {true, "--no-sandbox-x", false, program, true},
+        {true, "--disable-gpu --no-sandbox", false, program, false},
+        {true, "", true, program, false},
+        {true, "", false, program + QStringList{QStringLiteral("--no-sandbox")}, false},
+        {false, "", false, program, false},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(App::EngineRefusesToStart(each.root, each.engineFlags, each.sandboxDisabled, each.arguments), each.refused)
+            << each.root << " / " << each.engineFlags.constData() << " / " << each.sandboxDisabled << " / "
+            << each.arguments.join(QLatin1Char(' ')).toStdString();
+
+    // This machine's tests run as root with the sandbox off; with it on, the start ends before
+    // anything is made, and says why.
+    if (geteuid() != 0)
+        return;
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool disabled = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray disabledValue = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_EQ(app().Run(), 1);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (disabled)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabledValue);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes.first().startsWith(
+        QStringLiteral("Tarnwick cannot start as the root user: the web engine that shows its pages does not run as root")));
+    EXPECT_TRUE(dialogs->messageBoxes.first().contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1 ")));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+    EXPECT_FALSE(Module_Preferences::Preferences);
 }
 
 TEST_F(StartupTest, WebViewsArePaintedInSoftwareWhereTheEngineDrawsWithoutTheGpu)
