@@ -26,6 +26,7 @@ win_About::win_About(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowT
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(WindowWidth, WindowHeight);
     setWindowTitle(QStringLiteral(" About ") + Module_Global::App_().Name);
+    Module_Global::CloseOnEscape(*this);
 
     mPanel = new QWidget(this);
     mPanel->setObjectName(QStringLiteral("AboutPagePanel"));

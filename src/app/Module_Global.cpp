@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 
 #include <QClipboard>
+#include <QShortcut>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -79,6 +80,13 @@ void CentreOverMainWindow(QWidget& window)
         return;
     const QRect main = mainWindow->frameGeometry();
     window.move(CentredPosition(main, window.frameGeometry().size()));
+}
+
+void CloseOnEscape(QWidget& window)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, [&window] { window.close(); });
 }
 
 namespace {

@@ -109,6 +109,9 @@ void CentreOverMainWindow(QWidget& window);
 // How CentreOverMainWindow finds the main window: the navigation, with which the main window
 // registers, installs it (the windows stand above this layer). Without one, nothing moves.
 void SetMainWindowLookup(QWidget* (*lookup)());
+// Escape closes the window whichever of its controls has the focus (a page shown in it
+// included), as a dialog's does; an editor open in one of its lists takes its own Escape first.
+void CloseOnEscape(QWidget& window);
 qint64 ControlSetCount(const QWidget& control);
 
 // ---- Dialogs ----

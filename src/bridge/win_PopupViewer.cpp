@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <QRegularExpression>
 #include <algorithm>
@@ -30,15 +31,26 @@ win_PopupViewer::win_PopupViewer(QWidget* parent) : QWidget(parent, Qt::Window |
     mViewer->AutoFocusOn = false;
     layout->addWidget(mViewer);
     connect(mViewer, &AutoFocusHTMLViewer::PostDocComplete, this, [this] { FitContent(); });
+    // A borderless window has no close box of its own.
+    mClose = new QToolButton(this);
+    mClose->setObjectName(QStringLiteral("ClosePopupButton"));
+    mClose->setText(QStringLiteral("\u2715"));
+    mClose->setToolTip(QStringLiteral("Close (Esc)"));
+    mClose->setAutoRaise(true);
+    mClose->setCursor(Qt::PointingHandCursor);
+    mClose->setFixedSize(24, 24);
+    mClose->setStyleSheet(QStringLiteral("QToolButton { color: #444; background: rgba(255, 255, 255, 200); border: none; "
+                                         "border-radius: 12px; font-size: 14px; } QToolButton:hover { background: #ddd; }"));
+    connect(mClose, &QToolButton::clicked, this, &QWidget::close);
+    Module_Global::CloseOnEscape(*this);
 }
 
-void win_PopupViewer::keyPressEvent(QKeyEvent* event)
+void win_PopupViewer::resizeEvent(QResizeEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    QWidget::resizeEvent(event);
+    // Clear of the page's scroll bar.
+    mClose->move(width() - mClose->width() - 20, 4);
+    mClose->raise();
 }
 
 void win_PopupViewer::FitContent()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AutoFocusHTMLViewer;
+class QToolButton;
 
 class win_PopupViewer : public QWidget {
     Q_OBJECT
@@ -23,8 +24,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    // Escape closes the pop-up; the page passes on the keys it does not use.
-    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Centre();
@@ -32,6 +32,7 @@ private:
     void FitContent();
     void ShowPage(const QString& content);
     AutoFocusHTMLViewer* mViewer = nullptr;
+    QToolButton* mClose = nullptr;
     bool mWasActive = false;
     int mTallest = 400;
 };

@@ -152,4 +152,31 @@ void CanvasButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintButton(painter);
+    if (mKeyboardFocus)
+        DrawFocusRing(painter);
+}
+
+void CanvasButton::DrawFocusRing(QPainter& g)
+{
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 3, 3);
+}
+
+// The focus shows when the keyboard brought it (Tab, Shift+Tab, a shortcut), as on the
+// system's own buttons, not after a click.
+void CanvasButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    mKeyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
+    update();
+}
+
+void CanvasButton::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    mKeyboardFocus = false;
+    update();
 }

@@ -60,11 +60,16 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // A ring inside the edge while the keyboard has brought the focus here.
+    virtual void DrawFocusRing(QPainter& g);
 
     int StateValue() const { return static_cast<int>(ButtonState); }
 
 private:
     bool MouseOverControl(double x, double y) const;
+    bool mKeyboardFocus = false;
     void RaisePostClick();
 };
 

@@ -83,6 +83,7 @@ PaperStatisticsWindow::PaperStatisticsWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("PaperStatisticsWindow"));
     setWindowTitle(QStringLiteral("Paper Statistics"));
+    Module_Global::CloseOnEscape(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(StatisticsWidth, StatisticsHeight);
     setMaximumSize(32000, StatisticsHeight);

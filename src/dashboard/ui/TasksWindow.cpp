@@ -1,6 +1,7 @@
 #include "dashboard/ui/TasksWindow.h"
 
 #include "app/GuardedCall.h"
+#include "app/Module_Global.h"
 #include "calendar/Module_Calendar.h"
 #include "controls/AnchoredLayout.h"
 #include "controls/EditableListBox.h"
@@ -38,11 +39,13 @@ qint64 TodayDayKey() { return Module_Calendar::DateID(Module_Calendar::TodaysDat
 } // namespace
 
 TasksWindow::TasksWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+    // A tool window stays above the main window it belongs to when the main window is clicked.
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("TasksWindow"));
     setWindowTitle(QStringLiteral("Tasks"));
+    Module_Global::CloseOnEscape(*this);
     resize(600, 400);
     setMinimumSize(64, 64);
     auto* layout = new AnchoredLayout(*this, QSize(600, 400));
