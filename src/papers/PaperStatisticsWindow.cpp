@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -366,7 +367,8 @@ QImage PaperStatisticsWindow::RenderChart(qreal pixelRatio) const
     }
     g.setClipping(false);
 
-    g.setFont(SystemFont(12, false));
+    const QFont tableFont = SystemFont(12, false);
+    g.setFont(tableFont);
     for (int row = 1; row <= RowCount; ++row) {
         const double top = plot + mDividerHeight + mRowHeight * (row - 1);
         g.fillRect(QRectF(0, top, width, mRowHeight), row % 2 == 1 ? kStatisticsOddRow : QColor(Qt::white));
@@ -380,7 +382,18 @@ QImage PaperStatisticsWindow::RenderChart(qreal pixelRatio) const
             g.setPen(Qt::black);
             const bool centred = row == 1 || row == RowCount;
             const QRectF cell = centred ? QRectF(left, top, mColumnWidth, mRowHeight) : QRectF(left, top, 55, mRowHeight);
+            // A text wider than its cell ("*Comment" in the table's font) is set smaller, so it
+            // stays between the cell's borders.
+            const double room = cell.width() - 4;
+            const double wide = QFontMetricsF(tableFont).horizontalAdvance(text);
+            if (wide > room) {
+                QFont smaller = tableFont;
+                smaller.setPointSizeF(std::max(6.0, tableFont.pointSizeF() * room / wide));
+                g.setFont(smaller);
+            }
             g.drawText(cell, (centred ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, text);
+            if (wide > room)
+                g.setFont(tableFont);
         }
     }
     return picture;

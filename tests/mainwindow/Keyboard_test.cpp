@@ -26,14 +26,13 @@ using Module_Navigation::PageEnum;
 
 class KeyboardTest : public Fixture {
 protected:
+    // The program opened with its main window active on screen, as for key presses.
     TarnwickWindow& OpenActive()
     {
         OpenProgram();
-        TarnwickWindow& window = Window();
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        return window;
+        Window().show();
+        EXPECT_TRUE(GiveFocus(Window()));
+        return Window();
     }
     static QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // With TARNWICK_SCREENSHOTS set to a folder, the widget's picture is saved there.

@@ -535,6 +535,21 @@ TEST_F(ExamPapersTest, TheStatisticsLoadPapersFrom2013WithRatesOnlyWhereTheyCanB
     ASSERT_FALSE(window.ScrollPicture().isNull());
     EXPECT_EQ(window.ChartWidth(), 4 * 60);
     EXPECT_EQ(window.ScrollPicture().height(), static_cast<int>(545 * window.devicePixelRatioF()));
+
+    // "*Comment" stays between its cell's borders: in the last row, 15 points from the foot,
+    // the text of 2013A's cell is dark and both borders keep their grey.
+    const QImage chart = window.ScrollPicture().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = chart.devicePixelRatio();
+    const auto dark = [&](int fromX, int toX) {
+        int count = 0;
+        for (int y = static_cast<int>((545 - 14) * ratio); y < static_cast<int>((545 - 1) * ratio); ++y)
+            for (int x = static_cast<int>(fromX * ratio); x <= static_cast<int>(toX * ratio); ++x)
+                count += qGray(chart.pixel(x, y)) < 110;
+        return count;
+    };
+    EXPECT_GT(dark(3, 57), 20);
+    EXPECT_EQ(dark(0, 1), 0);
+    EXPECT_EQ(dark(59, 61), 0);
 }
 
 TEST_F(ExamPapersTest, TheChartScrollsWithinItsWidthAndTheRightAxisFollowsItsEnd)
