@@ -753,7 +753,10 @@ bool App::RestoreUserDataItem_Action()
                                          QStringLiteral("In the next step, choose your backup file, eg UserData_20191221155144.db"),
                                          false, false, QString()))
         return true;
-    const QString chosen = Platform::TheDialogs().OpenFile(QString(), {QStringLiteral("database/sqlite (*.db)")});
+    // The backups are kept in the resources folder's Backups; the dialog starts there.
+    const QString backups = Module_FileManagement::DocAppResourcesPath({QStringLiteral("Backups")});
+    const QString chosen = Platform::TheDialogs().OpenFile(
+        QString(), {QStringLiteral("database/sqlite (*.db)")}, QFileInfo(backups).isDir() ? QDir::toNativeSeparators(backups) : QString());
     if (chosen.isEmpty())
         return true;
     auto tell = [](const QString& text) { Platform::TheDialogs().MessageBox(text); };

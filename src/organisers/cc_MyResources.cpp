@@ -278,7 +278,7 @@ bool cc_MyResources::MyResourcesAddNew(qint64 topicId, const QString& item)
 
 void cc_MyResources::MyResourcesNewPushButton_Pressed()
 {
-    const QString file = Platform::TheDialogs().OpenFile(QString(), FileTypes::DialogFilters(QStringList{MRFileTypes::All()}));
+    const QString file = Platform::TheDialogs().OpenFile(QString(), FileTypes::DialogFilters(QStringList{MRFileTypes::All()}), QString());
     if (file.isEmpty())
         return;
     MyResourcesAddNew(Module_Navigation::CurrentSelectedTopicId().toLongLong(), file);

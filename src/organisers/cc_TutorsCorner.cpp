@@ -821,7 +821,7 @@ void cc_TutorsCorner::TutorsCornerAddPushButton_Pressed()
         AddItems({});
         return;
     }
-    const QString file = Platform::TheDialogs().OpenFile(QString(), FileTypes::DialogFilters(QStringList{MRFileTypes::All()}));
+    const QString file = Platform::TheDialogs().OpenFile(QString(), FileTypes::DialogFilters(QStringList{MRFileTypes::All()}), QString());
     if (file.isEmpty())
         return;
     AddItems({file});
@@ -885,7 +885,7 @@ void cc_TutorsCorner::FindMissingTutorRecordFile(qint64 recordId)
         return;
     }
     const QString chosen = Platform::TheDialogs().OpenFile(QStringLiteral("Locate file ") + storedName,
-                                                           FileTypes::DialogFilters(QStringList{MRFileTypes::All()}));
+                                                           FileTypes::DialogFilters(QStringList{MRFileTypes::All()}), QString());
     if (chosen.isEmpty())
         return;
     const QFileInfo chosenInfo(chosen);

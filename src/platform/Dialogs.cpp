@@ -117,9 +117,9 @@ DialogButton QtDialogs::MessageDialog(const MessageDialogSpec& spec)
     return DialogButton::Cancel;
 }
 
-QString QtDialogs::OpenFile(const QString& prompt, const QStringList& nameFilters)
+QString QtDialogs::OpenFile(const QString& prompt, const QStringList& nameFilters, const QString& startFolder)
 {
-    return QFileDialog::getOpenFileName(DialogParent(), prompt, QString(), nameFilters.join(QStringLiteral(";;")));
+    return QFileDialog::getOpenFileName(DialogParent(), prompt, startFolder, nameFilters.join(QStringLiteral(";;")));
 }
 
 QString QtDialogs::SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters)

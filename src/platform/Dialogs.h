@@ -34,8 +34,9 @@ public:
     virtual void MessageBox(const QString& text) = 0;
     // A modal message dialog; escape or closing the window counts as Cancel.
     virtual DialogButton MessageDialog(const MessageDialogSpec& spec) = 0;
-    // File dialogs answer a native path, or an empty text when the user cancelled.
-    virtual QString OpenFile(const QString& prompt, const QStringList& nameFilters) = 0;
+    // File dialogs answer a native path, or an empty text when the user cancelled. An open
+    // dialog without a start folder starts where the last one was left.
+    virtual QString OpenFile(const QString& prompt, const QStringList& nameFilters, const QString& startFolder) = 0;
     virtual QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) = 0;
     virtual QString SelectFolder(const QString& prompt, const QString& startFolder) = 0;
     // Runs a window of the program modally; answers QDialog::exec's result.
@@ -57,7 +58,7 @@ class QtDialogs final : public Dialogs {
 public:
     void MessageBox(const QString& text) override;
     DialogButton MessageDialog(const MessageDialogSpec& spec) override;
-    QString OpenFile(const QString& prompt, const QStringList& nameFilters) override;
+    QString OpenFile(const QString& prompt, const QStringList& nameFilters, const QString& startFolder) override;
     QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) override;
     QString SelectFolder(const QString& prompt, const QString& startFolder) override;
     int ExecModal(QDialog& dialog) override;

@@ -56,7 +56,7 @@ QString UserSubmittedSAQUpdateWindow::MediumDate(const QDate& date)
 void UserSubmittedSAQUpdateWindow::PDFSelectionPushButton_Pressed()
 {
     const QString path = Platform::TheDialogs().OpenFile(QStringLiteral("Select your model answer"),
-                                                         {QStringLiteral("PDF files (*.pdf)")});
+                                                         {QStringLiteral("PDF files (*.pdf)")}, QString());
     // A cancelled dialog drops an earlier choice.
     SelectedPDF = path;
     mPDFSelectionTextField->setText(path.isEmpty() ? QString() : QDir::toNativeSeparators(path));

@@ -30,7 +30,7 @@ public:
             firstPrompt = spec.message + QStringLiteral(" / ") + spec.explanation;
         return DialogButton::Cancel;
     }
-    QString OpenFile(const QString&, const QStringList&) override { return {}; }
+    QString OpenFile(const QString&, const QStringList&, const QString&) override { return {}; }
     QString SaveFile(const QString&, const QString&, const QStringList&) override { return {}; }
     QString SelectFolder(const QString&, const QString&) override { return {}; }
     int ExecModal(QDialog&) override { return 0; }

@@ -238,6 +238,8 @@ TEST_F(RestoreTest, CancellingTheConfirmationOrTheFileChoiceChangesNothing)
     EXPECT_TRUE(Restore());
     ASSERT_EQ(dialogs->fileDialogs.size(), 1);
     EXPECT_TRUE(dialogs->fileDialogFilters.first().contains(QStringLiteral("*.db")));
+    // It opens where the backups are.
+    EXPECT_EQ(QDir::fromNativeSeparators(dialogs->fileDialogStartFolders.first()), BackupFolder());
 
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
     EXPECT_TRUE(StoresOpen());

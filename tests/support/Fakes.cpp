@@ -60,9 +60,10 @@ QString TakeAnswer(std::deque<QString>& answers)
 }
 }
 
-QString FakeDialogs::OpenFile(const QString& prompt, const QStringList& nameFilters)
+QString FakeDialogs::OpenFile(const QString& prompt, const QStringList& nameFilters, const QString& startFolder)
 {
     fileDialogs << prompt;
+    fileDialogStartFolders << startFolder;
     fileDialogFilters << nameFilters.join(QStringLiteral(";;"));
     return TakeAnswer(fileAnswers);
 }

@@ -27,7 +27,7 @@ class FakeDialogs final : public Dialogs {
 public:
     void MessageBox(const QString& text) override;
     DialogButton MessageDialog(const MessageDialogSpec& spec) override;
-    QString OpenFile(const QString& prompt, const QStringList& nameFilters) override;
+    QString OpenFile(const QString& prompt, const QStringList& nameFilters, const QString& startFolder) override;
     QString SaveFile(const QString& prompt, const QString& suggestedName, const QStringList& nameFilters) override;
     QString SelectFolder(const QString& prompt, const QString& startFolder) override;
     int ExecModal(QDialog& dialog) override;
@@ -39,6 +39,7 @@ public:
     QStringList fileDialogs;           // prompts, in order
     QStringList fileDialogSuggestions;
     QStringList fileDialogFilters;
+    QStringList fileDialogStartFolders;   // of the open dialogs, in order
 
     // Answers in order. A message dialog with none left fails the test, naming the dialog, and
     // answers Cancel; file dialogs with none left cancel.
