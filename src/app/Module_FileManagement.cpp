@@ -266,8 +266,9 @@ void ExportTextToFile(const QString& text, const QString& file, const QString& s
 {
     QString target = file;
     if (target.isEmpty()) {
+        // The export is a text file: the type's long list of extensions means nothing to a user.
         target = Platform::TheDialogs().SaveFile(QStringLiteral("Choose a location to save the exported file"),
-                                                 suggestedName, FileTypes::DialogFilters({DocFileTypes::Text()}));
+                                                 suggestedName, {QStringLiteral("Text files (*.txt)")});
         if (target.isEmpty())
             return;
         // A text written over the study data, or beside it, would leave the program unable to start.
@@ -282,8 +283,9 @@ void ExportTextToFile(const QString& text, const QString& file, const QString& s
     QString errorText;
     if (!Platform::WriteFileAtomically(target, text.toUtf8(), 0644, &errorText))
         throw IOError(errorText);
+    // Where no program opens it, the user learns where it went.
     if (openAfterwards && QFileInfo::exists(target))
-        Platform::TheDesktop().OpenFile(target);
+        OpenSavedFile(target);
 }
 
 QStringList GetFolderContents(const QString& folder)

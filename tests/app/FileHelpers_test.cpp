@@ -334,12 +334,33 @@ TEST_F(FileHelpersExportTest, ChosenFileGetsTheTextAndTheDialogItsSuggestionAndF
     EXPECT_EQ(ReadFile(target), "plain");
     ASSERT_EQ(dialogs->fileDialogSuggestions.size(), 1);
     EXPECT_EQ(dialogs->fileDialogSuggestions.first(), QStringLiteral("Export 1.txt"));
-    // One filter only: the plain-text type.
-    const QString filter = dialogs->fileDialogFilters.first();
-    EXPECT_TRUE(filter.startsWith(QStringLiteral("text/plain ("))) << filter.toStdString();
-    EXPECT_TRUE(filter.contains(QStringLiteral("*.txt"))) << filter.toStdString();
-    EXPECT_FALSE(filter.contains(QStringLiteral(";;"))) << filter.toStdString();
+    // One filter only, named as a user knows it.
+    EXPECT_EQ(dialogs->fileDialogFilters, QStringList{QStringLiteral("Text files (*.txt)")});
     EXPECT_TRUE(desktop->openedFiles.isEmpty());
+}
+
+TEST_F(FileHelpersExportTest, AnExportNoProgramOpensSaysWhereItWent)
+{
+    const QString target = TempRoot() + QStringLiteral("/Learning Objectives.txt");
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opened" : "no program");
+        desktop->openSucceeds = opens;
+        dialogs->messageDialogs.clear();
+        dialogs->fileAnswers.push_back(target);
+        dialogs->dialogAnswers = {DialogButton::Action};   // "Show in Folder"
+        ExportTextToFile(QStringLiteral("plain"), QString(), QStringLiteral("Learning Objectives.txt"), true);
+        EXPECT_EQ(ReadFile(target), "plain");
+        EXPECT_EQ(desktop->openedFiles.last(), target);
+        if (opens) {
+            EXPECT_TRUE(dialogs->messageDialogs.empty());
+            dialogs->dialogAnswers.clear();
+            continue;
+        }
+        ASSERT_EQ(dialogs->messageDialogs.size(), 1u);
+        EXPECT_EQ(dialogs->messageDialogs.front().message, QStringLiteral("Learning Objectives.txt was saved, but no program opened it"));
+        EXPECT_TRUE(dialogs->messageDialogs.front().explanation.contains(QDir::toNativeSeparators(TempRoot())));
+        EXPECT_EQ(desktop->revealed, QStringList{target});
+    }
 }
 
 TEST_F(FileHelpersExportTest, EmptySuggestionShowsTheDialogWithoutOne)
