@@ -1,12 +1,14 @@
-// Device synchronisation: replaying 10,000 rows of the other computer's log (target under
-// 1 s), and what the replay adds to every page display with synchronisation on and nothing
-// new (target under 2 ms), beside the same display with synchronisation off.
+// Device synchronisation: replaying the other computer's log (10,000 rows under 1 s; 40,000
+// within five times that and under 2 s), and what the replay adds to every page display with
+// synchronisation on and nothing new (under 2 ms, after 100 and 50,000 rows), beside the same
+// display with synchronisation off.
 
 #include "BenchStores.h"
 
 #include "app/Module_Preferences.h"
 #include "sync/Module_Synchronisation.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <benchmark/benchmark.h>
 
@@ -49,7 +51,8 @@ struct PairedStores : StartedStores {
         Module_Synchronisation::AddChangelogSchema(*other);
         Sqlite::Transaction transaction(*other);
         for (int i = 0; i < rows; ++i) {
-            const QString stamp = QStringLiteral("2026-12-01 10:%1:%2").arg(i / 600 % 60, 2, 10, QLatin1Char('0')).arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+            // Ten rows a second from 10:00 on.
+            const QString stamp = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC).addSecs(i / 10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             switch (i % 4) {
             case 0:
             case 1:
@@ -71,9 +74,11 @@ struct PairedStores : StartedStores {
     }
 };
 
-void BM_SyncReplay10000Rows(benchmark::State& state)
+// A replay of the other computer's whole log of `rows` rows, a quarter of them new tasks; its
+// cost must grow no faster than the log (40,000 rows within five times 10,000, under 2 s).
+void BM_SyncReplayRows(benchmark::State& state)
 {
-    PairedStores stores(10000);
+    PairedStores stores(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Module_Synchronisation::ResetReplayPosition();
@@ -83,13 +88,15 @@ void BM_SyncReplay10000Rows(benchmark::State& state)
             state.SkipWithError("replay failed");
     }
 }
-BENCHMARK(BM_SyncReplay10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SyncReplayRows)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What every page display pays before it fills the page.
+// What every page display pays before it fills the page, once the other computer's log of
+// `rows` rows has been read (under 2 ms also after 50,000), beside the same display with
+// synchronisation off.
 void BM_SyncPageDisplayNothingNew(benchmark::State& state)
 {
-    const bool on = state.range(0) != 0;
-    PairedStores stores(100);
+    const bool on = state.range(1) != 0;
+    PairedStores stores(static_cast<int>(state.range(0)));
     if (!Module_Synchronisation::CheckChangeLog())
         state.SkipWithError("first replay failed");
     Module_Preferences::Store().Set(QStringLiteral("Sync_Activated"), on);
@@ -97,6 +104,6 @@ void BM_SyncPageDisplayNothingNew(benchmark::State& state)
         benchmark::DoNotOptimize(Module_Synchronisation::CheckChangeLog());
     state.SetLabel(on ? "sync on" : "sync off");
 }
-BENCHMARK(BM_SyncPageDisplayNothingNew)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncPageDisplayNothingNew)->Args({100, 1})->Args({50000, 1})->Args({100, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace

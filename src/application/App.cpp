@@ -576,6 +576,14 @@ void App::CheckUserDataSchema()
             Module_ErrorHandling::LogDebugError(QStringLiteral("App.CheckUserDataSchema\n") + error.Message());
         }
     }
+    // The synchronisation's indexes, once the columns and tables they index are there.
+    for (const char* index : Module_Synchronisation::StoreIndexes()) {
+        try {
+            userData.Execute(QString::fromLatin1(index));
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("App.CheckUserDataSchema\n") + error.Message());
+        }
+    }
 }
 
 void App::CheckPostTideUpdate() { Tide::CheckPostTideUpdate(arguments()); }

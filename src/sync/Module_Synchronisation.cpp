@@ -58,6 +58,19 @@ const std::vector<std::pair<const char*, const char*>>& StoreTables()
     return tables;
 }
 
+std::span<const char* const> StoreIndexes()
+{
+    static const char* const indexes[] = {
+        // Every replayed insert, delete and cell of a task, topic or event finds its row by UUID.
+        "CREATE INDEX IF NOT EXISTS idx_UserDataTasks_UUID ON UserDataTasks (UUID)",
+        "CREATE INDEX IF NOT EXISTS idx_UserDataEvent1_UUID ON UserDataEvent1 (UUID)",
+        "CREATE INDEX IF NOT EXISTS idx_UserDataEvent2_UUID ON UserDataEvent2 (UUID)",
+        // The replay weighs our own changes from the oldest new row's stamp on.
+        "CREATE INDEX IF NOT EXISTS idx_SyncSentChanges_Timestamp ON SyncSentChanges (Timestamp)",
+    };
+    return indexes;
+}
+
 namespace {
 // The tables in which this computer keeps its own part of a pairing; a new pairing forgets all
 // but the record of its own log, which the new log's file sets.
@@ -727,7 +740,10 @@ std::vector<LogRow> NewRows(Sqlite::Connection& log, Sqlite::Connection& main, c
 {
     const qint64 logLast = LastId(log, QStringLiteral("ChangeLog"));
     const qint64 last = std::min(position.id, logLast);
-    std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID >= ?"), {std::max<qint64>(last, 1)});
+    // Row 1 and the rows from the last one read, each found by its number.
+    std::vector<LogRow> rows = ReadRows(log, QStringLiteral("WHERE ChangeLog_ID = 1"), {});
+    for (LogRow& row : ReadRows(log, QStringLiteral("WHERE ChangeLog_ID >= ?"), {std::max<qint64>(last, 2)}))
+        rows.push_back(std::move(row));
     if (position.id > 0 && !position.logFirstRow.isEmpty() && !rows.empty() && rows.front().id == 1
         && Fingerprint(rows.front()) != position.logFirstRow)
         return ReadRows(log, QStringLiteral("WHERE ChangeLog_ID >= 1"), {});
@@ -889,6 +905,19 @@ struct Replayer {
     bool thisWinsTies = false;
     // Set while our statement that renumbers study topics is prepared.
     bool& renumbering;
+    // The statements run so far, each prepared once (under the authorizer) for the whole run.
+    std::unordered_map<QString, std::unique_ptr<Sqlite::Statement>> prepared;
+
+    void Run(const QString& sql, const QVariantList& values)
+    {
+        std::unique_ptr<Sqlite::Statement>& statement = prepared[sql];
+        if (!statement)
+            statement = std::make_unique<Sqlite::Statement>(main, sql);
+        statement->Reset();
+        statement->BindAll(values);
+        while (statement->Step()) {
+        }
+    }
 
     // Whether this computer's change stamped `ownStamp` comes after the other's stamped `stamp`.
     bool Later(const QString& ownStamp, const QString& stamp) const { return ownStamp > stamp || (thisWinsTies && ownStamp == stamp); }
@@ -921,10 +950,9 @@ struct Replayer {
 
     void SetCell(const CellRule& rule, const QVariant& key, const QVariant& value)
     {
-        RunBound(main,
-                 QStringLiteral("UPDATE ") + QLatin1String(rule.table) + QStringLiteral(" SET ") + QLatin1String(rule.column)
-                     + QStringLiteral(" = ? WHERE ") + QLatin1String(rule.keyColumn) + QStringLiteral(" = ?"),
-                 {value, key});
+        Run(QStringLiteral("UPDATE ") + QLatin1String(rule.table) + QStringLiteral(" SET ") + QLatin1String(rule.column)
+                + QStringLiteral(" = ? WHERE ") + QLatin1String(rule.keyColumn) + QStringLiteral(" = ?"),
+            {value, key});
     }
 
     // Applies one row; false with `reason` when the row is refused without touching anything.
@@ -963,7 +991,7 @@ struct Replayer {
         if (QLatin1String(rule->column) == QLatin1String("UUID")) {
             // The study-plan reset's own: it names the template rows that its copy has just
             // added by their numbers, and only those have no UUID yet.
-            RunBound(main, QStringLiteral("UPDATE ud.UserDataEvent1 SET UUID = ? WHERE Event1_ID = ? AND UUID IS NULL"), {row.value, row.key});
+            Run(QStringLiteral("UPDATE ud.UserDataEvent1 SET UUID = ? WHERE Event1_ID = ? AND UUID IS NULL"), {row.value, row.key});
             return true;
         }
         SetCell(*rule, row.key, OwnLaterValue(*rule, row.key, row.timestamp).value_or(row.value));
@@ -981,7 +1009,7 @@ struct Replayer {
             return DeleteAllBut(bound, AddedLater(bound.table, row.timestamp));
         if (bound.kind == Kind::CopyTemplate)
             MakeRoomForTemplate();
-        RunBound(main, bound.sql, bound.values);
+        Run(bound.sql, bound.values);
     }
 
     // A reset sets the column of every row, but the cells this computer changed after it keep
@@ -992,7 +1020,7 @@ struct Replayer {
         if (const auto* resets = Find(own.resets, column))
             if (std::any_of(resets->begin(), resets->end(), [&](const OwnChange& reset) { return Later(reset.timestamp, row.timestamp); }))
                 return;
-        RunBound(main, bound.sql, bound.values);
+        Run(bound.sql, bound.values);
         const CellRule* rule = FindColumnRule(bound.table, bound.column);
         const auto* keys = Find(own.keysOfColumn, column);
         if (!rule || !keys)
@@ -1017,7 +1045,7 @@ struct Replayer {
     void DeleteAllBut(const BoundStatement& bound, const QSet<QString>& kept)
     {
         if (kept.isEmpty())
-            return RunBound(main, bound.sql, bound.values);
+            return Run(bound.sql, bound.values);
         // The table's name is the statement shape's own.
         const auto rows = main.Select(QStringLiteral("SELECT rowid, UUID FROM ") + bound.table);
         Sqlite::Statement remove(main, QStringLiteral("DELETE FROM ") + bound.table + QStringLiteral(" WHERE rowid = ?"));
@@ -1061,7 +1089,7 @@ void ApplyRows(Sqlite::Connection& main, const std::vector<LogRow>& rows, const 
                QString& newest)
 {
     bool renumbering = false;
-    Replayer replayer{main, own, thisWinsTies, renumbering};
+    Replayer replayer{main, own, thisWinsTies, renumbering, {}};
     Sqlite::AuthorizerScope authorizer(
         main, [&renumbering](const Sqlite::Connection::AuthorizerRequest& request) { return AuthorizeReplayed(request, renumbering); });
     for (const LogRow& row : rows) {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,10 @@ extern const char* const ReplayedRowsSchema;
 // Every user-data table of the synchronisation with the statement that makes it, for new
 // stores and for the upgrade of older ones.
 const std::vector<std::pair<const char*, const char*>>& StoreTables();
+// The indexes the replay finds rows by (the UUIDs of tasks, topics and events; our own
+// changes by their stamp), each made if it is not there; for every start, once the UUID
+// columns and the tables above are in place.
+std::span<const char* const> StoreIndexes();
 
 // Forgets, in a user-data file that no connection holds open, the changes kept for the change
 // log, how far the other computer's log was replayed, and the change clock: a store put back

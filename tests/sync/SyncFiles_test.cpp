@@ -143,4 +143,37 @@ TEST_F(SyncFilesTest, AStoreFromBeforeTheReplayPositionGetsItsTablesAtTheNextSta
     EXPECT_TRUE(Main().HasTable(QStringLiteral("SyncPendingChanges"), QStringLiteral("ud")));
 }
 
+// Every replayed insert, delete and cell of a task, topic or event finds its row by UUID: a
+// long log must not make each of them read every row (the replay grew with the square of the
+// log). Stores made before the indexes get them at the next start.
+TEST_F(SyncFilesTest, ReplayedRowsAreFoundByTheirUUIDInNewAndInEarlierStores)
+{
+    const auto plan = [](const QString& sql) {
+        QString steps;
+        for (const QVariantList& row : RowsOf(Main(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}))
+            steps += row.at(3).toString() + QStringLiteral("; ");
+        return steps;
+    };
+    const auto everyStatementUsesAnIndex = [&] {
+        for (const char* table : {"UserDataTasks", "UserDataEvent1", "UserDataEvent2"}) {
+            const QString name = QLatin1String(table);
+            for (const QString& sql :
+                 {QStringLiteral("INSERT INTO ud.%1 (UUID) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM ud.%1 WHERE UUID = 'x')").arg(name),
+                  QStringLiteral("DELETE FROM ud.%1 WHERE UUID = 'x'").arg(name), QStringLiteral("UPDATE ud.%1 SET Duration = 1 WHERE UUID = 'x'").arg(name)}) {
+                if (name == QLatin1String("UserDataTasks") && sql.startsWith(QLatin1String("UPDATE")))
+                    continue;
+                const QString how = plan(sql);
+                EXPECT_TRUE(how.contains(QLatin1String("USING"))) << sql.toStdString() << ": " << how.toStdString();
+            }
+        }
+    };
+    Use(a);
+    everyStatementUsesAnIndex();
+    for (const char* index : {"idx_UserDataTasks_UUID", "idx_UserDataEvent1_UUID", "idx_UserDataEvent2_UUID"})
+        Main().Execute(QStringLiteral("DROP INDEX ud.") + QLatin1String(index));
+    Leave();
+    Use(a);
+    everyStatementUsesAnIndex();
+}
+
 } // namespace
