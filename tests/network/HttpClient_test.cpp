@@ -5,11 +5,13 @@
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
+#include <QSslConfiguration>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -227,6 +229,32 @@ TEST_F(HttpClientTest, AnUntrustedCertificateIsRefusedAndTheNextRequestStillWork
     EXPECT_EQ(result.body, QByteArray("secret"));
 }
 
+// The same address refused for its certificate and then trusted (this process stops and starts
+// trusting the stand-in's CA, as after a network that intercepted the connection): the next
+// request reaches it, on a connection of its own rather than the one that failed.
+TEST_F(HttpClientTest, AfterARefusedCertificateTheSameAddressIsReachedOnceItsCertificateIsValid)
+{
+    StandInReply reply;
+    reply.body = "reached";
+    server.SetReply("/same", reply);
+    const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration distrusting = trusting;
+    distrusting.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    HttpClient client;
+    // No connection kept from an earlier test: this one is made under the distrust.
+    HttpClient::ManagerForThisThread().clearConnectionCache();
+    QSslConfiguration::setDefaultConfiguration(distrusting);
+    HttpResult result = client.SendAndWait(Get(server.Url("/same")));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::CertificateRefused);
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    result = client.SendAndWait(Get(server.Url("/same")));
+    EXPECT_TRUE(result.IsReply(200)) << result.errorCode << " " << result.errorMessage.toStdString();
+    EXPECT_EQ(result.body, QByteArray("reached"));
+}
+
 TEST_F(HttpClientTest, CancelEndsAStalledRequestFromThisThreadOrAnother)
 {
     StandInReply stall;
@@ -247,15 +275,12 @@ TEST_F(HttpClientTest, CancelEndsAStalledRequestFromThisThreadOrAnother)
     client.Cancel();   // nothing runs: nothing happens
 
     // From another thread, while this one waits inside SendAndWait.
-    std::atomic<bool> started{false};
-    QObject::connect(&client, &HttpClient::HeadersReceived, [&] { started = true; });
+    QSemaphore started;
+    QObject::connect(&client, &HttpClient::HeadersReceived, [&] { started.release(); });
     std::atomic<bool> gaveUp{false};
     QThread* canceller = QThread::create([&] {
         // Bounded as WaitFor is: a request that never starts fails the test instead of hanging it.
-        const QDeadlineTimer deadline(60000);
-        while (!started && !deadline.hasExpired())
-            QThread::msleep(5);
-        gaveUp = !started;
+        gaveUp = !started.tryAcquire(1, 60000);
         client.Cancel();
     });
     canceller->start();
@@ -265,6 +290,40 @@ TEST_F(HttpClientTest, CancelEndsAStalledRequestFromThisThreadOrAnother)
     EXPECT_FALSE(gaveUp) << "the headers never came";
     EXPECT_EQ(result.outcome, HttpResult::Outcome::Cancelled);
     EXPECT_TRUE(result.body.isEmpty());
+}
+
+// A cancel asked from another thread names the request that ran as it was asked: queued after
+// that request ended, it leaves the next request be.
+TEST_F(HttpClientTest, ACancelQueuedAfterItsRequestEndedLeavesTheNextRequestBe)
+{
+    StandInReply first;
+    first.body = "first";
+    server.SetReply("/first", first);
+    StandInReply next;
+    next.body = QByteArray(100, 'n');
+    next.stallAfter = 10;
+    next.resume = true;
+    server.SetReply("/next", next);
+
+    HttpClient client;
+    ASSERT_TRUE(client.SendAndWait(Get(server.Url("/first"))).IsReply(200));
+    // The other thread's cancel waits in this thread's queue, before anything of the next request.
+    QThread* canceller = QThread::create([&] { client.Cancel(); });
+    canceller->start();
+    canceller->wait();
+    delete canceller;
+    bool headers = false;
+    HttpResult result;
+    QObject::connect(&client, &HttpClient::HeadersReceived, [&] { headers = true; });
+    QObject::connect(&client, &HttpClient::Finished, [&](const HttpResult& outcome) { result = outcome; });
+    client.Send(Get(server.Url("/next")));
+    ASSERT_TRUE(WaitFor([&] { return headers || result.outcome != HttpResult::Outcome::None; }));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::None);
+    EXPECT_TRUE(client.IsBusy());
+    server.ReleaseStalls();
+    ASSERT_TRUE(WaitFor([&] { return result.outcome != HttpResult::Outcome::None; }));
+    EXPECT_TRUE(result.IsReply(200)) << result.errorMessage.toStdString();
+    EXPECT_EQ(result.body, next.body);
 }
 
 TEST_F(HttpClientTest, ProgressClimbsToTheTotalOrSaysTheTotalIsUnknown)
@@ -400,6 +459,41 @@ TEST_F(HttpClientTest, TheSizeLimitsHoldToTheByteInMemoryAndInAFile)
             EXPECT_TRUE(result.body.isEmpty());
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), test.toFile && test.kept ? 1 : 0);
+    }
+}
+
+// Asked to cut the body at its maximum, the client ends with a reply of exactly the body's
+// first maximumBodyBytes, whatever the reply's size and with or without its length; a body no
+// longer than that comes whole.
+TEST_F(HttpClientTest, ABodyCutAtTheMaximumIsExactlyItsFirstBytes)
+{
+    constexpr qint64 maximum = 100000;
+    // No two neighbouring stretches alike, so a slice taken from the wrong place shows.
+    QByteArray served(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < served.size(); ++i)
+        served[i] = char('a' + (i * 7 + i / 997) % 26);
+    struct Case { const char* name; qint64 size; bool withLength; };
+    const Case cases[] = {
+        {"3 MB", served.size(), true},
+        {"3 MB without a length", served.size(), false},
+        {"one over", maximum + 1, true},
+        {"at the maximum", maximum, true},
+        {"one under, without a length", maximum - 1, false},
+    };
+    HttpClient client;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StandInReply reply;
+        reply.body = served.left(test.size);
+        reply.noLength = !test.withLength;
+        server.SetReply("/page", reply);
+        HttpRequest request = Get(server.Url("/page"));
+        request.maximumBodyBytes = maximum;
+        request.cutBodyAtMaximum = true;
+        const HttpResult result = client.SendAndWait(request);
+        EXPECT_TRUE(result.IsReply(200)) << result.errorCode << " " << result.errorMessage.toStdString();
+        EXPECT_EQ(result.body.size(), std::min(test.size, maximum));
+        EXPECT_TRUE(result.body == served.left(std::min(test.size, maximum))) << "not the body's first bytes";
     }
 }
 
