@@ -757,6 +757,43 @@ TEST_F(ContentUpdateTest, CheckAgainAsksOnceMoreAndFindsNothingNew)
     EXPECT_EQ(dialogs->messageBoxes, (QStringList{"1 Study Note edit made", "No new updates available"}));
 }
 
+// "Check again" is offered only while the server holds edited packages after the last one the
+// reply applied: never when that package is the server's last, nor when the server says less.
+TEST_F(ContentUpdateTest, CheckAgainOnlyWhileEditedPackagesRemainOnTheServer)
+{
+    const QString data = QStringLiteral(R"({"tablename": "Concepts", "primarykey": "Concept_ID", "data": []})");
+    struct Case { const char* name; qint64 serverLast; bool offered; };
+    const Case cases[] = {
+        {"the server's last applied", 10, false},
+        {"the server behind", 9, false},
+        {"one more on the server", 11, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
+        dialogs->dialogAnswers = {DialogButton::Cancel};
+        const QJsonObject reply{
+            {QStringLiteral("updatetype"), QStringLiteral("editedrecords")},
+            {QStringLiteral("lasteditedrecordpackageid"), test.serverLast},
+            {QStringLiteral("editedrecordpackagelimit"), 2},
+            {QStringLiteral("editedrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 9},
+                                                                            {QStringLiteral("Data"), data}},
+                                                                QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 10},
+                                                                            {QStringLiteral("Data"), data}}}},
+        };
+        Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), true);
+        EXPECT_EQ(Number(QStringLiteral("SELECT LatestEditedRecordPackage_fID AS v FROM Globals")), 10);
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("2 Study Note edits made")});
+        ASSERT_EQ(dialogs->messageDialogs.size(), test.offered ? 1u : 0u);
+        if (test.offered) {
+            EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Check again"));
+            EXPECT_EQ(dialogs->messageDialogs[0].explanation,
+                      QStringLiteral("There is 1 more Study Note edit pending. Each update is limited to 2 Study Note edits."));
+        }
+    }
+}
+
 TEST_F(ContentUpdateTest, UserSubmittedAnswersLinksAndUnknownLinkTypes)
 {
     const qint64 saq = Number(QStringLiteral("SELECT MIN(SAQ_ID) AS v FROM ShortAnswerQuestions"));
