@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the Synchronisation page in its states (defaults, primary's file only, primary set
-# up, secondary on, both on, switched off, a file missing) to PNG files for review:
+# up, secondary on, both on, switched off, a file missing, a file away with sync kept on) to PNG
+# files for review:
 #   tools/screenshots/sync.sh [build folder] [output folder]
 set -e
 build=${1:-build}

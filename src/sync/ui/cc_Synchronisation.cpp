@@ -195,7 +195,8 @@ cc_Synchronisation::cc_Synchronisation(QWidget* parent) : QWidget(parent)
     mPrimaryDeviceStatus = statusLabel("lbl_PrimaryDeviceStatus", QRect(20, 412, 30, 20), false, Qt::AlignHCenter);
     mSecondaryDevice = statusLabel("lbl_SecondaryDevice", QRect(62, 449, 606, 32), true, Qt::AlignLeft);
     mSecondaryDeviceStatus = statusLabel("lbl_SecondaryDeviceStatus", QRect(20, 449, 30, 20), false, Qt::AlignHCenter);
-    mSetupStatus = statusLabel("lbl_SetupStatus", QRect(62, 494, 606, 20), false, Qt::AlignLeft);
+    // Two lines of room: what the pairing did, or why sync cannot reach the other computer now.
+    mSetupStatus = statusLabel("lbl_SetupStatus", QRect(62, 494, 606, 40), true, Qt::AlignLeft | Qt::AlignTop);
 
     mInstructions = new QPlainTextEdit(this);
     mInstructions->setObjectName(QStringLiteral("ta_Instructions"));
@@ -342,21 +343,25 @@ void cc_Synchronisation::DisplayChangelogFileStatus()
         bothPresent = bothPresent && exists;
     }
     mSetupStatus->clear();
-    const bool wasOn = Prefs().Boolean(QStringLiteral("Sync_Activated"));
+    const bool on = Prefs().Boolean(QStringLiteral("Sync_Activated"));
     const bool paired = UnderThePairingsNames();
-    if (!bothPresent || !paired) {
+    if (on && !paired) {
         ToggleSyncActivation(false, true);
-        // A cloud service may hold a file back for a while: the user hears that sync stopped,
-        // and the switch comes back as soon as both files are there again.
-        if (wasOn && !bothPresent)
-            mSetupStatus->setText(QStringLiteral("Sync was turned off: the sync folder or a changelog file is missing."));
-        else if (wasOn)
-            mSetupStatus->setText(QStringLiteral("Sync was turned off: the device names changed since pairing."));
+        mSetupStatus->setText(QStringLiteral("Sync was turned off: the device names changed since pairing."));
+    } else if (on && !bothPresent) {
+        // A cloud service may hold a file back for a while: sync stays on, as on every other
+        // page, and what is changed meanwhile is kept and sent once the file is back.
+        mSetupStatus->setText(QStringLiteral("Sync is on, but the sync folder or a changelog file cannot be found just now. "
+                                             "Your changes are kept and sent once it is back."));
     }
-    // The switch shows whenever both files of this computer's pairing are in place, so
-    // synchronisation that was turned off can be turned on again without pairing anew.
-    mLabels[7]->setVisible(bothPresent && paired);
-    mSwitch->setVisible(bothPresent && paired);
+    // The switch shows its pairing's state: while sync is on, also with a file away, so that
+    // it can be turned off; and whenever both files are in place, so that synchronisation that
+    // was turned off can be turned on again without pairing anew.
+    const bool shown = paired && (bothPresent || on);
+    if (shown)
+        SetSwitchLook(on && paired);
+    mLabels[7]->setVisible(shown);
+    mSwitch->setVisible(shown);
 }
 
 void cc_Synchronisation::ActivateSync()
@@ -459,6 +464,8 @@ void cc_Synchronisation::btn_SyncFolderChoose_Pressed()
 
 void cc_Synchronisation::btn_SyncFolderClear_Pressed()
 {
+    // Without a folder there is nothing to sync through: forgetting it turns sync off.
+    ToggleSyncActivation(false, true);
     Prefs().SetNow(QStringLiteral("Sync_FolderPath"), QString());
     mSyncFolder->clear();
     ValidateSyncFolder();

@@ -48,7 +48,8 @@ public:
     // Whether the stored sync folder exists; shows "Open" only then.
     bool ValidateSyncFolder();
     // Shows whether both change-log files are in place, and switches synchronisation off when
-    // they are not or the device names are no longer the pairing's.
+    // the device names are no longer the pairing's. A file or the folder away leaves it on,
+    // and says so.
     void DisplayChangelogFileStatus();
     // The pairing step of the Activate button.
     void ActivateSync();

@@ -5,6 +5,7 @@
 #include "sync/SyncTestSupport.h"
 
 #include "app/Pictures.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "controls/IconNavButton.h"
 
 #include <QApplication>
@@ -264,13 +265,18 @@ TEST_F(SyncPageTest, PairingAsPrimaryThenSecondaryThenPrimaryTurnsSyncOnBothSide
     ClickWidget(*page->Sync_ActivatedIconNavButton());
     EXPECT_TRUE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
 
-    // A file gone: sync goes off, and the page says so.
+    // A file gone for a while: sync stays on, the page says so, and the switch can turn it off.
     QFile::rename(LogPath(b), LogPath(b) + QStringLiteral(".away"));
     page->DisplayChangelogFileStatus();
-    EXPECT_FALSE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
-    EXPECT_FALSE(SwitchShows(*page));
+    EXPECT_TRUE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
+    EXPECT_TRUE(SwitchShows(*page));
+    EXPECT_TRUE(SwitchOn(*page));
     EXPECT_FALSE(page->lbl_SetupStatus()->text().isEmpty());
     Keep(*host, QStringLiteral("sync-file-missing"));
+    ClickWidget(*page->Sync_ActivatedIconNavButton());
+    EXPECT_FALSE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
+    page->DisplayChangelogFileStatus();
+    EXPECT_FALSE(SwitchShows(*page));
     // Back again: the switch is offered to turn it on without pairing anew.
     QFile::rename(LogPath(b) + QStringLiteral(".away"), LogPath(b));
     page->DisplayChangelogFileStatus();
@@ -386,6 +392,51 @@ TEST_F(SyncPageTest, TheSwitchTurnsOnOnlyThePairingActivateCompletedHereUnderIts
         page->Sync_ActivatedIconNavButton_PostClick();
         EXPECT_TRUE(activated());
     }
+}
+
+TEST_F(SyncPageTest, OpeningThePageWhileAFileOrTheFolderIsAwayKeepsSyncOnAndEveryChange)
+{
+    const auto activated = [] { return Prefs().Boolean(QStringLiteral("Sync_Activated")); };
+    Pair();
+    Use(a);
+    const qint64 lo = Main().Select(QStringLiteral("SELECT LO_ID FROM ud.UserDataLO ORDER BY LO_ID LIMIT 1"))->Field(0).toLongLong();
+    const auto tick = [lo](bool on) {
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"%2"})")
+                                              .arg(lo)
+                                              .arg(on ? QStringLiteral("t") : QStringLiteral("f")));
+    };
+    // The cloud service holds the other computer's file back, then the whole folder.
+    const QString held = LogPath(b) + QStringLiteral(".held");
+    ASSERT_TRUE(QFile::rename(LogPath(b), held));
+    {
+        auto host = Host();
+        cc_Synchronisation* page = Open(*host);
+        Keep(*host, QStringLiteral("sync-file-away"));
+        EXPECT_TRUE(activated());
+        EXPECT_TRUE(SwitchShows(*page));
+        EXPECT_TRUE(SwitchOn(*page));
+        EXPECT_TRUE(page->lbl_SetupStatus()->text().startsWith(QStringLiteral("Sync is on, but"))) << page->lbl_SetupStatus()->text().toStdString();
+    }
+    tick(true);
+    ASSERT_TRUE(QDir().rename(sharedFolder, sharedFolder + QStringLiteral("-away")));
+    {
+        auto host = Host();
+        Open(*host);
+        EXPECT_TRUE(activated());
+    }
+    tick(false);
+    tick(true);
+    // The program ends without a quit; both come back.
+    Crash();
+    ASSERT_TRUE(QDir().rename(sharedFolder + QStringLiteral("-away"), sharedFolder));
+    ASSERT_TRUE(QFile::rename(held, LogPath(b)));
+    Use(a);
+    EXPECT_TRUE(activated());
+    EXPECT_TRUE(Module_Synchronisation::AppendPendingChanges());
+    Use(b);
+    ASSERT_TRUE(Module_Synchronisation::CheckChangeLog());
+    EXPECT_EQ(Main().Select(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo})->Field(0).toInt(), 1);
+    EXPECT_EQ(LogCount(LogPath(a)), 3);
 }
 
 } // namespace
