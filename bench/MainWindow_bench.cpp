@@ -7,6 +7,7 @@
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
 
+#include "app/Module_Preferences.h"
 #include "application/App.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
@@ -52,6 +53,9 @@ struct OpenWindow {
             state.SkipWithError("start-up failed");
             return;
         }
+        // A candidate's notices on first opening each list were read long ago.
+        for (const char* notice : {"FirstOpenLO", "FirstOpenSAQ", "FirstOpenMCQ", "FirstOpenViva"})
+            Module_Preferences::Store().Set(QLatin1String(notice), QStringLiteral("0"));
         // The in-memory copy the SAQ page's related groups are built from, as the window's
         // opening makes it.
         Module_Database::CloneInMemory(*Module_Database::MainDatabase);

@@ -2,10 +2,32 @@
    tests and the message page). The program calls the global functions
    below; the rows report presses through sendDataJSON (Zumra.js). */
 
+/* The rows just added to a long list (its elements), while what the page's scripts did to the
+   rows before is done to them: LL_each then looks at those rows only. */
+var LL_scope = null;
+
 function LL_each(selector, fn, root) {
   "use strict";
+  if (!root && LL_scope) {
+    LL_scope.forEach(function (node) {
+      if (node.matches(selector)) {
+        fn(node);
+      }
+      Array.prototype.forEach.call(node.querySelectorAll(selector), fn);
+    });
+    return;
+  }
   Array.prototype.forEach.call((root || document).querySelectorAll(selector), fn);
 }
+
+/* What a script did to every row of the list, by name, to be done again to rows that come
+   later (the newest call of each). */
+var LL_rowScripts = new Map();
+
+/* A tick or an answer mirrored from another page for a row of a long list that has not come
+   yet: the row takes it as it comes (set by the body's parts below). */
+var LL_tickComing = function () { "use strict"; };
+var LL_answerComing = function () { "use strict"; };
 
 /* The elements that make up the entry of one tick box: its row, and for
    MCQs the rows after it and the reason, for concepts the answer section. */
@@ -79,6 +101,7 @@ function LL_setBodyFontSize(factor) {
 /* Mirrors a tick made on another page: id such as 'LO-12', ticked boolean. */
 function toggleCheckbox(id, ticked) {
   "use strict";
+  LL_tickComing(String(id), !!ticked);
   LL_each(".chkbox input[type='checkbox']", function (box) {
     if (box.getAttribute("data-id") === id) {
       box.checked = !!ticked;
@@ -91,6 +114,7 @@ function toggleCheckbox(id, ticked) {
 /* Mirrors an MCQ answer chosen on another page. */
 function toggleRadioButton(mcqid, answer) {
   "use strict";
+  LL_answerComing(String(mcqid), String(answer));
   LL_each("input[type='radio'][name='selectedanswer" + mcqid + "']", function (radio) {
     radio.checked = radio.value === answer;
   });
@@ -123,6 +147,7 @@ var LL_hideKinds = {};
 
 function LL_applyHiding() {
   "use strict";
+  LL_rowScripts.set("hiding", LL_applyHiding);
   LL_each(".ll-done-hidden", function (el) {
     el.classList.remove("ll-done-hidden");
   });
@@ -165,6 +190,7 @@ function expandQuestionGroup(button, open) {
 
 function toggleAllQuestionGroups(expand) {
   "use strict";
+  LL_rowScripts.set("groups", function () { toggleAllQuestionGroups(expand); });
   LL_each(".qgroupbutton", function (button) {
     expandQuestionGroup(button, !!expand);
   });
@@ -255,6 +281,7 @@ function addSAQKeywordTooltips(keywords) {
   if (!Array.isArray(list)) {
     return;
   }
+  LL_rowScripts.set("keywords", function () { addSAQKeywordTooltips(list); });
   var decoder = document.createElement("textarea");
   function plain(html) {
     decoder.innerHTML = String(html).replace(/<br>\n?/g, "\n");
@@ -532,17 +559,23 @@ if (typeof window.$ !== "function") {
     return path[depth];
   }
 
-  // Appends the next part; false when the document has no place for it.
+  // Appends the next part; false when the document has no place for it, else the elements
+  // it added to its division.
   function takePart(coming) {
     var part = coming.cuts[coming.next];
     var into = pathTo(coming, part[1]);
     if (!into) {
       return false;
     }
+    var last = into.lastElementChild;
     into.insertAdjacentHTML("beforeend", coming.html.slice(coming.at, part[0]));
     coming.at = part[0];
     coming.next += 1;
-    return true;
+    var added = [];
+    for (var node = last ? last.nextElementSibling : into.firstElementChild; node; node = node.nextElementSibling) {
+      added.push(node);
+    }
+    return added;
   }
 
   // The whole body is in: what the page's scripts did to the first part is done to all of
@@ -553,13 +586,16 @@ if (typeof window.$ !== "function") {
     }
     body = null;
     LL_boxesComing = new Map();
+    stopWatching();
     if (failed) {
       // A part without its place: the body is read whole after all.
       document.body.innerHTML = coming.html;
       start();
     }
     try {
-      coming.following();
+      if (!coming.told || failed) {
+        coming.following();
+      }
     } finally {
       LL_each("input[type='radio'][data-mcqid]:checked", function (radio) {
         LL_showResult(data(radio, "mcqid"));
@@ -569,8 +605,10 @@ if (typeof window.$ !== "function") {
       if (typeof executeInZumra !== "function") {
         return;
       }
-      executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document,
-                                                      firstpart: coming.firstPart || null }));
+      if (!coming.told) {
+        executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document,
+                                                        firstpart: coming.firstPart || null }));
+      }
       // Its height as drawn, for the next time these rows come: after the next frame, whose
       // layout has also settled which divisions far below are left out until they come near.
       requestAnimationFrame(function () {
@@ -622,6 +660,10 @@ if (typeof window.$ !== "function") {
     if (coming !== body) {
       return;
     }
+    if (coming.onDemand) {
+      takeNear(coming);
+      return;
+    }
     while (coming.next < coming.cuts.length) {
       if (!takePart(coming)) {
         bodyWhole(coming, true);
@@ -630,6 +672,218 @@ if (typeof window.$ !== "function") {
     }
     standInAtKeptHeights(coming.key);
     bodyWhole(coming, false);
+  }
+
+
+  /* A list whose rest is long is not read whole after its first frame: its rows come as they
+     come near the window (the window and another below it), so that what a switch costs does
+     not grow with the list. What the page's scripts did to the rows before is done to each
+     part as it comes, the header counters count the rows still to come, and the page holds
+     about the height the whole list will take. */
+  var OnDemandRest = 160000;   // characters of the rest, about a fifth of a second to read whole
+
+  function watching(coming) {
+    if (coming.watch) {
+      return;
+    }
+    coming.watch = function () { takeNear(coming); };
+    window.addEventListener("scroll", coming.watch, { passive: true });
+    window.addEventListener("resize", coming.watch);
+    document.addEventListener("visibilitychange", coming.watch);
+  }
+
+  function stopWatching() {
+    var all = watched;
+    watched = [];
+    all.forEach(function (coming) {
+      if (coming.watch) {
+        window.removeEventListener("scroll", coming.watch);
+        window.removeEventListener("resize", coming.watch);
+        document.removeEventListener("visibilitychange", coming.watch);
+        coming.watch = null;
+      }
+    });
+  }
+  var watched = [];
+
+  // The boxes of each part still to come, counted once; what the header counters add for the
+  // divisions still open.
+  function countParts(coming) {
+    coming.boxes = [];
+    var at = coming.at;
+    for (var k = 0; k < coming.cuts.length; k += 1) {
+      coming.boxes.push(boxesIn(coming.html.slice(at, coming.cuts[k][0])));
+      at = coming.cuts[k][0];
+    }
+  }
+
+  function countComing(coming) {
+    LL_boxesComing = new Map();
+    if (coming.next >= coming.cuts.length) {
+      return;
+    }
+    var depth = coming.cuts[coming.next][1];
+    if (!pathTo(coming, depth)) {
+      return;
+    }
+    for (var level = 1; level <= depth; level += 1) {
+      var counted = { total: 0, done: 0 };
+      for (var k = coming.next; k < coming.cuts.length; k += 1) {
+        counted.total += coming.boxes[k].total;
+        counted.done += coming.boxes[k].done;
+        if (coming.cuts[k][1] === level && coming.cuts[k][2]) {
+          break;
+        }
+      }
+      LL_boxesComing.set(coming.path[level], counted);
+    }
+  }
+
+  // The page's height while rows are still to come: the height the list had when it was last
+  // whole at this width, else the height so far scaled by the text still to come.
+  function holdHeight(coming) {
+    var now = document.documentElement.scrollHeight;
+    var estimate = coming.at > 0 ? Math.round(now * coming.html.length / coming.at) : now;
+    document.documentElement.style.minHeight = Math.max(coming.height || estimate, now) + "px";
+  }
+
+  // What the page's scripts did to the rows before, done to the rows just added.
+  function newRows(coming, added) {
+    LL_scope = added;
+    try {
+      coming.mirrored();
+      LL_rowScripts.forEach(function (script) {
+        try {
+          script();
+        } catch (e) {
+          setTimeout(function () { throw e; });
+        }
+      });
+      LL_each("input[type='radio'][data-mcqid]:checked", function (radio) {
+        LL_showResult(data(radio, "mcqid"));
+      });
+    } finally {
+      LL_scope = null;
+    }
+    countComing(coming);
+    LL_updateCounters();
+  }
+
+  // Takes parts while the list's end is less than a window below the window, or `all` of them.
+  function takeNear(coming, all) {
+    if (coming !== body || coming.taking) {
+      return;
+    }
+    coming.taking = true;
+    var added = [];
+    try {
+      var area = coming.path[1] || document.body;
+      while (coming.next < coming.cuts.length && (all || area.getBoundingClientRect().bottom <= window.innerHeight * 2)) {
+        do {
+          var nodes = takePart(coming);
+          if (!nodes) {
+            coming.taking = false;
+            bodyWhole(coming, true);
+            return;
+          }
+          added = added.concat(nodes);
+        } while (coming.next < coming.cuts.length && !coming.cuts[coming.next - 1][3]);
+      }
+      if (added.length) {
+        newRows(coming, added);
+      }
+    } finally {
+      coming.taking = false;
+    }
+    if (coming.next >= coming.cuts.length) {
+      standInAtKeptHeights(coming.key);
+      bodyWhole(coming, false);
+      return;
+    }
+    holdHeight(coming);
+    watching(coming);
+    if (watched.indexOf(coming) < 0) {
+      watched.push(coming);
+    }
+    if (!coming.told) {
+      coming.told = true;
+      if (typeof executeInZumra === "function") {
+        executeInZumra("LL_bodyshown", JSON.stringify({ type: "LL_bodyshown", document: coming.document,
+                                                        firstpart: coming.firstPart || null }));
+      }
+    }
+  }
+
+  // Everything the list still has, as a selection of all of it or a jump to its end needs.
+  window.LL_takeAll = function () {
+    if (body && body.onDemand) {
+      takeNear(body, true);
+    }
+    return true;
+  };
+
+  document.addEventListener("keydown", function (e) {
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key === "a" || e.key === "A")) {
+      window.LL_takeAll();
+    } else if (e.key === "End" && !e.target.closest("input, textarea, select")) {
+      window.LL_takeAll();
+    }
+  }, true);
+
+  // A tick or an answer for a row still to come: the part holding it counts it, and the row
+  // takes it as it comes.
+  function rowMirrors(coming) {
+    var ticks = new Map();
+    var answers = new Map();
+    coming.mirrored = function () {
+      if (!ticks.size && !answers.size) {
+        return;
+      }
+      LL_each(".chkbox input[type='checkbox'][data-id]", function (box) {
+        var id = box.getAttribute("data-id");
+        if (ticks.has(id)) {
+          box.checked = ticks.get(id);
+          ticks.delete(id);
+        }
+      });
+      LL_each("input[type='radio'][data-mcqid]", function (radio) {
+        var id = data(radio, "mcqid");
+        if (answers.has(id)) {
+          radio.checked = radio.value === answers.get(id);
+        }
+      });
+    };
+    LL_tickComing = function (id, ticked) {
+      if (coming !== body) {
+        return;
+      }
+      var at = coming.html.indexOf("data-id='" + id + "'", coming.at);
+      if (at < 0) {
+        at = coming.html.indexOf('data-id="' + id + '"', coming.at);
+      }
+      if (at < 0) {
+        return;
+      }
+      var tagStart = coming.html.lastIndexOf("<", at);
+      var tag = coming.html.slice(tagStart, coming.html.indexOf(">", at) + 1);
+      if (!/type\s*=\s*["']?checkbox/i.test(tag)) {
+        return;
+      }
+      var was = ticks.has(id) ? ticks.get(id) : /\schecked\b/i.test(tag);
+      ticks.set(id, ticked);
+      for (var k = coming.next; k < coming.cuts.length; k += 1) {
+        if (at < coming.cuts[k][0]) {
+          coming.boxes[k].done += (ticked ? 1 : 0) - (was ? 1 : 0);
+          break;
+        }
+      }
+      countComing(coming);
+    };
+    LL_answerComing = function (mcqid, answer) {
+      if (coming === body) {
+        answers.set(mcqid, answer);
+      }
+    };
   }
 
   // After the page's own scripts for the new body: the first part is to fill the window
@@ -658,6 +912,9 @@ if (typeof window.$ !== "function") {
       takeRest(coming);
       return;
     }
+    if (coming.onDemand) {
+      holdHeight(coming);
+    }
     if (coming.height > 0) {
       document.documentElement.style.minHeight = coming.height + "px";
     }
@@ -674,9 +931,12 @@ if (typeof window.$ !== "function") {
      time). The window shows the same: what is in sight stays and the page keeps its height.
      A body still coming, and anything holding the focus, are left as they are. */
   window.LL_leave = function () {
-    if (body || !document.body) {
+    if ((body && !body.told) || !document.body) {
       return false;
     }
+    // The rows of a long list still to come are not wanted any more.
+    body = null;
+    stopWatching();
     var bottom = window.innerHeight;
     var focused = document.activeElement;
     var below = [];
@@ -722,7 +982,11 @@ if (typeof window.$ !== "function") {
   window.LL_replaceBody = function (html, cuts, key, height, documentNumber, following) {
     generation += 1;
     body = null;
+    stopWatching();
     LL_boxesComing = new Map();
+    LL_rowScripts = new Map();
+    LL_tickComing = function () {};
+    LL_answerComing = function () {};
     html = String(html);
     var first = cuts && cuts.length > 1 && cuts[0] < html.length ? cuts[0] : html.length;
     var fresh = document.createElement("body");
@@ -739,6 +1003,13 @@ if (typeof window.$ !== "function") {
       if (!pathTo(body, depth)) {
         fresh.innerHTML = html;
         body = null;
+      } else if (html.length - first > OnDemandRest) {
+        body.onDemand = true;
+        countParts(body);
+        countComing(body);
+        rowMirrors(body);
+        var later = body;
+        Promise.resolve().then(function () { showFirstPart(later); });
       } else {
         for (var level = 1; level <= depth; level += 1) {
           var end = html.length;

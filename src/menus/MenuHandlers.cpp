@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -110,7 +110,14 @@ void BindEditActions(QWebEngineView* viewer)
     bind("EditCut", [viewer] { viewer->triggerPageAction(QWebEnginePage::Cut); });
     bind("EditCopy", [viewer] { viewer->triggerPageAction(QWebEnginePage::Copy); });
     bind("EditPaste", [viewer] { viewer->triggerPageAction(QWebEnginePage::Paste); });
-    bind("EditSelectAll", [viewer] { viewer->triggerPageAction(QWebEnginePage::SelectAll); });
+    bind("EditSelectAll", [viewer] {
+        // A long list takes the rows it has not shown yet first, so that all of it is selected.
+        QPointer<QWebEngineView> view(viewer);
+        viewer->page()->runJavaScript(QStringLiteral("typeof LL_takeAll === 'function' && LL_takeAll();"), [view](const QVariant&) {
+            if (view)
+                view->triggerPageAction(QWebEnginePage::SelectAll);
+        });
+    });
     // The engine has no delete action of its own; the page's editing command does it.
     bind("EditClear", [viewer] { viewer->page()->runJavaScript(QStringLiteral("document.execCommand('delete');")); });
 }

@@ -309,15 +309,18 @@ TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
     body += QStringLiteral("</div>\n");
     const int rows = QStringView(body).count(QLatin1String("data-mcqid='"));
     // How far down the window the rows reach at each frame drawn before the list is whole, in
-    // windows.
+    // windows (the list shown before, marked, may not be whole either: its rows come as they
+    // come near).
     RunScript(viewer, QStringLiteral("window.reaches = []; (function look() { requestAnimationFrame(function () {"
-                                     " if (document.getElementById('data-area') && document.querySelectorAll(\"[data-mcqid]\").length < %1)"
+                                     " var area = document.getElementById('data-area');"
+                                     " if (area && !area.hasAttribute('data-before') && document.querySelectorAll(\"[data-mcqid]\").length < %1)"
                                      "  reaches.push(document.getElementById('data-area').getBoundingClientRect().bottom / window.innerHeight);"
                                      " look(); }); })(); true")
                           .arg(rows));
     const auto firstPartReach = [&] {
         DocumentEvents seen(viewer);
-        RunScript(viewer, QStringLiteral("reaches.length = 0; true"));
+        RunScript(viewer, QStringLiteral("reaches.length = 0; var area = document.getElementById('data-area');"
+                                         " if (area) area.setAttribute('data-before', ''); true"));
         Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
         EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
         return RunScript(viewer, QStringLiteral("reaches.length ? reaches[0] : 0")).toDouble();
@@ -334,6 +337,29 @@ TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
 // shown before, at the height of the whole. Complete comes once the list is whole: the
 // scripts asked for as it began have run on all of it, an entry far below scrolls into view,
 // and finding and printing see the last row.
+// A topic's SAQ list: `groups` groups of `perGroup` questions numbered from 0 (ids from 500),
+// every third ticked, the last with a word of its own.
+QString TickedSAQList(int groups, int perGroup)
+{
+    using namespace Module_Web;
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
+                   TopicHeaderBlock(QStringLiteral("Respiratory"), false);
+    const int last = groups * perGroup - 1;
+    int record = 0;
+    for (int group = 1; group <= groups; ++group) {
+        body += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        for (int row = 0; row < perGroup; ++row, ++record)
+            body += SAQBlock(record, QString::number(500 + record), QStringLiteral("2019A %1").arg(record),
+                             record == last ? QStringLiteral("Explain the zephyrine reflex.")
+                                            : QStringLiteral("Describe question %1 in detail.").arg(record),
+                             0.5, QString(), QString(), QString(), QString(), QString(), QString(), 0,
+                             record % 3 == 0 ? QStringLiteral("1") : QStringLiteral("0"), QString::number(group), false,
+                             QString(), false, QString(), 0, QString());
+        body += SubtopicHeaderClose();
+    }
+    return body + QStringLiteral("</div>\n");
+}
+
 TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
 {
     AutoFocusHTMLViewer& viewer = *listPage->viewer;
@@ -342,21 +368,7 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
         return;
     // Twelve groups of eight questions; every third is ticked; the last has a word of its own.
     using namespace Module_Web;
-    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutSAQ'>\n") +
-                   TopicHeaderBlock(QStringLiteral("Respiratory"), false);
-    int record = 0;
-    for (int group = 1; group <= 12; ++group) {
-        body += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
-        for (int row = 0; row < 8; ++row, ++record)
-            body += SAQBlock(record, QString::number(500 + record), QStringLiteral("2019A %1").arg(record),
-                             record == 95 ? QStringLiteral("Explain the zephyrine reflex.")
-                                          : QStringLiteral("Describe question %1 in detail.").arg(record),
-                             0.5, QString(), QString(), QString(), QString(), QString(), QString(), 0,
-                             record % 3 == 0 ? QStringLiteral("1") : QStringLiteral("0"), QString::number(group), false,
-                             QString(), false, QString(), 0, QString());
-        body += SubtopicHeaderClose();
-    }
-    body += QStringLiteral("</div>\n");
+    const QString body = TickedSAQList(12, 8);
     ASSERT_FALSE(CutBody(body, 24 * viewer.height(), 12 * viewer.height()).parts.empty());
 
     // What the page holds after each frame with the list: rows, the topic's count, its height.
@@ -429,6 +441,71 @@ TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
     text.start(QStringLiteral("pdftotext"), {printed.fileName(), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("zephyrine")));
+}
+
+// A list far longer than its window (a topic of a bank ten times the size) is not read whole
+// after its first frame: its rows come as they come near the window. The page holds about the
+// height of the whole list, the header counts every row, the scripts asked for as it began
+// are done to the rows that come later, a tick mirrored from another page waits for its row,
+// and a selection of everything takes every row first.
+TEST_F(PagesTest, AVeryLongListTakesItsRowsAsTheyComeNearTheWindow)
+{
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    ShowFirstList(*listPage);
+    if (HasFatalFailure())
+        return;
+    const int rows = 60 * 12;
+    const QString body = TickedSAQList(60, 12);
+    DocumentEvents seen(viewer);
+    const auto asking = QObject::connect(&viewer, &AutoFocusHTMLViewer::PostDocBegin,
+                                         [&] { viewer.ExecuteJavaScript(QStringLiteral("hideCompletedSAQs(true);")); });
+    Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
+    QObject::disconnect(asking);
+    ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+    const QString inPage = QStringLiteral("document.querySelectorAll('#data-area input[data-id]').length");
+    const QString counted = QStringLiteral("document.querySelector('.topiccompleted').getAttribute('data-completed') + '/' +"
+                                           " document.querySelector('.topiccompleted').getAttribute('data-total')");
+    // A few frames later, still only the rows near the window.
+    ASSERT_TRUE(WaitUntilPainted(viewer.page()));
+    const int near = RunScript(viewer, inPage).toInt();
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, rows / 6);
+    EXPECT_EQ(RunScript(viewer, counted).toString(), QStringLiteral("240/720"));
+    // The page is about as tall as the whole list will be.
+    const int held = RunScript(viewer, QStringLiteral("document.documentElement.scrollHeight")).toInt();
+    EXPECT_GT(held, 20 * viewer.height());
+
+    // A tick from another page for a row still to come, and one for a row shown.
+    RunScript(viewer, QStringLiteral("toggleCheckbox('SAQ-1200', true); toggleCheckbox('SAQ-501', true); true"));
+    EXPECT_EQ(RunScript(viewer, counted).toString(), QStringLiteral("242/720"));
+
+    // Scrolled down a window at a time, the rows come, hidden when ticked as asked.
+    for (int step = 1; step <= 8; ++step) {
+        RunScript(viewer, QStringLiteral("window.scrollBy(0, window.innerHeight); true"));
+        ASSERT_TRUE(WaitUntilPainted(viewer.page()));
+    }
+    const int later = RunScript(viewer, inPage).toInt();
+    EXPECT_GT(later, near);
+    EXPECT_LT(later, rows / 2);
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("Array.prototype.every.call(document.querySelectorAll('#data-area input[data-id]'),"
+                                               " function (box) { return box.checked === box.closest('.div-tablerow')"
+                                               ".classList.contains('ll-done-hidden'); })"))
+                  .toBool(),
+              true);
+    EXPECT_EQ(RunScript(viewer, counted).toString(), QStringLiteral("242/720"));
+
+    // Select All takes the rest first.
+    RunScript(viewer, QStringLiteral("LL_takeAll()"));
+    EXPECT_EQ(RunScript(viewer, inPage).toInt(), rows);
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("[document.getElementById('SAQRecord700') !== null,"
+                                               " document.querySelector(\"input[data-id='SAQ-1200']\").checked,"
+                                               " document.querySelector(\"input[data-id='SAQ-1200']\").closest('.div-tablerow')"
+                                               ".classList.contains('ll-done-hidden'),"
+                                               " document.querySelectorAll('.div-tablerow.ll-done-hidden').length].join('|')"))
+                  .toString(),
+              QStringLiteral("true|true|true|242"));
+    EXPECT_EQ(RunScript(viewer, counted).toString(), QStringLiteral("242/720"));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("document.documentElement.style.minHeight")).toString(), QString());
 }
 
 TEST_F(PagesTest, AProgramPageShownTakesAnotherPagesDocumentInPlaceWhichGetsNoChannel)
