@@ -16,7 +16,62 @@ namespace {
 
 using namespace Module_Web;
 
-class BodyPartsTest : public TarnwickTest {};
+class BodyPartsTest : public TarnwickTest {
+protected:
+    // A list page on the program's template, shown at 800 x 500 and attached to `messages`,
+    // with `treeOf(root)`: a tree as text, the counts the page fills in left out.
+    void OpenListPage(QWebEngineView& view, PageMessages& messages, const QString& firstBody)
+    {
+        StartProgramState();
+        Module_Themes::InitializeThemes();
+        Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
+        PreparePageResources();
+        const QString file = WritePageFile(HTMLListLayoutFromTemplate(firstBody, true, QString(), QString(), QString()),
+                                           QStringLiteral("TempListLayout.html"));
+        view.resize(800, 500);
+        view.show();
+        messages.Attach(view.page());
+        ASSERT_TRUE(LoadAndWait(view, file));
+        RunScript(view, QStringLiteral(
+                            "window.treeOf = function (root) { var out = []; (function walk(node) {"
+                            " if (node.nodeType === 3) { out.push('#' + node.nodeValue); return; }"
+                            " if (node.nodeType !== 1) { out.push('?' + node.nodeType); return; }"
+                            " var attributes = Array.prototype.filter.call(node.attributes, function (a) {"
+                            "  return a.name !== 'data-completed' && a.name !== 'data-total'; })"
+                            "  .map(function (a) { return a.name + '=' + a.value; }).join(' ');"
+                            " out.push('<' + node.tagName + ' ' + attributes); Array.prototype.forEach.call(node.childNodes, walk);"
+                            " out.push('>'); })(root); return out.join('\\n'); }; true"));
+    }
+
+    // The cuts of `body` as the page's LL_replaceBody takes them.
+    static QString Plan(const QString& body)
+    {
+        const BodyCuts cuts = CutBody(body, 3000, 1500);
+        if (cuts.parts.empty())
+            return QStringLiteral("null");
+        QString plan = QStringLiteral("[") + QString::number(cuts.headEnd);
+        for (const BodyPart& part : cuts.parts)
+            plan += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
+        return plan + QLatin1Char(']');
+    }
+
+    // Whether the page has told that document `number` is whole.
+    static bool BodyShown(const PageMessages& messages, int number)
+    {
+        for (const QJsonObject& message : messages.messages)
+            if (message.value(QStringLiteral("type")).toString() == QLatin1String("LL_bodyshown"))
+                return message.value(QStringLiteral("document")).toInt() == number;
+        return false;
+    }
+
+    // Whether the document's body is the tree `body` makes when it is read whole.
+    static bool IsWhole(QWebEngineView& view, const QString& body)
+    {
+        return RunScript(view, QStringLiteral("var whole = document.createElement('body'); whole.innerHTML = ") + ScriptLiteral(body) +
+                                   QStringLiteral("; treeOf(whole) === treeOf(document.body)"))
+            .toBool();
+    }
+};
 
 // `groups` groups of `rows` rows, the row text given by `text`.
 QString Body(int groups, int rows, const std::function<QString(int)>& text)
@@ -118,29 +173,11 @@ TEST_F(BodyPartsTest, MarkupTheParserReadsByRulesOfItsOwnIsNotCutInto)
 // writes itself.
 TEST_F(BodyPartsTest, ABodyTakenInPartsMakesTheDocumentTheWholeBodyMakes)
 {
-    StartProgramState();
-    Module_Themes::InitializeThemes();
-    Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(0);
-    PreparePageResources();
-    const QString file = WritePageFile(HTMLListLayoutFromTemplate(Body(1, 1, Plain), true, QString(), QString(), QString()),
-                                       QStringLiteral("TempListLayout.html"));
     QWebEngineView view;
-    view.resize(800, 500);
-    view.show();
     PageMessages messages;
-    messages.Attach(view.page());
-    ASSERT_TRUE(LoadAndWait(view, file));
-    // A tree as text, the counts the page fills in left out.
-    RunScript(view, QStringLiteral(
-                        "window.treeOf = function (root) { var out = []; (function walk(node) {"
-                        " if (node.nodeType === 3) { out.push('#' + node.nodeValue); return; }"
-                        " if (node.nodeType !== 1) { out.push('?' + node.nodeType); return; }"
-                        " var attributes = Array.prototype.filter.call(node.attributes, function (a) {"
-                        "  return a.name !== 'data-completed' && a.name !== 'data-total'; })"
-                        "  .map(function (a) { return a.name + '=' + a.value; }).join(' ');"
-                        " out.push('<' + node.tagName + ' ' + attributes); Array.prototype.forEach.call(node.childNodes, walk);"
-                        " out.push('>'); })(root); return out.join('\\n'); }; true"));
-
+    OpenListPage(view, messages, Body(1, 1, Plain));
+    if (HasFatalFailure())
+        return;
     const QString bank = QStringLiteral("<p>Reason <i>%1</i> and <b>more</b>:</p><ul><li>one</li><li><a href='#x'>two</a></li></ul>"
                                         "<img src='data:image/png;base64,AAAA' width='10'><!-- <div> --><span title='a > b'>x<sub>2</sub></span>"
                                         "<div class='nested'><div class='deeper'>&lt;div&gt; as text</div></div>");
@@ -154,31 +191,51 @@ TEST_F(BodyPartsTest, ABodyTakenInPartsMakesTheDocumentTheWholeBodyMakes)
     int index = 0;
     for (const QString& body : bodies) {
         SCOPED_TRACE(index++);
-        const BodyCuts cuts = CutBody(body, 3000, 1500);
-        ASSERT_FALSE(cuts.parts.empty());
-        QString plan = QStringLiteral("[") + QString::number(cuts.headEnd);
-        for (const BodyPart& part : cuts.parts)
-            plan += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
-        plan += QLatin1Char(']');
+        const QString plan = Plan(body);
+        ASSERT_NE(plan, QStringLiteral("null"));
         messages.messages.clear();
         EXPECT_EQ(RunScript(view, QStringLiteral("LL_replaceBody(") + ScriptLiteral(body) + QLatin1Char(',') + plan +
                                       QStringLiteral(", 'k', 0, 7, null)"))
                       .toString(),
                   QStringLiteral("later"));
         // The page tells the program when it is whole.
-        ASSERT_TRUE(WaitFor([&] {
-            for (const QJsonObject& message : messages.messages)
-                if (message.value(QStringLiteral("type")).toString() == QLatin1String("LL_bodyshown"))
-                    return message.value(QStringLiteral("document")).toInt() == 7;
-            return false;
-        }));
-        EXPECT_EQ(RunScript(view, QStringLiteral("var whole = document.createElement('body'); whole.innerHTML = ") + ScriptLiteral(body) +
-                                      QStringLiteral("; treeOf(whole) === treeOf(document.body)"))
-                      .toBool(),
-                  true);
+        ASSERT_TRUE(WaitFor([&] { return BodyShown(messages, 7); }));
+        EXPECT_TRUE(IsWhole(view, body));
         EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('#data-area input[data-id]').length")).toInt(),
                   QStringView(body).count(QLatin1String("data-id=")));
     }
+}
+
+// A list left while its body is still coming in parts keeps all of it: leaving answers false
+// (nothing was taken away), and the rest comes as if it had not been left.
+TEST_F(BodyPartsTest, AListLeftWhileItsBodyIsComingKeepsItAndTheBodyComesWhole)
+{
+    QWebEngineView view;
+    PageMessages messages;
+    OpenListPage(view, messages, Body(1, 1, Plain));
+    if (HasFatalFailure())
+        return;
+    const QString body = Body(8, 30, Plain);
+    const QString plan = Plan(body);
+    ASSERT_NE(plan, QStringLiteral("null"));
+    // Left just after the first part is shown, before the frame after which the rest comes: the
+    // page's first-part step and this one are answers to the same promise, taken in turn.
+    EXPECT_EQ(RunScript(view, QStringLiteral("window.left = null; var answer = LL_replaceBody(") + ScriptLiteral(body) +
+                                  QLatin1Char(',') + plan +
+                                  QStringLiteral(", 'k', 0, 8, null); Promise.resolve().then(function () {"
+                                                 " window.left = [LL_leave(), document.querySelectorAll('#data-area input[data-id]').length]; });"
+                                                 " answer"))
+                  .toString(),
+              QStringLiteral("later"));
+    ASSERT_TRUE(WaitFor([&] { return BodyShown(messages, 8); }));
+    const QVariantList left = RunScript(view, QStringLiteral("window.left")).toList();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_FALSE(left[0].toBool()) << "the list let go of rows while its body was coming";
+    const int rows = int(QStringView(body).count(QLatin1String("data-id=")));
+    EXPECT_LT(left[1].toInt(), rows) << "the body had come whole before the list was left";
+    EXPECT_TRUE(IsWhole(view, body));
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.querySelectorAll('#data-area input[data-id]').length")).toInt(), rows);
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.documentElement.style.minHeight")).toString(), QString());
 }
 
 } // namespace
