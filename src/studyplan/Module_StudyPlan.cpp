@@ -42,13 +42,11 @@ QVariant StoredSetting(const QString& column)
     return rows->Field(0);
 }
 
-// Writes a setting and logs it; a value that is already stored is neither written nor
-// logged again. False when the write failed (reported by the shared helper, not logged).
+// Writes a setting and logs it, also when it holds that value already: the user chose it
+// now, and a change made before on the other computer must not win over it. False when the
+// write failed (reported by the shared helper, not logged).
 bool StoreSetting(const QString& column, const QVariant& value)
 {
-    const QVariant stored = StoredSetting(column);
-    if (!stored.isNull() && stored.toString() == value.toString())
-        return true;
     const QString sql = QStringLiteral("UPDATE ") + kGlobalTable + QStringLiteral(" SET ") + column + QStringLiteral(" = ?");
     return CommitWithRecord([&] {
         if (!Module_Database::MainDatabaseExecuteSQL(sql, {value}))
@@ -60,7 +58,8 @@ bool StoreSetting(const QString& column, const QVariant& value)
 }
 
 // Writes one integer column of the topics by UUID in one transaction and logs it, only for
-// the topics whose stored value differs. False when the write failed.
+// the topics whose stored value differs (every topic when `stored` is empty). False when the
+// write failed.
 bool StoreTopicColumn(const QString& column, const std::vector<Topic>& topics, const std::vector<qint64>& values,
                       const std::vector<qint64>& stored)
 {
@@ -114,9 +113,15 @@ void SetStudyPlanTotalHours(qint64 hours)
 
 qint64 StudyPlanDaysOfStudy() { return StoredSetting(QStringLiteral("StudyPlanDaysOfStudy")).toLongLong(); }
 
-void SetStudyPlanDaysOfStudy(qint64 days)
+namespace {
+
+// The days stored, shown, and shared out over the topics while the plan is not set. A choice
+// of the user's is recorded whole, also where it changes nothing: shares worked out on the
+// other computer from days chosen before must not stand beside these days. The page's fill
+// only shares the stored days out again, and records what that changes.
+void StoreDaysOfStudy(qint64 days, bool chosen)
 {
-    if (!StoreSetting(QStringLiteral("StudyPlanDaysOfStudy"), days))
+    if (chosen && !StoreSetting(QStringLiteral("StudyPlanDaysOfStudy"), days))
         return;
     StudyPlanInterface* page = ShownPage();
     if (page)
@@ -129,13 +134,20 @@ void SetStudyPlanDaysOfStudy(qint64 days)
     if (!read)
         return;
     std::vector<qint64> stored;
-    for (const Topic& topic : topics)
-        stored.push_back(topic.duration);
+    if (!chosen)
+        for (const Topic& topic : topics)
+            stored.push_back(topic.duration);
     if (!StoreTopicColumn(QStringLiteral("Duration"), topics, SharedDurations(topics, days), stored))
         return;
     if ((page = ShownPage()))
         page->RefreshStudyPlanListbox(true);
 }
+
+} // namespace
+
+void SetStudyPlanDaysOfStudy(qint64 days) { StoreDaysOfStudy(days, true); }
+
+void ShareOutStudyPlanDays() { StoreDaysOfStudy(StudyPlanDaysOfStudy(), false); }
 
 bool StudyPlanSet() { return StoredSetting(QStringLiteral("StudyPlanSet")).toLongLong() == 1; }
 

@@ -40,8 +40,12 @@ void SetStudyPlanStartDate(const QDateTime& date);
 qint64 StudyPlanTotalHours();
 void SetStudyPlanTotalHours(qint64 hours);
 qint64 StudyPlanDaysOfStudy();
-// Stores the days and, while the plan is not set, shares them out over the topics.
+// Stores the days and, while the plan is not set, shares them out over the topics; all of it
+// is recorded for the other computer, also what stays as it was (the user chose it now).
 void SetStudyPlanDaysOfStudy(qint64 days);
+// Shares the stored days out over the topics again while the plan is not set, as the page's
+// fill does; records only the shares that change.
+void ShareOutStudyPlanDays();
 bool StudyPlanSet();
 void SetStudyPlanSet(bool set);
 // Shows hours per day and per week on the page; stores nothing.

@@ -596,7 +596,7 @@ TEST_F(StudyPlanChangeLogTest, AResetReplaysInTheOrderItRan)
     ExpectReplicaEqual("the reset");
 }
 
-TEST_F(StudyPlanChangeLogTest, AFailedWriteLogsNothingAndUnchangedValuesAreNotLogged)
+TEST_F(StudyPlanChangeLogTest, AFailedWriteLogsNothingAndASettingSetAgainIsLoggedAgain)
 {
     SetPlan();
     page->Event2AddPushButton()->click();
@@ -633,10 +633,14 @@ TEST_F(StudyPlanChangeLogTest, AFailedWriteLogsNothingAndUnchangedValuesAreNotLo
     EXPECT_EQ(topics.rowCount(), 4);
     EXPECT_EQ(events.rowCount(), 1);
 
-    // Values already stored are neither written nor logged again.
-    const size_t first = changeLog.changes.size();
+    // A setting set to the value it holds is the user's choice all the same, and logged; start
+    // dates laid out as they stand are not.
+    size_t first = changeLog.changes.size();
     SetStudyPlanTotalHours(StudyPlanTotalHours());
     SetStudyPlanStartDate(StudyPlanStartDate());
+    EXPECT_EQ(LoggedSince(first), (QStringList{QStringLiteral("update ud.UserDataGlobal.StudyPlanTotalHours = 588 where rowid = 1"),
+                                               QStringLiteral("update ud.UserDataGlobal.StudyPlanStartSQLDate = 2024-03-04 where rowid = 1")}));
+    first = changeLog.changes.size();
     page->RefreshStudyPlanListbox(true);
     EXPECT_EQ(LoggedSince(first), QStringList());
 

@@ -1,5 +1,5 @@
 // The study plan's stored settings and what they derive: reading and writing each setting
-// (an unchanged value is not written again), the days shared out over the topics, the start
+// (also a value set to what it holds), the days shared out over the topics, the start
 // days laid out from the start date, and the texts of hours and lengths.
 
 #include "PlanningTestSupport.h"
@@ -52,7 +52,9 @@ TEST_F(StudyPlanSettingsTest, SettingsAreStoredAndReadBack)
     EXPECT_FALSE(StudyPlanStartDate().isValid());
 }
 
-TEST_F(StudyPlanSettingsTest, AValueAlreadyStoredIsNotWrittenAgain)
+// The user chose the value now: it is written, and so recorded, again, so that a change made
+// before on the other computer does not win over it.
+TEST_F(StudyPlanSettingsTest, AValueSetToWhatIsStoredIsWrittenAgain)
 {
     SetStudyPlanTotalHours(588);
     SetStudyPlanSet(true);
@@ -63,7 +65,7 @@ TEST_F(StudyPlanSettingsTest, AValueAlreadyStoredIsNotWrittenAgain)
     SetStudyPlanSet(true);
     SetStudyPlanStartDate(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
     SetStudyPlanDaysOfStudy(0);
-    EXPECT_EQ(Writes(), writes);
+    EXPECT_EQ(Writes(), writes + 4);
 }
 
 TEST_F(StudyPlanSettingsTest, TheDaysAreSharedOutByHoursWhileThePlanIsNotSet)
@@ -94,16 +96,24 @@ TEST_F(StudyPlanSettingsTest, TheDaysAreSharedOutByHoursWhileThePlanIsNotSet)
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
 }
 
-TEST_F(StudyPlanSettingsTest, SharingWritesOnlyTheDurationsThatChange)
+TEST_F(StudyPlanSettingsTest, DaysTheUserSetsWriteEveryShareAndTheFillOnlyThoseThatChange)
 {
     SetStudyPlanDaysOfStudy(294);
     Run(QStringLiteral("DELETE FROM Writes"));
-    // 296 days: the three shares move; the topic without hours keeps its 0 and is not written.
+    // 296 days: every share is written with them, the topic without hours and its 0 too.
     SetStudyPlanDaysOfStudy(296);
     EXPECT_EQ(Durations(), (QVariantList{148, 74, 74, 0}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT What FROM Writes")),
-              (QVariantList{QStringLiteral("settings"), QStringLiteral("Cardiovascular"), QStringLiteral("Respiratory"),
-                            QStringLiteral("Opioids")}));
+    const QVariantList every = Column(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 ORDER BY Event1_ID"));
+    EXPECT_EQ(Column(QStringLiteral("SELECT What FROM Writes")), QVariantList{QStringLiteral("settings")} + every);
+    // Shared out again as the page's fill does: only the shares that move are written.
+    Run(QStringLiteral("DELETE FROM Writes"));
+    ShareOutStudyPlanDays();
+    EXPECT_EQ(Writes(), 0);
+    Run(QStringLiteral("UPDATE ud.UserDataGlobal SET StudyPlanDaysOfStudy = 294"));
+    Run(QStringLiteral("DELETE FROM Writes"));
+    ShareOutStudyPlanDays();
+    EXPECT_EQ(Durations(), (QVariantList{147, 73, 73, 0}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT What FROM Writes")), every.mid(0, 3));
 }
 
 TEST_F(StudyPlanSettingsTest, StartDaysAreLaidOutFromTheStartDate)

@@ -9,6 +9,7 @@
 #include "navigation/Module_Navigation.h"
 #include "settings/cc_Reset.h"
 #include "store/StoreRecovery.h"
+#include "studyplan/Module_StudyPlan.h"
 #include "studyplan/ui/cc_StudyPlan.h"
 
 namespace {
@@ -238,6 +239,55 @@ TEST_F(MergeOrderTest, AStudyPlanResetRemovesWhatCameBeforeItAndKeepsWhatCameAft
         EXPECT_EQ(Rows("UserDataEvent1"), templateRows + 1);
         EXPECT_EQ(Rows("UserDataEvent2"), 1);
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE UUID IS NULL")), 0);
+    });
+}
+
+TEST_F(MergeOrderTest, ASettingSetToTheValueItHoldsIsRecordedSoTheLaterChoiceWinsOnBoth)
+{
+    const auto setting = [](const char* column) { return Count(QStringLiteral("SELECT %1 FROM ud.UserDataGlobal").arg(QLatin1String(column))); };
+    const auto durations = [] {
+        QStringList all;
+        for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT UUID || '=' || Duration FROM ud.UserDataEvent1 ORDER BY UUID")))
+            all << row.at(0).toString();
+        return all;
+    };
+    UseAt(b, Base());
+    const qint64 hours = setting("StudyPlanTotalHours");
+    const qint64 days = setting("StudyPlanDaysOfStudy");
+    // B's days shared out over its topics, as they stand.
+    Module_StudyPlan::SetStudyPlanDaysOfStudy(days);
+    const QStringList shares = durations();
+    ReplayBothAndCompare();
+    // A changes the hours and the days; B, not having seen that yet, sets both to what it holds
+    // five minutes later.
+    UseAt(a, Base().addSecs(60));
+    Module_StudyPlan::SetStudyPlanTotalHours(hours + 100);
+    Module_StudyPlan::SetStudyPlanDaysOfStudy(days + 50);
+    ASSERT_NE(durations(), shares);
+    UseAt(b, Base().addSecs(300));
+    Module_StudyPlan::SetStudyPlanTotalHours(hours);
+    Module_StudyPlan::SetStudyPlanDaysOfStudy(days);
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(setting("StudyPlanTotalHours"), hours);
+        EXPECT_EQ(setting("StudyPlanDaysOfStudy"), days);
+        EXPECT_EQ(durations(), shares);
+    });
+
+    // The same with the study-plan reset's own settings: A sets the plan's days, and B resets its
+    // plan, whose days are the reset's already, a minute later.
+    ResetPlan();
+    ReplayBothAndCompare();
+    const qint64 reset = setting("StudyPlanDaysOfStudy");
+    UseAt(a, Base().addSecs(600));
+    Module_StudyPlan::SetStudyPlanDaysOfStudy(reset + 30);
+    Module_StudyPlan::SetStudyPlanSet(true);
+    UseAt(b, Base().addSecs(660));
+    ResetPlan();
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(setting("StudyPlanDaysOfStudy"), reset);
+        EXPECT_EQ(setting("StudyPlanSet"), 0);
     });
 }
 

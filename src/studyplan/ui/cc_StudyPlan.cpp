@@ -437,11 +437,13 @@ void cc_StudyPlan::PopulateStudyPlan()
     if (const QDateTime start = StudyPlanStartDate(); start.isValid())
         mStartDateField->setText(Module_Calendar::CustomDate(start));
     mTotalHoursField->InitialText(QString::number(StudyPlanTotalHours()));
-    // The days go through their own handling, as if typed: stored (when changed), shared out
-    // over the topics while the plan is not set, and shown as months and hours per day.
+    // The days go through their own handling: shared out over the topics while the plan is not
+    // set (recording only what that changes: a fill is no choice of the user's), and shown as
+    // months and hours per day.
     const qint64 days = StudyPlanDaysOfStudy();
     mDaysField->InitialText(QString::number(days));
-    ApplyDaysOfStudy(days);
+    ShareOutStudyPlanDays();
+    ShowLengthAndHoursPerDay(days);
     SetStudyPlanHoursPerDay(HoursPerDay(StudyPlanTotalHours(), StudyPlanDaysOfStudy()));
     ToggleStudyPlanButtons();
     RefreshStudyPlanListbox(false);
