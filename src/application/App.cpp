@@ -12,6 +12,7 @@
 #include "app/Module_Utilities.h"
 #include "app/Pictures.h"
 #include "about/win_About.h"
+#include "bridge/ProgramScheme.h"
 #include "bugreport/BR_clsBugReporter.h"
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
@@ -105,6 +106,8 @@ void ReportWithEdition(const std::exception* error, const QString& type, const Q
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     ShareOneRenderProcess();
+    // Known to the engine before its first object is made.
+    ProgramScheme::Register();
     // Read when the first web view is made.
     if (SoftwareRendererChosen(arguments()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -3,11 +3,9 @@
 #include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "bridge/Module_Web_Bridge.h"
+#include "bridge/ProgramScheme.h"
 #include "bridge/win_HiddenHTMLViewer.h"
 #include "html/Module_Web.h"
-
-#include "app/Module_Utilities.h"
-#include "platform/Paths.h"
 
 #include <QAbstractEventDispatcher>
 #include <QChildEvent>
@@ -38,33 +36,22 @@ namespace {
 
 // Removing the channel from a page is asynchronous, and a document that starts meanwhile
 // could still see the transport. This script runs first in every document and frame and
-// takes the transport away from anything but the program's own files.
+// takes the transport away from anything but the program's own pages, which only ever come
+// from the program's scheme.
 QWebEngineScript ChannelGuardScript()
 {
-    QJsonArray roots;
-    for (const QString& folder : {Module_Utilities::AppDataFolder(), Paths::BundleResourcesFolder()}) {
-        if (folder.isEmpty())
-            continue;
-        for (const QString& path : {QFileInfo(folder).absoluteFilePath(), QFileInfo(folder).canonicalFilePath()})
-            if (!path.isEmpty() && !roots.contains(path + QLatin1Char('/')))
-                roots.append(path + QLatin1Char('/'));
-    }
     QWebEngineScript script;
     script.setName(QStringLiteral("tarnwick-channel-guard"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
     script.setSourceCode(
-        QStringLiteral("(function () { \"use strict\"; var roots = ") +
-        QString::fromUtf8(QJsonDocument(roots).toJson(QJsonDocument::Compact)) +
-        QStringLiteral("; var own = false; if (location.protocol === \"file:\") { var path = \"\";"
-                       " try { path = decodeURIComponent(location.pathname); } catch (e) { path = \"\"; }"
-                       " own = path.indexOf(\"/../\") < 0 && roots.some(function (r) { return path.indexOf(r) === 0; }); }"
+        QStringLiteral("(function () { \"use strict\"; var own = location.protocol === \"tarnwick:\" && location.host === \"pages\";"
                        " if (!own && window.qt) { try { delete window.qt; } catch (e) {} if (window.qt) { window.qt = undefined; } } }());"));
     return script;
 }
 
-// Qt's channel library, given to every local document that has the channel's transport before
+// Qt's channel library, given to every program page that has the channel's transport before
 // any of its scripts runs. Pages used to fetch it from Qt's resource scheme, whose requests are
 // answered on this program's event-loop thread: a page switch, which keeps that thread busy,
 // held the page's parser waiting for it.
@@ -80,16 +67,15 @@ QWebEngineScript ChannelLibraryScript()
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("(function () { if (location.protocol !== \"file:\" || !window.qt || !window.qt.webChannelTransport) return;\n") +
+    script.setSourceCode(QStringLiteral("(function () { if (location.protocol !== \"tarnwick:\" || !window.qt || !window.qt.webChannelTransport) return;\n") +
                          QString::fromUtf8(library.readAll()) +
                          QStringLiteral("\nwindow.QWebChannel = QWebChannel; }());"));
     return script;
 }
 
-// A local document from outside the program's folders, framed in a program page, would share
-// the page's origin: it could reach the parent's transport or call the parent's own scripts.
-// Frames of program pages therefore load only program pages, or web pages, which stay
-// cross-origin. The guard sees every request of the profile: frames, object and embed
+// Frames of program pages load only program pages, or web pages, which stay cross-origin: a
+// local document from elsewhere never runs inside one, whatever the engine's own rules for
+// local files. The guard sees every request of the profile: frames, object and embed
 // elements, and a frame that navigates itself.
 class FrameGuard final : public QWebEngineUrlRequestInterceptor {
 public:
@@ -233,10 +219,29 @@ protected:
         // Frames are the profile's FrameGuard's to check.
         if (!isMainFrame)
             return true;
+        // A local file the program did not ask for opens outside, as a web link does: a
+        // document from elsewhere never runs in a viewer of the program.
+        if (url.isLocalFile() && !mViewer->LocalFileAsked(url)) {
+            Module_ErrorHandling::LogDebugError(mViewer->objectName() + QStringLiteral(" sent a local link outside: ") + url.toString());
+            Module_Web::OpenExternalAddress(url.toString());
+            return false;
+        }
         if (mViewer->Event_CancelLoad(url.toString()))
             return false;
         mViewer->PrepareChannelFor(url);
         return true;
+    }
+
+    // What a page's console reports as an error (its script's, or a load the engine refused it)
+    // goes to the diagnostic hook as well.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        if (level == ErrorMessageLevel)
+            Module_ErrorHandling::LogDebugError(mViewer->objectName() + QStringLiteral(" page error: ") + message +
+                                                QStringLiteral(" (") + source + QLatin1Char(':') + QString::number(line) +
+                                                QLatin1Char(')'));
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
     // New windows never open inside the program: the catcher hands them to the browser.
@@ -293,6 +298,7 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     auto* viewerPage = new AutoFocusHTMLViewerPage(this);
     viewerPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     viewerPage->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    viewerPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     setPage(viewerPage);
     mChannel = new QWebChannel(this);
     mBridge = new ZumraBridge(this);
@@ -407,12 +413,14 @@ QWebEngineProfile* AutoFocusHTMLViewer::Profile()
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     static const bool guarded = [profile] {
         profile->setUrlRequestInterceptor(new FrameGuard(profile));
+        // No view reads local files: the program's pages get theirs from its scheme.
+        profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        ProgramScheme::Install(profile);
         return true;
     }();
     Q_UNUSED(guarded);
     // The guard is the profile's, not each page's: the engine can run a closed page's scripts in
-    // a document of a new page made meanwhile, and a copy that knew other folders would take the
-    // transport from a program page. It follows the folders when they move, and stays first.
+    // a document of a new page made meanwhile. It stays first.
     const QWebEngineScript guard = ChannelGuardScript();
     const QList<QWebEngineScript> installed = profile->scripts()->find(guard.name());
     if (installed.size() != 1 || installed.first().sourceCode() != guard.sourceCode()) {
@@ -462,24 +470,45 @@ QString AutoFocusHTMLViewer::Event_JavaScriptRequest(const QString&, const QStri
 }
 
 namespace {
-QUrl FileURL(const QString& file)
+QUrl FileURL(const QString& file) { return ProgramScheme::AddressOf(file); }
+
+// Of the local files that are not the program's, the viewer shows only PDFs: the engine shows
+// a file by its name's extension, and a PDF's viewer runs none of the file's scripts.
+bool ShowableLocalFile(const QUrl& address)
 {
-    return file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
+    return address.isLocalFile() && address.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 } // namespace
 
-void AutoFocusHTMLViewer::LoadNewPage(const QString& file)
+void AutoFocusHTMLViewer::Navigate(const QUrl& address)
 {
     ++mDocumentNumber;
     mReplacingDocument = 0;
     mCurrURL.clear();
     mPendingScripts.clear();
     mRequestedPage = {};
+    mAskedLocalFile.clear();
     BlankIfDue();
+    if (address.isLocalFile()) {
+        if (!ShowableLocalFile(address)) {
+            // A page or any other document from elsewhere could run its scripts here.
+            Module_ErrorHandling::LogDebugError(objectName() + QStringLiteral(" refused to show ") + address.toString());
+            QTimer::singleShot(0, this, [this, document = mDocumentNumber, address] {
+                if (mRetired || document != mDocumentNumber)
+                    return;
+                Event_Error({-1, QStringLiteral("The file cannot be shown here: ") + address.toString()});
+                emit DocumentFinished(false);
+            });
+            return;
+        }
+        mAskedLocalFile = address;
+    }
     // Loading from now: the engine may start the load only once this thread is free again.
     mLoading = true;
-    load(FileURL(file));
+    load(address);
 }
+
+void AutoFocusHTMLViewer::LoadNewPage(const QString& file) { Navigate(FileURL(file)); }
 
 void AutoFocusHTMLViewer::LoadNewPage(const QString& file, const QString& shell)
 {
@@ -490,15 +519,14 @@ void AutoFocusHTMLViewer::LoadNewPage(const QString& file, const QString& shell)
 
 void AutoFocusHTMLViewer::LoadNewURL(const QString& url)
 {
-    ++mDocumentNumber;
-    mReplacingDocument = 0;
-    mCurrURL.clear();
-    mPendingScripts.clear();
-    mRequestedPage = {};
-    BlankIfDue();
-    // Loading from now: the engine may start the load only once this thread is free again.
-    mLoading = true;
-    load(QUrl(url));
+    const QUrl address(url);
+    Navigate(address.isLocalFile() ? FileURL(url) : address);
+}
+
+bool AutoFocusHTMLViewer::LocalFileAsked(const QUrl& address) const
+{
+    return ShowableLocalFile(address) && mAskedLocalFile.isLocalFile() &&
+           QFileInfo(address.toLocalFile()).absoluteFilePath() == QFileInfo(mAskedLocalFile.toLocalFile()).absoluteFilePath();
 }
 
 bool AutoFocusHTMLViewer::ShowsPageOfShell(const QString& file, const QString& shell) const
@@ -721,7 +749,9 @@ void AutoFocusHTMLViewer::ExecuteJavaScript(const QString& script)
 bool AutoFocusHTMLViewer::Event_CancelLoad(const QString& url)
 {
     Module_ErrorHandling::LogDebugError(objectName() + QStringLiteral(" AutoFocusHTMLViewer.CancelLoad: ") + url);
-    if (AllowWebpageDisplay || url.left(5).compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0)
+    // The program's own pages come at its scheme; a local file reaching here was asked for.
+    if (AllowWebpageDisplay || url.left(5).compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0 ||
+        !ProgramScheme::FileOf(QUrl(url)).isEmpty())
         return false;
     Module_ErrorHandling::LogDebugError(QStringLiteral("Cancelled load and opened in external web browser instead"));
     Module_Web::OpenExternalAddress(url);

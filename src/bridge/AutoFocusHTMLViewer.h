@@ -49,13 +49,15 @@ public:
     // False from a document's begin until it completes.
     bool DocumentCompletedLoading = false;
 
-    // Forget the recorded address, then load the local file (a path or a file: URL).
+    // Forget the recorded address, then load the local file (a path or a file: URL): a page
+    // of the program at the program's scheme; of other files only a PDF, shown by the engine's
+    // own viewer (any other fails, as a load that fails).
     void LoadNewPage(const QString& file);
     // The same for a page built on `shell` (the page less its body's content, as
     // Module_Web::HTMLListLayoutShell gives it): once loaded, the next page on that shell can
     // take its place without a new document (ReplaceBody).
     void LoadNewPage(const QString& file, const QString& shell);
-    // Forget the recorded address, then load the address.
+    // Forget the recorded address, then load the address (a local file as LoadNewPage does).
     void LoadNewURL(const QString& url);
     // Shows the page of `file` built on `shell` with `body`, when the document shown is that
     // file on that shell and has finished loading: the list page's script (LL_replaceBody)
@@ -134,6 +136,11 @@ private:
     friend class AutoFocusHTMLViewerPage;
     // Offers the channel to program pages only, before the document is created.
     void PrepareChannelFor(const QUrl& url);
+    // Loads the address as the program asks for it: a program file at the program's scheme,
+    // a local file only when the viewer may show it (a PDF), else the load fails.
+    void Navigate(const QUrl& address);
+    // Whether the local file is the one the program asked this viewer to show last.
+    bool LocalFileAsked(const QUrl& address) const;
     // Back to a new viewer's state, for the next page that takes it.
     void ResetForNextPage();
     // Runs `script` (made for the number of the document begun and the scripts asked for as it
@@ -169,6 +176,7 @@ private:
     BuiltPage mRequestedPage;
     BuiltPage mShownPage;
     QString mCurrURL;
+    QUrl mAskedLocalFile;
     QWebChannel* mChannel = nullptr;
     ZumraBridge* mBridge = nullptr;
     QStringList mPendingScripts;

@@ -1,6 +1,7 @@
 #include "bridge/DocumentViewer.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/ProgramScheme.h"
 #include "platform/Desktop.h"
 
 #include <QUrl>
@@ -19,7 +20,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (url.isLocalFile() || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about"))
+        if (url.isLocalFile() || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about") ||
+            !ProgramScheme::FileOf(url).isEmpty())
             return true;
         // A link the user follows out of a document opens in the browser; nothing else leaves.
         if (isMainFrame && type == NavigationTypeLinkClicked)
@@ -40,6 +42,7 @@ DocumentViewer::DocumentViewer(QWidget* parent, const QString& name) : QWebEngin
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     setPage(viewerPage);
@@ -89,7 +92,8 @@ void DocumentViewer::Failed(int number)
 
 void DocumentViewer::LoadNewPage(const QString& file)
 {
-    mRequested = file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(file) : QUrl::fromLocalFile(file);
+    // The program's own message pages come at its scheme, with their style sheet.
+    mRequested = ProgramScheme::AddressOf(file);
     mCancelled = false;
     mFailed = false;
     load(mRequested);

@@ -44,8 +44,9 @@ bool RecordKindTable(const QString& kind, QString& table, QString& keyColumn, QS
 
 // ---- Opening (Module_Web_Open.cpp) ----
 
-// Whether the address is one of the program's own pages: a local file inside the program's
-// application-data folder or the bundle. Only these pages may talk to the program.
+// Whether the address is one of the program's own pages: an HTML file of the program's
+// application-data folder or the bundle, at the program's scheme. Only these pages may talk to
+// the program.
 bool IsProgramPage(const QUrl& url);
 // Hands an http, https or mailto address to the system; anything else is refused (false).
 bool OpenExternalAddress(const QString& address);

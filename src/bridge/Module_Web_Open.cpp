@@ -14,12 +14,12 @@
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "bridge/HTMLViewerContainer.h"
+#include "bridge/ProgramScheme.h"
 #include "navigation/PageNavigation.h"
 #include "bridge/TempLayouts.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,8 +117,14 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
         OpenModelAnswerOutside(*source, Module_Global::FileNameFromURL(link), link);
         return;
     }
+    // A downloaded supplement is shown inside only as a PDF, which runs none of its scripts:
+    // any other file (a page among them) opens in the application the system has for it.
+    const bool downloadedSupplement =
+        supplement && Module_Global::ResourceDownloaded(QStringLiteral("Supplements"), QStringLiteral("SAQ Supplements"), link);
+    if (downloadedSupplement && !link.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        outside = true;
     if (outside && supplement) {
-        if (Module_Global::ResourceDownloaded(QStringLiteral("Supplements"), QStringLiteral("SAQ Supplements"), link))
+        if (downloadedSupplement)
             OpenContainedFile(SupplementFolder(), link);
         else
             OpenExternalAddress(SupplementAddress(link));
@@ -182,7 +188,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
         return;
     }
     if (supplement) {
-        if (Module_Global::ResourceDownloaded(QStringLiteral("Supplements"), QStringLiteral("SAQ Supplements"), link)) {
+        if (downloadedSupplement) {
             const QString folder = SupplementFolder();
             const QString file = QFileInfo(QDir(folder).filePath(link)).canonicalFilePath();
             if (!folder.isEmpty() && InsideFolder(file, folder)) {
@@ -205,10 +211,10 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
 
 bool IsProgramPage(const QUrl& url)
 {
-    if (!url.isLocalFile())
-        return false;
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return InsideFolder(file, Module_Utilities::AppDataFolder()) || InsideFolder(file, Paths::BundleResourcesFolder());
+    const QString suffix = QFileInfo(url.path()).suffix();
+    return (suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0 ||
+            suffix.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0) &&
+           !ProgramScheme::FileOf(url).isEmpty();
 }
 
 bool OpenExternalAddress(const QString& address)

@@ -151,7 +151,9 @@ void USModelAnswerContainer::USModelAnswerListbox_SelectionChanged(bool fromUser
         return;
 
     const QString copy = DownloadedCopy(Module_Global::FileNameFromURL(address));
-    const bool external = Module_Global::OpenPDFsExternal() || Module_Utilities::MacAdobePluginsInstalled();
+    // Inside, a copy shows only as a PDF, which runs none of its scripts.
+    const bool external = Module_Global::OpenPDFsExternal() || Module_Utilities::MacAdobePluginsInstalled() ||
+                          (!copy.isEmpty() && !copy.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive));
     if (external) {
         if (!fromUser) {
             // Picked by the program: leave the choice to the user.

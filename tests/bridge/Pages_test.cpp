@@ -6,6 +6,7 @@
 #include "support/PageTestSupport.h"
 
 #include "application/App.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Utilities.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/win_HiddenHTMLViewer.h"
@@ -13,6 +14,7 @@
 #include "controls/HoverChangingButton.h"
 #include "html/Module_Web.h"
 #include "bridge/HTMLViewerContainer.h"
+#include "bridge/ProgramScheme.h"
 #include "navigation/ListLayoutInterface.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "pages/topics/Module_ListBodies.h"
@@ -29,6 +31,8 @@
 #include <QUrl>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace BridgeTest {
 namespace {
@@ -532,7 +536,7 @@ TEST_F(PagesTest, AProgramPageShownTakesAnotherPagesDocumentInPlaceWhichGetsNoCh
     viewer.ExecuteJavaScript(QStringLiteral("window.sawWritten = !!document.getElementById('written');"));
     ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
     ExpectCameInPlace(viewer, seen, before);
-    EXPECT_EQ(viewer.CurrentURL(), QUrl::fromLocalFile(file).toString());
+    EXPECT_EQ(viewer.CurrentURL(), ProgramScheme::AddressOf(file).toString());
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("window.sawWritten === true")));
     // The page left is gone, with its hiding; the link is followed from the file's place.
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("getComputedStyle(document.getElementById('written')).color === 'rgb(1, 2, 3)'")));
@@ -760,36 +764,93 @@ TEST_F(PagesTest, AForeignLocalPageFramedInAProgramPageNeverLoads)
     PageMessages seen;
     seen.Observe(&list);
 
-    // Each frame reports through the page what it holds once its load is over: the body's id
-    // when the document is the page's own origin, "closed" when the engine refused it.
+    // Each frame reports through the page what it holds once a program frame asked for after it
+    // (`probe()`) has loaded: the body's id when the document is the page's own origin, "empty"
+    // when it stayed blank, "closed" when it holds another origin's document. The engine
+    // refuses a local file before any load, so a refused frame never reports a load of its own.
+    const QString ownUrl = ProgramScheme::AddressOf(own).toString();
     const auto frame = [&](const QString& name, const QString& script) {
         const qsizetype before = seen.messages.size();
         RunScript(list, QStringLiteral("(function () { var f = document.createElement('iframe');"
-                                       " f.onload = function () { var held = 'closed';"
+                                       " var report = function () { var held = 'closed';"
                                        "  try { held = f.contentDocument.body.id || 'empty'; } catch (e) {}"
                                        "  sendDataJSON({type: 'debuglog', dataformat: 'string', data: %1 + ':' + held}); };"
+                                       " var probe = function () { var p = document.createElement('iframe'); p.onload = report;"
+                                       "  p.src = '%3'; document.body.appendChild(p); };"
                                        " %2 document.body.appendChild(f); })(); true")
-                                .arg(QStringLiteral("'") + name + QStringLiteral("'"), script));
+                                .arg(QStringLiteral("'") + name + QStringLiteral("'"), script, ownUrl));
         if (!WaitFor([&] { return seen.messages.size() > before; }))
             return QString();
         return seen.messages.last().value(QStringLiteral("data")).toString();
     };
     const QString foreignUrl = QUrl::fromLocalFile(foreign).toString();
-    const QString ownUrl = QUrl::fromLocalFile(own).toString();
     // The program's own pages still frame; a foreign one is refused as the frame's source and
     // when a framed program page navigates to it.
-    EXPECT_EQ(frame(QStringLiteral("own"), QStringLiteral("f.src = '%1';").arg(ownUrl)), "own:own");
-    EXPECT_EQ(frame(QStringLiteral("source"), QStringLiteral("f.src = '%1';").arg(foreignUrl)), "source:closed");
+    EXPECT_EQ(frame(QStringLiteral("own"), QStringLiteral("f.onload = probe; f.src = '%1';").arg(ownUrl)), "own:own");
+    const QString source = frame(QStringLiteral("source"), QStringLiteral("f.src = '%1'; setTimeout(probe);").arg(foreignUrl));
+    EXPECT_TRUE(source == "source:empty" || source == "source:closed") << source.toStdString();
     EXPECT_EQ(frame(QStringLiteral("navigated"),
-                    QStringLiteral("f.src = '%1'; f.onload = (function (report) { return function () {"
-                                   " f.onload = report; f.contentWindow.location.href = '%2'; }; })(f.onload);")
+                    QStringLiteral("f.src = '%1'; f.onload = function () { f.onload = null;"
+                                   " f.contentWindow.location.href = '%2'; setTimeout(probe); };")
                         .arg(ownUrl, foreignUrl)),
-              "navigated:closed");
+              "navigated:own");
     EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = 13")).toInt(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataConcept WHERE Concept_ID = 42")).toInt(), 1);
     for (const QJsonObject& message : seen.messages)
         EXPECT_EQ(message.value(QStringLiteral("type")).toString(), "debuglog");
     EXPECT_TRUE(syncCalls.empty());
+}
+
+// Whatever runs in a page, no view reads the user's files: a program page's own script (as a
+// script smuggled into its content would) asks for one and gets nothing, and a file: link in a
+// list leaves the list where it is instead of loading the file into its viewer.
+TEST_F(PagesTest, NoPageReadsTheUsersFilesNorLoadsOneThroughALink)
+{
+    const QString secret = DocumentsRoot() + QStringLiteral("/secret.txt");
+    WriteFile(secret, "the-secret");
+    const QString foreign = DocumentsRoot() + QStringLiteral("/foreign.html");
+    WriteFile(foreign, "<html><body id='foreign'><script>var x = new XMLHttpRequest(); x.open('GET', location.href.replace("
+                       "'foreign.html', 'secret.txt'), false); x.send(); document.title = x.responseText;</script></body></html>");
+    EXPECT_FALSE(AutoFocusHTMLViewer::Profile()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+    QWebEngineView plain;
+    EXPECT_FALSE(plain.page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+
+    const QString secretUrl = QUrl::fromLocalFile(secret).toString();
+    const QString reader = Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(
+        QStringLiteral("<script>var read = 'nothing';"
+                       " try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send(); read = x.responseText; }"
+                       " catch (e) { read = 'refused'; }"
+                       " var img = new Image(); img.onload = img.onerror = function () {"
+                       "  sendDataJSON({type: 'debuglog', dataformat: 'string', data: read + '|' + img.naturalWidth}); };"
+                       " img.src = '%1';</script>")
+            .arg(secretUrl), false, QString(), QString(), QString()),
+        QStringLiteral("TempReader.html"));
+    AutoFocusHTMLViewer& list = *listPage->viewer;
+    PageMessages seen;
+    seen.Observe(&list);
+    ASSERT_TRUE(Load(list, reader));
+    ASSERT_TRUE(WaitFor([&] { return !seen.messages.isEmpty(); }));
+    EXPECT_EQ(seen.messages.first().value(QStringLiteral("data")).toString(), QStringLiteral("refused|0"));
+
+    QStringList notes;
+    const auto previousWatcher = Module_ErrorHandling::SetDebugWatcher([&notes](const QString& note) { notes << note; });
+    AutoFocusHTMLViewer& shown = LoadedList();
+    RunScript(shown, QStringLiteral("var a = document.createElement('a'); a.href = '%1'; a.textContent = 'handout';"
+                                    " document.body.appendChild(a); a.click(); true")
+                         .arg(QUrl::fromLocalFile(foreign).toString()));
+    // The engine refuses the link in a program page itself, as the viewer does in any other.
+    const bool refused = WaitFor([&] {
+        return shown.title() == QStringLiteral("the-secret") || shown.CurrentPage(QStringLiteral("foreign.html")) ||
+               !notes.filter(QStringLiteral("sent a local link outside")).isEmpty() ||
+               !notes.filter(QStringLiteral("Not allowed to load local resource: ") + QUrl::fromLocalFile(foreign).toString()).isEmpty();
+    });
+    Module_ErrorHandling::SetDebugWatcher(previousWatcher);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(shown.CurrentPage(QStringLiteral("TempListLayout.html")));
+    EXPECT_TRUE(RunScript(shown, QStringLiteral("!!document.getElementById('data-area')")).toBool());
+    EXPECT_NE(shown.title(), QStringLiteral("the-secret"));
+    // The system is handed no local file a page names.
+    EXPECT_TRUE(desktop->openedFiles.isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/Module_Global.h"
 #include "app/Module_Utilities.h"
+#include "bridge/ProgramScheme.h"
 #include "bridge/win_PopupViewer.h"
 #include "html/Module_Web.h"
 
@@ -114,13 +115,27 @@ TEST_F(ReportTest, OnlyTheProgramsOwnFilesArePages)
 {
     const QString appData = Module_Utilities::AppDataFolder();
     WriteFile(appData + "/TempListLayout.html", "<html></html>");
+    WriteFile(appData + "/UserData.sqlite", "x");
     WriteFile(DocumentsRoot() + "/elsewhere.html", "<html></html>");
     using Module_Web::IsProgramPage;
-    EXPECT_TRUE(IsProgramPage(QUrl::fromLocalFile(appData + "/TempListLayout.html")));
-    EXPECT_TRUE(IsProgramPage(QUrl("FILE://" + appData + "/TempListLayout.html")));
-    EXPECT_FALSE(IsProgramPage(QUrl::fromLocalFile(appData + "/../../Documents/elsewhere.html")));
-    EXPECT_FALSE(IsProgramPage(QUrl::fromLocalFile(DocumentsRoot() + "/elsewhere.html")));
-    EXPECT_FALSE(IsProgramPage(QUrl::fromLocalFile(appData + "/missing.html")));
+    using ProgramScheme::AddressOf;
+    const QUrl own = AddressOf(appData + "/TempListLayout.html");
+    EXPECT_EQ(own.scheme(), "tarnwick");
+    EXPECT_TRUE(IsProgramPage(own));
+    EXPECT_TRUE(IsProgramPage(AddressOf("FILE://" + appData + "/TempListLayout.html")));
+    EXPECT_EQ(AddressOf(QUrl::fromLocalFile(appData + "/TempListLayout.html").toString() + "?a=1#b").query(), "a=1");
+    EXPECT_TRUE(IsProgramPage(AddressOf(TestBundleFolder() + "/HTML/SpareViewer.html")));
+    // The program's pages come at its scheme only; the file: address of one is a file like any.
+    EXPECT_FALSE(IsProgramPage(QUrl::fromLocalFile(appData + "/TempListLayout.html")));
+    for (const QString& elsewhere : {appData + "/../../Documents/elsewhere.html", DocumentsRoot() + "/elsewhere.html"}) {
+        EXPECT_TRUE(AddressOf(elsewhere).isLocalFile()) << elsewhere.toStdString();
+        EXPECT_FALSE(IsProgramPage(QUrl("tarnwick://pages" + QUrl::fromLocalFile(elsewhere).path()))) << elsewhere.toStdString();
+    }
+    // Nothing but the files of pages leaves the folder, and no other address names one.
+    EXPECT_TRUE(AddressOf(appData + "/UserData.sqlite").isLocalFile());
+    EXPECT_TRUE(ProgramScheme::FileOf(QUrl("tarnwick://pages" + appData + "/UserData.sqlite")).isEmpty());
+    EXPECT_TRUE(ProgramScheme::FileOf(QUrl("tarnwick://elsewhere" + appData + "/TempListLayout.html")).isEmpty());
+    EXPECT_FALSE(IsProgramPage(AddressOf(appData + "/missing.html")));
     EXPECT_FALSE(IsProgramPage(QUrl("https://www.tarnwick.example/TempListLayout.html")));
     EXPECT_FALSE(IsProgramPage(QUrl("data:text/html,<p>x</p>")));
 }

@@ -381,10 +381,18 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     QObject::disconnect(counting);
     QObject::disconnect(watching);
 
-    // It still checks the channel at each navigation: a foreign file in it gets no channel.
+    // It still checks the channel at each navigation: a page from elsewhere in it gets no
+    // channel, and a foreign file is not shown in it at all.
     const QString foreign = DocumentsRoot() + QStringLiteral("/foreign.html");
     WriteFile(foreign, "<html><body><p>mine</p></body></html>");
-    ASSERT_TRUE(LoadAndWait(*viewer, foreign));
+    EXPECT_FALSE(LoadAndWait(*viewer, foreign));
+    // Taken, as the temporary pages' viewer is, by a page that shows web pages.
+    viewer->AllowWebpageDisplay = true;
+    bool remoteLoaded = false;
+    const auto remote = QObject::connect(viewer.data(), &QWebEngineView::loadFinished, [&](bool ok) { remoteLoaded = ok; });
+    viewer->setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
+    QObject::disconnect(remote);
     EXPECT_FALSE(viewer->ChannelOffered());
     EXPECT_EQ(RunScript(*viewer, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
 }

@@ -7,6 +7,7 @@
 #include "app/Module_FileManagement.h"
 #include "app/Module_Global.h"
 #include "bridge/DocumentViewer.h"
+#include "bridge/ProgramScheme.h"
 #include "organisers/ResourceCopier.h"
 #include "organisers/cc_MyResources.h"
 #include "support/PageTestSupport.h"
@@ -49,9 +50,9 @@ protected:
     QString MessageShown()
     {
         DocumentViewer& viewer = *page->MyResourcesHTMLViewer();
-        if (!WaitFor([&] { return viewer.url().toLocalFile().endsWith(QStringLiteral("TempMessage.html")); }))
+        if (!WaitFor([&] { return viewer.url().path().endsWith(QStringLiteral("TempMessage.html")); }))
             return {};
-        return QString::fromUtf8(ReadFile(viewer.url().toLocalFile()));
+        return QString::fromUtf8(ReadFile(ProgramScheme::FileOf(viewer.url())));
     }
 
     std::unique_ptr<cc_MyResources> page;
@@ -313,7 +314,7 @@ TEST_F(MyResourcesTest, TheUsersFileShowsInAPlainViewAndWhatItCannotShowWaitsFor
     // The view the user's files go to runs no script and offers no channel.
     EXPECT_FALSE(viewer.page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
     EXPECT_EQ(viewer.page()->webChannel(), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return viewer.url().toLocalFile().endsWith(QStringLiteral("TempMessage.html")); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer.url().path().endsWith(QStringLiteral("TempMessage.html")); }));
     EXPECT_TRUE(MessageShown().contains(QStringLiteral("study-related dropbox")));
 
     const QString html = MakeFile(QStringLiteral("page <1>.html"),
@@ -331,7 +332,7 @@ TEST_F(MyResourcesTest, TheUsersFileShowsInAPlainViewAndWhatItCannotShowWaitsFor
     // A file the engine does not show: the page invites the user to open it, and opens nothing.
     Select(1);
     ASSERT_TRUE(WaitFor([&] {
-        return viewer.url().toLocalFile().endsWith(QStringLiteral("TempMessage.html"))
+        return viewer.url().path().endsWith(QStringLiteral("TempMessage.html"))
                && MessageShown().contains(QStringLiteral("Press the 'Open' button"));
     }));
     EXPECT_TRUE(MessageShown().contains(QStringLiteral("slides &amp; &lt;notes&gt;.bin")));

@@ -1,6 +1,7 @@
 #include "support/PageTestSupport.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/ProgramScheme.h"
 
 #include "app/Module_Utilities.h"
 #include "html/Module_Web.h"
@@ -163,7 +164,9 @@ bool LoadAndWait(QWebEngineView& view, const QString& file)
         finished = true;
         ok = success;
     });
-    view.load(QUrl::fromLocalFile(file));
+    // The program's pages come at its scheme, which the program's profile answers.
+    AutoFocusHTMLViewer::Profile();
+    view.load(ProgramScheme::AddressOf(file));
     WaitFor([&] { return finished; });
     QObject::disconnect(connection);
     return ok;

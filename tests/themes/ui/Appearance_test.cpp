@@ -77,8 +77,8 @@ TEST_F(AppearanceTest, ChoosersSendTheChoiceAndFollowTheFontSizeMenu)
     ASSERT_TRUE(WaitFor([&] {
         return page.hv_EmojiChooser()->DocumentCompletedLoading && page.hv_CSSFontSizeChooser()->DocumentCompletedLoading;
     }));
-    EXPECT_TRUE(page.hv_EmojiChooser()->url().toLocalFile().endsWith(QStringLiteral("/TempEmojiChooser.html")));
-    EXPECT_TRUE(page.hv_CSSFontSizeChooser()->url().toLocalFile().endsWith(QStringLiteral("/TempCSSFontSizeChooser.html")));
+    EXPECT_TRUE(page.hv_EmojiChooser()->url().path().endsWith(QStringLiteral("/TempEmojiChooser.html")));
+    EXPECT_TRUE(page.hv_CSSFontSizeChooser()->url().path().endsWith(QStringLiteral("/TempCSSFontSizeChooser.html")));
     EXPECT_EQ(page.hv_EmojiChooser()->geometry(), QRect(675, 52, 375, 217));
     EXPECT_EQ(page.hv_CSSFontSizeChooser()->geometry(), QRect(675, 356, 375, 140));
     EXPECT_FALSE(page.hv_EmojiChooser()->AllowWebpageDisplay);
