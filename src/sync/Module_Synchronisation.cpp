@@ -417,38 +417,58 @@ bool Record(const SyncChange& change) { return gObserver ? gObserver(change) : K
 
 enum class KeyKind { Integer, UUID, RowId };
 
+// What a synchronised cell holds, and so which values a replayed row may give it.
+enum class ValueKind {
+    Tick,     // 0 or 1, or NULL
+    Answer,   // one of the question's letters, or NULL or empty
+    Date,     // a real date as SQL date text in the span below, or empty
+    DayKey,   // a day key of a date in the span below
+    Count,    // a whole number from 0 to a million
+    Offset,   // a whole number of days, back or forward, within a century
+    Text,     // a text a user typed, or NULL
+    UUID,     // one of the program's UUIDs
+};
+
 struct CellRule {
     const char* table;       // as the log names it
     const char* column;
     const char* keyColumn;
     KeyKind keyKind;
+    ValueKind valueKind;
 };
 
 // Exactly the cells the program's writers log.
 const CellRule CellRules[] = {
-    {"ud.UserDataLO", "Completed", "LO_ID", KeyKind::Integer},
-    {"ud.UserDataSAQ", "Completed", "SAQ_ID", KeyKind::Integer},
-    {"ud.UserDataMCQ", "Completed", "MCQ_ID", KeyKind::Integer},
-    {"ud.UserDataMCQ", "SelectedAnswer", "MCQ_ID", KeyKind::Integer},
-    {"ud.UserDataConcept", "Completed", "Concept_ID", KeyKind::Integer},
-    {"ud.UserDataGlobal", "WrittenExamSQLDate", "rowid", KeyKind::RowId},
-    {"ud.UserDataGlobal", "StudyPlanStartSQLDate", "rowid", KeyKind::RowId},
-    {"ud.UserDataGlobal", "StudyPlanTotalHours", "rowid", KeyKind::RowId},
-    {"ud.UserDataGlobal", "StudyPlanDaysOfStudy", "rowid", KeyKind::RowId},
-    {"ud.UserDataGlobal", "StudyPlanSet", "rowid", KeyKind::RowId},
-    {"ud.UserDataEvent1", "StudyTopic", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent1", "Duration", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent1", "Offset", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent1", "SortIndex", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent1", "StartDate_ID", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent1", "UUID", "Event1_ID", KeyKind::Integer},
-    {"ud.UserDataEvent2", "Event2Name", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent2", "Duration", "UUID", KeyKind::UUID},
-    {"ud.UserDataEvent2", "StartDate_ID", "UUID", KeyKind::UUID},
-    {"ud.UserDataTasks", "TaskName", "UUID", KeyKind::UUID},
-    {"ud.UserDataTasks", "DueDate_ID", "UUID", KeyKind::UUID},
-    {"ud.UserDataTasks", "Completed", "UUID", KeyKind::UUID},
+    {"ud.UserDataLO", "Completed", "LO_ID", KeyKind::Integer, ValueKind::Tick},
+    {"ud.UserDataSAQ", "Completed", "SAQ_ID", KeyKind::Integer, ValueKind::Tick},
+    {"ud.UserDataMCQ", "Completed", "MCQ_ID", KeyKind::Integer, ValueKind::Tick},
+    {"ud.UserDataMCQ", "SelectedAnswer", "MCQ_ID", KeyKind::Integer, ValueKind::Answer},
+    {"ud.UserDataConcept", "Completed", "Concept_ID", KeyKind::Integer, ValueKind::Tick},
+    {"ud.UserDataGlobal", "WrittenExamSQLDate", "rowid", KeyKind::RowId, ValueKind::Date},
+    {"ud.UserDataGlobal", "StudyPlanStartSQLDate", "rowid", KeyKind::RowId, ValueKind::Date},
+    {"ud.UserDataGlobal", "StudyPlanTotalHours", "rowid", KeyKind::RowId, ValueKind::Count},
+    {"ud.UserDataGlobal", "StudyPlanDaysOfStudy", "rowid", KeyKind::RowId, ValueKind::Count},
+    {"ud.UserDataGlobal", "StudyPlanSet", "rowid", KeyKind::RowId, ValueKind::Tick},
+    {"ud.UserDataEvent1", "StudyTopic", "UUID", KeyKind::UUID, ValueKind::Text},
+    {"ud.UserDataEvent1", "Duration", "UUID", KeyKind::UUID, ValueKind::Count},
+    {"ud.UserDataEvent1", "Offset", "UUID", KeyKind::UUID, ValueKind::Offset},
+    {"ud.UserDataEvent1", "SortIndex", "UUID", KeyKind::UUID, ValueKind::Count},
+    {"ud.UserDataEvent1", "StartDate_ID", "UUID", KeyKind::UUID, ValueKind::DayKey},
+    {"ud.UserDataEvent1", "UUID", "Event1_ID", KeyKind::Integer, ValueKind::UUID},
+    {"ud.UserDataEvent2", "Event2Name", "UUID", KeyKind::UUID, ValueKind::Text},
+    {"ud.UserDataEvent2", "Duration", "UUID", KeyKind::UUID, ValueKind::Count},
+    {"ud.UserDataEvent2", "StartDate_ID", "UUID", KeyKind::UUID, ValueKind::DayKey},
+    {"ud.UserDataTasks", "TaskName", "UUID", KeyKind::UUID, ValueKind::Text},
+    {"ud.UserDataTasks", "DueDate_ID", "UUID", KeyKind::UUID, ValueKind::DayKey},
+    {"ud.UserDataTasks", "Completed", "UUID", KeyKind::UUID, ValueKind::Tick},
 };
+
+// The dates a study plan, an exam or a task may plausibly have.
+const QDate EarliestDate(1970, 1, 1);
+const QDate LatestDate(2199, 12, 31);
+// Day keys count days from 1 January 1904.
+qint64 DayKeyOf(const QDate& date) { return QDate(1904, 1, 1).daysTo(date); }
+bool PlausibleDayKey(qint64 key) { return key >= DayKeyOf(EarliestDate) && key <= DayKeyOf(LatestDate); }
 
 const CellRule* FindCellRule(const QString& table, const QString& column, const QString& keyColumn)
 {
@@ -478,22 +498,52 @@ bool IsInteger(const QVariant& value)
     return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong || type == QMetaType::UInt;
 }
 
-// A value a synchronised cell may take; `reason` says why not.
-bool AcceptableValue(const QVariant& value, const CellRule& rule, QString& reason)
+// The letters of a question's options in this computer's bank ("ABCD" for one without a fifth);
+// empty for a question it does not hold.
+using OptionLetters = std::function<QString(const QVariant& mcq)>;
+
+// A value a synchronised cell may take, by kind and by range; `reason` says why not. An answer
+// must be one of the question's letters.
+bool AcceptableValue(const QVariant& value, const CellRule& rule, const QVariant& key, const OptionLetters& optionsOf, QString& reason)
 {
-    if (QLatin1String(rule.column) == QLatin1String("UUID")) {
-        if (!IsUUID(value.toString()) || value.typeId() != QMetaType::QString) {
-            reason = QStringLiteral("malformed UUID value");
-            return false;
-        }
-        return true;
+    const bool text = value.typeId() == QMetaType::QString;
+    const auto refuse = [&reason](const char* why) {
+        reason = QString::fromLatin1(why);
+        return false;
+    };
+    const auto whole = [&](qint64 low, qint64 high) { return IsInteger(value) && value.toLongLong() >= low && value.toLongLong() <= high; };
+    switch (rule.valueKind) {
+    case ValueKind::UUID:
+        return (text && IsUUID(value.toString())) || refuse("malformed UUID value");
+    case ValueKind::Tick:
+        return value.isNull() || whole(0, 1) || refuse("a tick that is neither 0 nor 1");
+    case ValueKind::Count:
+        return value.isNull() || whole(0, 1000000) || refuse("a number outside 0 to 1,000,000");
+    case ValueKind::Offset:
+        return value.isNull() || whole(-36525, 36525) || refuse("a number of days outside a century");
+    case ValueKind::DayKey:
+        return (IsInteger(value) && PlausibleDayKey(value.toLongLong())) || refuse("a day outside 1970 to 2199");
+    case ValueKind::Date: {
+        if (!text)
+            return refuse("a date that is not a date text");
+        const QString date = value.toString();
+        const QDate parsed = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        return date.isEmpty() || (parsed.isValid() && parsed.toString(QStringLiteral("yyyy-MM-dd")) == date && parsed >= EarliestDate && parsed <= LatestDate)
+               || refuse("a date that is no real date from 1970 to 2199");
     }
-    if (value.isNull() || IsInteger(value) || value.typeId() == QMetaType::Double)
-        return true;
-    if (value.typeId() == QMetaType::QString && value.toString().size() <= LongestText)
-        return true;
-    reason = QStringLiteral("a value of an unexpected kind");
-    return false;
+    case ValueKind::Answer: {
+        if (value.isNull() || (text && value.toString().isEmpty()))
+            return true;
+        static const QString letters = QStringLiteral("ABCDE");
+        const QString answer = value.toString().toUpper();
+        if (!text || answer.size() != 1 || !letters.contains(answer))
+            return refuse("an answer that is not a letter A to E");
+        return optionsOf(key).contains(answer) || refuse("an answer that is none of the question's options");
+    }
+    case ValueKind::Text:
+        return value.isNull() || (text && value.toString().size() <= LongestText) || refuse("a value of an unexpected kind");
+    }
+    return refuse("a value of an unexpected kind");
 }
 
 bool AcceptableKey(const QVariant& key, KeyKind kind, QString& reason)
@@ -581,6 +631,8 @@ std::optional<BoundStatement> StatementOfWriterShape(const QString& statement)
                                         + QStringLiteral("FROM Event1 WHERE TRUE");
 
     if (auto match = addTask.match(statement); match.hasMatch()) {
+        if (!PlausibleDayKey(match.captured(1).toLongLong()))
+            return std::nullopt;
         const QString table = QStringLiteral("ud.UserDataTasks");
         return RowStatement(Kind::AddRow, table, QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) SELECT ?, ?") + NotYet(table),
                             {match.captured(1).toLongLong(), match.captured(2), match.captured(2)}, match.captured(2));
@@ -625,7 +677,12 @@ bool AuthorizeReplayed(const Sqlite::Connection::AuthorizerRequest& request, boo
     case SQLITE_SELECT:
         return true;
     case SQLITE_READ:
-        return userData || (request.schema == QLatin1String("main") && request.first == QLatin1String("Event1"));
+        // Beside the template, the options of a question, which an answer must be one of.
+        return userData
+               || (request.schema == QLatin1String("main")
+                   && (request.first == QLatin1String("Event1")
+                       || (request.first == QLatin1String("MultipleChoiceQuestions")
+                           && (request.second == QLatin1String("MCQ_ID") || request.second.endsWith(QLatin1String("_Option"))))));
     case SQLITE_INSERT:
     case SQLITE_DELETE:
         return userData;
@@ -908,6 +965,23 @@ struct Replayer {
     // The statements run so far, each prepared once (under the authorizer) for the whole run.
     std::unordered_map<QString, std::unique_ptr<Sqlite::Statement>> prepared;
 
+    QString OptionLettersOf(const QVariant& mcq)
+    {
+        std::unique_ptr<Sqlite::Statement>& statement = prepared[QStringLiteral("options")];
+        if (!statement)
+            statement = std::make_unique<Sqlite::Statement>(
+                main, QStringLiteral("SELECT A_Option, B_Option, C_Option, D_Option, E_Option FROM main.MultipleChoiceQuestions WHERE MCQ_ID = ?"));
+        statement->Reset();
+        statement->BindAll({mcq});
+        QString letters;
+        if (statement->Step())
+            for (int option = 0; option < 5; ++option)
+                if (!statement->ColumnText(option).isEmpty())
+                    letters += QChar(u'A' + option);
+        statement->Reset();
+        return letters;
+    }
+
     void Run(const QString& sql, const QVariantList& values)
     {
         std::unique_ptr<Sqlite::Statement>& statement = prepared[sql];
@@ -984,7 +1058,8 @@ struct Replayer {
             reason = QStringLiteral("a cell outside the synchronised columns");
             return false;
         }
-        if (!AcceptableKey(row.key, rule->keyKind, reason) || !AcceptableValue(row.value, *rule, reason))
+        if (!AcceptableKey(row.key, rule->keyKind, reason)
+            || !AcceptableValue(row.value, *rule, row.key, [this](const QVariant& mcq) { return OptionLettersOf(mcq); }, reason))
             return false;
         if (EmptiedLater(QLatin1String(rule->table), row.timestamp))
             return true;

@@ -385,6 +385,96 @@ TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.db")));
 }
 
+TEST_F(TwoDevicesTest, ValuesOutsideTheirRangeAreRefusedAsValuesOfTheWrongKindAreAndTheRestApplies)
+{
+    Pair();
+    Use(b);
+    const auto task = Module_Tasks::AddTask(45000);
+    ASSERT_TRUE(task);
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.Event2AddPushButton_Pressed();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    const QString event = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent2")).toString();
+    const QString topic = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID LIMIT 1")).toString();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    const qint64 lo = FirstId("UserDataLO", "LO_ID");
+    const qint64 mcq = FirstId("UserDataMCQ", "MCQ_ID");
+    // A question of four options in A's bank.
+    const qint64 fourOptions = FirstId("UserDataMCQ", "MCQ_ID", 1);
+    Main().Execute(QStringLiteral("UPDATE main.MultipleChoiceQuestions SET E_Option = '' WHERE MCQ_ID = ?"), {fourOptions});
+    const auto before = Synchronised();
+    Leave();
+    const QString now = QStringLiteral("2026-12-01 10:00:00");
+    const QVariant none;
+    const QString megabyte(1 << 20, QLatin1Char('A'));
+    const auto cell = [&](const char* table, const char* column, const QVariant& value, const char* key, const QVariant& keyValue) {
+        return QVariantList{now, "update", QLatin1String(table), QLatin1String(column), value, QLatin1String(key), keyValue, none};
+    };
+    const std::vector<QVariantList> hostile = {
+        cell("ud.UserDataLO", "Completed", 7, "LO_ID", lo),
+        cell("ud.UserDataLO", "Completed", 2.5, "LO_ID", lo),
+        cell("ud.UserDataLO", "Completed", -1, "LO_ID", lo),
+        cell("ud.UserDataLO", "Completed", QStringLiteral("1"), "LO_ID", lo),
+        cell("ud.UserDataMCQ", "SelectedAnswer", QStringLiteral("Z"), "MCQ_ID", mcq),
+        cell("ud.UserDataMCQ", "SelectedAnswer", QStringLiteral("AB"), "MCQ_ID", mcq),
+        cell("ud.UserDataMCQ", "SelectedAnswer", megabyte, "MCQ_ID", mcq),
+        cell("ud.UserDataMCQ", "SelectedAnswer", 3, "MCQ_ID", mcq),
+        cell("ud.UserDataMCQ", "SelectedAnswer", QStringLiteral("E"), "MCQ_ID", fourOptions),
+        cell("ud.UserDataGlobal", "WrittenExamSQLDate", QStringLiteral("2027-02-30"), "rowid", 1),
+        cell("ud.UserDataGlobal", "WrittenExamSQLDate", QStringLiteral("0001-01-01"), "rowid", 1),
+        cell("ud.UserDataGlobal", "WrittenExamSQLDate", QStringLiteral("tomorrow"), "rowid", 1),
+        cell("ud.UserDataGlobal", "StudyPlanStartSQLDate", 20270301, "rowid", 1),
+        cell("ud.UserDataGlobal", "StudyPlanTotalHours", -5, "rowid", 1),
+        cell("ud.UserDataGlobal", "StudyPlanDaysOfStudy", Q_INT64_C(1000000000000), "rowid", 1),
+        cell("ud.UserDataGlobal", "StudyPlanSet", 2, "rowid", 1),
+        cell("ud.UserDataTasks", "DueDate_ID", -999999999, "UUID", task->uuid),
+        cell("ud.UserDataTasks", "Completed", 7, "UUID", task->uuid),
+        cell("ud.UserDataTasks", "TaskName", 12, "UUID", task->uuid),
+        cell("ud.UserDataEvent2", "StartDate_ID", 1000000000, "UUID", event),
+        cell("ud.UserDataEvent1", "Duration", -3, "UUID", topic),
+        cell("ud.UserDataEvent1", "Offset", 999999, "UUID", topic),
+        {now, "insert", "ud.UserDataTasks", none, none, none, none,
+         QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (-999999999, '0A1B2C3D-0000-4000-8000-00000000ABCD')")},
+    };
+    for (const QVariantList& row : hostile)
+        AppendRow(LogPath(b), row);
+    // Values within their range still apply, next to them.
+    const std::vector<QVariantList> fine = {
+        cell("ud.UserDataLO", "Completed", 1, "LO_ID", lo),
+        cell("ud.UserDataMCQ", "SelectedAnswer", QStringLiteral("D"), "MCQ_ID", fourOptions),
+        cell("ud.UserDataGlobal", "WrittenExamSQLDate", QStringLiteral("2027-02-28"), "rowid", 1),
+        cell("ud.UserDataGlobal", "StudyPlanStartSQLDate", QString(), "rowid", 1),
+        cell("ud.UserDataTasks", "DueDate_ID", 45100, "UUID", task->uuid),
+    };
+    for (const QVariantList& row : fine)
+        AppendRow(LogPath(b), row);
+
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LastSkipped().size(), static_cast<qsizetype>(hostile.size())) << LastSkipped().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = ?"), {fourOptions}).toString(), QStringLiteral("D"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT WrittenExamSQLDate FROM ud.UserDataGlobal")).toString(), QStringLiteral("2027-02-28"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT DueDate_ID FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}).toLongLong(), 45100);
+    // Nothing else moved.
+    auto after = Synchronised();
+    for (auto* tables : {&after}) {
+        (*tables).erase(QStringLiteral("UserDataLO"));
+        (*tables).erase(QStringLiteral("UserDataMCQ"));
+        (*tables).erase(QStringLiteral("UserDataGlobal"));
+        (*tables).erase(QStringLiteral("UserDataTasks"));
+    }
+    auto expected = before;
+    for (const char* table : {"UserDataLO", "UserDataMCQ", "UserDataGlobal", "UserDataTasks"})
+        expected.erase(QLatin1String(table));
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks")), 1);
+}
+
 TEST_F(TwoDevicesTest, UnreadableLogsApplyNothingUntilTheyAreWholeThenEverythingOnce)
 {
     Pair();
