@@ -10,14 +10,22 @@
 #include "app/EditionSettings.h"
 #include "app/Module_Preferences.h"
 #include "mainwindow/TarnwickWindow.h"
+#include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
+#include "selfupdate/TideUpdateWindow.h"
+#include "selfupdate/UpdateInformation.h"
+#include "support/Fakes.h"
 #include "updates/ContentUpdateCheck.h"
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <functional>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
@@ -139,5 +147,127 @@ void BM_HugeReplyLongestEventLoopGap(benchmark::State& state)
     server.Reset();
 }
 BENCHMARK(BM_HugeReplyLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The longest the event loop goes without serving a 1 ms timer while `work` runs and until
+// `done` holds, in milliseconds.
+double LongestEventLoopGap(const std::function<void()>& work, const std::function<bool()>& done)
+{
+    double longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    tick.start(1);
+    work();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+}
+
+// Release notes of 20 MB on one line, shown in the content notice (Arg 0) and in the
+// self-update window (Arg 1). "longest_gap_ms" covers reading the reply, showing the window
+// and the notes drawn.
+void BM_LongReleaseNotesLongestEventLoopGap(benchmark::State& state)
+{
+    const QString notes = QStringLiteral("Notes ") + QString(20 * 1024 * 1024, QLatin1Char('n'));
+    StartedStores stores;
+    auto fakeDialogs = std::make_unique<FakeDialogs>();
+    FakeDialogs& dialogs = *fakeDialogs;
+    Platform::SetDialogs(std::move(fakeDialogs));
+    qint64 package = 1;
+    double longest = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+                {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+                {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("d")},
+                                                                             {QStringLiteral("ReleaseNotes"), notes},
+                                                                             {QStringLiteral("NewRecordPackage_ID"), 1000 + package++}}}}})
+                                                        .toJson(QJsonDocument::Compact));
+            bool shown = false;
+            dialogs.modalResponders.push_back([&](QDialog& window) {
+                while (!window.windowHandle() || !window.windowHandle()->isExposed())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QCoreApplication::processEvents();
+                shown = true;
+                window.accept();
+            });
+            longest = std::max(longest, LongestEventLoopGap([&] { Module_Database::MainDatabaseParseUpdateJSON(reply, false); },
+                                                            [&] { return shown; }));
+        } else {
+            auto update = std::make_shared<Tide::UpdateInformation>(QJsonObject{
+                {QStringLiteral("AppName"), QStringLiteral("Tarnwick")}, {QStringLiteral("Version"), QStringLiteral("2.20")},
+                {QStringLiteral("ReleaseNotes"), notes}});
+            bool loaded = false;
+            Tide::TideUpdateWindow* window = nullptr;
+            longest = std::max(longest, LongestEventLoopGap(
+                                            [&] {
+                                                window = &Tide::TideUpdateWindow::Shared();
+                                                QObject::connect(window->hvNotes, &QWebEngineView::loadFinished, [&] { loaded = true; });
+                                                window->ChooseUpdate(nullptr, {update});
+                                            },
+                                            [&] { return loaded; }));
+            delete window;
+        }
+    }
+    state.counters["longest_gap_ms"] = longest;
+    Platform::SetDialogs(nullptr);
+}
+BENCHMARK(BM_LongReleaseNotesLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A content package of 20,000 new learning objectives, from its reply text to the notice:
+// "longest_gap_ms" is the longest the event loop went unserved.
+void BM_TwentyThousandRowPackageLongestEventLoopGap(benchmark::State& state)
+{
+    StartedStores stores;
+    auto fakeDialogs = std::make_unique<FakeDialogs>();
+    FakeDialogs& dialogs = *fakeDialogs;
+    Platform::SetDialogs(std::move(fakeDialogs));
+    auto& bank = *Module_Database::MainDatabase;
+    const QVariantMap types = Module_Database::TableSchemaDictionary(bank, QStringLiteral("LearningObjectives"))
+                                  .value(QStringLiteral("datatypes")).toMap();
+    qint64 next = Module_Database::SelectFirstText(QStringLiteral("SELECT MAX(LO_ID) + 1 AS v FROM LearningObjectives"),
+                                                   QStringLiteral("v")).toLongLong();
+    qint64 package = 1;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QJsonArray rows;
+        for (int i = 0; i < 20000; ++i, ++next) {
+            QJsonObject row;
+            for (auto type = types.begin(); type != types.end(); ++type)
+                row.insert(type.key(), type.key() == QLatin1String("LO_ID") ? QJsonValue(next)
+                                       : type.value().toString() == QLatin1String("s")
+                                           ? QJsonValue(QStringLiteral("A new learning objective, number %1, with a sentence of text").arg(next))
+                                           : QJsonValue(1));
+            rows.append(row);
+        }
+        const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+            {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("d")},
+                                                                         {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
+                                                                         {QStringLiteral("NewRecordPackage_ID"), 2000 + package++}}}},
+            {QStringLiteral("LearningObjectives"), rows}}).toJson(QJsonDocument::Compact));
+        dialogs.messageBoxes.clear();
+        state.ResumeTiming();
+        bool done = false;
+        longest = std::max(longest, LongestEventLoopGap(
+                                        [&] {
+                                            Module_Database::MainDatabaseParseUpdateJSON(reply, false);
+                                            done = true;
+                                        },
+                                        [&] { return done; }));
+        if (dialogs.messageBoxes != QStringList{QStringLiteral("20000 learning objectives added")})
+            state.SkipWithError("the package was not applied");
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["rows"] = benchmark::Counter(20000.0 * state.iterations());
+    Platform::SetDialogs(nullptr);
+}
+BENCHMARK(BM_TwentyThousandRowPackageLongestEventLoopGap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

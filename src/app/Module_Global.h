@@ -47,6 +47,12 @@ void AppendArray(QStringList& target, const QStringList& source);
 qint64 ArrayMax(const std::vector<qint64>& values);
 double ArrayMax(const std::vector<double>& values);
 QString CollegeCopyrightNotice(const QString& separator);
+// At most `limit` characters of a text a window shows (release notes from a server can be
+// megabytes, on one line): cut there, never inside a character, with "..." after. The HTML
+// form also cuts before a tag or an entity it would leave unfinished.
+constexpr qsizetype ShownTextLimit = 6000;
+QString ShortenedForDisplay(const QString& text, qsizetype limit = ShownTextLimit);
+QString ShortenedHTMLForDisplay(const QString& html, qsizetype limit = ShownTextLimit);
 
 // ---- Numbers as text, whatever the locale ----
 // The value written through a number pattern: "#" a digit shown only where significant, "0"

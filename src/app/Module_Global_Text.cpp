@@ -324,6 +324,32 @@ bool IncrementDigits(QString& digits)
 
 } // namespace
 
+QString ShortenedForDisplay(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = limit;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
+}
+
+QString ShortenedHTMLForDisplay(const QString& html, qsizetype limit)
+{
+    if (html.size() <= limit)
+        return html;
+    QString shortened = ShortenedForDisplay(html, limit);
+    shortened.chop(3);
+    // A tag or an entity begun and not ended would swallow the "..." or show as text.
+    const qsizetype tag = shortened.lastIndexOf(QLatin1Char('<'));
+    if (tag >= 0 && shortened.indexOf(QLatin1Char('>'), tag) < 0)
+        shortened.truncate(tag);
+    const qsizetype entity = shortened.lastIndexOf(QLatin1Char('&'));
+    if (entity >= 0 && shortened.indexOf(QLatin1Char(';'), entity) < 0 && shortened.size() - entity <= 12)
+        shortened.truncate(entity);
+    return shortened + QStringLiteral("...");
+}
+
 QString FormatNumber(double value, const QString& pattern)
 {
     static const QString placeholders = QStringLiteral("#0.,");

@@ -313,8 +313,9 @@ void TideUpdateWindow::DisplayVersionInfo(UpdateInformation& update)
     lblMain->setText(TideLocale::kMainNotice().replace(QLatin1String("<<AppName>>"), AppName()));
     lblSecondary->setText(secondary.replace(QLatin1String("<<ThisVersion>>"), AppVersionString()));
     ChangeBackgroudImage(update);
-    mShownNotes = update.DisplayReleaseNotes();
-    hvNotes->setHtml(mShownNotes);
+    // A few KB at most, and a long word breaks at the edge rather than widening the page.
+    mShownNotes = Module_Global::ShortenedHTMLForDisplay(update.DisplayReleaseNotes());
+    hvNotes->setHtml(QStringLiteral("<style>body { overflow-wrap: anywhere; }</style>") + mShownNotes);
 }
 
 void TideUpdateWindow::ChangeBackgroudImage(UpdateInformation& update)

@@ -221,7 +221,8 @@ QString DecodeByMetaCharset(const QByteArray& content)
 {
     static const QRegularExpression finder(QStringLiteral(R"(<meta charset *= *["']([^"']+))"),
                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = finder.match(QString::fromLatin1(content));
+    // The charset is declared near the top: a long page is not searched to its end.
+    const QRegularExpressionMatch match = finder.match(QString::fromLatin1(content.left(4096)));
     if (match.hasMatch()) {
         QStringDecoder decoder(match.captured(1).trimmed().toLatin1().constData());
         if (decoder.isValid())

@@ -1,5 +1,6 @@
 #include "updates/UpdateMessageWindow.h"
 
+#include "app/Module_Global.h"
 #include "platform/Dialogs.h"
 
 #include <QLabel>
@@ -20,6 +21,8 @@ UpdateMessageWindow::UpdateMessageWindow(QWidget* parent)
     mNotes->setObjectName(QStringLiteral("ReleaseNotesTextArea"));
     mNotes->setReadOnly(true);
     mNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A line with no blanks (an address, or junk) wraps at the window's edge all the same.
+    mNotes->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     mNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mNotes->setGeometry(20, 52, 360, 193);
@@ -52,7 +55,7 @@ QString UpdateMessageWindow::GetAction(const QString& title, const QString& rele
 {
     setWindowTitle(title);
     mReleaseDateLabel->setText(QStringLiteral("Release Date: ") + releaseDate);
-    mNotes->setPlainText(releaseNotes);
+    mNotes->setPlainText(Module_Global::ShortenedForDisplay(releaseNotes));
     mActionButton->setText(actionCaption);
     mCancelButton->setVisible(showCancel);
     mCancelButton->setText(cancelCaption);

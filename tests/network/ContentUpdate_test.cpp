@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using Module_Database::UpdateEnum;
@@ -572,6 +573,34 @@ TEST_F(ContentUpdateTest, AnEntryThatCannotBeReadIsPassedOverInEverySection)
         if (name.startsWith(QLatin1String("link")))
             EXPECT_EQ(server.Requests()[1].Field("latestLinkId"), QStringLiteral("72"));
     }
+}
+
+TEST_F(ContentUpdateTest, LongReleaseNotesShowInPartAndWrapAtAnyCharacter)
+{
+    // A quarter of a megabyte on one line, with a character outside the basic plane at the cut.
+    QString notes = QStringLiteral("Fresh") + QString(Module_Global::ShownTextLimit - 6, QLatin1Char('x')) + QStringLiteral("\U0001F600");
+    notes += QString(256 * 1024, QLatin1Char('y'));
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    Answer(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+                       {QStringLiteral("newrecordpackages"), QJsonArray{Package(12, notes)}},
+                       {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}}});
+    QString shown;
+    QTextOption::WrapMode wrap = QTextOption::NoWrap;
+    ExpectRequestWindow();
+    dialogs->modalResponders.push_back([&](QDialog& window) {
+        auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"));
+        if (area) {
+            shown = area->toPlainText();
+            wrap = area->wordWrapMode();
+        }
+        window.accept();
+    });
+    Module_Database::MainDatabaseGetUpdates(UpdateEnum::newrecords, true);
+    EXPECT_EQ(shown.size(), Module_Global::ShownTextLimit - 1 + 3);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Freshxx")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("x...")));
+    EXPECT_EQ(wrap, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
 }
 
 TEST_F(ContentUpdateTest, EditedPackagesChangeOnlyTheBanksOwnTablesOneTransactionEach)

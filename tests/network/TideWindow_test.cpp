@@ -178,6 +178,25 @@ TEST_F(TideWindowTest, OneVersionHidesTheMenuAndFetchedNotesReplaceTheManifestsO
     EXPECT_TRUE(window->ShownNotes().contains(QStringLiteral("caf\u00e9")));
 }
 
+TEST_F(TideWindowTest, LongFetchedNotesShowInPartWithoutATagCutInTwo)
+{
+    StandInReply notes;
+    notes.contentType = "text/html";
+    // A megabyte on one line; the cut would fall inside the tag.
+    QByteArray body = "<p>" + QByteArray(Module_Global::ShownTextLimit - 5, 'n') + "<a href='x'>";
+    body += QByteArray(1024 * 1024, 'z') + "</a></p>";
+    notes.body = body;
+    server.SetReply(QStringLiteral("/notes.html"), notes);
+    ServeManifest(QStringLiteral(R"([{"Version": "2.20", "ReleaseNotes": "%1\n<p>Short notes</p>",
+        "LinuxBinary64bit": {"URL": "%2", "Hash": "0"}}])")
+                      .arg(server.Url(QStringLiteral("/notes.html")).toString(), server.Url(QStringLiteral("/x.zip")).toString())
+                      .toUtf8());
+    Tide::TideUpdateWindow* window = Check();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->ShownNotes().startsWith(QStringLiteral("<p>nnn")); }));
+    EXPECT_EQ(window->ShownNotes(), QStringLiteral("<p>") + QString(Module_Global::ShownTextLimit - 5, QLatin1Char('n')) + QStringLiteral("..."));
+}
+
 TEST_F(TideWindowTest, AnErrorPageOrAnEmptyOneIsNotTakenForTheNotes)
 {
     for (const int status : {500, 404, 200}) {
