@@ -46,8 +46,31 @@ void MsgBoxGenericError()
 
 QString RuntimeErrorType(const std::exception& error) { return RuntimeErrorTypeName(error); }
 
+QString DiskFullMessage(const QString& what)
+{
+    return QStringLiteral("The disk is full: ") + what +
+           QStringLiteral(" was not saved.\n\nMake some room on the disk (empty the trash, or delete or move files you no "
+                          "longer need), then try again.");
+}
+
+namespace {
+int gDiskFullTold = 0;   // event-loop thread
+}
+
+void TellDiskFull(const QString& what)
+{
+    ++gDiskFullTold;
+    Platform::TheDialogs().MessageBox(DiskFullMessage(what));
+}
+
+int DiskFullToldCount() { return gDiskFullTold; }
+
 void ReportBug(const std::exception& error)
 {
+    if (IsDiskFull(error)) {
+        TellDiskFull(QStringLiteral("your last change"));
+        return;
+    }
     if (gReporter)
         gReporter(&error, QString(), QString(), QString());
 }

@@ -17,9 +17,16 @@ void LogDebugError(const QString& message, bool failure = false, const std::exce
 using DebugWatcher = std::function<void(const QString& message)>;
 DebugWatcher SetDebugWatcher(DebugWatcher watcher);
 void MsgBoxGenericError();
+// "The disk is full: <what> was not saved." and what the user can do about it.
+QString DiskFullMessage(const QString& what);
+void TellDiskFull(const QString& what);
+// How many times a full disk was told: a window that would add a failure message of its own
+// leaves it out when the count moved during the write.
+int DiskFullToldCount();
 QString RuntimeErrorType(const std::exception& error);
 
-// Hands the error to the bug reporter, which fills in the edition's details and asks the user.
+// Hands the error to the bug reporter, which fills in the edition's details and asks the user;
+// a full disk is told as such instead.
 void ReportBug(const std::exception& error);
 void ReportBug(const QString& type, const QString& location, const QString& message);
 

@@ -375,8 +375,13 @@ bool App::Event_Opening()
 
 void App::Event_Closing()
 {
-    if (Module_Preferences::Preferences && !Module_Preferences::Preferences->Save())
-        Platform::TheDialogs().MessageBox(QStringLiteral("Could not save preferences.\nApp.Closing"));
+    if (Module_Preferences::Preferences && !Module_Preferences::Preferences->Save()) {
+        const int failure = errno;
+        if (failure == ENOSPC || failure == EDQUOT)
+            Module_ErrorHandling::TellDiskFull(QStringLiteral("the settings file"));
+        else
+            Platform::TheDialogs().MessageBox(QStringLiteral("Could not save preferences.\nApp.Closing"));
+    }
     // Releasing the last reference starts a pending self-update.
     UpdateInitiater.reset();
     CloseStores();
@@ -399,6 +404,11 @@ bool App::Event_UnhandledException(const std::exception& error)
     // Damage of the user data has its own prompt, shown once.
     if (StoreRecovery::IsDamageAlreadyShown(error))
         return true;
+    // A full disk is the user's situation, not a fault of ours.
+    if (IsDiskFull(error)) {
+        Module_ErrorHandling::TellDiskFull(QStringLiteral("your last change"));
+        return true;
+    }
     BR_clsBugReporter reporter;
     reporter.sCompanyName = Edition::Settings().makerName;
     reporter.sProductName = Module_Global::ActiveApp ? Module_Global::ActiveApp->Name : PackageInfo();

@@ -105,7 +105,28 @@ TestPageInterface* TestPage()
     return dynamic_cast<TestPageInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
 }
 
+// The viewer whose page sent the message being dispatched; null when unknown.
+const AutoFocusHTMLViewer* gSender = nullptr;
+
 // ---- Progress and answers ----
+
+// A write the disk had no room for: the sending page takes back what it showed for it (the
+// page calls the function only where it has it), and the user is told in plain words.
+bool UndoneForAFullDisk(const DatabaseError& error, const QString& undo, const QString& what)
+{
+    if (!IsDiskFull(error))
+        return false;
+    if (gSender)
+        const_cast<AutoFocusHTMLViewer*>(gSender)->ExecuteJavaScript(undo);
+    Module_ErrorHandling::TellDiskFull(what);
+    return true;
+}
+
+QString CheckboxUndo(const QString& id, int tick)
+{
+    return QStringLiteral("if (typeof toggleCheckbox === 'function') toggleCheckbox(") + ScriptLiteral(id) + QStringLiteral(", ") +
+           (tick == 1 ? QStringLiteral("false") : QStringLiteral("true")) + QStringLiteral(");");
+}
 
 void Checkbox(const QJsonObject& message)
 {
@@ -115,11 +136,15 @@ void Checkbox(const QJsonObject& message)
 
     const QString sql = QStringLiteral("UPDATE ") + record.table + QStringLiteral(" SET Completed = ? WHERE ") +
                         record.keyColumn + QStringLiteral(" = ?");
-    {
+    try {
         Module_Synchronisation::SyncedWrite write;
         Main().Execute(sql, {tick, record.key});
         LogChange(sql, record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
         write.Commit();
+    } catch (const DatabaseError& error) {
+        if (UndoneForAFullDisk(error, CheckboxUndo(record.kind + QLatin1Char('-') + QString::number(record.key), tick), tick == 1 ? QStringLiteral("your tick") : QStringLiteral("the tick you took away")))
+            return;
+        throw;
     }
 
     RunInListPage(QStringLiteral("toggleCheckbox(") + ScriptLiteral(record.kind + QLatin1Char('-') + QString::number(record.key)) +
@@ -173,28 +198,37 @@ void CheckboxGroup(const QJsonObject& message)
     for (const RecordId& record : records)
         keysByTable[record.table].push_back(record.key);
     std::map<QString, QString> statements;
-    Module_Synchronisation::SyncedWrite transaction;
-    for (const auto& [table, keys] : keysByTable) {
-        const QString keyColumn = std::find_if(records.begin(), records.end(), [&](const RecordId& r) {
-                                      return r.table == table;
-                                  })->keyColumn;
-        for (size_t start = 0; start < keys.size(); start += MaxKeysPerStatement) {
-            const size_t end = std::min(keys.size(), start + MaxKeysPerStatement);
-            QVariantList values{tick};
-            QStringList marks;
-            for (size_t i = start; i < end; ++i) {
-                values << keys[i];
-                marks << QStringLiteral("?");
+    try {
+        Module_Synchronisation::SyncedWrite transaction;
+        for (const auto& [table, keys] : keysByTable) {
+            const QString keyColumn = std::find_if(records.begin(), records.end(), [&](const RecordId& r) {
+                                          return r.table == table;
+                                      })->keyColumn;
+            for (size_t start = 0; start < keys.size(); start += MaxKeysPerStatement) {
+                const size_t end = std::min(keys.size(), start + MaxKeysPerStatement);
+                QVariantList values{tick};
+                QStringList marks;
+                for (size_t i = start; i < end; ++i) {
+                    values << keys[i];
+                    marks << QStringLiteral("?");
+                }
+                const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Completed = ? WHERE ") + keyColumn +
+                                    QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+                Main().Execute(sql, values);
+                statements[table] = sql;
             }
-            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Completed = ? WHERE ") + keyColumn +
-                                QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-            Main().Execute(sql, values);
-            statements[table] = sql;
         }
+        for (const RecordId& record : records)
+            LogChange(statements[record.table], record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        QString undo;
+        for (const RecordId& record : records)
+            undo += CheckboxUndo(record.kind + QLatin1Char('-') + QString::number(record.key), tick);
+        if (UndoneForAFullDisk(error, undo, tick == 1 ? QStringLiteral("your ticks") : QStringLiteral("the ticks you took away")))
+            return;
+        throw;
     }
-    for (const RecordId& record : records)
-        LogChange(statements[record.table], record.table, QStringLiteral("Completed"), tick, record.keyColumn, record.key);
-    transaction.Commit();
 }
 
 void RadioButton(const QJsonObject& message)
@@ -207,11 +241,25 @@ void RadioButton(const QJsonObject& message)
         throw JSONError(QStringLiteral("The page sent the MCQ key \"%1\", which is not a whole number.").arg(mcqIdText.left(80)));
 
     const QString sql = QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = ? WHERE MCQ_ID = ?");
-    {
+    try {
         Module_Synchronisation::SyncedWrite write;
         Main().Execute(sql, {answer, mcqId});
         LogChange(sql, QStringLiteral("ud.UserDataMCQ"), QStringLiteral("SelectedAnswer"), answer, QStringLiteral("MCQ_ID"), mcqId);
         write.Commit();
+    } catch (const DatabaseError& error) {
+        // The page goes back to the answer the user data still holds.
+        QString stored;
+        try {
+            const auto rows = Main().Select(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = ?"), {mcqId});
+            if (!rows->EndOfFile())
+                stored = rows->Text(QStringLiteral("SelectedAnswer"));
+        } catch (const DatabaseError&) {
+        }
+        if (UndoneForAFullDisk(error, QStringLiteral("if (typeof toggleRadioButton === 'function') toggleRadioButton(") +
+                                          ScriptLiteral(mcqIdText) + QStringLiteral(", ") + ScriptLiteral(stored) + QStringLiteral(");"),
+                               QStringLiteral("your answer")))
+            return;
+        throw;
     }
 
     RunInListPage(QStringLiteral("toggleRadioButton(") + ScriptLiteral(mcqIdText) + QStringLiteral(", ") + ScriptLiteral(answer) +
@@ -222,9 +270,6 @@ void RadioButton(const QJsonObject& message)
         Main().Execute(QStringLiteral("UPDATE ud.UserDataTestRecords SET SelectedAnswer = ? WHERE Test_fID = ? AND QuestionID = ?"),
                        {answer, Module_Test::mTestID, mcqId});
 }
-
-// The viewer whose page sent the message being dispatched; null when unknown.
-const AutoFocusHTMLViewer* gSender = nullptr;
 
 // The test page, while a test of the kind runs on it and the message came from its own page.
 TestPageInterface* RunningTestPage(Module_Test::TestEnum kind)

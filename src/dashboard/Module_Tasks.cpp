@@ -21,7 +21,9 @@ void LogStatement(const QString& type, const QString& statement)
 
 void Report(const DatabaseError& error, const QString& quietCaller)
 {
-    if (quietCaller.isEmpty())
+    if (quietCaller.isEmpty() && IsDiskFull(error))
+        Module_ErrorHandling::TellDiskFull(QStringLiteral("your change to the tasks"));
+    else if (quietCaller.isEmpty())
         Module_ErrorHandling::LogReport(error);
     else
         Module_ErrorHandling::LogDebugError(quietCaller + QLatin1Char('\n') + error.Message());

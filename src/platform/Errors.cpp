@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -58,4 +61,13 @@ QString ErrorMessage(const std::exception& error)
     if (auto* ours = dynamic_cast<const TarnwickError*>(&error))
         return ours->Message();
     return QString::fromUtf8(error.what());
+}
+
+bool IsDiskFull(const std::exception& error)
+{
+    if (auto* database = dynamic_cast<const DatabaseError*>(&error))
+        return (database->ErrorNumber() & 0xff) == SQLITE_FULL;
+    if (auto* io = dynamic_cast<const IOError*>(&error))
+        return io->ErrorNumber() == ENOSPC || io->ErrorNumber() == EDQUOT;
+    return false;
 }

@@ -46,6 +46,9 @@ QString RuntimeErrorTypeName(const std::exception& error);
 
 // The message of any exception, ours or the standard library's.
 QString ErrorMessage(const std::exception& error);
+// True when the error is a full disk (SQLITE_FULL, or ENOSPC or EDQUOT recorded on an
+// IOError): the user's situation, told in plain words, never a fault to report.
+bool IsDiskFull(const std::exception& error);
 
 // Throws NilObjectError when the pointer is null; used where the program expects an object
 // to exist and must fail loudly on use otherwise.

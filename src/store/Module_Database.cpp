@@ -675,9 +675,11 @@ bool BackupUserData(bool showResult)
             ShowMessage(QStringLiteral("Backup successful"));
         return true;
     } catch (const IOError& error) {
-        ShowMessage(QStringLiteral("User Data backup failed. IOException: ") + error.Message());
+        ShowMessage(IsDiskFull(error) ? Module_ErrorHandling::DiskFullMessage(QStringLiteral("the backup"))
+                                      : QStringLiteral("User Data backup failed. IOException: ") + error.Message());
     } catch (const DatabaseError& error) {
-        ShowMessage(QStringLiteral("User Data backup failed. DatabaseException: ") + error.Message());
+        ShowMessage(IsDiskFull(error) ? Module_ErrorHandling::DiskFullMessage(QStringLiteral("the backup"))
+                                      : QStringLiteral("User Data backup failed. DatabaseException: ") + error.Message());
     } catch (const UnsupportedFormatError& error) {
         ShowMessage(QStringLiteral("User Data backup failed. UnsupportedFormatException: ") + error.Message());
     }

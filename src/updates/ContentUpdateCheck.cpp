@@ -865,7 +865,11 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         }
     } catch (const DatabaseError& error) {
         AfterCommittedContent(state);
-        Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
+        if (IsDiskFull(error))
+            Module_ErrorHandling::TellDiskFull(state.anythingCommitted ? QStringLiteral("part of the new content")
+                                                                       : QStringLiteral("the new content"));
+        else
+            Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
         return UpdateAnswer::Told;
     }

@@ -2,6 +2,7 @@
 // exchange, each reply section in its own transaction, and the notices the user sees.
 
 #include "app/AppClass.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "calendar/Module_Calendar.h"
@@ -15,6 +16,7 @@
 #include "updates/ModalURLConnectionWindow.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -573,6 +575,47 @@ TEST_F(ContentUpdateTest, AnEntryThatCannotBeReadIsPassedOverInEverySection)
         if (name.startsWith(QLatin1String("link")))
             EXPECT_EQ(server.Requests()[1].Field("latestLinkId"), QStringLiteral("72"));
     }
+}
+
+TEST_F(ContentUpdateTest, AFullDiskIsToldAsSuchAndTheUpdateAppliesOnceThereIsRoom)
+{
+    SmallFileSystem disk(TempRoot() + QStringLiteral("/disk"), 64 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    Module_Database::MainDatabase.reset();
+    OpenBankCopy(disk.Folder());
+    ASSERT_FALSE(HasFatalFailure());
+    Module_Database::ResyncUserData(false);
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const QString before = Snapshot();
+    const QString filler = disk.Folder() + QStringLiteral("/filler");
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    int reports = 0;
+    const auto reporter = Module_ErrorHandling::SetBugReporter([&](auto&&...) { ++reports; });
+    const QJsonObject reply{{QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+                            {QStringLiteral("newrecordpackages"), QJsonArray{Package(13, QStringLiteral("silent update"))}},
+                            {QStringLiteral("LearningObjectives"), QJsonArray{RowFor(QStringLiteral("LearningObjectives"), lo)}}};
+    Answer(reply);
+    Update(UpdateEnum::newrecords);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes.first().startsWith(QStringLiteral("The disk is full: the new content was not saved.")))
+        << dialogs->messageBoxes.first().toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(reports, 0);
+
+    ASSERT_TRUE(QFile::remove(filler));
+    dialogs->messageBoxes.clear();
+    Update(UpdateEnum::newrecords);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 learning objective added"});
+    EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 13);
+    Module_ErrorHandling::SetBugReporter(reporter);
+    Module_Database::MainDatabase.reset();
 }
 
 TEST_F(ContentUpdateTest, LongReleaseNotesShowInPartAndWrapAtAnyCharacter)

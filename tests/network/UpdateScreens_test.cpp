@@ -5,6 +5,7 @@
 // (tools/screenshots/updates.sh).
 
 #include "app/AppClass.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "network/NetworkTestSupport.h"
 #include "platform/Dialogs.h"
@@ -86,6 +87,22 @@ TEST_F(UpdateScreensTest, RequestWindowAndNotice)
         notes += QStringLiteral("- Change %1 of this release, described in a line long enough to wrap inside the area.\n").arg(line);
     EXPECT_EQ(notice.GetAction(QStringLiteral("New Content Added"), QStringLiteral("1 March 2027"), notes, QStringLiteral("OK"), false, QString()),
               QStringLiteral("action"));
+}
+
+// Release notes of a quarter of a megabyte on one line, and the message of a full disk.
+TEST_F(UpdateScreensTest, LongNotesAndAFullDisk)
+{
+    dialogs->modalResponders.push_back([this](QDialog& window) {
+        Save(window, "updates-long-notes.png");
+        ClickWidget(*window.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
+    });
+    UpdateMessageWindow notice;
+    const QString notes = QStringLiteral("New questions: ") + QString(256 * 1024, QLatin1Char('x'));
+    notice.GetAction(QStringLiteral("New Content Added"), QStringLiteral("1 March 2027"), notes, QStringLiteral("OK"), false, QString());
+
+    const std::unique_ptr<QMessageBox> box = Platform::MakeMessageBox(Module_ErrorHandling::DiskFullMessage(QStringLiteral("your tick")));
+    box->show();
+    Save(*box, "disk-full.png");
 }
 
 TEST_F(UpdateScreensTest, OfflineCheckAsksOnceInPlainWords)

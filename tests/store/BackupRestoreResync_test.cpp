@@ -168,6 +168,33 @@ TEST_F(BackupTest, AFailedCopyLeavesNoFileAndNoNewDate)
     EXPECT_EQ(Prefs().Text(QStringLiteral("LatestBackup")), QStringLiteral("Never"));
 }
 
+TEST_F(BackupTest, AFullDiskIsToldAsSuchLeavesNoPartialFileAndTheNextBackupWorks)
+{
+    SmallFileSystem disk(BackupFolder(), 4 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString filler = BackupFolder() + QStringLiteral("/.filler");
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(16 * 1024, 'f');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    Module_Database::BackupUserData(true);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    EXPECT_TRUE(dialogs->messageBoxes.first().startsWith(QStringLiteral("The disk is full: the backup was not saved.")))
+        << dialogs->messageBoxes.first().toStdString();
+    EXPECT_EQ(BackupFiles(), QStringList{QStringLiteral(".filler")});
+    EXPECT_EQ(Prefs().Text(QStringLiteral("LatestBackup")), QStringLiteral("Never"));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    dialogs->messageBoxes.clear();
+    EXPECT_TRUE(Module_Database::BackupUserData(true));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Backup successful")});
+    EXPECT_EQ(BackupFiles().size(), 1);
+}
+
 TEST_F(BackupTest, AutomatedBackupSettingReadsOnInAnyCase)
 {
     struct Case { const char* stored; bool on; };

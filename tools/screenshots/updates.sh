@@ -1,5 +1,6 @@
 #!/bin/sh
-# Renders the content update's request window, its new-content notice, its one dialog when
+# Renders the content update's request window, its new-content notice (also with a quarter of a
+# megabyte of notes on one line), the message of a full disk, its one dialog when
 # offline, its notices for what the server sent that was refused (an edit that cannot be read, a
 # link that is no web address, rows whose keys the bank already holds, an http:// address), and
 # the download window (ready, with rows done, failed and in progress, its end with the log of

@@ -1,6 +1,7 @@
 #include "dashboard/ui/TasksWindow.h"
 
 #include "app/GuardedCall.h"
+#include "app/Module_ErrorHandling.h"
 #include "app/Module_Global.h"
 #include "calendar/Module_Calendar.h"
 #include "controls/AnchoredLayout.h"
@@ -170,6 +171,7 @@ void TasksWindow::TasksListbox_CellAction(int row, int column)
     if (!cell)
         return;
     Filling filling(mFilling);
+    const int told = Module_ErrorHandling::DiskFullToldCount();
     switch (column) {
     case CheckColumn: {
         const bool ticked = IsTicked(row);
@@ -178,7 +180,8 @@ void TasksWindow::TasksListbox_CellAction(int row, int column)
         } else {
             // The box shows what is stored, not a tick that was lost.
             cell->setCheckState(cell->data(StoredRole).toBool() ? Qt::Checked : Qt::Unchecked);
-            Platform::TheDialogs().MessageBox(kUpdateFailed);
+            if (Module_ErrorHandling::DiskFullToldCount() == told)
+                Platform::TheDialogs().MessageBox(kUpdateFailed);
         }
         break;
     }
@@ -189,7 +192,8 @@ void TasksWindow::TasksListbox_CellAction(int row, int column)
             cell->setData(StoredRole, name);
         } else {
             cell->setText(cell->data(StoredRole).toString());
-            Platform::TheDialogs().MessageBox(kUpdateFailed);
+            if (Module_ErrorHandling::DiskFullToldCount() == told)
+                Platform::TheDialogs().MessageBox(kUpdateFailed);
         }
         break;
     }
@@ -207,7 +211,8 @@ void TasksWindow::TasksListbox_CellAction(int row, int column)
             cell->setText(Module_Calendar::CustomShortDate(date));
         } else {
             cell->setText(Module_Calendar::CustomShortDate(Module_Calendar::DateOfID(mList->CellTag(row, DueColumn).toLongLong())));
-            Platform::TheDialogs().MessageBox(kUpdateFailed);
+            if (Module_ErrorHandling::DiskFullToldCount() == told)
+                Platform::TheDialogs().MessageBox(kUpdateFailed);
         }
         break;
     }
@@ -225,8 +230,10 @@ void TasksWindow::TasksListbox_ButtonCellClicked(int row, int column)
     const qint64 taskId = mList->RowTag(row).toLongLong();
     const QString uuid = mList->CellTag(row, CheckColumn).toString();
     // No question: the task goes at once.
+    const int told = Module_ErrorHandling::DiskFullToldCount();
     if (!Module_Tasks::DeleteTask(taskId, uuid)) {
-        Platform::TheDialogs().MessageBox(kDeleteFailed);
+        if (Module_ErrorHandling::DiskFullToldCount() == told)
+            Platform::TheDialogs().MessageBox(kDeleteFailed);
         return;
     }
     Filling filling(mFilling);
@@ -278,9 +285,11 @@ bool TasksWindow::TasksListbox_PreCellTextPaint(QPainter& g, const QRect& cell, 
 void TasksWindow::NewTaskPushButton_Pressed()
 {
     // Due one week from today.
+    const int told = Module_ErrorHandling::DiskFullToldCount();
     const auto task = Module_Tasks::AddTask(TodayDayKey() + 7);
     if (!task) {
-        Platform::TheDialogs().MessageBox(QStringLiteral("Error. Could not add new record."));
+        if (Module_ErrorHandling::DiskFullToldCount() == told)
+            Platform::TheDialogs().MessageBox(QStringLiteral("Error. Could not add new record."));
         return;
     }
     AddRow(task->taskId, task->uuid, QString(), task->dueDayKey, false);
@@ -311,8 +320,10 @@ void TasksWindow::ClearAllPushButton1_Pressed() { DeleteTasks(TaskDelete::Comple
 
 void TasksWindow::DeleteTasks(TaskDelete kind)
 {
+    const int told = Module_ErrorHandling::DiskFullToldCount();
     if (!Module_Tasks::DeleteTasks(kind == TaskDelete::All ? Module_Tasks::TaskDelete::All : Module_Tasks::TaskDelete::Completed)) {
-        Platform::TheDialogs().MessageBox(kDeleteFailed);
+        if (Module_ErrorHandling::DiskFullToldCount() == told)
+            Platform::TheDialogs().MessageBox(kDeleteFailed);
         return;
     }
     RefreshTasksListbox();
