@@ -15,7 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-svg-dev qt6-image-formats-plugins libgl-dev libxcb1-dev
-  libsqlite3-dev libssl-dev libarchive-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libssl-dev libarchive-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-noto-color-emoji
   xvfb xauth dbus
   python3 openssl

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <zlib.h>
+
 namespace {
 
 // The requests a client has started; a Cancel names the one that ran when it was asked.
@@ -20,6 +22,11 @@ std::atomic<quint64> gNextGeneration{1};
 // layer holds unread: a fast server's reply is taken a slice a turn, and waits at the server
 // meanwhile, so the loop goes on serving the window.
 constexpr qint64 kReadSlice = 1024 * 1024;
+
+// Text packs ten to fifty times smaller, a document less: a body that unpacks to a hundred
+// times its size beyond 16 MB is built to fill a disk.
+constexpr qint64 kBombSize = 16 * 1024 * 1024;
+constexpr qint64 kBombRatio = 100;
 
 // A chain of redirects longer than this is a loop, or as good as one.
 constexpr int kMaximumRedirects = 5;
@@ -42,7 +49,36 @@ bool MeansNoNetwork(QNetworkReply::NetworkError error)
     }
 }
 
+// Content-Length as sent: one value, or the same value repeated. Empty when the reply has
+// none; -1 when it holds anything else (two lengths, a negative one, a word).
+qint64 SentLength(const QByteArray& header, bool* present)
+{
+    *present = !header.trimmed().isEmpty();
+    if (!*present)
+        return 0;
+    qint64 length = -1;
+    for (const QByteArray& part : header.split(',')) {
+        bool ok = false;
+        const QByteArray digits = part.trimmed();
+        const qint64 value = digits.toLongLong(&ok);
+        if (!ok || value < 0 || digits.startsWith('+') || (length >= 0 && value != length))
+            return -1;
+        length = value;
+    }
+    return length;
+}
+
 } // namespace
+
+// A gzip body's unpacking, fed a slice at a time.
+struct BodyDecoder {
+    z_stream stream{};
+    bool ended = false;    // the whole gzip member has come
+    bool failed = false;
+    QByteArray out = QByteArray(256 * 1024, Qt::Uninitialized);
+    BodyDecoder() { failed = inflateInit2(&stream, 15 + 16) != Z_OK; }
+    ~BodyDecoder() { inflateEnd(&stream); }
+};
 
 QByteArray HttpResult::Header(const QByteArray& name) const
 {
@@ -99,6 +135,8 @@ void HttpClient::Send(const HttpRequest& request)
     mRequest = request;
     mResult = HttpResult();
     mReceived = 0;
+    mKept = 0;
+    mDecoder.reset();
     mRedirects = 0;
     mFileFailed = false;
     mCertificateOutOfDate = false;
@@ -140,6 +178,9 @@ void HttpClient::Start(const QUrl& url)
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!mRequest.contentType.isEmpty())
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, mRequest.contentType);
+    // Asked for here, so the network layer leaves a gzip body to this client, which unpacks it
+    // within the reply's limits (the layer's own unpacking can hand on bytes it gave up on).
+    networkRequest.setRawHeader("Accept-Encoding", "gzip");
     for (const auto& [name, value] : mRequest.headers)
         networkRequest.setRawHeader(name, value);
 
@@ -163,8 +204,13 @@ void HttpClient::Start(const QUrl& url)
         // Only from here: set earlier, before the network layer has made its side of the
         // reply, the bound never reaches it and it reads on without any.
         mReply->setReadBufferSize(kReadSlice);
+        if (const QString fault = HeaderFault(); !fault.isEmpty()) {
+            Finish(HttpResult::Outcome::Error, HttpResult::UnreadableBody, fault);
+            return;
+        }
         const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
-        if (!mRequest.cutBodyAtMaximum && length.isValid() && length.toLongLong() > SizeLimit(status.toInt())) {
+        const bool encoded = !mReply->rawHeader("Content-Encoding").trimmed().isEmpty();
+        if (!mRequest.cutBodyAtMaximum && !encoded && length.isValid() && length.toLongLong() > SizeLimit(status.toInt())) {
             Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The server's reply is larger than expected."));
             return;
         }
@@ -220,6 +266,8 @@ bool HttpClient::FollowRedirect()
     mResult.body.clear();
     mResult.httpStatus = 0;
     mReceived = 0;
+    mKept = 0;
+    mDecoder.reset();
     Start(target);
     return true;
 }
@@ -277,15 +325,77 @@ void HttpClient::ReadSlice()
     }
 }
 
+QString HttpClient::HeaderFault() const
+{
+    bool present = false;
+    if (SentLength(mReply->rawHeader("Content-Length"), &present) < 0 && present)
+        return QStringLiteral("The server's reply gave its length in a way that cannot be trusted (\"%1\"), so it was not used.")
+            .arg(QString::fromLatin1(mReply->rawHeader("Content-Length").left(80)));
+    const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "gzip" && encoding != "x-gzip" && encoding != "identity")
+        return QStringLiteral("The server sent its reply packed in a form this program cannot unpack (%1), so it was not used.")
+            .arg(QString::fromLatin1(encoding.left(80)));
+    return {};
+}
+
 bool HttpClient::TakeSlice(QByteArrayView data)
 {
     if (data.isEmpty())
         return false;
     mReceived += data.size();
+    const QByteArray encoding = mReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding != "gzip" && encoding != "x-gzip")
+        return KeepSlice(data);
+    if (!mDecoder)
+        mDecoder = std::make_unique<BodyDecoder>();
+    BodyDecoder& decoder = *mDecoder;
+    const auto unreadable = [this] {
+        Finish(HttpResult::Outcome::Error, HttpResult::UnreadableBody,
+               QStringLiteral("The server's reply could not be unpacked: it is damaged or not what it says it is."));
+        return false;
+    };
+    // Bytes after the end of the packed body are not part of it.
+    if (decoder.failed || decoder.ended)
+        return unreadable();
+    decoder.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    decoder.stream.avail_in = uInt(data.size());
+    while (decoder.stream.avail_in > 0 && !decoder.ended) {
+        decoder.stream.next_out = reinterpret_cast<Bytef*>(decoder.out.data());
+        decoder.stream.avail_out = uInt(decoder.out.size());
+        const int code = inflate(&decoder.stream, Z_NO_FLUSH);
+        if (code != Z_OK && code != Z_STREAM_END)
+            return unreadable();
+        decoder.ended = code == Z_STREAM_END;
+        const qint64 produced = decoder.out.size() - qint64(decoder.stream.avail_out);
+        // Each piece is kept, and the limits counted, as it unpacks. A body that unpacks past
+        // kBombSize to more than kBombRatio times its packed size is no document, but a bomb
+        // that would fill the disk up to the limit first.
+        if (mKept + produced > kBombSize && mKept + produced > kBombRatio * mReceived) {
+            Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
+                   QStringLiteral("The server's reply unpacks to far more than it could hold, so it was refused."));
+            return false;
+        }
+        if (produced > 0 && !KeepSlice(QByteArrayView(decoder.out.constData(), produced)))
+            return false;
+        if (produced == 0 && code == Z_OK && decoder.stream.avail_in > 0)
+            return unreadable();
+    }
+    if (decoder.ended && decoder.stream.avail_in > 0)
+        return unreadable();
+    return true;
+}
+
+bool HttpClient::KeepSlice(QByteArrayView data)
+{
+    if (data.isEmpty())
+        return true;
+    mKept += data.size();
     const int status = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!mRequest.destinationFile.isEmpty() && status == 200) {
-        if (mReceived > mRequest.maximumFileBytes) {
-            Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The file is larger than expected."));
+        if (mKept > mRequest.maximumFileBytes) {
+            Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
+                   mDecoder ? QStringLiteral("The file unpacks to far more than expected, so it was refused.")
+                            : QStringLiteral("The file is larger than expected."));
             return false;
         }
         if (!mFile && !mFileFailed) {
@@ -301,12 +411,14 @@ bool HttpClient::TakeSlice(QByteArrayView data)
                    QStringLiteral("The file could not be written: %1").arg(mFile ? mFile->errorString() : QString()));
             return false;
         }
-    } else if (mReceived > mRequest.maximumBodyBytes && mRequest.cutBodyAtMaximum) {
-        mResult.body += data.first(data.size() - (mReceived - mRequest.maximumBodyBytes));
+    } else if (mKept > mRequest.maximumBodyBytes && mRequest.cutBodyAtMaximum) {
+        mResult.body += data.first(data.size() - (mKept - mRequest.maximumBodyBytes));
         Finish(HttpResult::Outcome::Reply);
         return false;
-    } else if (mReceived > mRequest.maximumBodyBytes) {
-        Finish(HttpResult::Outcome::Error, HttpResult::TooLarge, QStringLiteral("The server's reply is larger than expected."));
+    } else if (mKept > mRequest.maximumBodyBytes) {
+        Finish(HttpResult::Outcome::Error, HttpResult::TooLarge,
+               mDecoder ? QStringLiteral("The server's reply unpacks to far more than expected, so it was refused.")
+                        : QStringLiteral("The server's reply is larger than expected."));
         return false;
     } else {
         // A body that outgrows its room gets all it will need at once: grown step by step, it
@@ -314,8 +426,8 @@ bool HttpClient::TakeSlice(QByteArrayView data)
         const qint64 needed = mResult.body.size() + data.size();
         if (needed > mResult.body.capacity()) {
             const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
-            const qint64 room = length.isValid() ? qMin(length.toLongLong(), mRequest.maximumBodyBytes)
-                                                 : needed > kReadSlice ? mRequest.maximumBodyBytes : 0;
+            const qint64 room = length.isValid() && !mDecoder ? qMin(length.toLongLong(), mRequest.maximumBodyBytes)
+                                                              : needed > kReadSlice ? mRequest.maximumBodyBytes : 0;
             if (room >= needed)
                 mResult.body.reserve(room);
         }
@@ -357,6 +469,10 @@ void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString
             result.outcome = HttpResult::Outcome::Error;
             result.errorCode = HttpResult::IncompleteBody;
             result.errorMessage = QStringLiteral("The connection closed before the reply was complete.");
+        } else if (mDecoder && !mDecoder->ended) {
+            result.outcome = HttpResult::Outcome::Error;
+            result.errorCode = HttpResult::IncompleteBody;
+            result.errorMessage = QStringLiteral("The server's reply ended before it could be unpacked whole.");
         }
     } else {
         result.outcome = HttpResult::Outcome::Error;

@@ -11,6 +11,10 @@
 // - A reply is refused as soon as it is known to pass its size limit: at its headers when its
 //   Content-Length says so, else at the byte that passes it. Replies are read in bounded
 //   slices, so a huge or fast one never holds the event loop.
+// - A gzip body is unpacked here, and the limits hold for what it unpacks to (a small body
+//   that would unpack to gigabytes ends at the limit). A body that does not unpack whole, in
+//   another encoding, shorter than its Content-Length, or with a Content-Length that is not
+//   one number, is refused: no reply with the wrong bytes is ever given as complete.
 // - Connection refused, host not found, a time-out or no network all end with
 //   HttpResult::NoNetwork, the one error number callers act on; a certificate failure keeps
 //   its own number.
@@ -30,6 +34,7 @@
 #include <atomic>
 #include <memory>
 
+struct BodyDecoder;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
@@ -71,6 +76,7 @@ struct HttpResult {
     static constexpr int CertificateRefused = -6;   // the server's certificate failed the checks
     static constexpr int InsecureAddress = -7;      // http://: nothing is sent in the clear
     static constexpr int TooManyRedirects = -8;
+    static constexpr int UnreadableBody = -9;       // an encoding that does not unpack, or a bad length
 
     Outcome outcome = Outcome::None;
     int httpStatus = 0;
@@ -126,8 +132,12 @@ private:
     bool FollowRedirect();
     // Takes one slice of what waits, and asks for another turn while more waits.
     void ReadSlice();
-    // Keeps one slice of the body; false when it ended the request.
+    // Keeps one slice of the body (unpacked first when it is encoded); false when it ended
+    // the request.
     bool TakeSlice(QByteArrayView data);
+    bool KeepSlice(QByteArrayView data);
+    // Why the reply's headers make it unreadable, or empty.
+    QString HeaderFault() const;
     void FailBeforeSending(int errorCode, const QString& errorMessage);
     // The size the reply may reach: a file's limit when its body goes into the file.
     qint64 SizeLimit(int httpStatus) const;
@@ -139,6 +149,8 @@ private:
     HttpRequest mRequest;
     HttpResult mResult;
     std::unique_ptr<QSaveFile> mFile;
+    std::unique_ptr<BodyDecoder> mDecoder;   // a gzip body's unpacking, from its first byte
+    qint64 mKept = 0;                        // the body's bytes as kept, unpacked
     QTimer* mLimitTimer = nullptr;
     qint64 mReceived = 0;
     int mRedirects = 0;

@@ -6,10 +6,13 @@
 #include "support/TarnwickTest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
 #include <QSslConfiguration>
 #include <QThread>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -545,6 +548,83 @@ TEST_F(HttpClientTest, AWorkerThreadUsesAManagerOfItsOwn)
     EXPECT_NE(workerManager, mainManager);
     EXPECT_TRUE(result.IsReply(200));
     EXPECT_EQ(result.body, QByteArray("from the worker"));
+}
+
+// The bytes packed as a gzip member, as a server packs a reply.
+QByteArray Gzip(const QByteArray& bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray packed(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A packed body is unpacked whole within the limits, or refused; so is one whose length or
+// encoding cannot be trusted. Never are the wrong bytes saved as a complete file.
+TEST_F(HttpClientTest, ABodyIsUnpackedWholeOrRefusedAndItsLengthMustBeOneNumber)
+{
+    QByteArray document;
+    for (int line = 0; line < 4000; ++line)
+        document += "Line " + QByteArray::number(line) + " of a model answer, in words that pack well.\n";
+    const QByteArray packed = Gzip(document);
+    const QByteArray bomb = Gzip(QByteArray(200 * 1024 * 1024, '\0'));
+    struct Case { const char* name; QByteArray body; QList<QPair<QByteArray, QByteArray>> headers; bool noLength; qint64 cut; int error; };
+    const QList<QPair<QByteArray, QByteArray>> gzip{{"Content-Encoding", "gzip"}};
+    const Case cases[] = {
+        {"packed", packed, gzip, false, -1, 0},
+        {"packed, no length", packed, gzip, true, -1, 0},
+        {"the same length twice", document, {{"Content-Length", QByteArray::number(document.size())}}, false, -1, 0},
+        {"a bomb", bomb, gzip, false, -1, HttpResult::TooLarge},
+        {"packed, cut in half", packed.left(packed.size() / 2), gzip, true, -1, HttpResult::IncompleteBody},
+        {"packed, shorter than its length", packed, gzip, false, packed.size() / 2, HttpResult::IncompleteBody},
+        {"not packed, labelled so", document, gzip, false, -1, HttpResult::UnreadableBody},
+        {"packed, with bytes after it", packed + "trailing", gzip, false, -1, HttpResult::UnreadableBody},
+        {"another encoding", document, {{"Content-Encoding", "br"}}, false, -1, HttpResult::UnreadableBody},
+        {"two lengths", document, {{"Content-Length", QByteArray::number(document.size() + 100)}}, false, -1, HttpResult::UnreadableBody},
+        {"a negative length", document, {{"Content-Length", "-5"}}, true, -1, HttpResult::UnreadableBody},
+        {"shorter than its length", document, {}, false, 1000, HttpResult::IncompleteBody},
+    };
+    const QString file = TempRoot() + QStringLiteral("/answer.pdf");
+    for (const Case& test : cases) {
+        for (const bool toFile : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (toFile ? " (file)" : " (memory)"));
+            StandInReply reply;
+            reply.body = test.body;
+            reply.headers = test.headers;
+            reply.noLength = test.noLength;
+            reply.cutAfter = test.cut;
+            reply.contentType = "application/pdf";
+            server.SetReply("/answer.pdf", reply);
+            HttpRequest request = Get(server.Url("/answer.pdf"));
+            request.inactivityTimeoutSeconds = 600;   // a refusal comes from the client, not a time-out
+            if (toFile)
+                request.destinationFile = file;
+            QFile::remove(file);
+            HttpClient client;
+            const HttpResult result = client.SendAndWait(request);
+            if (test.error == 0) {
+                EXPECT_TRUE(result.IsReply(200)) << result.errorMessage.toStdString();
+                EXPECT_EQ(toFile ? ReadFile(file) : result.body, document);
+            } else {
+                EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+                EXPECT_EQ(result.errorCode, test.error) << result.errorMessage.toStdString();
+                EXPECT_FALSE(result.errorMessage.isEmpty());
+                EXPECT_FALSE(QFileInfo::exists(file));
+                EXPECT_TRUE(result.body.isEmpty());
+            }
+            // Nothing is left beside the file either.
+            EXPECT_EQ(QDir(TempRoot()).entryList({QStringLiteral("answer.pdf*")}, QDir::Files | QDir::Hidden).size(), test.error == 0 && toFile ? 1 : 0);
+        }
+    }
+    // The request asked for packing it can unpack, so the network layer left it to the client.
+    EXPECT_EQ(server.Requests().last().Header("Accept-Encoding"), QByteArray("gzip"));
 }
 
 } // namespace
