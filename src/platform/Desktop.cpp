@@ -37,6 +37,26 @@ bool IsWebAddress(const QString& address)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+QString StorableWebLink(const QString& text, QString* refusal)
+{
+    const auto refuse = [refusal](const char* why) {
+        if (refusal)
+            *refusal = QString::fromLatin1(why);
+        return QString();
+    };
+    QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return refuse("is not a web address");
+    if (scheme != QLatin1String("https"))
+        return refuse("is not a secure (https) address");
+    if (!url.userInfo().isEmpty())
+        return refuse("carries a user name or password");
+    url.setScheme(scheme);
+    url.setHost(url.host().toLower());
+    return url.toString(QUrl::FullyEncoded);
+}
+
 } // namespace Platform
 
 bool SystemDesktop::OpenURL(const QString& url)

@@ -22,6 +22,11 @@ std::unique_ptr<Desktop> SetDesktop(std::unique_ptr<Desktop> desktop);
 bool IsOpenableURL(const QString& url);
 // An http or https address with a host: the only links the program stores, shows or opens.
 bool IsWebAddress(const QString& address);
+// A link from the server as the program keeps it: the blanks around it dropped, the scheme and
+// host in small letters. Empty, with the reason in `refusal` ("is not a web address", ...),
+// for anything but an https address with a host and without a user name or password: such a
+// link could never be downloaded, or would carry a password.
+QString StorableWebLink(const QString& text, QString* refusal = nullptr);
 }
 
 class SystemDesktop final : public Desktop {

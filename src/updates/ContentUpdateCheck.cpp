@@ -424,18 +424,22 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
         state.noticeLines << CountLine(applied, QStringLiteral(" Study Note edit"), QStringLiteral(" made"));
 }
 
-// Whether a link from the server may be stored: an http or https address, or nothing (which
-// takes the link away). Anything else (file:, javascript:, ...) is never stored or counted.
-bool IsStorableLink(const QVariant& url)
+// The link from the server as it is stored: nothing (which takes the link away), or an https
+// address in one form; empty with the reason in `refusal` when it may not be stored.
+std::optional<QVariant> StoredLink(const QVariant& url, QString& refusal)
 {
-    const QString text = url.toString().trimmed();
-    return text.isEmpty() || Platform::IsWebAddress(text);
+    if (url.isNull() || url.toString().trimmed().isEmpty())
+        return url.isNull() ? QVariant() : QVariant(QString());
+    const QString link = Platform::StorableWebLink(url.toString(), &refusal);
+    if (link.isEmpty())
+        return std::nullopt;
+    return QVariant(link);
 }
 
-QString RefusedLinkLine(const QString& what, const QJsonValue& saqId)
+QString RefusedLinkLine(const QString& what, const QJsonValue& saqId, const QString& refusal)
 {
-    return what + QStringLiteral(" for SAQ ") + saqId.toVariant().toString() +
-           QStringLiteral(" is not a web address \u2013 ignored");
+    return what + QStringLiteral(" for SAQ ") + saqId.toVariant().toString() + QLatin1Char(' ') + refusal +
+           QStringLiteral(" \u2013 ignored");
 }
 
 void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QString& table, const QString& word,
@@ -450,11 +454,18 @@ void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QStri
     if (!linkColumn.isEmpty()) {
         QJsonArray kept;
         for (const QJsonValue& element : rows) {
-            const QJsonObject row = element.toObject();
+            QJsonObject row = element.toObject();
             // A row without the column is passed over as any incomplete row is, when inserted.
             const QJsonValue link = row.value(linkColumn);
-            if (row.contains(linkColumn) && !link.isArray() && !link.isObject() && !IsStorableLink(link.toVariant())) {
-                ignored << RefusedLinkLine(linkName, row.value(QStringLiteral("SAQ_fID")));
+            if (row.contains(linkColumn) && !link.isArray() && !link.isObject()) {
+                QString refusal;
+                const std::optional<QVariant> stored = StoredLink(link.toVariant(), refusal);
+                if (!stored) {
+                    ignored << RefusedLinkLine(linkName, row.value(QStringLiteral("SAQ_fID")), refusal);
+                    continue;
+                }
+                row.insert(linkColumn, QJsonValue::fromVariant(*stored));
+                kept.append(row);
                 continue;
             }
             kept.append(element);
@@ -521,12 +532,14 @@ void ModelAnswerLinks(const QJsonObject& reply, ReplyState& state)
             unknown << QStringLiteral("Unknown model answer link type \"%1\" for SAQ %2 \u2013 ignored").arg(type).arg(saqId);
             continue;
         }
-        if (!IsStorableLink(url)) {
-            unknown << RefusedLinkLine(what, QJsonValue(saqId));
+        QString refusal;
+        const std::optional<QVariant> stored = StoredLink(url, refusal);
+        if (!stored) {
+            unknown << RefusedLinkLine(what, QJsonValue(saqId), refusal);
             continue;
         }
         Bank().Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer%1 = ? WHERE SAQ_ID = ?").arg(slot),
-                       {url, QVariant::fromValue(saqId)});
+                       {*stored, QVariant::fromValue(saqId)});
         if (Bank().Changes() == 0) {
             unknown << QStringLiteral("Model answer link for SAQ %1, which the question bank does not hold \u2013 ignored").arg(saqId);
             continue;

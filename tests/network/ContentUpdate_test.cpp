@@ -770,7 +770,8 @@ TEST_F(ContentUpdateTest, OnlyWebLinksFromTheServerAreStoredAndCounted)
     const QJsonObject reply{
         {QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
         {QStringLiteral("ussaqanswerlinks"), QJsonArray{userLink(usLink, QStringLiteral("javascript:alert(1)")),
-                                                        userLink(usLink + 1, QStringLiteral("https://notes.example/a"))}},
+                                                        userLink(usLink + 1, QStringLiteral(" HTTPS://Notes.Example/a ")),
+                                                        userLink(usLink + 2, QStringLiteral("http://notes.example/b"))}},
         {QStringLiteral("modelanswerlinks"), QJsonArray{link(70, 1, QStringLiteral("file:///etc/passwd")),
                                                         link(71, 1, QStringLiteral("javascript:alert(document.cookie)")),
                                                         link(72, 1, QStringLiteral("ftp://files.example/a.pdf")),
@@ -778,12 +779,14 @@ TEST_F(ContentUpdateTest, OnlyWebLinksFromTheServerAreStoredAndCounted)
                                                         link(74, 1, 42),
                                                         link(75, 3, QStringLiteral("HTTP://answers.example/3")),
                                                         link(76, 2, QString()),   // takes the link away
+                                                        link(77, 3, QStringLiteral("\tHTTPS://Answers.EXAMPLE/3?q=A%20b ")),
+                                                        link(78, 4, QStringLiteral("https://user:secret@answers.example/4")),
                                                         link(69, 4, QStringLiteral("data:text/html,<b>x</b>"))}},
     };
     Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), false);
     EXPECT_EQ(Text(QStringLiteral("SELECT LinkModelAnswer1 || '|' || LinkModelAnswer2 || '|' || LinkModelAnswer3 || '|' || "
                                   "ifnull(LinkModelAnswer4, 'null') AS v FROM ShortAnswerQuestions WHERE SAQ_ID = %1").arg(saq)),
-              QStringLiteral("https://kept.example/1||HTTP://answers.example/3|null"));
+              QStringLiteral("https://kept.example/1||https://answers.example/3?q=A%20b|null"));
     EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(URL) AS v FROM USModelAnswerLinks WHERE USLink_ID >= %1").arg(usLink)),
               QStringLiteral("https://notes.example/a"));
     // The refused entries are passed over: the next request starts after the last one.
@@ -791,9 +794,12 @@ TEST_F(ContentUpdateTest, OnlyWebLinksFromTheServerAreStoredAndCounted)
     const QString refusedLink = QStringLiteral("Model answer link for SAQ %1 is not a web address \u2013 ignored\n").arg(saq);
     EXPECT_EQ(dialogs->messageBoxes,
               QStringList{QStringLiteral("User submitted model answer link for SAQ %1 is not a web address \u2013 ignored\n"
+                                         "User submitted model answer link for SAQ %1 is not a secure (https) address \u2013 ignored\n"
                                          "1 user submitted model answer link added\n").arg(saq) +
-                          refusedLink + refusedLink + refusedLink + refusedLink + refusedLink + refusedLink +
-                          QStringLiteral("2 model answer links added")});
+                          refusedLink + refusedLink + refusedLink + refusedLink + refusedLink +
+                          QStringLiteral("Model answer link for SAQ %1 is not a secure (https) address \u2013 ignored\n").arg(saq) +
+                          QStringLiteral("Model answer link for SAQ %1 carries a user name or password \u2013 ignored\n").arg(saq) +
+                          refusedLink + QStringLiteral("2 model answer links added")});
 
     // Only refused links: nothing is counted, nothing changes but the position.
     dialogs->messageBoxes.clear();
