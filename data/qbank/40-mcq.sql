@@ -1,8 +1,8 @@
 -- Multiple-choice questions. Paper_fID: the paper code, or empty/NULL when from no paper.
 -- Answer is the letter of the correct option; empty or NULL when not yet given, and Reason
--- likewise. An option "?" is a filler the printed paper may drop; an option containing
--- "of the above" stays last. ImageBase64 holds an <img> fragment whose width and data stand in
--- single quotes.
+-- likewise. Every option is a real choice: the list pages show all five, so a filler "?"
+-- would be offered as one. An option containing "of the above" stays last. ImageBase64 holds
+-- an <img> fragment whose width and data stand in single quotes.
 
 INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, B_Option, C_Option, D_Option, E_Option,
     Answer, Reason, ImageBase64, Subtopic_fID, Archived) VALUES
@@ -25,7 +25,7 @@ INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, B_Op
      'The arterial oxygen saturation only',
      'An injection of cold indicator',
      'A pulse contour algorithm',
-     '?',
+     'The haemoglobin concentration alone',
      'A', 'Cardiac output = oxygen consumption / (arterial minus mixed venous oxygen content).', '', 1, NULL),
   (4, '2019B', 'The baroreceptor reflex:',
      'Carries carotid sinus afferents in the vagus nerve',
@@ -152,7 +152,7 @@ INSERT INTO MultipleChoiceQuestions (MCQ_ID, Paper_fID, Question, A_Option, B_Op
      'A non-depolarising block',
      'Normal neuromuscular transmission',
      'Hyperkalaemia alone',
-     '?',
+     'Full recovery after sugammadex',
      'B', 'Non-depolarising agents block prejunctional receptors, reducing acetylcholine release with repeated stimuli.', '', 10, NULL),
   (22, '2022B', 'Neostigmine:',
      'Crosses the blood-brain barrier readily',

@@ -25,6 +25,8 @@ INSERT INTO Contributors (Contributor_ID, ContributorGroup_fID, ContributorTitle
   (3, 2, 'The Pinewood Study Group', '<p>Checked every answer of the starter bank.</p>',
      '', '', '', '', '', 1);
 
+-- The study plan has no start date: a new user's plan starts on the day they choose, never on
+-- a day of the maker's past.
 -- The shipped file carries version 0.0.0: the program replaces its working copy when the
 -- stored version is older than its own and then writes its own version here, so a fresh copy
 -- whose first start was cut short is still taken again and realigned at the next start.
@@ -32,5 +34,5 @@ INSERT INTO Globals (Globals_ID, ProgramMajorVersion, ProgramMinorVersion, Progr
     WrittenExamSQLDate, StudyPlanStartSQLDate, StudyPlanTotalHours, StudyPlanDaysOfStudy, StudyPlanSet,
     LatestNewRecordPackage_fID, LatestEditedRecordPackage_fID, LatestUSModelAnswerLink_fID, LatestUSMCQUpdate_fID) VALUES
   (1, 0, 0, 0, 'DUZOR Primary Curriculum, 2023 revision',
-     '2027-02-23', '2026-03-10', 1000, 350, 0,
+     '2027-02-23', '', 1000, 350, 0,
      0, 0, 0, 0);

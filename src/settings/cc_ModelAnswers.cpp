@@ -17,7 +17,7 @@ namespace {
 const QString kModelAnswerText =
     QStringLiteral("The [MA1], [MA2], [MA3], [MA4] model answers are links to the respective websites.\r\r"
                    "The User Submitted SAQ model answers and Question Supplements are hosted on the [ActiveApp] website.\r\r"
-                   "You can download all the PDFs, which will be saved into the folder [ActiveApp] Resources folder, so that you "
+                   "You can download all the PDFs, which will be saved into the [ActiveApp] Resources folder, so that you "
                    "can view them offline.");
 
 const QString kPDFText =

@@ -155,7 +155,14 @@ TEST_F(PaperPDFsTest, AnMCQPaperHasItsSheetsFrontSheetAndNumberedQuestionPages)
     const Word* first = Find(words, "plateau?");
     const Word* second = Find(words, "pictures?");
     ASSERT_TRUE(first && second);
-    EXPECT_NEAR(optionA[0]->yMin - first->yMin, 150 + 13.8, 2);
+    // The first option's letters stand clear of the picture's lower edge: green just above
+    // them is the picture, white between.
+    EXPECT_NEAR(optionA[0]->yMin - first->yMin, 150 + 13.8 + 11 + 4, 3);
+    const QImage questions = Picture(7);
+    const double inPicture = optionA[0]->xMin + 20;
+    const QColor picture = At(questions, inPicture, optionA[0]->yMin - 6);
+    EXPECT_TRUE(picture.green() > 100 && picture.red() < 30) << picture.name().toStdString();
+    EXPECT_EQ(At(questions, inPicture, optionA[0]->yMin - 1), QColor(Qt::white));
     EXPECT_NEAR(optionA[1]->yMin - second->yMin, 13.8, 2);
     EXPECT_NEAR(Find(words, "Which")->xMin, margin + 25, 1);
     EXPECT_NEAR(optionA[0]->xMin, margin + 25, 1);
@@ -236,7 +243,12 @@ TEST_F(PaperPDFsTest, AnSAQPaperHasItsFrontSheetSetUpAndQuestions)
         EXPECT_TRUE(texts[3].contains("1.") && texts[3].contains("Explain preload."));
         EXPECT_TRUE(texts[3].contains("page 1 of 1"));
     }
+    // One question, one minute.
+    Write(*SAQPaperDocument({{{"Question", "Explain preload."}}}, date, {}));
+    EXPECT_TRUE(PageTexts()[1].contains("1 minute reading time"));
+    EXPECT_FALSE(PageTexts()[1].contains("1 minutes"));
     // The set-up lines start at the 25 mm margin.
+    Write(*SAQPaperDocument({{{"Question", "Describe the cardiac cycle."}}}, date, {"FILTER SETUP"}));
     const Word* filter = Find(Words(2), "FILTER");
     ASSERT_NE(filter, nullptr);
     EXPECT_NEAR(filter->xMin, mmToPixels(25), 1);

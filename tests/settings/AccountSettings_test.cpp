@@ -375,7 +375,7 @@ TEST_F(AccountSettingsTest, TheModelAnswerTextNamesTheSourcesThereAre)
     const QString text = cc_ModelAnswers::ModelAnswerText(both, QStringLiteral("Prog"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("The A, B, C model answers are links to the respective websites.\n\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("hosted on the Prog website.")));
-    EXPECT_TRUE(text.contains(QStringLiteral("saved into the folder Prog Resources folder,")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" which will be saved into the Prog Resources folder, so that")));
     const QString one[4] = {QStringLiteral("A"), QString(), QString(), QString()};
     EXPECT_TRUE(cc_ModelAnswers::ModelAnswerText(one, QStringLiteral("Prog"))
                     .startsWith(QStringLiteral("The A model answers are links to the respective websites.")));

@@ -327,10 +327,9 @@ TEST_F(QuestionBank, GlobalsIsOneRowThatEveryProgramAcceptsAsOlder)
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(globals[i], QVariant::fromValue(qint64(0))) << "column " << i;
     const QDate exam = QDate::fromString(globals[7].toString(), Qt::ISODate);
-    const QDate start = QDate::fromString(globals[8].toString(), Qt::ISODate);
     ASSERT_TRUE(exam.isValid());
-    ASSERT_TRUE(start.isValid());
-    EXPECT_LT(start, exam);
+    // No start date: a shipped one lies in the past of a new user soon enough.
+    EXPECT_EQ(globals[8], QVariant(QString()));
     EXPECT_GT(globals[9].toLongLong(), 0);
     EXPECT_GT(globals[10].toLongLong(), 0);
     EXPECT_EQ(globals[11].toLongLong(), 0) << "a new user's plan starts unset";
@@ -491,6 +490,12 @@ TEST_F(QuestionBank, HoldsTheShapesThePagesRelyOn)
     };
     for (const Shape& shape : shapes)
         EXPECT_GT(bank->Count(QString::fromUtf8(shape.count)), 0) << shape.what;
+    // The list pages offer all five options: each is a real choice, never a filler "?".
+    EXPECT_EQ(bank->Count(QStringLiteral("SELECT COUNT(*) FROM MultipleChoiceQuestions WHERE '?' IN "
+                                         "(TRIM(A_Option), TRIM(B_Option), TRIM(C_Option), TRIM(D_Option), TRIM(E_Option)) "
+                                         "OR '' IN (IFNULL(A_Option, ''), IFNULL(B_Option, ''), IFNULL(C_Option, ''), "
+                                         "IFNULL(D_Option, ''), IFNULL(E_Option, ''))")),
+              0);
 }
 
 // Pictures are stored bare (diagrams, clue prompts, contributor images) or inside an <img>

@@ -55,6 +55,9 @@ QVariant Required(const QVariantMap& record, const QString& key)
     return found.value();
 }
 
+// "1 minute", "0 minutes", "15 minutes".
+QString Minutes(qsizetype count) { return QString::number(count) + (count == 1 ? QStringLiteral(" minute") : QStringLiteral(" minutes")); }
+
 // The picture of an image element whose width and inline base64 data stand in single quotes;
 // null (left out of the paper) without a usable width or picture.
 QImage InlinePicture(const QString& fragment, double& width)
@@ -269,7 +272,7 @@ std::unique_ptr<PDFGraphics> MCQPaperDocument(const QList<QVariantMap>& question
     const qsizetype count = questions.size();
     LeadingFrontAndSetup(g, QStringLiteral("Multiple Choice Question Paper"), date,
                          {QString::number(count) + QStringLiteral(" multiple choice questions"),
-                          QString::number(count / 15) + QStringLiteral(" minutes reading time"),
+                          Minutes(count / 15) + QStringLiteral(" reading time"),
                           QString::number(count) + QStringLiteral(" minutes answering time")},
                          {QStringLiteral("Please enter your candidate number on the answer sheet in column H I J"),
                           QStringLiteral("DO NOT write your name or other details on the answer sheet."),
@@ -302,9 +305,11 @@ std::unique_ptr<PDFGraphics> MCQPaperDocument(const QList<QVariantMap>& question
         double pictureWidth = 0;
         const QImage picture = InlinePicture(Required(question, QStringLiteral("ImageBase64")).toString(), pictureWidth);
         const double pictureHeight = picture.isNull() ? 0 : picture.height() * pictureWidth / picture.width();
+        // The first option's letters stand below the picture, not on its lower edge.
+        const double belowPicture = picture.isNull() ? 0 : g.TextAscent() + 4;
         const qsizetype options = std::min<qsizetype>(stems.size(), letters.size());
 
-        double height = g.WrappedHeight(text, wrap) + pictureHeight;
+        double height = g.WrappedHeight(text, wrap) + pictureHeight + belowPicture;
         for (qsizetype option = 0; option < options; ++option)
             height += g.WrappedHeight(stems.at(option), wrap - indent);
         flow.Fit(height);
@@ -313,7 +318,7 @@ std::unique_ptr<PDFGraphics> MCQPaperDocument(const QList<QVariantMap>& question
         y += g.WrappedHeight(text, wrap);
         if (!picture.isNull()) {
             g.DrawPicture(picture, textX, y, pictureWidth, pictureHeight);
-            y += pictureHeight;
+            y += pictureHeight + belowPicture;
         }
         for (qsizetype option = 0; option < options; ++option) {
             g.DrawText(letters.at(option) + QLatin1Char('.'), textX, y);
@@ -342,7 +347,7 @@ std::unique_ptr<PDFGraphics> SAQPaperDocument(const QList<QVariantMap>& question
     const qsizetype count = questions.size();
     LeadingFrontAndSetup(g, QStringLiteral("Short Answer Question Paper"), date,
                          {QString::number(count) + QStringLiteral(" short answer questions"),
-                          QString::number(count) + QStringLiteral(" minutes reading time"),
+                          Minutes(count) + QStringLiteral(" reading time"),
                           QString::number(10 * count) + QStringLiteral(" minutes answering time")},
                          {QStringLiteral("Candidates may write on the question sheet during reading time"),
                           QStringLiteral("Do not write in the margins of the answer booklets"),
