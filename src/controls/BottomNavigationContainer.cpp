@@ -5,12 +5,15 @@ BottomNavigationContainer::BottomNavigationContainer(QWidget* parent) : QWidget(
     setProperty("tarnwickContainer", true);
     static const char* const captions[] = {"Learning Objectives", "Short Answer Questions", "Multiple Choice Questions",
                                            "Vivas", "My Resources", "Study Notes"};
+    // What a narrow window shows where a caption does not fit its sixth of the width.
+    static const char* const shortCaptions[] = {"Objectives", "SAQs", "MCQs", "", "", ""};
     static const int lefts[] = {0, 132, 266, 398, 532, 665};
     for (int i = 0; i < 6; ++i) {
         auto* button = new PageNavButton(this);
         button->setObjectName(QStringLiteral("PageButton"));
         button->Index = i;
         button->CaptionText = QString::fromLatin1(captions[i]);
+        button->ShortCaption = QString::fromLatin1(shortCaptions[i]);
         button->PageID = static_cast<Module_Navigation::PageEnum>(i + 1);
         button->ID = QStringLiteral("0");
         button->setGeometry(lefts[i], 0, i == 5 ? 135 : 133, 35);

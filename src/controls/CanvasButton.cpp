@@ -63,13 +63,22 @@ void CanvasButton::DrawBorder(QPainter& g, const QColor& colour, int penWidth, i
     g.drawLine(QPointF(0, inset), QPointF(0, height() - inset));
 }
 
+QString CanvasButton::ShownCaption(int margin) const
+{
+    const QString text = GetDisplayCaption();
+    if (ShortCaption.isEmpty() || Module_Navigation::CentreWrapFits(text, width(), height(), CaptionFontSize(), GetCaptionBold(), margin))
+        return text;
+    return ShortCaption;
+}
+
 void CanvasButton::DrawCaption(QPainter& g, const QColor& colour, int margin)
 {
     SetCaption();
     const QString text = GetDisplayCaption();
-    const bool whole = Module_Navigation::CentreWrapText(g, width(), height(), text, CaptionFontSize(), colour, GetCaptionBold(), margin);
+    const QString shown = ShownCaption(margin);
+    mCaptionWhole = Module_Navigation::CentreWrapText(g, width(), height(), shown, CaptionFontSize(), colour, GetCaptionBold(), margin);
     // A shortened caption shows in full when the pointer rests on the button.
-    const QString tip = whole ? QString() : text;
+    const QString tip = mCaptionWhole && shown == text ? QString() : text;
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -17,6 +17,9 @@ public:
 
     Module_Navigation::ButtonStates ButtonState = Module_Navigation::ButtonStates::Normal;
     QString CaptionText;
+    // A shorter caption shown instead of CaptionText when that does not fit the button whole
+    // (a topic's short name); the full caption is then the button's tooltip.
+    QString ShortCaption;
     QString ID;
     // Index in the button's control set (buttons sharing one object name); -1 when alone.
     int Index = -1;
@@ -38,6 +41,11 @@ public:
     // colour unless that would not stand out from the fill.
     QColor ShownBackgroundColor() const;
     QColor ShownCaptionColor() const;
+    // The caption a paint shows with the side margin given: the display caption, or the short
+    // one where only that fits whole.
+    QString ShownCaption(int margin) const;
+    // Whether the last paint showed its caption whole.
+    bool CaptionShownWhole() const { return mCaptionWhole; }
 
 signals:
     void PostClick(CanvasButton* button);
@@ -70,6 +78,7 @@ protected:
 private:
     bool MouseOverControl(double x, double y) const;
     bool mKeyboardFocus = false;
+    bool mCaptionWhole = true;
     void RaisePostClick();
 };
 

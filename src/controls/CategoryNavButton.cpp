@@ -25,7 +25,8 @@ QRect CategoryNavButton::IconRect() const
 {
     const QFontMetricsF drawn(Module_Navigation::CaptionFont(CaptionFontSize(), GetCaptionBold()));
     double captionWidth = 0;
-    for (const QString& line : Module_Navigation::CentreWrapLines(CaptionText, width(), CaptionFontSize(), GetCaptionBold(), CaptionSideRoom()))
+    for (const QString& line : Module_Navigation::CentreWrapShownLines(ShownCaption(CaptionSideRoom()), width(), height(), CaptionFontSize(),
+                                                                        GetCaptionBold(), CaptionSideRoom()))
         captionWidth = std::max(captionWidth, drawn.horizontalAdvance(line));
     const int side = height() - 2 * IconMargin;
     const int x = static_cast<int>((width() - captionWidth) / 2.0 - side - IconMargin);

@@ -94,9 +94,10 @@ void TopNavigationContainer::FilterCategoryButtons()
 {
     // Made with every topic page: one query for both columns.
     const std::vector<QStringList> columns =
-        Module_Navigation::CategoryArrays({QStringLiteral("CategoryName"), QStringLiteral("Category_ID")});
+        Module_Navigation::CategoryArrays({QStringLiteral("CategoryName"), QStringLiteral("Category_ID"), QStringLiteral("CategoryShortName")});
     const QStringList& captions = columns[0];
     const QStringList& keys = columns[1];
+    const QStringList& shortNames = columns[2];
     RemoveAllButFirst(mCategoryButtons);
     for (qsizetype i = 0; i < keys.size(); ++i) {
         CategoryNavButton* button = i == 0 ? mCategoryButtons.front().data() : NewCategoryButton();
@@ -107,6 +108,7 @@ void TopNavigationContainer::FilterCategoryButtons()
             button->IconMask = CategoryIcon(key - 1);
         }
         button->CaptionText = captions.value(i);
+        button->ShortCaption = shortNames.value(i);
     }
 }
 
@@ -114,9 +116,10 @@ void TopNavigationContainer::FilterTopicButtons()
 {
     const auto category = Module_Navigation::SelectedCategory;
     const std::vector<QStringList> columns =
-        Module_Navigation::TopicArrays({QStringLiteral("TopicName"), QStringLiteral("Topic_ID")}, category);
+        Module_Navigation::TopicArrays({QStringLiteral("TopicName"), QStringLiteral("Topic_ID"), QStringLiteral("TopicShortName")}, category);
     const QStringList& captions = columns[0];
     const QStringList& keys = columns[1];
+    const QStringList& shortNames = columns[2];
     RemoveAllButFirst(mTopicButtons);
     // A category without topics keeps element 0 but shows no stale topic on it.
     TopicNavButton* first = mTopicButtons.front();
@@ -127,6 +130,8 @@ void TopNavigationContainer::FilterTopicButtons()
         TopicNavButton* button = i == 0 ? first : NewTopicButton();
         button->ID = keys[i];
         button->CaptionText = captions.value(i);
+        // Many topics share the row: a name too long for its button shows its short form.
+        button->ShortCaption = shortNames.value(i);
     }
     FitToWindow();
 }

@@ -260,10 +260,28 @@ QStringList CentreWrapLines(const QString& text, int width, int fontSize, bool b
     return lines;
 }
 
+QStringList CentreWrapShownLines(const QString& text, int width, int height, int fontSize, bool bold, int margin)
+{
+    QStringList lines = CentreWrapLines(text, width, fontSize, bold, margin);
+    const QFontMetricsF drawn(CaptionFont(fontSize, bold));
+    if (lines.size() == 2 && 2 * drawn.height() > height)
+        lines = QStringList{drawn.elidedText(text.simplified(), Qt::ElideRight, std::max(0.0, width - 2.0 * margin))};
+    return lines;
+}
+
+bool CentreWrapFits(const QString& text, int width, int height, int fontSize, bool bold, int margin)
+{
+    const QStringList lines = CentreWrapShownLines(text, width, height, fontSize, bold, margin);
+    if (lines.isEmpty())
+        return text.trimmed().isEmpty();
+    const QChar ellipsis(0x2026);
+    return std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(ellipsis); });
+}
+
 bool CentreWrapText(QPainter& g, int width, int height, const QString& text, int fontSize, const QColor& colour,
                     bool bold, int margin)
 {
-    QStringList lines = CentreWrapLines(text, width, fontSize, bold, margin);
+    const QStringList lines = CentreWrapShownLines(text, width, height, fontSize, bold, margin);
     if (lines.isEmpty())
         return text.trimmed().isEmpty();
     // The line height comes from the context's font as it is, before the caption's font is set.
@@ -274,8 +292,6 @@ bool CentreWrapText(QPainter& g, int width, int height, const QString& text, int
     g.setFont(font);
     g.setPen(colour);
     const QFontMetricsF drawn(font);
-    if (lines.size() == 2 && 2 * drawn.height() > height)
-        lines = QStringList{drawn.elidedText(text.simplified(), Qt::ElideRight, std::max(0.0, width - 2.0 * margin))};
     const QChar ellipsis(0x2026);
     const bool whole = std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(ellipsis); });
     auto drawLine = [&](const QString& line, double bottom) {

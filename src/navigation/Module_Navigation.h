@@ -87,6 +87,11 @@ QFont CaptionFont(int fontSize, bool bold);
 // The one or two lines CentreWrapText draws for text in that width: each fits the width less
 // the margins in the font drawn, a line that cannot fit ending in an ellipsis.
 QStringList CentreWrapLines(const QString& text, int width, int fontSize, bool bold, int margin);
+// The lines CentreWrapText draws for text in a width by height area: CentreWrapLines, or one
+// shortened line where two are taller than the area.
+QStringList CentreWrapShownLines(const QString& text, int width, int height, int fontSize, bool bold, int margin);
+// Whether CentreWrapText shows all of the text in the area.
+bool CentreWrapFits(const QString& text, int width, int height, int fontSize, bool bold, int margin);
 // A connected line through x1, y1, x2, y2, ... taken from element 1 on (element 0 is unused),
 // centred on the points for the pen's width.
 void DrawPolyLine(QPainter& g, const QVector<double>& points);

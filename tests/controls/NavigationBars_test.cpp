@@ -118,6 +118,69 @@ TEST_F(NavigationBarsTest, EveryCategoryShowsItsOwnIconWhollyBesideItsCaption)
     }
 }
 
+TEST_F(NavigationBarsTest, EveryCaptionReadsWholeAtTheDefaultAndTheSmallestWidth)
+{
+    // The shipped bank's categories and its largest category's topics, with their short names.
+    Sqlite::Connection& bank = *Module_Database::MainDatabase;
+    bank.Execute(QStringLiteral("DELETE FROM Categories; DELETE FROM Topics"));
+    const char* categories[][2] = {{"Physiology", "Physiology"}, {"Pharmacology", "Pharmacology"},
+                                   {"Physics, Measurement & Statistics", "Physics"}, {"Integrated Clinical Science", "Integrated"}};
+    for (int i = 0; i < 4; ++i)
+        bank.Execute(QStringLiteral("INSERT INTO Categories VALUES (?, ?, ?, ?)"),
+                     {i + 1, QString::fromLatin1(categories[i][0]), QString::fromLatin1(categories[i][1]), i + 1});
+    const char* topics[][2] = {{"Cell Physiology and Membranes", "Cell"}, {"Cardiovascular Physiology", "CVS"},
+                               {"Cardiac Electrophysiology", "Card EP"}, {"Regional Circulations", "Regional"},
+                               {"Respiratory Physiology", "Resp"}, {"Control of Breathing", "Breathing"},
+                               {"Nerve and Synapse", "Nerve"}, {"Muscle Physiology", "Muscle"},
+                               {"Central Nervous System", "CNS"}, {"Renal Physiology", "Renal"},
+                               {"Acid-Base and Body Fluids", "Acid-Base"}, {"Gastrointestinal and Liver", "Gut"},
+                               {"Endocrine Physiology", "Endo"}, {"Haematology and Coagulation", "Haem"},
+                               {"Metabolism and Thermoregulation", "Metab"}, {"Maternal and Neonatal Physiology", "Maternal"}};
+    for (int t = 0; t < 16; ++t)
+        bank.Execute(QStringLiteral("INSERT INTO Topics VALUES (?, ?, ?, ?, 1)"),
+                     {t + 1, QString::fromLatin1(topics[t][0]), QString::fromLatin1(topics[t][1]), t + 1});
+    Module_Navigation::SelectedCategory = Module_Navigation::CatEnum::Cat1;
+    TopNavigationContainer bar;
+    ASSERT_EQ(bar.TopicCount(), 16);
+    for (const int width : {1180, 1110}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, 75);
+        bar.FitToWindow();
+        QImage canvas(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        bar.render(&canvas);
+        for (int i = 0; i < bar.CategoryCount(); ++i) {
+            const CategoryNavButton& button = *bar.CategoryButton(i);
+            SCOPED_TRACE(button.CaptionText.toStdString());
+            EXPECT_TRUE(button.CaptionShownWhole());
+            // The icon stands clear of every line shown.
+            const QFontMetricsF drawn(Module_Navigation::CaptionFont(button.CaptionFontSize(), button.GetCaptionBold()));
+            const QRect icon = button.IconRect();
+            EXPECT_GE(icon.left(), 0);
+            for (const QString& line : Module_Navigation::CentreWrapShownLines(button.ShownCaption(button.CaptionSideRoom()), button.width(),
+                                                                                button.height(), button.CaptionFontSize(),
+                                                                                button.GetCaptionBold(), button.CaptionSideRoom()))
+                EXPECT_LE(icon.right() + 10, (button.width() - drawn.horizontalAdvance(line)) / 2.0 + 1) << line.toStdString();
+        }
+        for (int j = 0; j < bar.TopicCount(); ++j) {
+            const TopicNavButton& button = *bar.TopicButton(j);
+            SCOPED_TRACE(button.CaptionText.toStdString());
+            EXPECT_TRUE(button.CaptionShownWhole());
+            // A short form shown names the topic in full where the pointer rests.
+            if (button.ShownCaption(2) != button.CaptionText)
+                EXPECT_EQ(button.toolTip(), button.CaptionText);
+        }
+        // The page buttons of the bottom bar, sharing the same width.
+        BottomNavigationContainer bottom;
+        bottom.resize(width, 35);
+        QImage strip(bottom.size(), QImage::Format_ARGB32_Premultiplied);
+        bottom.render(&strip);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(bottom.PageButton(i)->CaptionText.toStdString());
+            EXPECT_TRUE(bottom.PageButton(i)->CaptionShownWhole());
+        }
+    }
+}
+
 TEST_F(NavigationBarsTest, CategoryClickRebuildsTheTopicRow)
 {
     TopNavigationContainer bar;
