@@ -116,7 +116,7 @@ QString LoadPageTemplate(const QString& fileName)
     return WithSharedFilesInline(Module_Utilities::LoadStringFromResources(QStringLiteral("HTML"), fileName));
 }
 
-QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint)
+QString BodyFontSizeFactor(const QString& sizeName, bool forPrint)
 {
     auto is = [&](const char* name) { return sizeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     // Factors are written as fixed texts so the sheet never depends on the locale.
@@ -129,7 +129,12 @@ QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool
         factor = forPrint ? QStringLiteral("1.6") : QStringLiteral("1.4");
     else if (is("Largest"))
         factor = forPrint ? QStringLiteral("1.8") : QStringLiteral("1.6");
+    return factor;
+}
 
+QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint)
+{
+    const QString factor = BodyFontSizeFactor(sizeName, forPrint);
     static const QRegularExpression bodyFontSize(QStringLiteral("^.*/\\*body font-size\\*/"),
                                                  QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = bodyFontSize.match(styleSheet);

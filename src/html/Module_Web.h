@@ -40,6 +40,8 @@ QString LoadListLayoutScript();
 // The style sheet with the line of its body font-size comment rewritten for the size name
 // ("Small", "Default", "Large", "Larger", "Largest"; any other name is the default).
 QString AddBodyFontSize(const QString& sizeName, const QString& styleSheet, bool forPrint);
+// The body font factor AddBodyFontSize writes for the size ("1.2" for "Large"), as text.
+QString BodyFontSizeFactor(const QString& sizeName, bool forPrint);
 // Stores the size name under "CSSFontSize" and rescales the shared page style sheets.
 void SetCSSFontSize(const QString& sizeName);
 

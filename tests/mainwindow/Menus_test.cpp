@@ -7,6 +7,8 @@
 #include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "menus/MainMenuBar.h"
+#include "search/ui/cc_GlobalSearch.h"
+#include "support/PageTestSupport.h"
 #include "themes/Module_Themes.h"
 
 #include <QAction>
@@ -218,6 +220,32 @@ TEST_F(MenusTest, EveryItemRunsItsCommand)
 
     Item("FileQuit").trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MenusTest, AFontSizeChosenOverTheSearchReachesTheListBelowItAsItShowsAgain)
+{
+    OpenProgram();
+    Window().show();
+    AutoFocusHTMLViewer* list = ShowListPage(PageEnum::LearningObjectives);
+    ASSERT_NE(list, nullptr);
+    Window().OpenGlobalSearch(QStringLiteral("heart"), true);
+    auto* search = qobject_cast<cc_GlobalSearch*>(Module_Navigation::mSelectedTertiaryLayout.data());
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return search->GlobalSearchAutoFocusHTMLViewer()->DocumentCompletedLoading; }));
+
+    // Chosen over the search: the search takes it at once, the list hidden below it as it
+    // shows again, with the menu's tick.
+    Item("FontSizeLargeItem").trigger();
+    EXPECT_EQ(Prefs().Text(QStringLiteral("CSSFontSize")), QStringLiteral("Large"));
+    EXPECT_TRUE(WaitForScript(*search->GlobalSearchAutoFocusHTMLViewer(), QStringLiteral("document.body.style.fontSize === '1.2em'")));
+    search->GlobalSearchExitPushButton()->click();
+    ASSERT_EQ(Module_Navigation::SelectedPage, PageEnum::LearningObjectives);
+    auto* shown = dynamic_cast<ListLayoutInterface*>(Module_Navigation::mSelectedPrimaryLayout.data());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->ListLayoutHTMLViewer(), list);
+    EXPECT_TRUE(WaitForScript(*list, QStringLiteral("document.body.style.fontSize === '1.2em'")));
+    OpenMenu("SettingsMenu");
+    EXPECT_EQ(Ticked("FontSizeSubmenu"), QStringList{QStringLiteral("Large")});
 }
 
 TEST_F(MenusTest, DisabledItemsDoNothingFromTheirShortcutsOrWhenTriggered)

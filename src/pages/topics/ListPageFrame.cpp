@@ -9,6 +9,8 @@
 #include "controls/ProgramPopupMenu.h"
 #include "controls/SearchAndExportContainerControl.h"
 #include "controls/TopNavigationContainer.h"
+#include "app/Module_Preferences.h"
+#include "html/Module_Web.h"
 #include "menus/MenuHandlers.h"
 #include "themes/Module_Themes.h"
 
@@ -126,14 +128,52 @@ IconNavButton* ListPageFrame::AddIconButton(const QString& name, const QImage* i
 
 void ListPageFrame::BindFontSizeMenu(CSSFontSizeInterface& target) { BindFontSizeMenu(mPage, target); }
 
+namespace {
+
+// The size a page shows, kept in step with the one chosen: a page hidden while the size was
+// changed (a list under the search, a page kept for its next visit) takes the new size as it
+// shows again. Its page was built in the size in force when it was bound.
+class FontSizeFollower final : public QObject {
+public:
+    FontSizeFollower(QWidget& owner, CSSFontSizeInterface& target)
+        : QObject(&owner), mTarget(target), mShown(ChosenFactor())
+    {
+        owner.installEventFilter(this);
+    }
+    static QString ChosenFactor()
+    {
+        return Module_Web::BodyFontSizeFactor(Module_Preferences::Store().Text(QStringLiteral("CSSFontSize")), false);
+    }
+    void Show(const QString& factor)
+    {
+        mShown = factor;
+        mTarget.ChangeFontSize(factor);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && mShown != ChosenFactor())
+            Show(ChosenFactor());
+        return false;
+    }
+
+private:
+    CSSFontSizeInterface& mTarget;
+    QString mShown;
+};
+
+} // namespace
+
 void ListPageFrame::BindFontSizeMenu(QWidget& owner, CSSFontSizeInterface& target)
 {
     static const std::pair<const char*, const char*> items[] = {
         {"FontSizeDefaultItem", "1"}, {"FontSizeLargeItem", "1.2"}, {"FontSizeLargerItem", "1.4"}, {"FontSizeSmallItem", "0.8"}};
+    auto* follower = new FontSizeFollower(owner, target);
     // The page rescales itself and leaves the command to the application, which stores the size.
     for (const auto& [name, factor] : items)
-        MenuHandlers::Bind(&owner, QString::fromLatin1(name), [&target, size = QString::fromLatin1(factor)] {
-            target.ChangeFontSize(size);
+        MenuHandlers::Bind(&owner, QString::fromLatin1(name), [follower, size = QString::fromLatin1(factor)] {
+            follower->Show(size);
             return false;
         });
 }
