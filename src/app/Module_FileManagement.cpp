@@ -225,18 +225,35 @@ QString DocAppResourcesPath(const QStringList& names)
     return folder;
 }
 
+namespace {
+
+// Makes the folder with every missing level. A folder the file system refuses (a file of its
+// name in the way, no right to write) is the user's to put right, not a fault of the program:
+// they are told which folder and why, and false comes back.
+bool MakeFolderOrSay(const QString& folder)
+{
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return true;
+    QString why;
+    if (QFileInfo::exists(folder))
+        why = QStringLiteral(" A file of that name is in its place; move or rename that file, then try again.");
+    else if (QFileInfo(QFileInfo(folder).absolutePath()).isDir() && !QFileInfo(QFileInfo(folder).absolutePath()).isWritable())
+        why = QStringLiteral(" Its folder cannot be written to.");
+    Platform::TheDialogs().MessageBox(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder)
+                                      + QLatin1Char('.') + why);
+    return false;
+}
+
+} // namespace
+
 QString DocAppResourcesFolder()
 {
     try {
         const QString folder = DocAppResourcesPath({});
         if (folder.isEmpty())
             throw NilObjectError(QStringLiteral("AppResourcesFolderParent is empty"));
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-            throw IOError(QStringLiteral("Unable to create the folder %1").arg(folder));
-        return folder;
+        return MakeFolderOrSay(folder) ? folder : QString();
     } catch (const NilObjectError& error) {
-        Module_ErrorHandling::LogReport(error);
-    } catch (const IOError& error) {
         Module_ErrorHandling::LogReport(error);
     }
     return {};
@@ -245,18 +262,18 @@ QString DocAppResourcesFolder()
 QString DocAppResourcesSubfolder(const QStringList& names)
 {
     try {
-        QString folder = DocAppResourcesFolder();
+        QString folder = DocAppResourcesPath({});
+        if (folder.isEmpty())
+            throw NilObjectError(QStringLiteral("The resources folder is not available"));
+        if (!MakeFolderOrSay(folder))
+            return {};
         for (const QString& name : names) {
-            if (folder.isEmpty())
-                throw NilObjectError(QStringLiteral("The resources folder is not available"));
             folder = Child(folder, name);
-            if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-                throw IOError(QStringLiteral("Unable to create the folder %1").arg(folder));
+            if (!MakeFolderOrSay(folder))
+                return {};
         }
         return QFileInfo(folder).isDir() ? folder : QString();
     } catch (const NilObjectError& error) {
-        Module_ErrorHandling::LogReport(error);
-    } catch (const IOError& error) {
         Module_ErrorHandling::LogReport(error);
     }
     return {};

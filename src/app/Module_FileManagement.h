@@ -26,7 +26,8 @@ bool CreateChildFolder(const QString& parent, const QString& name);
 QString DocAppResourcesPath(const QStringList& names);
 // The user's resources folder, created when missing; empty after a reported error.
 QString DocAppResourcesFolder();
-// A folder below the resources folder, every missing level created; empty after an error.
+// A folder below the resources folder, every missing level created; empty after an error,
+// which the user has been told of (a folder the file system refuses in plain words).
 QString DocAppResourcesSubfolder(const QStringList& names);
 // Writes text to the file, or to one chosen in a save dialog when none is given.
 void ExportTextToFile(const QString& text, const QString& file, const QString& suggestedName, bool openAfterwards);

@@ -38,6 +38,9 @@ bool ShowCustomDialog(const QString& actionCaption, const QString& message, cons
     return Platform::TheDialogs().MessageDialog(spec) == DialogButton::Action;
 }
 
+// Lines of an e-mail that the dialog shows whole; a longer one scrolls.
+constexpr int MailShownInFull = 15;
+
 bool OpenAddressOrShowIt(const QString& url)
 {
     if (Platform::TheDesktop().OpenURL(url))
@@ -55,6 +58,13 @@ bool OpenAddressOrShowIt(const QString& url)
             + query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
         spec.message = QStringLiteral("No mail program opened the e-mail");
         spec.explanation = QStringLiteral("Copy it and send it from your own e-mail:\n\n") + shown;
+        // A long one (a bug report's call stack) would make the dialog taller than a small
+        // screen: it shows in a scrolling box below its address and subject.
+        if (shown.count(QLatin1Char('\n')) > MailShownInFull) {
+            spec.explanation = QStringLiteral("Copy it and send it from your own e-mail:\n\n") + shown.section(QLatin1Char('\n'), 0, 1)
+                + QStringLiteral("\n\nShow Details shows the whole e-mail.");
+            spec.details = shown;
+        }
         spec.actionCaption = QStringLiteral("Copy E-mail");
     } else {
         shown = url;

@@ -81,6 +81,8 @@ std::unique_ptr<QMessageBox> MakeMessageDialog(const MessageDialogSpec& spec, QW
     if (spec.showAlternate)
         box->addButton(spec.alternateCaption, QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("AlternateButton"));
     box->setDefaultButton(action);
+    if (!spec.details.isEmpty())
+        box->setDetailedText(spec.details);
     KeepTitleWhole(*box);
     return box;
 }

@@ -25,6 +25,7 @@ struct MessageDialogSpec {
     bool showAlternate = false;
     QString alternateCaption;
     bool selectableText = false;  // the explanation can be selected and copied
+    QString details;        // a long text behind the dialog's Show Details button, scrolled in a box
 };
 
 class Dialogs {

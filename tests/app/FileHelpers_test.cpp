@@ -290,25 +290,35 @@ TEST_F(FileHelpersResourcesTest, SubfolderCreatesEveryMissingLevel)
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
-TEST_F(FileHelpersResourcesTest, FileInTheWayGivesNoneAndIsReported)
+TEST_F(FileHelpersResourcesTest, AFileInTheWayGivesNoneAndTheUserIsToldWhichAndWhy)
 {
+    // A file where a folder of the resources belongs is the user's situation, not a fault: no
+    // error report, the folder and the cause told once, the file left as it is.
     const QString resources = DocumentsRoot() + QLatin1Char('/') + folderName;
-    WriteFile(resources + QStringLiteral("/Model Answers"), "not a folder");
-    dialogs->dialogAnswers = {DialogButton::Action};   // the error prompt
-    EXPECT_EQ(DocAppResourcesSubfolder({QStringLiteral("Model Answers"), QStringLiteral("X")}), QString());
-    EXPECT_TRUE(HasErrorReport(*dialogs));
-    EXPECT_EQ(ReadFile(resources + QStringLiteral("/Model Answers")), "not a folder");
-}
-
-TEST_F(FileHelpersResourcesTest, ResourcesFolderNameTakenByAFileGivesNone)
-{
-    WriteFile(DocumentsRoot() + QLatin1Char('/') + folderName, "not a folder");
-    dialogs->dialogAnswers.assign(3, DialogButton::Action);   // the error prompts
-    EXPECT_EQ(DocAppResourcesFolder(), QString());
-    EXPECT_TRUE(HasErrorReport(*dialogs));
-    dialogs->messageDialogs.clear();
-    EXPECT_EQ(DocAppResourcesSubfolder({QStringLiteral("Backups")}), QString());
-    EXPECT_TRUE(HasErrorReport(*dialogs));
+    const struct {
+        const char* where;
+        QString file;
+        std::function<QString()> ask;
+    } cases[] = {
+        {"a subfolder", resources + QStringLiteral("/Model Answers"),
+         [] { return DocAppResourcesSubfolder({QStringLiteral("Model Answers"), QStringLiteral("X")}); }},
+        {"the resources folder, asked for a subfolder", resources, [] { return DocAppResourcesSubfolder({QStringLiteral("Backups")}); }},
+        {"the resources folder", resources, [] { return DocAppResourcesFolder(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QDir(resources).removeRecursively();
+        QFile::remove(resources);
+        WriteFile(c.file, "not a folder");
+        dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
+        EXPECT_EQ(c.ask(), QString());
+        EXPECT_FALSE(HasErrorReport(*dialogs));
+        EXPECT_EQ(dialogs->messageBoxes,
+                  QStringList{QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(c.file)
+                              + QStringLiteral(". A file of that name is in its place; move or rename that file, then try again.")});
+        EXPECT_EQ(ReadFile(c.file), "not a folder");
+    }
 }
 
 // ---- ExportTextToFile ----

@@ -5,6 +5,7 @@
 
 #include "application/App.h"
 #include "app/Module_ErrorHandling.h"
+#include "app/Module_Global.h"
 #include "app/Module_Preferences.h"
 #include "bugreport/BR_StackCleaner.h"
 #include "bugreport/BR_clsBugReporter.h"
@@ -311,11 +312,29 @@ TEST_F(BugReportWindowTest, WithoutAMailProgramTheReportIsShownToCopy)
     ASSERT_FALSE(dialogs->messageDialogs.empty());
     const MessageDialogSpec& told = dialogs->messageDialogs.back();
     EXPECT_EQ(told.message, QStringLiteral("No mail program opened the e-mail"));
-    EXPECT_TRUE(told.explanation.contains(QStringLiteral("\n\nTo: support@tarnwick.example\nSubject: Tarnwick:v2.19.0Bug_Report\n\n"
-                                                         "RuntimeException: Module_Preferences.PreferenceNotFoundException\n")))
+    // Its address and subject in the dialog, the whole e-mail, call stack and all, in its
+    // scrolling details: the dialog fits the smallest screen the program runs on.
+    EXPECT_TRUE(told.explanation.contains(QStringLiteral("\n\nTo: support@tarnwick.example\nSubject: Tarnwick:v2.19.0Bug_Report\n\n")))
         << told.explanation.toStdString();
-    EXPECT_TRUE(told.explanation.contains(QStringLiteral("\nUser description: Clicked & waited\n")));
+    EXPECT_TRUE(told.details.startsWith(QStringLiteral("To: support@tarnwick.example\nSubject: Tarnwick:v2.19.0Bug_Report\n\n"
+                                                       "RuntimeException: Module_Preferences.PreferenceNotFoundException\n")))
+        << told.details.toStdString();
+    EXPECT_TRUE(told.details.contains(QStringLiteral("\nUser description: Clicked & waited\n")));
     EXPECT_TRUE(told.selectableText);
+
+    // A report with a call stack of forty lines, as a real fault gives: the dialog stays
+    // within a 1024x600 screen.
+    QStringList stack;
+    for (int line = 1; line <= 40; ++line)
+        stack << QStringLiteral("  %1. Module_Something.SomeMethod(with, arguments) at some/source/file.cpp:%1").arg(line);
+    dialogs->dialogAnswers = {DialogButton::Cancel};
+    EXPECT_FALSE(Module_Global::OpenAddressOrShowIt(BR_winBugReporter::MailLink(
+        QStringLiteral("support@tarnwick.example"), QStringLiteral("Report"), stack.join(QLatin1Char('\n')))));
+    const QImage shown = RenderedMessageDialog(dialogs->messageDialogs.back());
+    if (const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); !folder.isEmpty())
+        EXPECT_TRUE(shown.save(folder + QStringLiteral("/bugreport-no-mail-program.png")));
+    EXPECT_LE(shown.height(), 600) << shown.width() << "x" << shown.height();
+    EXPECT_LE(shown.width(), 1024) << shown.width() << "x" << shown.height();
 }
 
 TEST_F(BugReportWindowTest, EscapeCloseAndCancelDropTheReport)

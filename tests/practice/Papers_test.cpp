@@ -162,6 +162,42 @@ TEST_F(PapersTest, ADrawThatFailsShowsOnePromptAndKeepsTheWindowOpen)
     }
 }
 
+TEST_F(PapersTest, AMockPapersFolderTakenByAFileIsToldPlainlyOnceAndNothingIsMade)
+{
+    const QString folder = DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Mock Papers");
+    QDir(folder).removeRecursively();
+    WriteFile(folder, "a file where the folder belongs");
+    const struct {
+        const char* way;
+        TestEnum kind;
+        std::function<void(TestSetupWindow&)> make;
+    } ways[] = {
+        {"a filtered SAQ paper", TestEnum::SAQ,
+         [](TestSetupWindow& window) {
+             window.TestSetupSelectAllCheckBox()->click();
+             window.bb_GeneratePaper_MenuSelected(QStringLiteral("Use all filters"));
+         }},
+        {"a random MCQ paper", TestEnum::MCQ,
+         [](TestSetupWindow& window) { window.bb_GeneratePaper_MenuSelected(QStringLiteral("Random paper (All)")); }},
+        {"the answer booklet", TestEnum::SAQ, [](TestSetupWindow& window) { window.bb_AnswerBooklet()->click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        dialogs->messageBoxes.clear();
+        dialogs->messageDialogs.clear();
+        auto window = Window(way.kind);
+        // Nothing escapes to the event guard and its bug report.
+        EXPECT_NO_THROW(way.make(*window));
+        EXPECT_TRUE(dialogs->messageDialogs.empty());
+        EXPECT_EQ(dialogs->messageBoxes, QStringList{QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder)
+                                                     + QStringLiteral(". A file of that name is in its place; move or rename that "
+                                                                      "file, then try again.")});
+        EXPECT_TRUE(desktop->openedFiles.isEmpty());
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM ud.UserDataMyTests").toInt(), 0);
+        EXPECT_EQ(ReadFile(folder), "a file where the folder belongs");
+    }
+}
+
 TEST_F(PapersTest, TheAnswerBookletIsWrittenAndOpened)
 {
     auto window = Window(TestEnum::SAQ);

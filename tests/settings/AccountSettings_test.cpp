@@ -605,10 +605,12 @@ TEST_F(ResetTest, ACancelledOrFailedResetChangesNothingAndSaysSo)
     dialogs->messageBoxes.clear();
     ASSERT_TRUE(QDir(ResourcesFolder() + QStringLiteral("/Backups")).removeRecursively());
     WriteFile(ResourcesFolder() + QStringLiteral("/Backups"), "not a folder");
-    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // "Proceed", then "OK" to the backup's error
+    dialogs->dialogAnswers = {DialogButton::Action};   // "Proceed"
     Press(0);
-    ASSERT_EQ(dialogs->messageBoxes.size(), 2);
-    EXPECT_EQ(dialogs->messageBoxes[1], QStringLiteral("Your progress has not been reset, as a backup of it could not be taken first."));
+    // The folder in the way, the backup's failure, and what it means for the reset.
+    ASSERT_EQ(dialogs->messageBoxes.size(), 3);
+    EXPECT_TRUE(dialogs->messageBoxes[0].startsWith(QStringLiteral("Unable to create the folder ")));
+    EXPECT_EQ(dialogs->messageBoxes[2], QStringLiteral("Your progress has not been reset, as a backup of it could not be taken first."));
     EXPECT_EQ(StillTicked(), (std::vector<bool>(5, true)));
     EXPECT_TRUE(log.changes.empty());
 }

@@ -137,10 +137,13 @@ TEST_F(BackupTest, UnreachableLocationWritesNothing)
 {
     WriteFile(HomePath() + QStringLiteral("/blocker"), "a file where a folder should be");
     Prefs().Set(QStringLiteral("AppResourcesFolderParent"), HomePath() + QStringLiteral("/blocker/inside"));
-    dialogs->dialogAnswers = {DialogButton::Action, DialogButton::Action};   // the errors are also reported
     Module_Database::BackupUserData(true);
+    // The folder the file system refused, in plain words (no error report), then the backup's own message.
     EXPECT_EQ(dialogs->messageBoxes,
-              QStringList{QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed")});
+              (QStringList{QStringLiteral("Unable to create the folder ")
+                               + QDir::toNativeSeparators(HomePath() + QStringLiteral("/blocker/inside/Tarnwick Resources")) + QLatin1Char('.'),
+                           QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed")}));
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_EQ(Prefs().Text(QStringLiteral("LatestBackup")), QStringLiteral("Never"));
     EXPECT_FALSE(QFileInfo::exists(BackupFolder()));
 }

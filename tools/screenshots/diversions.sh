@@ -11,5 +11,5 @@ mkdir -p "$out"
 TARNWICK_SCREENSHOTS=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
   QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
   "$build/bin/tests_diversions" \
-  --gtest_filter='DiversionScreenshotsTest.*:GamesEndToEndTest.TheTabStarts*:MatrixTest.Screenshot*'
+  --gtest_filter='DiversionScreenshotsTest.*:GamesEndToEndTest.TheTabStarts*:MatrixTest.Screenshot*:BugReportWindowTest.WithoutAMailProgram*'
 echo "Pictures in $out"

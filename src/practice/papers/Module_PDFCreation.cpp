@@ -137,11 +137,12 @@ struct QuestionFlow {
     }
 };
 
+// Empty when its folder could not be made (the user has been told why).
 QString PaperFile(const QString& folder, const QString& prefix, const QDateTime& date)
 {
     const QString location = Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Mock Papers"), folder});
     if (location.isEmpty())
-        throw IOError(QStringLiteral("The folder \"Mock Papers/%1\" could not be made.").arg(folder));
+        return {};
     return QDir(location).filePath(prefix + date.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".pdf"));
 }
 
@@ -162,7 +163,7 @@ bool SaveTold(const PDFGraphics& document, const QString& file)
 QString SavePaper(const PDFGraphics& document, const QString& folder, const QString& prefix, const QDateTime& date)
 {
     const QString file = PaperFile(folder, prefix, date);
-    return SaveTold(document, file) ? file : QString();
+    return !file.isEmpty() && SaveTold(document, file) ? file : QString();
 }
 
 } // namespace
@@ -484,7 +485,7 @@ void GenerateAnswerBooklet()
     const QString location =
         Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Mock Papers"), QStringLiteral("SAQ Papers")});
     if (location.isEmpty())
-        throw IOError(QStringLiteral("The folder \"Mock Papers/SAQ Papers\" could not be made."));
+        return;
     const QString file = QDir(location).filePath(QStringLiteral("Answer Booklet.pdf"));
     SaveTold(*document, file);
     if (QFileInfo(file).isFile())
