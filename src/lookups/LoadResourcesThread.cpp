@@ -30,8 +30,6 @@ LoadResourcesThread& LoadResourcesThread::Shared()
 
 void LoadResourcesThread::RefreshLoadResourcesThread()
 {
-    // The glossary is read from the bank on the event-loop thread when next asked for.
-    Module_Database::ResetKeywordDict();
     if (isRunning()) {
         mRestartPending = true;
         Module_ErrorHandling::LogDebugError(

@@ -687,15 +687,17 @@ std::shared_ptr<const KeywordDictionary> KeywordDict()
 {
     if (gKeywordDict)
         return gKeywordDict;
+    // Held before it is filled: a failed read leaves what was read, and nothing reads again.
+    auto dictionary = std::make_shared<KeywordDictionary>();
+    gKeywordDict = dictionary;
     try {
         Sqlite::Connection& main = *RequireObject(MainDatabase.get(), "Module_Database.MainDatabase");
         const auto rows = main.Select(QStringLiteral("SELECT Word, Meaning FROM SAQKeywords WHERE TRUE ORDER BY Word ASC"));
-        auto dictionary = std::make_shared<KeywordDictionary>();
         for (const QVariantList& row : rows->Rows())
             dictionary->Insert(row.at(0).toString().toLower(), row.at(1).toString());
-        gKeywordDict = dictionary;
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(error.Message());
+        return nullptr;
     }
     return gKeywordDict;
 }

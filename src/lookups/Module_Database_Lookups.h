@@ -112,9 +112,11 @@ std::mutex& TopicDefinitionLookupAccess();
 extern std::atomic<bool> LoadedTopicDefinitionLookup;
 
 // ---- SAQ keyword glossary (event-loop thread only, read from MainDatabase) ----
-// Built on the first call of the run; null after a database error (the next call tries again).
+// Built on the first call of the run and held, unchanged, until the program ends: a change of
+// the glossary (a content update) shows at the next start. Null from the call that met a
+// database error; later calls answer what was read before it.
 std::shared_ptr<const KeywordDictionary> KeywordDict();
-// Drops the glossary, so that the next call reads the question bank again.
+// Drops the glossary as at program load (a new run; the tests' fresh start).
 void ResetKeywordDict();
 
 // The escaped form in which a definition title is searched and stored.

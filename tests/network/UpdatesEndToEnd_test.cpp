@@ -232,7 +232,7 @@ TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
     }
 }
 
-TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTopicColoursWithoutARestart)
+TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsAndTheTopicColoursWithoutARestartAndTheGlossaryAtTheNextStart)
 {
     OpenProgram();
     Window();
@@ -291,9 +291,12 @@ TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTo
     Module_Database::MainDatabaseParseUpdateJSON(QString::fromUtf8(QJsonDocument(reply).toJson()), false);
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 study note concept added\n2 Study Note edits made"});
 
-    // Seen at once, without a restart.
+    // Seen at once, without a restart; the keyword glossary, read once a run, at the next start.
+    const auto stored = bank.Select(QStringLiteral("SELECT Meaning FROM SAQKeywords WHERE Word = ?"), {word});
+    ASSERT_FALSE(stored->EndOfFile());
+    EXPECT_EQ(stored->Field(0).toString(), newMeaning);
     ASSERT_TRUE(Module_Database::KeywordDict());
-    EXPECT_EQ(Module_Database::KeywordDict()->Lookup(word, QString()), newMeaning);
+    EXPECT_NE(Module_Database::KeywordDict()->Lookup(word, QString()), newMeaning);
     EXPECT_EQ(Module_Global::DBGroups->TopicColor(first, QStringLiteral("Color")), secondColour);
     EXPECT_EQ(Module_Global::DBGroups->TopicColor(second, QStringLiteral("Color")), firstColour);
     ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
@@ -318,6 +321,13 @@ TEST_F(UpdatesEndToEndTest, AnUpdateRebuildsTheLookupsTheKeywordGlossaryAndTheTo
     ASSERT_TRUE(WaitFor([&] { return !lookups.isRunning(); }));
     ASSERT_TRUE(Module_Database::DefinitionIdLookup());
     EXPECT_TRUE(Module_Database::DefinitionIdLookup()->HasKey(laterTitle));
+
+    // The next start reads the corrected glossary.
+    lookups.Stop();
+    CloseProgram();
+    OpenProgram();
+    ASSERT_TRUE(Module_Database::KeywordDict());
+    EXPECT_EQ(Module_Database::KeywordDict()->Lookup(word, QString()), newMeaning);
 }
 
 } // namespace

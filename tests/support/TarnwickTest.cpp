@@ -16,6 +16,7 @@
 #include "games/Module_Games.h"
 #include "html/Module_Web.h"
 #include "lookups/LoadDefinitionsThread.h"
+#include "lookups/Module_Database_Lookups.h"
 #include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 #include "navigation/Module_TutorsCorner.h"
@@ -99,6 +100,7 @@ void ResetProgramState()
     Clock::SetNow({});
     Termination::Forget();
     Module_Synchronisation::ResetState();
+    Module_Database::ResetKeywordDict();
 }
 
 QString TestBundleFolder()
