@@ -11,7 +11,7 @@ class Sound;
 #define TARNWICK_PICTURES(X) \
     X(iconLO) X(iconSAQ2) X(iconMCQ) X(iconviva) X(iconmyresources) X(iconstudynotes) X(iconstudyplan) \
     X(icontutor) X(iconpaperanalysis) X(iconaccountsettings) X(iconexpand) X(iconphysiology2) \
-    X(iconpharmacology) X(iconother) X(iconclinical) X(iconteddybear) X(iconunicorn) X(icondog) X(iconkitten) X(iconexportfile) \
+    X(iconpharmacology) X(iconother) X(iconteddybear) X(iconunicorn) X(icondog) X(iconexportfile) \
     X(iconsearch64) X(icongraph) X(iconhelp) X(iconpuzzle) X(iconprinter) X(iconundo) X(icontoggleon) \
     X(icontoggleoff) X(icontrashcan) X(iconadd) X(iconremove) X(iconcollection) X(iconcalendar) X(iconbug) \
     X(ThemeTemplate) X(DUZORLogoMask) X(TarnwickLogo1024) X(WhippingMan) X(UpdateWindowPicture) X(MockCrest) \

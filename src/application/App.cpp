@@ -441,7 +441,7 @@ void App::SetProgramSettings()
                                       edition.modelAnswerName[2], edition.modelAnswerShortName[2], edition.modelAnswerURL[2],
                                       QString(), QString(), QString()};
     app.LoadModelAnswers(modelAnswers);
-    app.LoadCategoryIcons(iconphysiology2(), iconpharmacology(), iconother(), iconclinical());
+    app.LoadCategoryIcons(iconphysiology2(), iconpharmacology(), iconother(), nullptr);
     app.LoadStudyPlan(QStringLiteral("The general recommendation is that 1000hrs of study is required to adequately prepare.\n"
                                      "500-800hrs may be enough IF you study efficiently and effectively."),
                       588, 294, 1000, 350, 1000, 450);
@@ -473,7 +473,7 @@ void App::SetProgramSettings()
         }
     }
     RequireObject(AboutItem(), "AboutItem")->setText(QStringLiteral("About ") + app.Name);
-    app.LoadCategoryIcons(Module_Themes::Themes::Daydream, iconteddybear(), iconunicorn(), icondog(), iconkitten());
+    app.LoadCategoryIcons(Module_Themes::Themes::Daydream, iconteddybear(), iconunicorn(), icondog(), nullptr);
     Module_Games::myGameHanderURL = host + QStringLiteral("/my-php-stuff/games/zumra.game-handler.php");
 }
 
