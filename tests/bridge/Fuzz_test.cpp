@@ -178,14 +178,15 @@ private:
 
 using FuzzTest = BridgeTest;
 
-// The run is bounded by time, not by a count: a few seconds by default, longer with
-// TARNWICK_FUZZ_SECONDS. The generator is seeded, so a run replays the same messages in the
+// The run is bounded by a count, not by a time, so every machine, however busy, tries the same
+// messages: 100,000 by default (some two and a half seconds here), more with
+// TARNWICK_FUZZ_MESSAGES. The generator is seeded, so a run replays the same messages in the
 // same order and a failure names the message's number.
-int FuzzSeconds()
+int FuzzMessages()
 {
     bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("TARNWICK_FUZZ_SECONDS", &ok);
-    return ok && seconds > 0 ? seconds : 3;
+    const int messages = qEnvironmentVariableIntValue("TARNWICK_FUZZ_MESSAGES", &ok);
+    return ok && messages > 0 ? messages : 100000;
 }
 
 TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
@@ -201,15 +202,14 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     const QByteArray before = Snapshot();
     Generator generator(20261216);
     // Enough messages that every kind of message and value has come up many times.
-    constexpr int MinimumMessages = 5000;
-    const qint64 budget = qint64(FuzzSeconds()) * 1000;
+    const int count = FuzzMessages();
     int messages = 0;
     int thrown = 0;
     int needsWindow = 0;
     QString firstPrompted;
     QElapsedTimer timer;
     timer.start();
-    for (; messages < MinimumMessages || timer.elapsed() < budget; ++messages) {
+    for (; messages < count; ++messages) {
         const QString message = generator.Message();
         const int promptsBefore = prompts->prompts;
         try {

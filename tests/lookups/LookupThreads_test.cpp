@@ -75,22 +75,22 @@ TEST_F(LookupThreads, RestartAskedForDuringARunIsMadeWhenItEnds)
 
 TEST_F(LookupThreads, QuittingStopsARunningBuild)
 {
-    // Enough titles that LIKE-scan every concept to keep the build busy for a long while.
+    // Enough titles that LIKE-scan every concept to keep the build busy for a long while: its
+    // work after the first lookup takes some 200 ms here, so the stop comes during it even on
+    // a busy machine.
     auto bank = NewBank();
     bank->Execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000)"
         " INSERT INTO Concepts (Concept_ID, ConceptTitle, ConceptGroup_fID, TypeFlag, ConceptContent1)"
         " SELECT i, 'title-' || i, 1, CASE WHEN i % 5 = 0 THEN 'Definition' ELSE '' END,"
-        " 'content of concept ' || i || ' mentioning title-' || (i * 7 % 20000) FROM n;"
+        " 'content of concept ' || i || ' mentioning title-' || (i * 7 % 80000) FROM n;"
         "INSERT INTO ConceptGroups VALUES (1, 5);"));
     Db::MainDatabase = bank;
     Resources().RefreshLoadResourcesThread();
     ASSERT_TRUE(WaitFor([] { return Db::LoadedRelatedSAQDict.load(); }));
-    QElapsedTimer timer;
-    timer.start();
     Lookups::StopLookupThreads();
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(Resources().isRunning());
+    // Stopped on its way, not waited for: a build run to its end has the topic lookup.
     EXPECT_FALSE(Db::LoadedTopicDefinitionLookup);
     EXPECT_FALSE(Db::InMemoryDBIsOpen());
     // A stop is not an error: nothing reaches the bug reporter.

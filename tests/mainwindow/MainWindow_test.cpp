@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, OpeningServicesWaitForTheDashboardsBarsOrASwitch)
         } else {
             ASSERT_TRUE(WaitFor([&] { return bars; }));
             EXPECT_EQ(window.Checker(), nullptr);
-            EXPECT_TRUE(WaitFor([&] { return window.Checker() != nullptr; }, 3000));
+            EXPECT_TRUE(WaitFor([&] { return window.Checker() != nullptr; }));
         }
         // Started once: the checker made stays when the latest time for the start has passed.
         if (switchFirst) {

@@ -389,7 +389,8 @@ TEST_F(HttpClientTest, AFileIsWrittenOnlyFromACompleteOkReply)
         server.SetReply("/answer.pdf", reply);
         HttpRequest request = Get(server.Url("/answer.pdf"));
         request.destinationFile = file;
-        request.inactivityTimeoutSeconds = 1;
+        // Short only for the stall, which it ends.
+        request.inactivityTimeoutSeconds = test.stalls ? 1 : 60;
         const HttpResult result = client.SendAndWait(request);
         EXPECT_EQ(result.IsReply(200), test.written);
         EXPECT_EQ(QFile::exists(file), test.written);

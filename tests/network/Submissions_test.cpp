@@ -263,7 +263,6 @@ TEST_F(MCQCorrectionTest, WithoutAStoredLetterNothingIsChosenAndChecksRefuseBefo
 
 TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
 {
-    UserSubmittedWindowParts::TimeoutSeconds = 1;
     const ReplyCase cases[] = {
         {"server error", 500, R"({"insertdatabasesuccess": true})", false, false,
          "There was a problem connecting to the server. Please try again later. HTTP status 500", ""},
@@ -279,6 +278,9 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only for the stall, which it ends: a loaded machine may keep the others silent
+        // for a while, and they must still end their own way.
+        UserSubmittedWindowParts::TimeoutSeconds = c.stall ? 1 : 60;
         Serve(c, AppClass::URL::MCQUpdateSubmit, kMCQScript);
         auto window = Open();
         window->Option(4)->click();
@@ -514,7 +516,6 @@ TEST_F(SAQSubmissionTest, AListedSourceLinkIsCheckedThenPostedWithItsType)
 
 TEST_F(SAQSubmissionTest, LinkRepliesAndFailuresAreTold)
 {
-    UserSubmittedWindowParts::TimeoutSeconds = 1;
     const ReplyCase cases[] = {
         {"server error", 500, R"({"insertdatabasesuccess": true})", false, false,
          "There was a problem connecting to the server. Please try again later."},
@@ -528,6 +529,9 @@ TEST_F(SAQSubmissionTest, LinkRepliesAndFailuresAreTold)
     auto window = Open();
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only for the stall, which it ends: a loaded machine may keep the others silent
+        // for a while, and they must still end their own way.
+        UserSubmittedWindowParts::TimeoutSeconds = c.stall ? 1 : 60;
         Serve(c, AppClass::URL::ModelAnswerLinkSubmit, kLinkScript);
         SubmitLink(*window, QStringLiteral("https://www.primarynotes.org/a.pdf"));
         EXPECT_EQ(window->ModelAnswerLinkStatusLabel()->text(), QStringLiteral("Contacting server..."));
@@ -605,7 +609,6 @@ TEST_F(SAQSubmissionTest, AnotherWebsitesLinkCarriesThePageTitleReadFromThePage)
 
 TEST_F(SAQSubmissionTest, APageThatCannotBeReadLeavesTheTitleToTheUser)
 {
-    UserSubmittedWindowParts::TitleTimeoutSeconds = 1;
     Answer(kUploadScript, R"({"insertdatabasesuccess": true})");
     StandInReply insecure;
     insecure.status = 302;
@@ -622,6 +625,8 @@ TEST_F(SAQSubmissionTest, APageThatCannotBeReadLeavesTheTitleToTheUser)
                                    server.Url(QStringLiteral("/stalls")).toString()};
     for (const QString& address : unreachable) {
         SCOPED_TRACE(address.toStdString());
+        // Short only for the page that stalls, which it ends; the others fail their own way.
+        UserSubmittedWindowParts::TitleTimeoutSeconds = address == unreachable[3] ? 1 : 20;
         SubmitLink(*window, address);
         EXPECT_TRUE(NextMessage().startsWith(QLatin1String("There was a problem: ")));
         EXPECT_FALSE(window->ModelAnswerLinkStatusLabel()->isVisibleTo(window.get()));
@@ -817,7 +822,6 @@ TEST_F(PDFUploadTest, FilesAreCheckedBeforeAnythingIsSent)
 
 TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
 {
-    UserSubmittedWindowParts::TimeoutSeconds = 1;
     const ReplyCase cases[] = {
         {"server error", 500, "{}", false, false, "There was a problem connecting to the server. Please try again later. HTTP Status 500"},
         {"larger than the server takes", 413, "<html><body>413 Request Entity Too Large</body></html>", false, false,
@@ -839,6 +843,9 @@ TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
     Select(*window, MakeFile(QStringLiteral("answer.pdf"), "%PDF-1.4 small"));
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only for the stall, which it ends: a loaded machine may keep the others silent
+        // for a while, and they must still end their own way.
+        UserSubmittedWindowParts::TimeoutSeconds = c.stall ? 1 : 60;
         Serve(c, AppClass::URL::ModelAnswerUpload, kUploadScript);
         window->PDFUploadPushButton()->click();
         EXPECT_EQ(NextMessage(), c.message);

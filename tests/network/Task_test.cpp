@@ -65,18 +65,23 @@ TEST(TaskTest, StoppingEndsTheWorkAtItsNextYieldAsKilled)
     Task task;
     Recorder recorder(task);
     std::atomic<bool> working{false};
+    std::atomic<bool> stopAsked{false};
     task.Run = [&](Task& self) {
         self.UpdateUI({{"step", 1}});
         working = true;
-        // Bounded: were the stop ignored, the work would end as finished, and the test fail
-        // instead of hanging.
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired())
+        // Yields until the stop has been asked, then a thousand times more: were the stop
+        // ignored, the work would end as finished and the test fail. The deadline only keeps a
+        // test that never asks from hanging.
+        const QDeadlineTimer deadline(60000);
+        while (!stopAsked && !deadline.hasExpired())
+            self.Yield();
+        for (int more = 0; more < 1000; ++more)
             self.Yield();
     };
     task.start();
     ASSERT_TRUE(WaitFor([&] { return working.load(); }));
     task.Stop();
+    stopAsked = true;
     ASSERT_TRUE(WaitFor([&] { return recorder.Ended(); }, 20000));
     ASSERT_TRUE(task.wait(QDeadlineTimer(20000)));
     EXPECT_EQ(recorder.events, (QStringList{"Begin", "step=1", "Killed"}));

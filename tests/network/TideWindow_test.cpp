@@ -379,11 +379,13 @@ TEST_F(TideWindowTest, InstallDownloadsChecksAndUnpacksThenQuitAndInstallHandsIt
 
 TEST_F(TideWindowTest, EveryFailedInstallShowsItsErrorAndLeavesNothingBehind)
 {
-    const auto attempt = [&](const QString& hash, const QString& zipPath) -> QString {
+    // The window's time-out is short only where the download stalls: elsewhere a loaded
+    // machine may keep the download silent for a while, and it must still end its own way.
+    const auto attempt = [&](const QString& hash, const QString& zipPath, int timeoutMilliseconds = 60000) -> QString {
         Tide::TideUpdateWindow* window = OfferOne(hash, zipPath);
         if (!window)
             return QStringLiteral("no window");
-        window->SetTimeoutMilliseconds(1500);
+        window->SetTimeoutMilliseconds(timeoutMilliseconds);
         window->btnOK->click();
         if (!WaitFor([&] { return Settled(window); }))
             return QStringLiteral("never settled");
@@ -412,7 +414,7 @@ TEST_F(TideWindowTest, EveryFailedInstallShowsItsErrorAndLeavesNothingBehind)
     StandInReply stalled;
     stalled.stallAfter = 10;
     const QString stallHash = ServeArchive(QStringLiteral("/dl/stall.zip"), InstallEntries(QStringLiteral("Tarnwick"), "new"), stalled);
-    EXPECT_EQ(attempt(stallHash, QStringLiteral("/dl/stall.zip")), QStringLiteral("The operation has timed out."));
+    EXPECT_EQ(attempt(stallHash, QStringLiteral("/dl/stall.zip"), 1500), QStringLiteral("The operation has timed out."));
     server.ReleaseStalls();
 
     const QString evil = ServeArchive(QStringLiteral("/dl/evil.zip"), {{ZipEntry::File, QStringLiteral("../escape.txt"), "x"}});

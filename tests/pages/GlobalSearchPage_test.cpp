@@ -249,15 +249,18 @@ TEST_F(GlobalSearchPageTest, TheSelectedSegmentIsTheKindOfTheHitsShown)
                          false);
         QCoreApplication::sendEvent(&wheeled, &turn);
     };
-    // One turn at a time, each waited for until the list stops moving: turns still on their way
-    // on a loaded machine would carry the list on past the MCQs.
-    RunScript(viewer, QStringLiteral("window.lastScrolled = performance.now(); "
-                                     "addEventListener('scroll', function () { window.lastScrolled = performance.now(); }); true"));
+    // One turn at a time, each waited for until the list stops moving (three frames in a row
+    // at the same place, however long the frames take): turns still on their way on a loaded
+    // machine would carry the list on past the MCQs.
     const auto turnAndSettle = [&](int notches) {
         const double before = RunScript(viewer, QStringLiteral("window.pageYOffset")).toDouble();
         turnWheel(notches);
         WaitForScript(viewer, QStringLiteral("window.pageYOffset !== %1").arg(before), 10000);
-        WaitForScript(viewer, QStringLiteral("performance.now() - window.lastScrolled > 250"), 10000);
+        RunScript(viewer, QStringLiteral("window.scrollStill = false; (function () { var last = window.pageYOffset, still = 0;"
+                                         " function look() { still = window.pageYOffset === last ? still + 1 : 0;"
+                                         " last = window.pageYOffset; if (still >= 3) window.scrollStill = true;"
+                                         " else requestAnimationFrame(look); } requestAnimationFrame(look); })(); true"));
+        WaitForScript(viewer, QStringLiteral("window.scrollStill === true"), 10000);
     };
     const QString mcqTop = QStringLiteral("document.getElementById('MCQ').getBoundingClientRect().top");
     for (int turn = 0; turn < 400 && RunScript(viewer, mcqTop).toDouble() > 1; ++turn)

@@ -9,12 +9,14 @@
 #include "themes/Module_Themes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <csignal>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -147,10 +149,10 @@ TEST_F(ReplayFaultsTest, GeneratedLogsNeverCrashTheReplayNorChangeAnythingOutsid
         maker.uuids << Module_Synchronisation::NewUUID();
     const QStringList untouchable = Untouchable();
     const QString log = LogPath(b);
-    QElapsedTimer budget;
-    budget.start();
+    // A count of runs rather than a time: the same logs on every machine, however busy.
+    constexpr int Runs = 750;
     int runs = 0;
-    while (budget.elapsed() < 3000 || runs < 5) {
+    while (runs < Runs) {
         QFile::remove(log);
         {
             auto file = Sqlite::Connection::Open(log, QByteArray(), true);
@@ -545,9 +547,15 @@ TEST_F(SyncChildWriter, AppendsTicks)
     prefs.Set(QStringLiteral("Sync_ThisDeviceName"), QStringLiteral("Home"));
     prefs.Set(QStringLiteral("Sync_OtherDeviceName"), QStringLiteral("Office"));
     prefs.Set(QStringLiteral("Sync_Activated"), true);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // Halfway, until the parent has replayed what is there (a line, or its end, on stdin).
+        if (i == count / 2) {
+            std::string line;
+            std::getline(std::cin, line);
+        }
         ASSERT_TRUE(Module_Synchronisation::LogSyncChange(QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"),
                                                           i % 2, QStringLiteral("LO_ID"), ids[i % ids.size()].toLongLong()));
+    }
 }
 
 TEST_F(ReplayFaultsTest, RowsAppendedDuringAReplayComeWithTheNextOneAndNoneIsLostOrRepeated)
@@ -568,18 +576,25 @@ TEST_F(ReplayFaultsTest, RowsAppendedDuringAReplayComeWithTheNextOneAndNoneIsLos
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncChildWriter.AppendsTicks")});
     ASSERT_TRUE(child.waitForStarted());
+    // Each replay sees a whole prefix of the child's rows. The child waits halfway until a
+    // replay has taken some of them, so one replay always falls between its writes; the loop
+    // ends with the child (the deadline only keeps a child that never ends from hanging it).
     int replays = 0;
-    QElapsedTimer clock;
-    clock.start();
-    // Bounded in count and time; each replay sees a whole prefix of the child's rows.
-    while (child.state() != QProcess::NotRunning && replays < 2000 && clock.elapsed() < 60000) {
+    qint64 takenMidway = 0;
+    const QDeadlineTimer deadline(120000);
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         Replay();
         ++replays;
+        if (takenMidway == 0 && (takenMidway = Count(QStringLiteral("SELECT LastChangeLogID FROM ud.SyncReplayPosition"))) > 0)
+            child.closeWriteChannel();
         child.waitForFinished(5);
     }
+    child.closeWriteChannel();
     if (child.state() != QProcess::NotRunning) {
         ASSERT_TRUE(child.waitForFinished(60000));
     }
+    EXPECT_GT(takenMidway, 0);
+    EXPECT_LE(takenMidway, Rows / 2);
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(child.exitCode(), 0);
     ASSERT_TRUE(Replay());
