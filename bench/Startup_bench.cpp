@@ -3,6 +3,7 @@
 
 #include "BenchStores.h"
 #include "support/TarnwickTest.h"
+#include "support/NetGuard.h"
 
 #include "application/App.h"
 #include "app/EditionSettings.h"
@@ -82,6 +83,7 @@ BENCHMARK(BM_LaterStartToMainWindow30MBUserData)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    NetGuard::RunGuarded(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     FileTypes::InitFileTypes();
@@ -92,5 +94,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return NetGuard::Finish(0);
 }

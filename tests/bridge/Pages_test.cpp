@@ -570,7 +570,7 @@ TEST_F(PagesTest, AProgramPageShownTakesAnotherPagesDocumentInPlaceWhichGetsNoCh
     AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
     bool remoteLoaded = false;
     QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
-    web.setHtml(QStringLiteral("<html><body><p id='remote'>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    web.setHtml(QStringLiteral("<html><body><p id='remote'>remote</p></body></html>"), RemoteOrigin());
     ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
     DocumentEvents remote(web);
     EXPECT_FALSE(web.ReplaceDocument(file, html));
@@ -641,7 +641,7 @@ TEST_F(PagesTest, APageFromElsewhereNeverGetsTheChannel)
                     .toBool());
     bool remoteLoaded = false;
     QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { remoteLoaded = true; });
-    web.setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    web.setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), RemoteOrigin());
     ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
     EXPECT_TRUE(RunScript(web, QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
     EXPECT_EQ(RunScript(web, QStringLiteral("typeof QWebChannel")).toString(), "undefined");

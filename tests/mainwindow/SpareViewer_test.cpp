@@ -390,7 +390,7 @@ TEST_F(SpareViewerTest, TheNextPageLoadsIntoTheViewerOfThePageLeftUnderTheSameCh
     viewer->AllowWebpageDisplay = true;
     bool remoteLoaded = false;
     const auto remote = QObject::connect(viewer.data(), &QWebEngineView::loadFinished, [&](bool ok) { remoteLoaded = ok; });
-    viewer->setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), QUrl(QStringLiteral("https://remote.example/")));
+    viewer->setHtml(QStringLiteral("<html><body><p>remote</p></body></html>"), RemoteOrigin());
     ASSERT_TRUE(WaitFor([&] { return remoteLoaded; }));
     QObject::disconnect(remote);
     EXPECT_FALSE(viewer->ChannelOffered());

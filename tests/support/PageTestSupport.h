@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 
@@ -53,6 +54,9 @@ QString ElementsPastTheRightEdge(QWebEnginePage* page);
 // For pictures: waits until the page has settled (its layout still, its fonts and pictures in)
 // and its view shows a frame drawn since; false when either never came.
 bool WaitUntilPainted(QWebEnginePage* page);
+// A web origin that is not the program's, for pages "from elsewhere": nothing listens there and
+// the engine refuses its port, so neither the page nor its icon makes a lookup or a connection.
+inline QUrl RemoteOrigin() { return QUrl(QStringLiteral("https://127.0.0.1:1/")); }
 // Loads the file into the view and waits for the load to finish; true when it succeeded.
 bool LoadAndWait(QWebEngineView& view, const QString& file);
 // Copies the bundle's page folders into the application folder and reads the list and

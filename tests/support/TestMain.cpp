@@ -2,6 +2,7 @@
 
 #include "application/App.h"
 #include "app/FileTypes.h"
+#include "support/NetGuard.h"
 
 #include <QStorageInfo>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    NetGuard::RunGuarded(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     // Each test's scratch home holds stores that sync at every commit; on a disk those waits
@@ -23,5 +25,5 @@ int main(int argc, char** argv)
     FileTypes::InitFileTypes();
     App app(argc, argv);
     app.AddMenuHandlers();
-    return RUN_ALL_TESTS();
+    return NetGuard::Finish(RUN_ALL_TESTS());
 }
