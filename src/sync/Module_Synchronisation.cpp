@@ -16,10 +16,12 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
@@ -100,6 +102,9 @@ bool gInSyncedWrite = false;
 // Set and cleared by tests only.
 SyncChangeObserver gObserver;
 AppendStepHook gAppendStepHook;
+bool gOlderWriter = false;
+// The other computer's rule that the user was last told of this run (ours: nothing told).
+int gToldPartnerRule = WriterRule;
 
 // The cloud service or the other computer may hold a change-log file for a moment.
 constexpr int LogBusyMilliseconds = 2000;
@@ -173,6 +178,55 @@ void RemoveWithJournal(const QString& path)
 QString ErrorLine(const DatabaseError& error) { return QString::number(error.ErrorNumber()) + QStringLiteral(" - ") + error.Message(); }
 
 bool Is(const QString& text, const char* expected) { return text.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0; }
+
+// ---- Which rule a log's writer follows ----
+
+// A table of its own in the log file: every version reads the log's rows by their named columns
+// and the primary's copy by its tables' names, so an older one passes over it.
+const char* const WriterRuleSchema = "CREATE TABLE IF NOT EXISTS ChangeLogWriter (Writer_ID INTEGER, WriterRule INTEGER, PRIMARY KEY(Writer_ID))";
+
+// The rule of the log's writer; 0 for a log whose writer is from before the mark.
+int ReadWriterRule(Sqlite::Connection& log)
+{
+    if (!log.HasTable(QStringLiteral("ChangeLogWriter")))
+        return 0;
+    const auto rule = log.Select(QStringLiteral("SELECT WriterRule FROM ChangeLogWriter WHERE Writer_ID = 1"));
+    return rule->EndOfFile() ? 0 : static_cast<int>(std::clamp<qint64>(rule->Field(0).toLongLong(), 0, 1000000));
+}
+
+// Marks our own log with this version's rule, where it is not so marked yet; a writer of the
+// version before the mark (as tests stand in for) leaves no mark.
+void MarkWriterRule(Sqlite::Connection& log)
+{
+    if (gOlderWriter) {
+        log.Execute(QStringLiteral("DROP TABLE IF EXISTS ChangeLogWriter"));
+        return;
+    }
+    if (ReadWriterRule(log) == WriterRule)
+        return;
+    log.Execute(QString::fromLatin1(WriterRuleSchema));
+    log.Execute(QStringLiteral("INSERT OR REPLACE INTO ChangeLogWriter (Writer_ID, WriterRule) VALUES (1, ?)"), {WriterRule});
+}
+
+// Tells the user, once a run, that the other computer writes by another rule than ours.
+void TellOfPartnerRule(int rule)
+{
+    if (rule == gToldPartnerRule)
+        return;
+    gToldPartnerRule = rule;
+    if (rule == WriterRule)
+        return;
+    const QString program = Module_Global::App_().Name;
+    const QString other = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    Platform::TheDialogs().MessageBox(
+        rule < WriterRule
+            ? QStringLiteral("%1 is running an older version of %2, which keeps your changes in step by an older rule. "
+                             "Please update %2 on %1, so that both computers keep the same progress.")
+                  .arg(other, program)
+            : QStringLiteral("%1 is running a newer version of %2. Please update %2 on this computer, so that both computers "
+                             "keep the same progress.")
+                  .arg(other, program));
+}
 
 // ---- Writing this computer's log ----
 
@@ -331,7 +385,7 @@ const char* const InsertKeptRow = "INSERT INTO ud.SyncPendingChanges (Timestamp,
 QString StampForNow(Sqlite::Connection* main)
 {
     QString stamp = TimestampNow();
-    if (!main)
+    if (!main || gOlderWriter)
         return stamp;
     try {
         const auto clock = main->Select(QStringLiteral("SELECT LastOwnStamp, NewestReplayedStamp FROM ud.SyncClock WHERE Clock_ID = 1"));
@@ -1313,6 +1367,11 @@ void AddChangelogSchema(Sqlite::Connection& connection)
             errors << ErrorLine(error);
         }
     }
+    try {
+        MarkWriterRule(connection);
+    } catch (const DatabaseError& error) {
+        errors << ErrorLine(error);
+    }
     if (!errors.isEmpty())
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.AddChangelogSchema\n") + errors.join(QLatin1Char('\n')));
 }
@@ -1676,6 +1735,7 @@ void ResetState()
     gSkippedRows.clear();
     gMayHavePending = true;
     gOwnLogChecked = false;
+    gToldPartnerRule = WriterRule;
 }
 
 // ---- Change logging ----
@@ -1726,6 +1786,13 @@ bool LogSyncChangeArray(const QString& statementType, const QString& table, cons
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer) { return std::exchange(gObserver, std::move(observer)); }
 
 AppendStepHook SetAppendStepHook(AppendStepHook hook) { return std::exchange(gAppendStepHook, std::move(hook)); }
+
+void EmulateOlderWriter(bool older)
+{
+    gOlderWriter = older;
+    // The next append marks the log anew, or takes the mark away.
+    gOwnLogChecked = false;
+}
 
 namespace {
 
@@ -1850,6 +1917,8 @@ bool AppendPendingChanges()
     try {
         auto log = OpenLog(path, false);
         Sqlite::Transaction transaction(*log);
+        if (!gOwnLogChecked)
+            MarkWriterRule(*log);
         update = MakeOwnLogWhole(*log, *main);
         const size_t appended = AlreadyAppended(*log, kept);
         qint64 next = LastId(*log, QStringLiteral("ChangeLog")) + 1;
@@ -1992,11 +2061,20 @@ bool CheckChangeLog()
     const Position position = ReadPosition(main);
     std::vector<LogRow> rows;
     OwnChanges own;
+    std::optional<int> partnerRule;
+    // Told once the log has been read, whatever it held.
+    const auto tell = qScopeGuard([&partnerRule] {
+        if (partnerRule && std::uncaught_exceptions() == 0)
+            TellOfPartnerRule(*partnerRule);
+    });
     try {
         if (!LooksWhole(otherPath))
             throw DatabaseError(QStringLiteral("The other device's changelog file is not whole yet"), SQLITE_CORRUPT);
         // Read-only: the other computer's file is only ever read here.
         auto otherLog = OpenLog(otherPath, true);
+        // An older version does not look for the mark.
+        if (!gOlderWriter)
+            partnerRule = ReadWriterRule(*otherLog);
         rows = NewRows(*otherLog, main, position);
         if (rows.empty())
             return true;

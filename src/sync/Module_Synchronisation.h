@@ -170,6 +170,18 @@ private:
 using AppendStepHook = std::function<void(const QString& step)>;
 AppendStepHook SetAppendStepHook(AppendStepHook hook);
 
+// The rule by which this version keeps the two computers alike (the later stamp wins, with
+// resets and delete-alls weighed; stamps from the change clock; ties to the first name). Each
+// log says its writer's rule in a table older versions pass over; a log without it was written
+// by a version from before the mark. A computer that finds the other's rule differ from its
+// own tells the user once a run, after a replay, which of the two should be updated.
+inline constexpr int WriterRule = 3;
+
+// Tests stand in for a computer running the version before the change clock and the mark:
+// while on, changes are stamped by the clock alone, the log's mark is taken away at the next
+// append, and the other computer's mark is not read. Off: the next append marks the log again.
+void EmulateOlderWriter(bool older);
+
 // One change as the log receives it; the array form offers one per row, in order.
 struct SyncChange {
     enum class Form { Statement, Cell, Array };

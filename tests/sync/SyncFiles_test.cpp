@@ -66,13 +66,13 @@ TEST_F(SyncFilesTest, FileNamesFollowTheRoleAndUnusableNamesAreRefused)
     }
 }
 
-TEST_F(SyncFilesTest, ANewSecondaryFileHoldsAnEmptyLogAndReplacesAnOldOne)
+TEST_F(SyncFilesTest, ANewSecondaryFileHoldsAnEmptyLogWithItsRuleAndReplacesAnOldOne)
 {
     Use(b);
     WriteFile(LogPath(b), QByteArray("an older file"));
     Module_Synchronisation::CreateSyncDBFile(SyncDevices::SecondaryDevice);
     auto file = Sqlite::Connection::Open(LogPath(b), QByteArray(), false, true);
-    EXPECT_EQ(file->TableNames(), QStringList{QStringLiteral("ChangeLog")});
+    EXPECT_EQ(file->TableNames(), (QStringList{QStringLiteral("ChangeLog"), QStringLiteral("ChangeLogWriter")}));
     EXPECT_FALSE(QFileInfo::exists(LogPath(b) + QStringLiteral(".partial")));
 }
 

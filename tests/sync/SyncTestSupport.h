@@ -36,6 +36,8 @@ struct Device {
     // When set, the device's clock stands still at this UTC instant (plus its offset).
     QDateTime fixedClock;
     bool started = false;         // its sync preferences have been set once
+    // Runs the version before the change clock and the writer's mark (see EmulateOlderWriter).
+    bool olderWriter = false;
 };
 
 // The rows of one table, each row's fields joined, sorted: what two stores compare by.
@@ -56,6 +58,7 @@ protected:
     void TearDown() override
     {
         Leave();
+        Module_Synchronisation::EmulateOlderWriter(false);
         TarnwickTest::TearDown();
     }
 
@@ -82,6 +85,7 @@ protected:
                              device.home + QStringLiteral("/Documents")});
         ResetProgramState();
         SetClock(device);
+        Module_Synchronisation::EmulateOlderWriter(device.olderWriter);
         ASSERT_TRUE(App::Instance()->OpenGuarded()) << device;
         // As the main window does when it opens; the page's switch is drawn in it.
         Module_Themes::SetTheme(Module_Themes::Themes::Classic);

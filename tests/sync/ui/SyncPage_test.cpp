@@ -206,14 +206,14 @@ TEST_F(SyncPageTest, PairingAsPrimaryThenSecondaryThenPrimaryTurnsSyncOnBothSide
         EXPECT_FALSE(Prefs().Boolean(QStringLiteral("Sync_Activated")));
         Keep(*host, QStringLiteral("sync-primary-set-up"));
     }
-    // The primary's file holds its eight tables, an empty log and how far into both logs the
-    // copy reaches (nowhere yet), nothing private.
+    // The primary's file holds its eight tables, an empty log, its writer's rule and how far
+    // into both logs the copy reaches (nowhere yet), nothing private.
     {
         auto file = Sqlite::Connection::Open(LogPath(a), QByteArray(), false, true);
         QStringList tables = file->TableNames();
         tables.sort();
         QStringList expected = Module_Synchronisation::SynchronisedTables();
-        expected << QStringLiteral("ChangeLog") << QStringLiteral("SyncCopy");
+        expected << QStringLiteral("ChangeLog") << QStringLiteral("ChangeLogWriter") << QStringLiteral("SyncCopy");
         expected.sort();
         EXPECT_EQ(tables, expected);
         EXPECT_EQ(file->Select(QStringLiteral("SELECT count(*) FROM ChangeLog"))->Field(0).toInt(), 0);
