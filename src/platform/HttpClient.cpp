@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -90,6 +91,7 @@ QByteArray HttpResult::Header(const QByteArray& name) const
 
 QString NoNetworkMessage() { return QStringLiteral("The server could not be reached."); }
 QString NoNetworkAdvice() { return QStringLiteral("Please check your internet connection and try again."); }
+QString SilentServerMessage() { return QStringLiteral("The server stopped answering. Please try again later."); }
 
 QByteArray FormEncode(const QList<QPair<QString, QString>>& fields)
 {
@@ -112,6 +114,25 @@ HttpClient::~HttpClient()
         mReply->deleteLater();
     }
 }
+
+namespace {
+
+// When this thread's manager last had a secure connection to each host answer: a request that
+// goes over a connection kept from before shows no handshake of its own.
+QHash<QString, qint64>& LastAnswerFrom()
+{
+    thread_local QHash<QString, qint64> hosts;
+    return hosts;
+}
+
+QString HostKey(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(443)); }
+
+qint64 Now() { return QDeadlineTimer::current().deadline(); }
+
+// A little less than the time the network layer keeps an idle connection.
+constexpr qint64 kKeptConnectionMs = 110 * 1000;
+
+} // namespace
 
 QNetworkAccessManager& HttpClient::ManagerForThisThread()
 {
@@ -140,6 +161,7 @@ void HttpClient::Send(const HttpRequest& request)
     mRedirects = 0;
     mFileFailed = false;
     mCertificateOutOfDate = false;
+    mConnected = false;
     mFile.reset();
     mGeneration = gNextGeneration++;
 
@@ -199,7 +221,10 @@ void HttpClient::Start(const QUrl& url)
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant status = mReply ? mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-        if (!status.isValid() || IsFollowedRedirect())
+        if (!status.isValid())
+            return;
+        LastAnswerFrom().insert(HostKey(mReply->url()), Now());
+        if (IsFollowedRedirect())
             return;
         // Only from here: set earlier, before the network layer has made its side of the
         // reply, the bound never reaches it and it reads on without any.
@@ -219,6 +244,15 @@ void HttpClient::Start(const QUrl& url)
             emit HeadersReceived(mReply->url(), mResult.httpStatus);
         }
     });
+    // A secure connection made, the request sent, or a connection kept from a recent answer:
+    // the server was reached.
+    const auto lastAnswer = LastAnswerFrom().constFind(HostKey(url));
+    mConnected = mConnected || (lastAnswer != LastAnswerFrom().constEnd() && Now() - *lastAnswer < kKeptConnectionMs);
+    connect(reply, &QNetworkReply::encrypted, this, [this, url] {
+        mConnected = true;
+        LastAnswerFrom().insert(HostKey(url), Now());
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this] { mConnected = true; });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
         for (const QSslError& error : errors)
             if (error.error() == QSslError::CertificateExpired || error.error() == QSslError::CertificateNotYetValid)
@@ -448,6 +482,7 @@ void HttpClient::Finish(HttpResult::Outcome forced, int errorCode, const QString
 
     HttpResult result = mResult;
     result.url = reply->url();
+    result.connected = mConnected || mResult.httpStatus != 0 || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (forced == HttpResult::Outcome::None) {
         result.body = mResult.body;
     } else {

@@ -85,6 +85,9 @@ struct HttpResult {
     QList<QPair<QByteArray, QByteArray>> responseHeaders;
     int errorCode = 0;
     QString errorMessage;
+    // The request reached the server: a NoNetwork end after it is a server that went silent,
+    // not a computer that is offline.
+    bool connected = false;
 
     bool IsReply(int status) const { return outcome == Outcome::Reply && httpStatus == status; }
     QByteArray Header(const QByteArray& name) const;
@@ -94,6 +97,9 @@ struct HttpResult {
 // happened, and what to do about it.
 QString NoNetworkMessage();
 QString NoNetworkAdvice();
+// What a user is told when the server took the connection and then stopped answering: the
+// computer is online, so the internet connection is not what to check.
+QString SilentServerMessage();
 
 // "a=1&b=2" with every key and value percent-encoded as one URL component (RFC 3986).
 QByteArray FormEncode(const QList<QPair<QString, QString>>& fields);
@@ -160,5 +166,6 @@ private:
     bool mNetworkDone = false;       // the reply has come whole; what waits ends it
     bool mFileFailed = false;
     bool mCertificateOutOfDate = false;   // the refused certificate's dates did not cover now
+    bool mConnected = false;              // the request has been sent to the server
     std::atomic<quint64> mGeneration{0};
 };

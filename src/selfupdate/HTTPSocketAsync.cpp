@@ -50,6 +50,7 @@ void HTTPSocketAsync::Finished(const HttpResult& result)
 {
     if (result.outcome == HttpResult::Outcome::Cancelled)
         return;
+    mReachedServer = result.connected;
     if (result.outcome != HttpResult::Outcome::Reply) {
         emit Error(result.errorCode, result.errorMessage);
         return;

@@ -34,6 +34,8 @@ public:
     void Get(const QString& url, const QString& targetFile, bool allowRedirection);
     // Ends the running request; nothing more is reported for it.
     void Disconnect();
+    // The last request that ended reached the server before it failed.
+    bool ReachedServer() const { return mReachedServer; }
 
 signals:
     void ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
@@ -49,6 +51,7 @@ private:
     bool mAllowRedirection = false;
     QString mRequestedURL;
     QString mTargetFile;
+    bool mReachedServer = false;
 };
 
 } // namespace Tide

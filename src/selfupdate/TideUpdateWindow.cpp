@@ -538,7 +538,7 @@ void TideUpdateWindow::shZipper_DecompressCompleted(const QString& zipFile, cons
         }
     }
     if (bundle.isEmpty()) {
-        ShowError(QString());
+        ShowError(QStringLiteral("The downloaded update holds no program to install."));
         return;
     }
     // A folder that holds no program would leave the user with none after the swap.
@@ -559,8 +559,12 @@ void TideUpdateWindow::shZipper_DecompressCompleted(const QString& zipFile, cons
 
 void TideUpdateWindow::shZipper_Error()
 {
-    if (mCurrentStage != Stage::Cancelled)
-        ShowError(QString());
+    if (mCurrentStage == Stage::Cancelled)
+        return;
+    // The unpack says why it refused the archive (an entry outside its folder, a link leading
+    // out, far too large): the user is told that, not just that an error occurred.
+    const QString reason = shZipper->LastFailure().trimmed();
+    ShowError(reason.isEmpty() ? QString() : QStringLiteral("The downloaded update was not installed. ") + reason);
 }
 
 void TideUpdateWindow::GetReadyToQuit()

@@ -111,6 +111,7 @@ void UpdateChecker::FetchAsync(bool sendNow)
 {
     TeardownAsyncHTTP();
     mAsyncHTTP = new HTTPSocketAsync(this);
+    mAsyncHTTP->TimeoutSeconds = TimeoutSeconds;
     connect(mAsyncHTTP, &HTTPSocketAsync::ContentReceived, this, &UpdateChecker::AsyncHTTP_ContentReceived);
     connect(mAsyncHTTP, &HTTPSocketAsync::Error, this, &UpdateChecker::AsyncHTTP_Error);
     mResult = Requesting;
@@ -157,8 +158,10 @@ void UpdateChecker::AsyncHTTP_ContentReceived(const QString&, int httpStatus, co
 
 void UpdateChecker::AsyncHTTP_Error(int errorNumber, const QString& message)
 {
-    const bool offline = errorNumber == HttpResult::NoNetwork;
-    if (offline ? HandleError(NoNetworkAdvice(), NoNetworkMessage()) : HandleError(message))
+    // A server that took the request and then went silent is no reason to check the connection.
+    const bool offline = errorNumber == HttpResult::NoNetwork && !(mAsyncHTTP && mAsyncHTTP->ReachedServer());
+    const bool silent = errorNumber == HttpResult::NoNetwork && !offline;
+    if (offline ? HandleError(NoNetworkAdvice(), NoNetworkMessage()) : HandleError(silent ? SilentServerMessage() : message))
         FetchAsync(true);
     else
         emit ExecuteAsyncComplete(this);

@@ -34,6 +34,8 @@ public:
     ~UpdateChecker() override;
 
     QString UpdateURL;
+    // How long the manifest's request may go without a byte before it is given up.
+    int TimeoutSeconds = 60;
     QString ServerPublicRSAKey;
     quint32 AllowedInteraction = 65535;
     qint64 AllowedStage = 0;

@@ -230,6 +230,7 @@ void ZipShell::Decompress(const QString& archive, const QString& targetFolder)
         self->mCurrentOperation = Operation::Idle;
         if (!*succeeded) {
             qCWarning(tideLog) << "The update archive was not unpacked:" << *failure;
+            self->mLastFailure = *failure;
             emit self->Error();
         } else if (decompressing) {
             emit self->DecompressCompleted(zipFile, resultFolder);

@@ -23,6 +23,8 @@ public:
 
     Operation CurrentOperation() const { return mCurrentOperation; }
     bool IsRunning() const { return mWorker != nullptr; }
+    // Why the last unpack that reported Error failed, in words a user can read.
+    QString LastFailure() const { return mLastFailure; }
     // An empty target unpacks beside the archive. The target is made fresh and private.
     void Decompress(const QString& archive, const QString& targetFolder = QString());
     // Stops a running unpack; nothing is reported for it.
@@ -47,6 +49,7 @@ private:
     Operation mCurrentOperation = Operation::Idle;
     QString mZipFile;
     QString mResultFolder;
+    QString mLastFailure;
     QThread* mWorker = nullptr;
     std::shared_ptr<std::atomic<bool>> mStop;
 };

@@ -158,7 +158,7 @@ void UserSubmittedSAQUpdateWindow::ModelAnswerLinkConnection_Finished(const Http
         return;
     }
     if (result.httpStatus != 200) {
-        SubmissionParts::Tell(QStringLiteral("There was a problem connecting to the server. Please try again later."));
+        SubmissionParts::TellServerStatus(result.httpStatus, QStringLiteral("link"));
         return;
     }
     SubmissionParts::TellVerdict(result.body, QStringLiteral("Thank you! Your link has been successfully submitted"));

@@ -124,14 +124,8 @@ void UserSubmittedSAQUpdateWindow::PDFUploadConnection_Finished(const HttpResult
         SubmissionParts::TellFailedExchange(result);
         return;
     }
-    // 413: the server's own limit on uploads, which trying again later does not change.
-    if (result.httpStatus == 413) {
-        SubmissionParts::Tell(QStringLiteral("The file is too large for the server to accept."));
-        return;
-    }
     if (result.httpStatus != 200) {
-        SubmissionParts::Tell(QStringLiteral("There was a problem connecting to the server. Please try again later. HTTP Status ") +
-                              QString::number(result.httpStatus));
+        SubmissionParts::TellServerStatus(result.httpStatus, QStringLiteral("file"));
         return;
     }
     const auto reply = SubmissionParts::ReplyObject(result.body);

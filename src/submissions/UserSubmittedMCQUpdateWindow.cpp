@@ -198,8 +198,7 @@ void UserSubmittedMCQUpdateWindow::MCQEditConnection_Finished(const HttpResult& 
         return;
     }
     if (result.httpStatus != 200) {
-        SubmissionParts::Tell(QStringLiteral("There was a problem connecting to the server. Please try again later. HTTP status ") +
-             QString::number(result.httpStatus));
+        SubmissionParts::TellServerStatus(result.httpStatus, QStringLiteral("correction"));
         return;
     }
     SubmissionParts::TellVerdict(result.body, QStringLiteral("Thank you! Your update has been successfully submitted"));

@@ -49,9 +49,25 @@ void Tell(const QString& text) { Platform::TheDialogs().MessageBox(text); }
 
 void TellFailedExchange(const HttpResult& result)
 {
-    Tell(result.errorCode == HttpResult::NoNetwork ? NoNetworkMessage() + QLatin1Char(' ') + NoNetworkAdvice()
-                                                   : QStringLiteral("An error occurred."));
+    if (result.errorCode == HttpResult::NoNetwork)
+        Tell(result.connected ? SilentServerMessage() : NoNetworkMessage() + QLatin1Char(' ') + NoNetworkAdvice());
+    else if (result.errorCode == HttpResult::InsecureAddress)
+        Tell(result.errorMessage);   // "Nothing was sent: ..." in full
+    else
+        Tell(QStringLiteral("An error occurred."));
     Module_ErrorHandling::LogDebugError(result.errorMessage, false);
+}
+
+void TellServerStatus(int httpStatus, const QString& what)
+{
+    // 413: the server's own limit on what it takes, which trying again later does not change.
+    if (httpStatus == 413)
+        Tell(QStringLiteral("The %1 is too large for the server to accept.").arg(what));
+    else if (httpStatus >= 500)
+        Tell(QStringLiteral("The server had a problem and did not take the %1 (HTTP status %2). Please try again later.")
+                 .arg(what).arg(httpStatus));
+    else
+        Tell(QStringLiteral("The server did not take the %1 (HTTP status %2). Please try again later.").arg(what).arg(httpStatus));
 }
 
 QByteArray Form(const QList<QPair<QString, QString>>& fields) { return FormEncode(fields); }

@@ -38,6 +38,9 @@ void Tell(const QString& text);
 // Tells a submission that never got an answer: offline (or a silent server) in plain words,
 // any other failure as "An error occurred."; the detail goes to the diagnostic hook.
 void TellFailedExchange(const HttpResult& result);
+// A reply whose status is not 200, in the same words in every submission window; `what` is
+// "file", "link" or "correction".
+void TellServerStatus(int httpStatus, const QString& what);
 
 // A URL-encoded form: every value percent-encoded, so no text can add or break a field.
 QByteArray Form(const QList<QPair<QString, QString>>& fields);

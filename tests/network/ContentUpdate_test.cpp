@@ -562,8 +562,9 @@ TEST_F(ContentUpdateTest, AnEntryThatCannotBeReadIsPassedOverInEverySection)
             EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM ud.UserDataLO WHERE LO_ID IN (%1, %2)").arg(lo).arg(lo + 2)), 2);
             EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), 9);
         }
-        if (name.startsWith(QLatin1String("user-submitted")))
+        if (name.startsWith(QLatin1String("user-submitted"))) {
             EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM USModelAnswers WHERE US_ID IN (500, 502)")), 2);
+        }
 
         // The next check asks for what follows the entries passed over.
         Answer(R"({"updatetype": "globalupdate"})");
@@ -572,8 +573,9 @@ TEST_F(ContentUpdateTest, AnEntryThatCannotBeReadIsPassedOverInEverySection)
         const bool noId = name.contains(QLatin1String("no object"));
         EXPECT_EQ(server.Requests()[1].Field("latestUsMcqUpdateId"),
                   name.startsWith(QLatin1String("correction")) ? (noId ? QStringLiteral("62") : QStringLiteral("63")) : QStringLiteral("90"));
-        if (name.startsWith(QLatin1String("link")))
+        if (name.startsWith(QLatin1String("link"))) {
             EXPECT_EQ(server.Requests()[1].Field("latestLinkId"), QStringLiteral("72"));
+        }
     }
 }
 

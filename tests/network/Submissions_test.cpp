@@ -30,6 +30,10 @@ namespace {
 const QString kMCQScript = QStringLiteral("/US/brevlo.us-mcqupdate-submit.php");
 const QString kLinkScript = QStringLiteral("/US/brevlo.us-modelanswerlink-submit.php");
 const QString kUploadScript = QStringLiteral("/US/brevlo.us-modelanswer-upload.php");
+// What the client says of an http:// address, in every window that sends.
+const QString kNothingSentInTheClear = QStringLiteral(
+    "Nothing was sent: the server's address begins with http:// instead of https://, and a connection that is not "
+    "secure would carry the request in the clear.");
 const QString kUpdateScript = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
 
 class SubmissionsTest : public NetworkStoresTest {
@@ -84,6 +88,7 @@ protected:
         bool stall;
         QString message;   // what the user is told
         QString note {};   // what the diagnostic hook is told, when not empty
+        bool plain = false;   // the address begins with http://
     };
     // Serves the case at `path` with the edition's address pointing there (or at a closed port).
     void Serve(const ReplyCase& c, AppClass::URL address, const QString& path)
@@ -95,7 +100,9 @@ protected:
         reply.body = c.body;
         reply.stallBeforeHeaders = c.stall;
         server.SetReply(path, reply);
-        Module_Global::App_().Set(address, (c.closedPort ? StandInServer::ClosedPortUrl(path) : server.Url(path)).toString());
+        Module_Global::App_().Set(address, (c.closedPort ? StandInServer::ClosedPortUrl(path)
+                                            : c.plain    ? server.PlainUrl(path)
+                                                         : server.Url(path)).toString());
     }
 
     qsizetype seenMessages = 0;
@@ -265,8 +272,9 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
 {
     const ReplyCase cases[] = {
         {"server error", 500, R"({"insertdatabasesuccess": true})", false, false,
-         "There was a problem connecting to the server. Please try again later. HTTP status 500", ""},
-        {"moved", 302, "", false, false, "There was a problem connecting to the server. Please try again later. HTTP status 302", ""},
+         "The server had a problem and did not take the correction (HTTP status 500). Please try again later.", ""},
+        {"moved", 302, "", false, false, "The server did not take the correction (HTTP status 302). Please try again later.", ""},
+        {"larger than the server takes", 413, "", false, false, "The correction is too large for the server to accept.", ""},
         {"not JSON", 200, "OK", false, false, "There was an error. ", ""},
         {"HTML", 200, "<html><body>Error</body></html>", false, false, "There was an error. ", ""},
         {"a list", 200, "[true]", false, false, "There was an error. ", ""},
@@ -274,7 +282,8 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
          "There was an error. Duplicate", "row 7 exists"},
         {"refused without a word", 200, "{}", false, false, "There was an error. ", ""},
         {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again.", ""},
-        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again.", ""},
+        {"stall", 200, "", false, true, "The server stopped answering. Please try again later.", ""},
+        {"an http:// address", 200, "", false, false, kNothingSentInTheClear, "", true},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +295,8 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
         window->Option(4)->click();
         window->SubmitPushButton()->click();
         EXPECT_EQ(NextMessage(), c.message);
+        for (const StandInRequest& request : server.Requests())
+            EXPECT_NE(request.listener, QStringLiteral("plain"));
         EXPECT_FALSE(window->MCQSubmitStatusLabel()->isVisibleTo(window.get()));
         EXPECT_EQ(window->MCQSubmitStatusLabel()->text(), QString());
         if (!c.note.isEmpty()) {
@@ -518,13 +529,15 @@ TEST_F(SAQSubmissionTest, LinkRepliesAndFailuresAreTold)
 {
     const ReplyCase cases[] = {
         {"server error", 500, R"({"insertdatabasesuccess": true})", false, false,
-         "There was a problem connecting to the server. Please try again later."},
+         "The server had a problem and did not take the link (HTTP status 500). Please try again later."},
+        {"larger than the server takes", 413, "", false, false, "The link is too large for the server to accept."},
         {"not JSON", 200, "<html>oops</html>", false, false, "There was an error. "},
         {"a number", 200, "42", false, false, "There was an error. "},
         {"refused", 200, R"({"insertdatabasesuccess": false, "errormessage": "Already linked"})", false, false,
          "There was an error. Already linked"},
         {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again."},
-        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again."},
+        {"stall", 200, "", false, true, "The server stopped answering. Please try again later."},
+        {"an http:// address", 200, "", false, false, kNothingSentInTheClear, "", true},
     };
     auto window = Open();
     for (const ReplyCase& c : cases) {
@@ -536,6 +549,8 @@ TEST_F(SAQSubmissionTest, LinkRepliesAndFailuresAreTold)
         SubmitLink(*window, QStringLiteral("https://www.primarynotes.org/a.pdf"));
         EXPECT_EQ(window->ModelAnswerLinkStatusLabel()->text(), QStringLiteral("Contacting server..."));
         EXPECT_EQ(NextMessage(), c.message);
+        for (const StandInRequest& request : server.Requests())
+            EXPECT_NE(request.listener, QStringLiteral("plain"));
         EXPECT_FALSE(window->ModelAnswerLinkStatusLabel()->isVisibleTo(window.get()));
     }
 }
@@ -823,7 +838,7 @@ TEST_F(PDFUploadTest, FilesAreCheckedBeforeAnythingIsSent)
 TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
 {
     const ReplyCase cases[] = {
-        {"server error", 500, "{}", false, false, "There was a problem connecting to the server. Please try again later. HTTP Status 500"},
+        {"server error", 500, "{}", false, false, "The server had a problem and did not take the file (HTTP status 500). Please try again later."},
         {"larger than the server takes", 413, "<html><body>413 Request Entity Too Large</body></html>", false, false,
          "The file is too large for the server to accept."},
         {"not JSON", 200, "", false, false, "There was a problem with the server. Please try again later"},
@@ -837,7 +852,8 @@ TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
         {"a link's verdict", 200, R"({"saqlinkupload": "yes", "insertdatabasesuccess": true})", false, false,
          "Thank you! Your link was successfully uploaded"},
         {"offline", 200, "", true, false, "The server could not be reached. Please check your internet connection and try again."},
-        {"stall", 200, "", false, true, "The server could not be reached. Please check your internet connection and try again."},
+        {"stall", 200, "", false, true, "The server stopped answering. Please try again later."},
+        {"an http:// address", 200, "", false, false, kNothingSentInTheClear, "", true},
     };
     auto window = Open();
     Select(*window, MakeFile(QStringLiteral("answer.pdf"), "%PDF-1.4 small"));
@@ -849,6 +865,8 @@ TEST_F(PDFUploadTest, UploadRepliesAndFailuresAreTold)
         Serve(c, AppClass::URL::ModelAnswerUpload, kUploadScript);
         window->PDFUploadPushButton()->click();
         EXPECT_EQ(NextMessage(), c.message);
+        for (const StandInRequest& request : server.Requests())
+            EXPECT_NE(request.listener, QStringLiteral("plain"));
         EXPECT_FALSE(window->PDFUploadProgressBar()->isVisibleTo(window.get()));
     }
 }

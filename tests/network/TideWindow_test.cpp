@@ -278,6 +278,7 @@ TEST_F(TideWindowTest, EachFailureOfAnAskedForCheckIsToldInItsOwnWords)
         QByteArray body;
         QString message;
         QString explanation;
+        bool stall = false;    // the server takes the request and says nothing
     };
     const QString asked = QStringLiteral("An error has occurred. Would you like to try again now or later?");
     const Case cases[] = {
@@ -288,7 +289,9 @@ TEST_F(TideWindowTest, EachFailureOfAnAskedForCheckIsToldInItsOwnWords)
         {"a page that is not signed", 200, "<html><body>Welcome</body></html>", asked,
          "The update packet signature marker was incorrect."},
         {"offline", 0, "", "The server could not be reached.", "Please check your internet connection and try again."},
+        {"silent", 200, "", asked, "The server stopped answering. Please try again later.", true},
     };
+    checker->TimeoutSeconds = 1;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         server.Reset();
@@ -296,6 +299,7 @@ TEST_F(TideWindowTest, EachFailureOfAnAskedForCheckIsToldInItsOwnWords)
         StandInReply reply;
         reply.status = test.status;
         reply.body = test.body;
+        reply.stallBeforeHeaders = test.stall;
         server.SetReply(manifestPath, reply);
         checker->UpdateURL = (test.status ? server.Url(manifestPath) : StandInServer::ClosedPortUrl(manifestPath)).toString();
         dialogs->dialogAnswers = {DialogButton::Cancel};
@@ -417,11 +421,24 @@ TEST_F(TideWindowTest, EveryFailedInstallShowsItsErrorAndLeavesNothingBehind)
     EXPECT_EQ(attempt(stallHash, QStringLiteral("/dl/stall.zip"), 1500), QStringLiteral("The operation has timed out."));
     server.ReleaseStalls();
 
+    // A refused archive says why.
     const QString evil = ServeArchive(QStringLiteral("/dl/evil.zip"), {{ZipEntry::File, QStringLiteral("../escape.txt"), "x"}});
-    EXPECT_EQ(attempt(evil, QStringLiteral("/dl/evil.zip")), QStringLiteral("An error has occurred."));
+    EXPECT_EQ(attempt(evil, QStringLiteral("/dl/evil.zip")),
+              QStringLiteral("The downloaded update was not installed. The archive holds an entry outside its folder: ../escape.txt"));
+    std::vector<ZipEntry> linked = InstallEntries(QStringLiteral("Tarnwick"), "new");
+    linked.push_back({ZipEntry::Link, QStringLiteral("Tarnwick/Resources/away"), "../../../../etc/passwd", 0777});
+    const QString outward = ServeArchive(QStringLiteral("/dl/outward.zip"), linked);
+    EXPECT_EQ(attempt(outward, QStringLiteral("/dl/outward.zip")),
+              QStringLiteral("The downloaded update was not installed. The archive holds a link leading outside its folder: "
+                             "Tarnwick/Resources/away"));
+    std::vector<ZipEntry> swollen = InstallEntries(QStringLiteral("Tarnwick"), "new");
+    swollen.push_back({ZipEntry::File, QStringLiteral("Tarnwick/Resources/padding.bin"), QByteArray(65 << 20, '\0')});
+    const QString large = ServeArchive(QStringLiteral("/dl/large.zip"), swollen);
+    EXPECT_TRUE(attempt(large, QStringLiteral("/dl/large.zip"))
+                    .startsWith(QStringLiteral("The downloaded update was not installed. The archive unpacks to more than")));
 
     const QString files = ServeArchive(QStringLiteral("/dl/files.zip"), {{ZipEntry::File, QStringLiteral("readme.txt"), "x"}});
-    EXPECT_EQ(attempt(files, QStringLiteral("/dl/files.zip")), QStringLiteral("An error has occurred."));
+    EXPECT_EQ(attempt(files, QStringLiteral("/dl/files.zip")), QStringLiteral("The downloaded update holds no program to install."));
 
     const QString empty = ServeArchive(QStringLiteral("/dl/empty.zip"), {{ZipEntry::Folder, QStringLiteral("Tarnwick/")}});
     EXPECT_EQ(attempt(empty, QStringLiteral("/dl/empty.zip")), QStringLiteral("The downloaded update holds no program to install."));
