@@ -12,9 +12,13 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -227,6 +231,30 @@ QString DocAppResourcesPath(const QStringList& names)
 
 namespace {
 
+// Folders told of since the program last went back to waiting for the user: a window that
+// counts many files below one refused folder tells it once, not once a file.
+QSet<QString>& ToldFolders()
+{
+    static QSet<QString> told;
+    return told;
+}
+
+void TellFolderRefused(const QString& folder)
+{
+    if (ToldFolders().contains(folder))
+        return;
+    QString why;
+    if (QFileInfo::exists(folder))
+        why = QStringLiteral(" A file of that name is in its place; move or rename that file, then try again.");
+    else if (QFileInfo(QFileInfo(folder).absolutePath()).isDir() && !QFileInfo(QFileInfo(folder).absolutePath()).isWritable())
+        why = QStringLiteral(" Its folder cannot be written to.");
+    // Held while the message is up too: its own event loop may ask for the folder again.
+    ToldFolders().insert(folder);
+    Platform::TheDialogs().MessageBox(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder)
+                                      + QLatin1Char('.') + why);
+    QTimer::singleShot(0, qApp, [folder] { ToldFolders().remove(folder); });
+}
+
 // Makes the folder with every missing level. A folder the file system refuses (a file of its
 // name in the way, no right to write) is the user's to put right, not a fault of the program:
 // they are told which folder and why, and false comes back.
@@ -234,13 +262,11 @@ bool MakeFolderOrSay(const QString& folder)
 {
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
         return true;
-    QString why;
-    if (QFileInfo::exists(folder))
-        why = QStringLiteral(" A file of that name is in its place; move or rename that file, then try again.");
-    else if (QFileInfo(QFileInfo(folder).absolutePath()).isDir() && !QFileInfo(QFileInfo(folder).absolutePath()).isWritable())
-        why = QStringLiteral(" Its folder cannot be written to.");
-    Platform::TheDialogs().MessageBox(QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(folder)
-                                      + QLatin1Char('.') + why);
+    // Messages are shown by the event-loop thread only.
+    if (QThread::currentThread() == qApp->thread())
+        TellFolderRefused(folder);
+    else
+        QMetaObject::invokeMethod(qApp, [folder] { TellFolderRefused(folder); }, Qt::QueuedConnection);
     return false;
 }
 

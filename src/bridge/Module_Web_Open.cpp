@@ -105,8 +105,9 @@ void UnableToOpen(const std::exception& error)
 
 void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
 {
+    // Without its folder the user has been told why (a folder refused in plain words).
     if (Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Model Answers")}).isEmpty())
-        throw NilObjectError(QStringLiteral("The \"Model Answers\" folder is not available."));
+        return;
     bool outside = Module_Global::OpenPDFsExternal();
     if (!outside)
         outside = Module_Utilities::MacAdobePluginsInstalled();
@@ -260,7 +261,7 @@ void OpenStudyNoteLink(const QString& linkType, const QString& link)
 {
     try {
         if (Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Study Notes")}).isEmpty())
-            throw NilObjectError(QStringLiteral("The \"Study Notes\" folder is not available."));
+            return;   // the user has been told why
         const QString fileName = Module_Global::FileNameFromURL(link);
         // The link type names a folder: only a plain name may.
         if (Module_FileManagement::IsSafeFileName(linkType) && Module_Global::StudyNoteLinkDownloaded(linkType, fileName)) {

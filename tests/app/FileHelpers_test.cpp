@@ -310,8 +310,13 @@ TEST_F(FileHelpersResourcesTest, AFileInTheWayGivesNoneAndTheUserIsToldWhichAndW
         QDir(resources).removeRecursively();
         QFile::remove(resources);
         WriteFile(c.file, "not a folder");
+        // The program back at waiting for the user: each case is told afresh.
+        QCoreApplication::processEvents();
         dialogs->messageBoxes.clear();
         dialogs->messageDialogs.clear();
+        EXPECT_EQ(c.ask(), QString());
+        // Asked again before the program waits for the user (a window counting many files
+        // below it): not told a second time.
         EXPECT_EQ(c.ask(), QString());
         EXPECT_FALSE(HasErrorReport(*dialogs));
         EXPECT_EQ(dialogs->messageBoxes,

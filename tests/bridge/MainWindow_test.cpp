@@ -88,6 +88,33 @@ TEST_F(MainWindowTest, ModelAnswersOpenOnATemporaryPageOnlyWhenTheyArePDFs)
 // A supplement comes from the server, name and file: one that is a page would run its script
 // with the user's files in reach. It opens outside; one named as a PDF shows in the engine's
 // PDF viewer, which runs nothing of it.
+TEST_F(MainWindowTest, AModelAnswerOrStudyNoteLinkBelowAFolderTakenByAFileIsToldPlainlyOnce)
+{
+    TarnwickWindow window;
+    const QString resources = DocumentsRoot() + QStringLiteral("/Tarnwick Resources/");
+    const struct {
+        const char* link;
+        QString blocked;
+    } cases[] = {
+        {R"({"type":"modelanswer","matype":"ma1","link":"https://m.example/answers/a1.pdf"})", resources + "Model Answers"},
+        {R"({"type":"studynotelink","sntype":"Figures","link":"https://m.example/notes/f1.pdf"})", resources + "Study Notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        QCoreApplication::processEvents();
+        WriteFile(c.blocked, "a file where the folder belongs");
+        dialogs->messageBoxes.clear();
+        // The folder and why, and nothing more: no error report, no second message.
+        Send(QString::fromUtf8(c.link));
+        EXPECT_EQ(dialogs->messageBoxes,
+                  QStringList{QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(c.blocked)
+                              + QStringLiteral(". A file of that name is in its place; move or rename that file, then try again.")});
+        EXPECT_TRUE(dialogs->messageDialogs.empty());
+        EXPECT_FALSE(window.mTempHeaderBar);
+        EXPECT_EQ(ReadFile(c.blocked), "a file where the folder belongs");
+    }
+}
+
 TEST_F(MainWindowTest, ADownloadedSupplementNeverRunsAsAPage)
 {
     TarnwickWindow window;

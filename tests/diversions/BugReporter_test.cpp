@@ -330,11 +330,15 @@ TEST_F(BugReportWindowTest, WithoutAMailProgramTheReportIsShownToCopy)
     dialogs->dialogAnswers = {DialogButton::Cancel};
     EXPECT_FALSE(Module_Global::OpenAddressOrShowIt(BR_winBugReporter::MailLink(
         QStringLiteral("support@tarnwick.example"), QStringLiteral("Report"), stack.join(QLatin1Char('\n')))));
-    const QImage shown = RenderedMessageDialog(dialogs->messageDialogs.back());
-    if (const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); !folder.isEmpty())
-        EXPECT_TRUE(shown.save(folder + QStringLiteral("/bugreport-no-mail-program.png")));
-    EXPECT_LE(shown.height(), 600) << shown.width() << "x" << shown.height();
-    EXPECT_LE(shown.width(), 1024) << shown.width() << "x" << shown.height();
+    for (const bool details : {false, true}) {
+        SCOPED_TRACE(details ? "details shown" : "details hidden");
+        const QImage shown = RenderedMessageDialog(dialogs->messageDialogs.back(), details);
+        if (const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); !folder.isEmpty())
+            EXPECT_TRUE(shown.save(folder + (details ? QStringLiteral("/bugreport-no-mail-program-details.png")
+                                                     : QStringLiteral("/bugreport-no-mail-program.png"))));
+        EXPECT_LE(shown.height(), 600) << shown.width() << "x" << shown.height();
+        EXPECT_LE(shown.width(), 1024) << shown.width() << "x" << shown.height();
+    }
 }
 
 TEST_F(BugReportWindowTest, EscapeCloseAndCancelDropTheReport)

@@ -118,6 +118,38 @@ TEST_F(DownloadWindowTest, SetUpMakesOneRowPerNamedSourceWithItsItems)
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
+TEST_F(DownloadWindowTest, AModelAnswersFolderTakenByAFileIsToldOnceAndNothingIsFetched)
+{
+    const QString blocked = DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Model Answers");
+    WriteFile(blocked, "a file where the folder belongs");
+    for (int nth = 0; nth < 6; ++nth)
+        Link(nth, 1 + nth % 2, Serve(QStringLiteral("/ma/%1.pdf").arg(nth), "%PDF"));
+    Bank().Execute(QStringLiteral("INSERT INTO USModelAnswers (US_ID, SAQ_fID, AuthorNickname, DateSubmitted, PDFName, TopicFolder) "
+                                  "VALUES (1, ?, 'nick', '2026-01-01', 'My answer.pdf', 'Renal')"), {SAQ(0)});
+
+    // Every source under that folder and every item counted: one message, no error report.
+    Open();
+    EXPECT_EQ(dialogs->messageBoxes,
+              QStringList{QStringLiteral("Unable to create the folder ") + QDir::toNativeSeparators(blocked)
+                          + QStringLiteral(". A file of that name is in its place; move or rename that file, then try again.")});
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+
+    // A run then fetches nothing and logs why, with nothing more shown over it.
+    dialogs->messageBoxes.clear();
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    dialogs->modalResponders.push_back([](QDialog& shown) {
+        ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
+    });
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_TRUE(window->ErrorMessage().contains(QStringLiteral("Unable to access"))) << window->ErrorMessage().toStdString();
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_EQ(ReadFile(blocked), "a file where the folder belongs");
+}
+
 TEST_F(DownloadWindowTest, FilterAndScrollingFollowTheirRules)
 {
     EXPECT_EQ(DownloadWindow::FilterOutHTMLFiles({"https://h/a.pdf", "https://h/b.HTM", "https://h/c.html", "https://h/d/",

@@ -183,6 +183,8 @@ TEST_F(PapersTest, AMockPapersFolderTakenByAFileIsToldPlainlyOnceAndNothingIsMad
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
+        // Each click comes once the program waits for the user again: each is told.
+        QCoreApplication::processEvents();
         dialogs->messageBoxes.clear();
         dialogs->messageDialogs.clear();
         auto window = Window(way.kind);

@@ -8,7 +8,9 @@
 
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "controls/ProgramPopupMenu.h"
+#include "app/Module_FileManagement.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "controls/EditableListBox.h"
 #include "platform/Sqlite.h"
 #include "practice/papers/Module_PDFCreation.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QImage>
 #include <QPushButton>
 
@@ -256,6 +259,23 @@ TEST_F(PracticeScreenshotsTest, PapersAndTheStatisticsPage)
         }
         TheMainMenuBar()->Entry(QStringLiteral("FontSizeDefaultItem"))->trigger();
     }
+
+    // A paper whose folder is taken by a file: the message that says so, over the window.
+    const QString blocked = DocumentsRoot() + QStringLiteral("/Tarnwick Resources/Mock Papers");
+    QDir(blocked).removeRecursively();
+    WriteFile(blocked, "a file where the folder belongs");
+    dialogs->messageBoxes.clear();
+    EXPECT_TRUE(Module_FileManagement::DocAppResourcesSubfolder({QStringLiteral("Mock Papers"), QStringLiteral("MCQ Papers")}).isEmpty());
+    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+    auto box = Platform::MakeMessageBox(dialogs->messageBoxes.front(), &window);
+    // Laid out as it shows.
+    box->show();
+    QCoreApplication::processEvents();
+    const QImage told = box->grab().toImage();
+    box->close();
+    EXPECT_LE(told.width(), window.minimumSize().width());
+    if (!kept.isEmpty())
+        EXPECT_TRUE(WithDialogOver(window, told).save(kept + QStringLiteral("/papers-folder-refused.png")));
 }
 
 } // namespace

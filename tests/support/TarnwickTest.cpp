@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
 #include <QProcess>
 
@@ -305,12 +306,18 @@ void TarnwickTest::StartThemedProgramState()
     Module_Themes::SetTheme(Module_Themes::Themes::Classic);
 }
 
-QImage RenderedMessageDialog(const MessageDialogSpec& spec)
+QImage RenderedMessageDialog(const MessageDialogSpec& spec, bool detailsShown)
 {
     QImage picture;
     // Taken once the dialog's own loop runs, then the dialog is closed as Escape would.
-    QTimer::singleShot(0, [&picture] {
+    QTimer::singleShot(0, [&picture, detailsShown] {
         if (QWidget* box = QApplication::activeModalWidget()) {
+            if (detailsShown) {
+                for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                    if (button->text().startsWith(QLatin1String("Show Details")))
+                        button->click();
+                QCoreApplication::processEvents();
+            }
             picture = box->grab().toImage();
             box->close();
         }

@@ -100,7 +100,8 @@ QStringList WidgetsPastTheRightEdge(QWidget& window);
 
 // The message dialog the program shows for `spec`, as the user sees it: the real dialog, shown
 // modally and closed again at once.
-QImage RenderedMessageDialog(const MessageDialogSpec& spec);
+// The dialog as it shows, with its details shown when asked for.
+QImage RenderedMessageDialog(const MessageDialogSpec& spec, bool detailsShown = false);
 // The window's picture with a dialog's picture over its middle, where the modal dialog shows.
 QImage WithDialogOver(QWidget& window, const QImage& dialog);
 
