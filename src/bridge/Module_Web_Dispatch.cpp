@@ -231,6 +231,20 @@ void CheckboxGroup(const QJsonObject& message)
     }
 }
 
+// The letters of the question's options ("ABCD" for one without a fifth); empty for no question.
+QString OptionLetters(qint64 mcqId)
+{
+    auto options = Main().Select(QStringLiteral("SELECT A_Option, B_Option, C_Option, D_Option, E_Option"
+                                                " FROM MultipleChoiceQuestions WHERE MCQ_ID = ?"),
+                                 {mcqId});
+    QString letters;
+    if (!options->EndOfFile())
+        for (int option = 0; option < 5; ++option)
+            if (!options->Field(option).toString().isEmpty())
+                letters += QChar(u'A' + option);
+    return letters;
+}
+
 void RadioButton(const QJsonObject& message)
 {
     const QString answer = MessageText(message, QStringLiteral("selectedanswer"));
@@ -239,6 +253,9 @@ void RadioButton(const QJsonObject& message)
     const qint64 mcqId = mcqIdText.trimmed().toLongLong(&ok);
     if (!ok)
         throw JSONError(QStringLiteral("The page sent the MCQ key \"%1\", which is not a whole number.").arg(mcqIdText.left(80)));
+    // An answer is one of the question's options: anything else would be stored and synchronised.
+    if (answer.size() != 1 || !OptionLetters(mcqId).contains(answer))
+        throw JSONError(QStringLiteral("The page sent the answer \"%1\", which is no option of MCQ %2.").arg(answer.left(80)).arg(mcqId));
 
     const QString sql = QStringLiteral("UPDATE ud.UserDataMCQ SET SelectedAnswer = ? WHERE MCQ_ID = ?");
     try {

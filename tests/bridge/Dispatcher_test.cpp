@@ -89,9 +89,13 @@ TEST_F(DispatcherTest, GroupsTickEachKindInItsOwnTable)
 TEST_F(DispatcherTest, AnswersGoIntoTheRunningTestOnlyWhenItAsksMCQs)
 {
     const QString answerQuery = QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataTestRecords WHERE Test_fID = ? AND QuestionID = ?");
-    Send(R"({"type":"radiobutton","selectedanswer":"B \"it's\"","mcqid":"57"})");
-    EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = 57")).toString(), "B \"it's\"");
-    EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataMCQ", "SelectedAnswer", "B \"it's\"", "MCQ_ID", 57)}));
+    Send(R"({"type":"radiobutton","selectedanswer":"B","mcqid":"57"})");
+    EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = 57")).toString(), "B");
+    EXPECT_EQ(syncCalls, (std::vector<SyncCall>{Call("ud.UserDataMCQ", "SelectedAnswer", "B", "MCQ_ID", 57)}));
+    // The last option of a question of four.
+    Send(R"({"type":"radiobutton","selectedanswer":"D","mcqid":"9"})");
+    EXPECT_EQ(Value(QStringLiteral("SELECT SelectedAnswer FROM ud.UserDataMCQ WHERE MCQ_ID = 9")).toString(), "D");
+    syncCalls.erase(syncCalls.begin() + 1, syncCalls.end());
     EXPECT_EQ(Value(answerQuery, {7, 57}).toString(), "");
 
     // A concept test running: the MCQ answer stays out of its records.
@@ -144,6 +148,9 @@ TEST_F(DispatcherTest, BadMessagesAreDroppedWithOneNoteAndWriteNothing)
                                                  .toJson(QJsonDocument::Compact));
     const QString hugeSelection =
         QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "cssfontsize"}, {"selection", huge}}).toJson(QJsonDocument::Compact));
+    const QString hugeAnswer = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"type", "radiobutton"}, {"selectedanswer", QString(1024 * 1024, QLatin1Char('A'))}, {"mcqid", "57"}})
+            .toJson(QJsonDocument::Compact));
     const QStringList malformed = {
         "[1,2]",
         R"({"completed":"t"})",
@@ -160,6 +167,15 @@ TEST_F(DispatcherTest, BadMessagesAreDroppedWithOneNoteAndWriteNothing)
         R"({"type":"checkbox-group","ids":[["LO-11"]],"completed":"t"})",
         R"({"type":"radiobutton","mcqid":"57"})",
         R"({"type":"radiobutton","selectedanswer":"A","mcqid":"5; DROP"})",
+        // Answers that are none of the question's letters.
+        R"({"type":"radiobutton","selectedanswer":"B \"it's\"","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"Z","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"AB","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"b","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"","mcqid":"57"})",
+        R"({"type":"radiobutton","selectedanswer":"E","mcqid":"9"})",
+        R"({"type":"radiobutton","selectedanswer":"A","mcqid":"4"})",
+        hugeAnswer,
         R"({"type":"game","action":"end","game":"Snake","highscore":1e300,"highlevel":"2"})",
         R"({"type":"quenta"})",
         R"({"type":"relatedconcept"})",
@@ -193,6 +209,7 @@ TEST_F(DispatcherTest, BadMessagesAreDroppedWithOneNoteAndWriteNothing)
     Module_ErrorHandling::SetDebugWatcher(previous);
     EXPECT_TRUE(syncCalls.empty());
     EXPECT_EQ(Value(QStringLiteral("SELECT SUM(Completed) FROM ud.UserDataLO")).toInt(), ticked);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataMCQ WHERE SelectedAnswer <> ''")).toInt(), 0);
     EXPECT_EQ(Module_Preferences::Store().Text(QStringLiteral("CSSFontSize")), QStringLiteral("Default"));
 }
 
@@ -338,7 +355,7 @@ TEST_F(DispatcherTest, ModelAnswersAndSupplementsOpenOutsideWhenAsked)
 TEST_F(DispatcherTest, SubmissionWindowsOpenModallyForTheirKindOnceTheMessageIsHandled)
 {
     auto& db = *Module_Database::MainDatabase;
-    for (const char* column : {"A_Option", "B_Option", "C_Option", "D_Option", "E_Option", "Answer", "Reason"})
+    for (const char* column : {"Answer", "Reason"})
         db.Execute(QStringLiteral("ALTER TABLE MultipleChoiceQuestions ADD COLUMN %1 TEXT DEFAULT ''").arg(QLatin1String(column)));
     db.Execute(QStringLiteral("CREATE TABLE Subtopics (Subtopic_ID INTEGER PRIMARY KEY, Topic_fID INTEGER)"));
     db.Execute(QStringLiteral("CREATE TABLE tblJoinSubtopicSAQ (Join_ID INTEGER PRIMARY KEY, SAQ_fID INTEGER, Subtopic_fID INTEGER)"));

@@ -135,7 +135,11 @@ private:
         switch (Pick(3)) {
         case 0: return {{"type", "checkbox"}, {"id", id()}, {"completed", completed}};
         case 1: return {{"type", "checkbox-group"}, {"ids", QJsonArray{id(), id(), id()}}, {"completed", completed}};
-        default: return {{"type", "radiobutton"}, {"selectedanswer", Id()}, {"mcqid", QString::number(keys[Pick(14)])}};
+        default: {
+            static const char* const answers[] = {"A", "B", "C", "D", "E", "a", "F", "AB", ""};
+            const QJsonValue answer = Pick(3) ? QJsonValue(QLatin1String(answers[Pick(9)])) : QJsonValue(Id());
+            return {{"type", "radiobutton"}, {"selectedanswer", answer}, {"mcqid", QString::number(keys[Pick(14)])}};
+        }
         }
     }
 
@@ -236,6 +240,8 @@ TEST_F(FuzzTest, GeneratedMessagesNeverCrashOrWriteOutsideTheirRows)
     for (const char* table : {"UserDataLO", "UserDataSAQ", "UserDataMCQ", "UserDataConcept"})
         EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.%1 WHERE Completed NOT IN (0, 1)").arg(QLatin1String(table))).toInt(), 0)
             << table;
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ud.UserDataMCQ WHERE SelectedAnswer NOT IN ('', 'A', 'B', 'C', 'D', 'E')"
+                                   " OR (MCQ_ID = 9 AND SelectedAnswer = 'E')")).toInt(), 0);
     // About a quarter of the messages are well-formed writes that reach the change log.
     EXPECT_GT(syncCalls.size(), size_t(messages / 5));
     // Malformed messages never prompt. The rare prompt left comes from a well-formed request
