@@ -627,6 +627,8 @@ bool BackupUserData(bool showResult)
             ShowMessage(QStringLiteral("Failed to backup User Data as the backup location does not exist or could not be accessed"));
             return false;
         }
+        // The copies are the user's data: nobody else lists or opens the folder.
+        Paths::RestrictToOwner(folder, 0700);
         if (!OpenUserDataDatabase()) {
             ShowMessage(QStringLiteral("Failed to backup User Data. Connection error."));
             return false;

@@ -54,6 +54,8 @@ TEST_F(BackupTest, FirstBackupMakesTheFolderAndAPlainPrivateCopyOfEveryTable)
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(backup).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(QFile::encodeName(BackupFolder()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     auto copy = OpenPlain(backup);
     const QStringList tables = UserData().TableNames();
