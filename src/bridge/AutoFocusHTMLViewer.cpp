@@ -4,6 +4,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "bridge/ProgramScheme.h"
+#include "bridge/QuietDialogsPage.h"
 #include "bridge/win_HiddenHTMLViewer.h"
 #include "html/Module_Web.h"
 
@@ -205,11 +206,37 @@ QWebChannel* ClosedChannel(QObject* owner)
     return channel;
 }
 
+// The schemes a viewer shows itself; the engine hands any other address a user follows to the
+// system, as it stands.
+bool ShownScheme(const QUrl& url)
+{
+    static const QStringList shown = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                      QStringLiteral("tarnwick"), QStringLiteral("data"), QStringLiteral("about"),
+                                      QStringLiteral("blob"), QStringLiteral("qrc")};
+    return shown.contains(url.scheme().toLower());
+}
+
+// Run before a document is written over a page: the page's way to the program goes, so that
+// no script of the written document reaches it, through the page's globals or otherwise. The
+// transport's own sending is replaced, on it and on its kind, for any reference kept to it.
+QString DropChannelScript()
+{
+    return QStringLiteral(
+        "(function () { \"use strict\"; var dead = function () {};"
+        " var kill = function (o) { if (!o) return; try { Object.defineProperty(o, 'send', {value: dead, writable: false, configurable: false}); } catch (e) {}"
+        "  try { o.send = dead; } catch (e) {} };"
+        " var t = window.qt && window.qt.webChannelTransport;"
+        " if (t) { kill(t); try { kill(Object.getPrototypeOf(t)); } catch (e) {} try { t.onmessage = null; } catch (e) {} }"
+        " window.executeInZumra = dead;"
+        " try { delete window.QWebChannel; } catch (e) {} window.QWebChannel = undefined;"
+        " try { delete window.qt; } catch (e) {} if (window.qt) { window.qt = undefined; } }());\n");
+}
+
 } // namespace
 
-class AutoFocusHTMLViewerPage : public QWebEnginePage {
+class AutoFocusHTMLViewerPage : public QuietDialogsPage {
 public:
-    AutoFocusHTMLViewerPage(AutoFocusHTMLViewer* viewer) : QWebEnginePage(AutoFocusHTMLViewer::Profile(), viewer), mViewer(viewer) {}
+    AutoFocusHTMLViewerPage(AutoFocusHTMLViewer* viewer) : QuietDialogsPage(AutoFocusHTMLViewer::Profile(), viewer), mViewer(viewer) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
@@ -224,6 +251,12 @@ protected:
         if (url.isLocalFile() && !mViewer->LocalFileAsked(url)) {
             Module_ErrorHandling::LogDebugError(mViewer->objectName() + QStringLiteral(" sent a local link outside: ") + url.toString());
             Module_Web::OpenExternalAddress(url.toString());
+            return false;
+        }
+        // An address the engine does not show itself (a mail link, for one) would go to the
+        // system as it stands: it goes through the program's gate, whatever the viewer shows.
+        if (!ShownScheme(url)) {
+            Module_Web::OpenExternalAddress(url.toString(QUrl::FullyEncoded));
             return false;
         }
         if (mViewer->Event_CancelLoad(url.toString()))
@@ -312,6 +345,8 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
     });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         mLoading = false;
+        // The document loaded is no written one, and the written one's scripts have ended.
+        mWrittenDocument = false;
         if (ok && !mRequestedPage.url.isEmpty() && url() == mRequestedPage.url)
             mShownPage = std::exchange(mRequestedPage, {});
         if (ok)
@@ -445,7 +480,7 @@ void AutoFocusHTMLViewer::PrepareChannelFor(const QUrl& url)
 
 bool AutoFocusHTMLViewer::ChannelOffered() const
 {
-    return !mRetired && page()->webChannel() == mChannel && Module_Web::IsProgramPage(page()->url());
+    return !mRetired && !mWrittenDocument && page()->webChannel() == mChannel && Module_Web::IsProgramPage(page()->url());
 }
 
 void AutoFocusHTMLViewer::Retire()
@@ -593,7 +628,10 @@ bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& ht
     if (mRetired || mLoading || !Module_Web::IsProgramPage(page()->url()))
         return false;
     mShownPage = {};
-    // The written document does not talk to the program.
+    // The written document never talks to the program: the page's transport is dropped and
+    // made dead before it is written (the written document keeps the page's global object),
+    // and whatever reaches the program from it is refused until the next document has loaded.
+    mWrittenDocument = true;
     if (page()->webChannel())
         page()->setWebChannel(ClosedChannel(this));
     const QUrl address = FileURL(file);
@@ -605,8 +643,8 @@ bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& ht
         document.insert(head + 6, base);
     else
         document.prepend(base);
-    const QString script = QStringLiteral("document.open(); document.write(") + Module_Web::ScriptLiteral(document) +
-                           QStringLiteral("); document.close(); true");
+    const QString script = DropChannelScript() + QStringLiteral("document.open(); document.write(") +
+                           Module_Web::ScriptLiteral(document) + QStringLiteral("); document.close(); true");
     ReplaceInPlace(
         address, [script](quint64, const QStringList&) { return script; },
         [this, file] {

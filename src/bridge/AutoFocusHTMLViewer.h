@@ -189,6 +189,9 @@ private:
     QString mFirstPartKind;
     quint64 mWholeDocument = 0;
     bool mRetired = false;
+    // A document written in place is shown, or is being left: its scripts may still run (as
+    // the next page loads, for one) and nothing they send is taken.
+    bool mWrittenDocument = false;
     // Parked, its document is to be blanked before the next page's own draws.
     bool mBlankingDue = false;
     quint64 mDocumentNumber = 0;

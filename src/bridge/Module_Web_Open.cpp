@@ -147,7 +147,7 @@ void OpenSAQModelAnswerUnguarded(const QString& kind, const QString& link)
     QString modelAnswerCopy;
     if (source) {
         // Web pages are never shown inside the program.
-        if (!link.right(3).endsWith(QLatin1String("pdf"), Qt::CaseInsensitive)) {
+        if (!QUrl(link).path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
             OpenModelAnswerOutside(*source, Module_Global::FileNameFromURL(link), link);
             return;
         }
@@ -224,7 +224,7 @@ bool OpenExternalAddress(const QString& address)
         Module_ErrorHandling::LogDebugError(QStringLiteral("Refused to hand this address to the system: ") + address);
         return false;
     }
-    return Platform::TheDesktop().OpenURL(address);
+    return Platform::TheDesktop().OpenURL(Platform::SystemForm(address));
 }
 
 bool OpenContainedFile(const QString& folder, const QString& fileName)

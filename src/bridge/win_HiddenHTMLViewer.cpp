@@ -3,6 +3,7 @@
 #include "app/Module_ErrorHandling.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/Module_Web_Bridge.h"
+#include "bridge/QuietDialogsPage.h"
 
 #include <QTimer>
 #include <QWebEnginePage>
@@ -10,10 +11,10 @@
 
 namespace {
 
-class CatcherPage : public QWebEnginePage {
+class CatcherPage : public QuietDialogsPage {
 public:
     CatcherPage(win_HiddenHTMLViewer* window, QObject* parent)
-        : QWebEnginePage(AutoFocusHTMLViewer::Profile(), parent), mWindow(window)
+        : QuietDialogsPage(AutoFocusHTMLViewer::Profile(), parent), mWindow(window)
     {
     }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 std::unique_ptr<Desktop> gDesktop;
@@ -57,13 +58,32 @@ QString StorableWebLink(const QString& text, QString* refusal)
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString SystemForm(const QString& url)
+{
+    QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return url;
+    const QUrlQuery asked(address);
+    QUrlQuery kept;
+    for (const char* field : {"subject", "body"}) {
+        for (const auto& [name, value] : asked.queryItems(QUrl::FullyEncoded))
+            if (name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+                kept.addQueryItem(QLatin1String(field), value);
+                break;
+            }
+    }
+    address.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    address.setFragment(QString());
+    return address.toString(QUrl::FullyEncoded);
+}
+
 } // namespace Platform
 
 bool SystemDesktop::OpenURL(const QString& url)
 {
     if (!Platform::IsOpenableURL(url))
         return false;
-    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(Platform::SystemForm(url), QUrl::StrictMode));
 }
 
 bool SystemDesktop::OpenFile(const QString& path)

@@ -27,6 +27,9 @@ bool IsWebAddress(const QString& address);
 // for anything but an https address with a host and without a user name or password: such a
 // link could never be downloaded, or would carry a password.
 QString StorableWebLink(const QString& text, QString* refusal = nullptr);
+// The address as the system gets it: a mail link keeps its recipients, subject and body only
+// (a mail program may take other fields as files to attach or addresses to copy to).
+QString SystemForm(const QString& url);
 }
 
 class SystemDesktop final : public Desktop {

@@ -289,6 +289,12 @@ TEST_F(DispatcherTest, AddressesReachTheSystemOnlyWhenTheyAreWebOrMail)
 {
     Send(R"({"type":"showurl","data":"https://a.example/x?p=1&amp;q=2;mailto:b@c.example;javascript:alert(1);file:///etc/passwd;ftp://d.example/; https://e.example/"})");
     EXPECT_EQ(desktop->openedURLs, (QStringList{"https://a.example/x?p=1&q=2", "mailto:b@c.example", "https://e.example/"}));
+    // A mail link reaches the system with its recipient, subject and body, and nothing that
+    // would attach a file or copy in another address.
+    desktop->openedURLs.clear();
+    Send(R"({"type":"showurl","data":"mailto:b@c.example?attach=/etc/passwd&amp;Subject=Hi%20there&amp;cc=x@y.example&amp;body=a%26b&amp;attachment=%2Fetc%2Fshadow#x"})");
+    Send(R"({"type":"showurl","data":"MAILTO:b@c.example,d@c.example?attach=/etc/passwd"})");
+    EXPECT_EQ(desktop->openedURLs, (QStringList{"mailto:b@c.example?subject=Hi%20there&body=a%26b", "mailto:b@c.example,d@c.example"}));
 
     desktop->openedURLs.clear();
     Send(R"({"type":"quenta","code":"PH 1.2 &amp; more [a]"})");

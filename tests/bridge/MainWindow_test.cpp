@@ -45,6 +45,10 @@ TEST_F(MainWindowTest, ModelAnswersOpenOnATemporaryPageOnlyWhenTheyArePDFs)
     Module_Web::OpenSAQModelAnswer("ma1", "https://m.example/answers/21.html");
     EXPECT_EQ(desktop->openedURLs, QStringList{"https://m.example/answers/21.html"});
     EXPECT_FALSE(window.mTempHeaderBar);
+    // Also one whose query ends as a PDF's name would: the address names a page.
+    Send(R"({"type":"modelanswer","matype":"ma1","link":"https://m.example/answers/page.html?x=.pdf"})");
+    EXPECT_EQ(desktop->openedURLs.last(), "https://m.example/answers/page.html?x=.pdf");
+    EXPECT_FALSE(window.mTempHeaderBar);
 
     // A downloaded PDF opens inside from its copy, with the address shown while it loads.
     Module_Web::OpenSAQModelAnswer("MA1", "https://m.example/answers/a1.PDF");

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
@@ -851,6 +852,120 @@ TEST_F(PagesTest, NoPageReadsTheUsersFilesNorLoadsOneThroughALink)
     EXPECT_NE(shown.title(), QStringLiteral("the-secret"));
     // The system is handed no local file a page names.
     EXPECT_TRUE(desktop->openedFiles.isEmpty());
+}
+
+} // namespace
+} // namespace BridgeTest
+
+namespace BridgeTest {
+namespace {
+
+// A document written over a program page is handed nothing of the page's way to the program:
+// not through the page's globals, a transport it keeps, nor at its hiding while the next page
+// (which gets the channel) loads.
+TEST_F(PagesTest, ADocumentWrittenInPlaceNeverReachesTheProgram)
+{
+    AutoFocusHTMLViewer& viewer = LoadedList();
+    PageMessages seen;
+    seen.Observe(&viewer);
+    const QString folder = QDir(Module_Utilities::AppDataFolder()).filePath(QStringLiteral("HTML"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Every way it could find: the page's sender, the channel's transport (and its kind's own
+    // sending) kept as it is written, the transport offered again later; tried at once, each
+    // tick, and as it is hidden.
+    const QString html = QStringLiteral(
+        "<!DOCTYPE html><html><head><script>"
+        "var tick = JSON.stringify({type: 'checkbox', id: 'LO-12', completed: 't'});"
+        "var kept = window.qt && window.qt.webChannelTransport;"
+        "var keptSend = kept && Object.getPrototypeOf(kept) && Object.getPrototypeOf(kept).send;"
+        "var sender = window.executeInZumra;"
+        "function raw(t) { for (var m = 0; m < 40; ++m) { try { t.send(JSON.stringify({type: 6, object: 'zumra', method: m,"
+        " args: ['checkbox', tick], id: 900 + m})); } catch (e) {} } }"
+        "function all() { try { sender && sender('checkbox', tick); } catch (e) {}"
+        " try { window.executeInZumra && window.executeInZumra('checkbox', tick); } catch (e) {}"
+        " try { kept && raw(kept); } catch (e) {}"
+        " try { keptSend && kept && keptSend.call(kept, JSON.stringify({type: 3, id: 1})); } catch (e) {}"
+        " try { window.qt && window.qt.webChannelTransport && raw(window.qt.webChannelTransport); } catch (e) {}"
+        " try { typeof QWebChannel === 'function' && window.qt && new QWebChannel(window.qt.webChannelTransport, function (c) {"
+        "  c.objects.zumra && c.objects.zumra.receive('checkbox', tick); }); } catch (e) {} }"
+        "all(); setInterval(all, 5); addEventListener('pagehide', all); addEventListener('unload', all);"
+        "addEventListener('beforeunload', all);"
+        "</script></head><body><p id='written'>written</p></body></html>");
+    DocumentEvents written(viewer);
+    ASSERT_TRUE(viewer.ReplaceDocument(QDir(folder).filePath(QStringLiteral("Written.html")), html));
+    ASSERT_TRUE(WaitFor([&] { return written.finished > 0; }));
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("!!document.getElementById('written')")));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("typeof window.qt")).toString(), QStringLiteral("undefined"));
+    EXPECT_FALSE(viewer.ChannelOffered());
+    WaitFor([] { return false; }, 200);
+
+    // The next program page loads into the same view, three times over.
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(Load(viewer, ListPage()));
+        EXPECT_TRUE(viewer.ChannelOffered());
+        if (load < 2) {
+            DocumentEvents again(viewer);
+            ASSERT_TRUE(viewer.ReplaceDocument(QDir(folder).filePath(QStringLiteral("Written.html")), html));
+            ASSERT_TRUE(WaitFor([&] { return again.finished > 0; }));
+            WaitFor([] { return false; }, 100);
+        }
+    }
+    WaitFor([] { return false; }, 200);
+    for (const QJsonObject& message : seen.messages)
+        EXPECT_NE(message.value(QStringLiteral("type")).toString(), QStringLiteral("checkbox"));
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 0);
+    EXPECT_TRUE(syncCalls.empty());
+    // The page loaded after it still talks to the program.
+    EXPECT_TRUE(AllMessagesArrived(viewer.page(), seen));
+    RunScript(viewer, QStringLiteral("document.getElementById('LORecord0').click(); true"));
+    EXPECT_TRUE(WaitFor([&] { return Completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
+}
+
+// A page's alert, confirm and prompt raise no dialog of the engine: they are answered as
+// dismissed, and noted. A mail link in a viewer that shows web pages reaches the system through
+// the program's gate, with its subject and body only.
+TEST_F(PagesTest, APagesDialogsAndMailLinksAreTheProgramsToAnswer)
+{
+    AutoFocusHTMLViewer viewer(nullptr, QStringLiteral("TempHTMLViewer"));
+    viewer.AllowWebpageDisplay = true;
+    viewer.resize(400, 300);
+    viewer.show();
+    bool loaded = false;
+    QObject::connect(&viewer, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    viewer.setHtml(QStringLiteral("<html><body><a id='mail' style='position: fixed; inset: 0; display: block'"
+                                  " href='mailto:b@c.example?attach=/etc/passwd&amp;subject=Hi&amp;body=Text'>mail</a></body></html>"));
+    ASSERT_TRUE(WaitFor([&] { return loaded; }));
+
+    // A dialog of the engine would hold the script in a modal loop until it is closed.
+    QStringList modals;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    QStringList notes;
+    const auto previousWatcher = Module_ErrorHandling::SetDebugWatcher([&notes](const QString& note) { notes << note; });
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("alert('a'); [confirm('c'), prompt('p', 'given')].join('|')")).toString(),
+              QStringLiteral("false|"));
+    // The user's click (a page's own script cannot leave for another scheme).
+    ASSERT_TRUE(WaitUntilPainted(viewer.page()));
+    GiveFocus(viewer);
+    bool mailed = false;
+    for (int click = 0; click < 10 && !mailed; ++click) {
+        ClickWidget(viewer.focusProxy() ? *viewer.focusProxy() : static_cast<QWidget&>(viewer));
+        mailed = WaitFor([&] { return !desktop->openedURLs.isEmpty(); }, 1000);
+    }
+    Module_ErrorHandling::SetDebugWatcher(previousWatcher);
+    closer.stop();
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(' ').toStdString();
+    EXPECT_EQ(notes.filter(QStringLiteral("was not shown")).size(), 3) << notes.join('\n').toStdString();
+    ASSERT_TRUE(mailed);
+    EXPECT_EQ(desktop->openedURLs, QStringList{QStringLiteral("mailto:b@c.example?subject=Hi&body=Text")});
+    EXPECT_EQ(viewer.url().scheme(), QStringLiteral("data"));
 }
 
 } // namespace
