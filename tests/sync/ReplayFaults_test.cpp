@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <csignal>
 #include <iostream>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -48,6 +49,7 @@ protected:
             ids.push_back(row.at(0).toLongLong());
         return ids;
     }
+    static QStringList LastSkippedRows() { return Module_Synchronisation::LastSkippedRows(); }
     // Runs one child test of this executable in the device's home, with the settings added to
     // its environment, and waits until it has been killed.
     void RunKilledChild(const char* test, const Device& device, const std::map<QString, QString>& settings)
@@ -356,6 +358,44 @@ TEST_F(CourierTest, ALogThatArrivesLateAndInPiecesLosesNothingAndTheLaterChangeS
     ASSERT_TRUE(Replay());
     EXPECT_EQ(Ticks(ids), (QList<int>{0, 1, 1}));
     EXPECT_EQ(Synchronised(), onA);
+}
+
+// ---- A store busy during the replay ----
+
+TEST_F(ReplayFaultsTest, ARowTheStoreIsTooBusyToTakeIsTriedAgainAtTheNextReplayNotSkipped)
+{
+    Pair();
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 2);
+    Use(b);
+    for (qint64 lo : ids)
+        Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(lo));
+    Use(a);
+    // Another connection (a backup, the schema work) holds the user data's write lock just as
+    // the first row is written, and lets it go at once.
+    struct Busy {
+        Sqlite::Connection* other;
+        int calls = 0;
+    } busy{Module_Database::UserDataDatabase.get()};
+    busy.other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    sqlite3_busy_handler(
+        Main().Handle(),
+        [](void* data, int) {
+            auto& busy = *static_cast<Busy*>(data);
+            if (busy.calls++ == 0)
+                busy.other->Execute(QStringLiteral("COMMIT"));
+            return 0;
+        },
+        &busy);
+    const bool first = Replay();
+    Main().SetBusyTimeout(5000);
+    EXPECT_EQ(busy.calls, 1);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(LastSkippedRows().isEmpty()) << LastSkippedRows().join(QLatin1Char('|')).toStdString();
+    // The next page display takes both ticks.
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(LastSkippedRows().isEmpty());
+    for (qint64 lo : ids)
+        EXPECT_EQ(Value(QStringLiteral("SELECT Completed FROM ud.UserDataLO WHERE LO_ID = ?"), {lo}).toInt(), 1) << lo;
 }
 
 // ---- A crash between the local write and the log ----

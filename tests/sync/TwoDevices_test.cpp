@@ -186,13 +186,14 @@ TEST_F(TwoDevicesTest, EveryWritersChangeReachesTheOtherDeviceAndTheStoresEndEqu
     EXPECT_EQ(Synchronised(), onB);
 }
 
-TEST_F(TwoDevicesTest, TheLaterChangeWinsAsAnInstantWhateverTheClocksAndTiesEndEqual)
+TEST_F(TwoDevicesTest, TheLaterChangeWinsAsAnInstantWhateverTheClocksAndTiesGoToTheNameFirstInOrder)
 {
     Pair();
     struct Case { qint64 aOffset; qint64 bOffset; const char* winner; };
     // B's clock runs an hour ahead or behind; the later instant wins either way. On equal
-    // instants both devices keep the same value.
-    const Case cases[] = {{0, 3600, "b"}, {3600, 0, "a"}, {0, -3600, "a"}, {0, 0, "tie"}};
+    // instants the computer whose name comes first, case ignored, wins on both: B ("Home"
+    // before "Office").
+    const Case cases[] = {{0, 3600, "b"}, {3600, 0, "a"}, {0, -3600, "a"}, {0, 0, "b"}};
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(round);
@@ -221,12 +222,9 @@ TEST_F(TwoDevicesTest, TheLaterChangeWinsAsAnInstantWhateverTheClocksAndTiesEndE
         ASSERT_TRUE(Replay());
         EXPECT_EQ(Synchronised(), onB);
         const QString name = Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString();
-        if (QLatin1String(c.winner) == QLatin1String("a"))
-            EXPECT_EQ(name, QStringLiteral("from A"));
-        else if (QLatin1String(c.winner) == QLatin1String("b"))
-            EXPECT_EQ(name, QStringLiteral("from B"));
-        else
-            EXPECT_TRUE(name == QStringLiteral("from A") || name == QStringLiteral("from B"));
+        const bool aWins = QLatin1String(c.winner) == QLatin1String("a");
+        EXPECT_EQ(name, aWins ? QStringLiteral("from A") : QStringLiteral("from B"));
+        EXPECT_EQ(LOTick(lo).toInt(), aWins ? 1 : 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "sync/SyncTestSupport.h"
 
+#include "app/Module_ErrorHandling.h"
 #include "app/Pictures.h"
 #include "bridge/Module_Web_Bridge.h"
 #include "controls/IconNavButton.h"
@@ -341,6 +342,42 @@ TEST_F(SyncPageTest, AFailedImportChangesNothingSaysSoAndLeavesThePairingIncompl
     EXPECT_EQ(Everything(), before);
     // The primary does not take the pairing as complete.
     EXPECT_FALSE(QFileInfo::exists(LogPath(b)));
+}
+
+TEST_F(SyncPageTest, AnImportThatFailsPartWayKeepsEveryTableAsItWasAndLogsTheFailedStatement)
+{
+    // The primary has a task, an event, a topic renamed and a tick for B to take.
+    Use(a);
+    Main().Execute(QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, ?)"), {Module_Synchronisation::NewUUID()});
+    Main().Execute(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (45000, ?)"), {Module_Synchronisation::NewUUID()});
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET StudyTopic = 'from A' WHERE Event1_ID = (SELECT min(Event1_ID) FROM ud.UserDataEvent1)"));
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = (SELECT min(LO_ID) FROM ud.UserDataLO)"));
+    cc_Synchronisation(nullptr).ActivateSync();
+    // B's store takes the first six tables and refuses the seventh's rows.
+    Use(b);
+    Main().Execute(QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (45001, ?)"), {Module_Synchronisation::NewUUID()});
+    Main().Execute(QStringLiteral("CREATE TRIGGER ud.RefuseEvents BEFORE INSERT ON UserDataEvent2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = Everything();
+    QStringList debugLines;
+    const auto hook = Module_ErrorHandling::SetDebugWatcher([&debugLines](const QString& text) { debugLines << text; });
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    Module_ErrorHandling::SetDebugWatcher(hook);
+    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("Error occurred while importing data"));
+    EXPECT_FALSE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    EXPECT_EQ(Everything(), before);
+    EXPECT_FALSE(QFileInfo::exists(LogPath(b)));
+    const QStringList import = debugLines.filter(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n"));
+    ASSERT_EQ(import.size(), 1) << debugLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(import[0].contains(QStringLiteral("refused"))) << import[0].toStdString();
+    // Once the store takes them, the import goes through whole.
+    Main().Execute(QStringLiteral("DROP TRIGGER ud.RefuseEvents"));
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE DueDate_ID = 45000")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE DueDate_ID = 45001")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE StudyTopic = 'from A'")), 1);
 }
 
 TEST_F(SyncPageTest, TheSwitchTurnsOnOnlyThePairingActivateCompletedHereUnderItsNames)
