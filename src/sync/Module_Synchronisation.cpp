@@ -1590,32 +1590,35 @@ bool ImportFromPrimaryDevice()
     if (!Module_Database::BackupUserData(false))
         return false;
 
-    Sqlite::Connection& userData = *RequireObject(Module_Database::UserDataDatabase.get(), "Module_Database.UserDataDatabase");
+    // On the main connection, where the user data is attached, so that the eight tables, where
+    // the replay reads on, and our own rows that the copy lacks go in with one commit: a store
+    // busy or failing at any of them leaves everything as it was, to be imported again.
+    Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
     QStringList errors;
     try {
-        userData.Attach(path, QStringLiteral("primaryDB"), QByteArray());
+        main.Attach(path, QStringLiteral("primaryDB"), QByteArray());
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n")
                                             + ErrorLine(error));
         return false;
     }
     try {
-        // All eight tables or none.
-        Sqlite::Transaction transaction(userData);
+        Sqlite::Transaction transaction(main);
         for (const Copy& copy : copies) {
             const QString table = QString::fromLatin1(copy.table);
             const QString columns = QString::fromLatin1(copy.columns);
-            userData.Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE TRUE"), {});
-            userData.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") + columns
-                                 + QStringLiteral(" FROM primaryDB.") + table + QStringLiteral(" WHERE TRUE"),
-                             {});
+            main.Execute(QStringLiteral("DELETE FROM ud.") + table + QStringLiteral(" WHERE TRUE"), {});
+            main.Execute(QStringLiteral("INSERT INTO ud.") + table + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") + columns
+                             + QStringLiteral(" FROM primaryDB.") + table + QStringLiteral(" WHERE TRUE"),
+                         {});
         }
-        // The replay reads on from where the copy reaches, in the same commit.
-        if (userData.HasTable(QLatin1String(ReplayPositionTable)) && userData.HasTable(QLatin1String(ReplayedRowsTable))) {
-            userData.Execute(QStringLiteral("INSERT OR REPLACE INTO SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) VALUES (1, ?, ?)"),
-                             {copied.empty() ? 0 : copied.back().id, copied.empty() ? QVariant() : QVariant(Fingerprint(copied.front()))});
-            userData.Execute(QStringLiteral("DELETE FROM SyncReplayedRows WHERE TRUE"));
-            Sqlite::Statement insert(userData, QStringLiteral("INSERT INTO SyncReplayedRows (ChangeLog_ID, Fingerprint) VALUES (?, ?)"));
+        // The replay reads on from where the copy reaches.
+        const QString ud = QStringLiteral("ud");
+        if (main.HasTable(QLatin1String(ReplayPositionTable), ud) && main.HasTable(QLatin1String(ReplayedRowsTable), ud)) {
+            main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) VALUES (1, ?, ?)"),
+                         {copied.empty() ? 0 : copied.back().id, copied.empty() ? QVariant() : QVariant(Fingerprint(copied.front()))});
+            main.Execute(QStringLiteral("DELETE FROM ud.SyncReplayedRows WHERE TRUE"));
+            Sqlite::Statement insert(main, QStringLiteral("INSERT INTO ud.SyncReplayedRows (ChangeLog_ID, Fingerprint) VALUES (?, ?)"));
             for (const LogRow& row : copied) {
                 insert.Reset();
                 insert.BindAll({row.id, RowHash(row)});
@@ -1623,32 +1626,25 @@ bool ImportFromPrimaryDevice()
                 }
             }
         }
+        // Our rows the primary has not read yet: it applies them when it does, so they go onto
+        // the copy here as it will apply them.
+        if (!ownRows.empty()) {
+            QStringList skipped;
+            QString newest;
+            ApplyRows(main, ownRows, primaryChanges, !ThisDeviceWinsTies(), skipped, newest);
+        }
         transaction.Commit();
     } catch (const DatabaseError& error) {
         errors << ErrorLine(error);
     }
     try {
-        userData.Detach(QStringLiteral("primaryDB"));
+        main.Detach(QStringLiteral("primaryDB"));
     } catch (const DatabaseError& error) {
         errors << ErrorLine(error);
     }
     if (!errors.isEmpty()) {
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + errors.join(QLatin1Char('\n')));
         return false;
-    }
-    if (!ownRows.empty()) {
-        // Our rows the primary has not read yet: it applies them when it does, so they go onto
-        // the copy here as it will apply them.
-        Sqlite::Connection& main = *RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase");
-        QStringList skipped;
-        QString newest;
-        try {
-            Sqlite::Transaction transaction(main);
-            ApplyRows(main, ownRows, primaryChanges, !ThisDeviceWinsTies(), skipped, newest);
-            transaction.Commit();
-        } catch (const DatabaseError& error) {
-            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + ErrorLine(error));
-        }
     }
     return true;
 }

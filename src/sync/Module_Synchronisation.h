@@ -56,9 +56,9 @@ void AddChangelogSchema(Sqlite::Connection& connection);
 bool PrimaryCopyGoesOnFromThisLog();
 
 // The secondary's import of the primary's copy: a backup of the user data first, then the
-// eight tables replaced in one transaction, and the replay set to read on where the copy
-// reaches. This computer's rows that the copy does not hold yet then go onto it as the primary
-// applies them. False, with nothing changed, when the primary's file is missing or
+// eight tables replaced, the replay set to read on where the copy reaches, and this computer's
+// rows that the copy does not hold yet put onto it as the primary applies them, all in one
+// transaction. False, with nothing changed, when the primary's file is missing or
 // unreadable, the backup fails or any statement fails.
 bool ImportFromPrimaryDevice();
 

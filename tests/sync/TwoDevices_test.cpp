@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -267,6 +268,77 @@ TEST_F(TwoDevicesTest, ActivatingAgainInAStandingPairingLosesNoRowTheOtherHasNot
     ASSERT_TRUE(Replay());
     EXPECT_EQ(LOTick(third).toInt(), 1);
     EXPECT_EQ(Synchronised(), onB);
+}
+
+TEST_F(TwoDevicesTest, APairingTakenUpAgainWhileTheStoreIsBusyKeepsOurRowsTheCopyLacksOrImportsNothing)
+{
+    Pair();
+    const qint64 lo = FirstId("UserDataLO", "LO_ID", 3);
+    // A reads B's first row and presses Activate again; B ticks, which the copy lacks, and
+    // presses Activate again.
+    Use(b);
+    ASSERT_TRUE(Module_Tasks::AddTask(45000));
+    Use(a);
+    ASSERT_TRUE(Replay());
+    cc_Synchronisation(nullptr).ActivateSync();
+    Use(b);
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    // Another connection takes the user data's write lock as the first commit of B's store
+    // (on any connection to it) ends, and lets it go when the next write asks for it, refusing
+    // that write.
+    static struct Busy {
+        std::shared_ptr<Sqlite::Connection> other;
+        bool taken = false;
+        int refused = 0;
+    } busy;
+    busy = {Sqlite::Connection::Open(Module_Database::UserDataFile, Module_Database::EncryptKey())};
+    // Taken as a COMMIT on a watched connection ends.
+    const auto take = [](unsigned, void*, void* statement, void*) {
+        if (!busy.taken && QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).trimmed().toUpper().startsWith("COMMIT")) {
+            busy.taken = true;
+            busy.other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        return 0;
+    };
+    static decltype(+take) hook = take;
+    static QString store;
+    store = QFileInfo(Module_Database::UserDataFile).canonicalFilePath();
+    // Connections opened from here on, the import's among them, are watched too.
+    const auto watch = [](sqlite3* db, const char**, const sqlite3_api_routines*) {
+        if (QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).canonicalFilePath() == store)
+            sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, hook, nullptr);
+        return SQLITE_OK;
+    };
+    static decltype(+watch) watcher = watch;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watcher));
+    sqlite3_trace_v2(Module_Database::UserDataDatabase->Handle(), SQLITE_TRACE_PROFILE, take, nullptr);
+    sqlite3_trace_v2(Main().Handle(), SQLITE_TRACE_PROFILE, take, nullptr);
+    sqlite3_busy_handler(
+        Main().Handle(),
+        [](void*, int) {
+            ++busy.refused;
+            busy.other->Execute(QStringLiteral("COMMIT"));
+            return 0;
+        },
+        nullptr);
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watcher));
+    sqlite3_trace_v2(Module_Database::UserDataDatabase->Handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(Main().Handle(), 0, nullptr, nullptr);
+    Main().SetBusyTimeout(5000);
+    busy.other.reset();
+    if (dialogs->messageBoxes.last() == QStringLiteral("Error occurred while importing data")) {
+        dialogs->dialogAnswers.push_back(DialogButton::Action);
+        cc_Synchronisation(nullptr).ActivateSync();
+    }
+    EXPECT_TRUE(Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")));
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    EXPECT_TRUE(Synchronised() == onB);
 }
 
 TEST_F(TwoDevicesTest, AnOlderCopyOfOurLogPutBackIsMadeWholeAndALogRewrittenUnderTheReplayIsReadAgainWhereItChanged)
