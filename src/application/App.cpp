@@ -850,19 +850,20 @@ void App::QuitProgram()
 
 bool App::UpdateItem_Action()
 {
-    // One click, one answer: a server that failed is told once and the program check is not
-    // sent after it; "No new updates available" waits until the program check found none too.
+    // The program check follows the content check whatever it came to, and one click gives
+    // one answer: after a failure already told, or a Cancel, the program check shows only a
+    // newer program, never an error of its own; "No new updates available" waits until the
+    // program check found none too.
     using Module_Database::UpdateAnswer;
     UpdateAnswer answer = UpdateAnswer::NothingNew;
     if (Module_Database::MainDatabaseIsOpen())
         answer = Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true, true);
-    if (answer == UpdateAnswer::ServerFailed || answer == UpdateAnswer::Cancelled)
-        return true;
+    const bool answered = answer == UpdateAnswer::ServerFailed || answer == UpdateAnswer::Cancelled;
     std::function<void()> ifNothingOffered;
     if (answer == UpdateAnswer::NothingNew)
         ifNothingOffered = Module_Database::TellNoNewUpdates;
     if (TarnwickWindow* window = MainWindow())
-        window->TideCheckForUpdate(true, std::move(ifNothingOffered));
+        window->TideCheckForUpdate(!answered, std::move(ifNothingOffered));
     else if (ifNothingOffered)
         ifNothingOffered();
     return true;

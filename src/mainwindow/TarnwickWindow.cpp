@@ -231,7 +231,15 @@ void TarnwickWindow::StartOpeningServices()
         mChecker->DefaultImage = *picture;
     mChecker->DefaultUseTransparency = true;
     connect(mChecker.get(), &Tide::UpdateChecker::ExecuteAsyncComplete, this, &TarnwickWindow::Checker_ExecuteAsyncComplete);
-    Module_Database::CheckForUpdates();
+    // The daily check's request window waits in a turn of its own, never inside the page
+    // switch or command that started the services; the lookups need not wait for it, and an
+    // update that changes what they read starts them again.
+    QTimer::singleShot(0, this, [] {
+        RunGuardedCall([] {
+            if (Module_Database::MainDatabaseIsOpen())
+                Module_Database::CheckForUpdates();
+        });
+    });
     Module_ErrorHandling::LogDebugError(QStringLiteral("TarnwickWindow.Opening: RefreshLoadResourcesThread called"));
     RefreshLoadResourcesThread();
 }

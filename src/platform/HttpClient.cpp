@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/Reachability.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,6 +50,11 @@ bool MeansNoNetwork(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+QString NotConfiguredMessage(const QUrl& url)
+{
+    return QStringLiteral("Nothing was sent: %1 is a placeholder address, not configured in this edition.").arg(url.host());
 }
 
 // Content-Length as sent: one value, or the same value repeated. Empty when the reply has
@@ -176,6 +183,10 @@ void HttpClient::Send(const HttpRequest& request)
                                          "and a connection that is not secure would carry the request in the clear."));
         return;
     }
+    if (Reachability::IsPlaceholderHost(request.url.host())) {
+        FailBeforeSending(HttpResult::NotConfigured, NotConfiguredMessage(request.url));
+        return;
+    }
 
     Start(request.url);
     if (request.wholeRequestLimitSeconds > 0) {
@@ -284,6 +295,10 @@ bool HttpClient::FollowRedirect()
     if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
         Finish(HttpResult::Outcome::Error, HttpResult::RedirectRefused,
                QStringLiteral("The server sent the request on to an address that is not secure."));
+        return true;
+    }
+    if (Reachability::IsPlaceholderHost(target.host())) {
+        Finish(HttpResult::Outcome::Error, HttpResult::NotConfigured, NotConfiguredMessage(target));
         return true;
     }
     if (++mRedirects > kMaximumRedirects) {

@@ -18,6 +18,8 @@
 // - Connection refused, host not found, a time-out or no network all end with
 //   HttpResult::NoNetwork, the one error number callers act on; a certificate failure keeps
 //   its own number.
+// - An address on a placeholder host (Reachability::IsPlaceholderHost), asked for or
+//   redirected to, is refused before any name lookup, as HttpResult::NotConfigured.
 // - Nothing here logs a request's body or form values (the passkey travels there).
 //
 // A client carries one request at a time. `Send` starts it and `Finished` reports it on the
@@ -77,6 +79,7 @@ struct HttpResult {
     static constexpr int InsecureAddress = -7;      // http://: nothing is sent in the clear
     static constexpr int TooManyRedirects = -8;
     static constexpr int UnreadableBody = -9;       // an encoding that does not unpack, or a bad length
+    static constexpr int NotConfigured = -10;       // a placeholder host: nothing is sent, nothing looked up
 
     Outcome outcome = Outcome::None;
     int httpStatus = 0;

@@ -51,7 +51,7 @@ void TellFailedExchange(const HttpResult& result)
 {
     if (result.errorCode == HttpResult::NoNetwork)
         Tell(result.connected ? SilentServerMessage() : NoNetworkMessage() + QLatin1Char(' ') + NoNetworkAdvice());
-    else if (result.errorCode == HttpResult::InsecureAddress)
+    else if (result.errorCode == HttpResult::InsecureAddress || result.errorCode == HttpResult::NotConfigured)
         Tell(result.errorMessage);   // "Nothing was sent: ..." in full
     else
         Tell(QStringLiteral("An error occurred."));

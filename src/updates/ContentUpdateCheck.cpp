@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/HttpClient.h"
+#include "platform/Reachability.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "updates/DownloadWindow.h"
@@ -712,12 +713,13 @@ UpdateAnswer ActOnResult(const HTTPContent& result, bool showResult, bool holdNo
              QStringLiteral(". Please try again later."));
         return UpdateAnswer::ServerFailed;
     case HTTPContent::Statuses::ConnectionError:
-        // Unasked checks stay silent offline, and behind a network that intercepts secure
-        // connections (a hotel's sign-in page): neither is the user's to act on.
-        if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::CertificateRefused))
+        // Unasked checks stay silent offline, and where this edition names no server: it would
+        // otherwise be told at every start, and sending nothing was all there was to do.
+        if (!showResult && (result.ErrorCode == HttpResult::NoNetwork || result.ErrorCode == HttpResult::NotConfigured))
             return UpdateAnswer::ServerFailed;
-        // Our own refusal of an address that is not secure says why in full; a code adds nothing.
-        if (result.ErrorCode == HttpResult::InsecureAddress) {
+        // Our own refusals (an address that is not secure, a placeholder) say why in full; a
+        // code adds nothing.
+        if (result.ErrorCode == HttpResult::InsecureAddress || result.ErrorCode == HttpResult::NotConfigured) {
             Tell(result.ErrorMessage);
             return UpdateAnswer::ServerFailed;
         }
@@ -755,8 +757,22 @@ QByteArray FormOrTell(UpdateEnum kind)
     }
 }
 
-// The daily check's request in flight; it ends with the program at the latest.
-QPointer<HttpClient> gDailyCheck;
+// The request window up, if any; the program's closing ends its wait.
+QPointer<ModalURLConnectionWindow> gRequestWindow;
+
+// A placeholder address is refused by the client too; here no window comes up for it.
+std::optional<HTTPContent> NotConfigured(const QString& address)
+{
+    const QUrl url(address);
+    if (!Reachability::IsPlaceholderHost(url.host()))
+        return std::nullopt;
+    HttpResult refused;
+    refused.outcome = HttpResult::Outcome::Error;
+    refused.errorCode = HttpResult::NotConfigured;
+    refused.errorMessage = QStringLiteral("Checking for updates is not configured in this edition: its server, %1, is a "
+                                          "placeholder address. Nothing was sent.").arg(url.host());
+    return HTTPContent::From(refused);
+}
 
 } // namespace
 
@@ -766,10 +782,16 @@ UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdN
     if (form.isEmpty())
         return UpdateAnswer::Told;
     for (;;) {
+        const QString address = Module_Global::App_().Get(AppClass::URL::SendUpdate);
+        if (const std::optional<HTTPContent> refused = NotConfigured(address))
+            return ActOnResult(*refused, showResult, holdNothingNew);
         ModalURLConnectionWindow window;
-        const HTTPContent result = window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form),
-                                                      Module_Global::App_().Get(AppClass::URL::SendUpdate),
+        gRequestWindow = &window;
+        const HTTPContent result = window.RequestData(QStringLiteral("POST"), QString::fromLatin1(form), address,
                                                       QStringLiteral("Checking for updates..."));
+        // The program may have closed its stores while the window waited.
+        if (!MainDatabase)
+            return UpdateAnswer::Cancelled;
         const bool offline = result.Status == HTTPContent::Statuses::ConnectionError && result.ErrorCode == HttpResult::NoNetwork;
         if (!showResult || !offline)
             return ActOnResult(result, showResult, holdNothingNew);
@@ -779,46 +801,6 @@ UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdN
 }
 
 void TellNoNewUpdates() { Tell(QStringLiteral("No new updates available")); }
-
-void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards)
-{
-    // What follows the request runs whatever becomes of it: after the request already under
-    // way, at once when the form cannot be made, else after this request's reply or error.
-    if (gDailyCheck) {
-        if (afterwards)
-            QObject::connect(gDailyCheck.data(), &HttpClient::Finished, gDailyCheck.data(), [afterwards](const HttpResult&) {
-                if (MainDatabase)
-                    afterwards();
-            });
-        return;
-    }
-    const QByteArray form = FormOrTell(kind);
-    if (form.isEmpty()) {
-        if (afterwards)
-            afterwards();
-        return;
-    }
-    auto* client = new HttpClient(qApp);
-    gDailyCheck = client;
-    QObject::connect(client, &HttpClient::Finished, client, [client, afterwards](const HttpResult& result) {
-        client->deleteLater();
-        gDailyCheck.clear();
-        // The program may have closed its stores meanwhile.
-        if (!MainDatabase)
-            return;
-        RunGuardedCall([&] { ActOnResult(HTTPContent::From(result), false, false); });
-        if (afterwards)
-            afterwards();
-    });
-    HttpRequest request;
-    request.method = "POST";
-    request.url = QUrl(Module_Global::App_().Get(AppClass::URL::SendUpdate));
-    request.body = form;
-    request.contentType = "application/x-www-form-urlencoded";
-    request.inactivityTimeoutSeconds = ModalURLConnectionWindow::TimeoutSeconds;
-    request.wholeRequestLimitSeconds = ModalURLConnectionWindow::WholeRequestLimitSeconds;
-    client->Send(request);
-}
 
 UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, bool holdNothingNew)
 {
@@ -914,7 +896,8 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
 
 void StopUpdatesAndDownloads()
 {
-    delete gDailyCheck.data();
+    if (gRequestWindow)
+        gRequestWindow->reject();
     delete Module_Global::mDownloadWindow.data();
 }
 
@@ -925,12 +908,10 @@ void CheckForUpdates()
         return;
     // Stored first, so a failed or cancelled check is not repeated the same day.
     Module_Preferences::SetLastUpdateCheckDateID(today);
-    // In the background, without a waiting window: the main window and the lookups never
-    // wait for the server, and a stalled one is given up after its time-out.
-    MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [] {
-        if (PageNavigation::Window* window = PageNavigation::MainWindow())
-            window->TideCheckForUpdate(false);
-    });
+    MainDatabaseGetUpdates(UpdateEnum::globalupdate, false);
+    // The program check follows whatever the content check came to.
+    if (PageNavigation::Window* window = PageNavigation::MainWindow(); window && MainDatabase)
+        window->TideCheckForUpdate(false);
 }
 
 } // namespace Module_Database

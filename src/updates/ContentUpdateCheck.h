@@ -6,14 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 namespace Module_Database {
 
 enum class UpdateEnum : int { newrecords = 0, usersubmitted = 1, editedrecords = 2, globalupdate = 3 };
 
-// Once a calendar day, when the main window opens: asks the server for new content in the
-// background, then checks for a newer program.
+// Once a calendar day, when the main window opens: asks the server for new content while its
+// request window waits, then checks for a newer program.
 void CheckForUpdates();
 
 // What a request came to, for a caller that has more to say after it.
@@ -30,12 +29,8 @@ enum class UpdateAnswer {
 UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdNothingNew = false);
 void TellNoNewUpdates();
 
-// The same without a window, for the daily check: a reply is applied when it comes, and
-// `afterwards` runs then; silent offline.
-void MainDatabaseGetUpdatesInBackground(UpdateEnum kind, std::function<void()> afterwards);
-
-// At closing, before the stores close: drops the background check in flight and closes the
-// download window, whose worker is joined.
+// At closing, before the stores close: ends the wait of a request window that is up and
+// closes the download window, whose worker is joined.
 void StopUpdatesAndDownloads();
 
 // The form that reports the local content version for an update of `kind`.

@@ -186,6 +186,7 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         bool showResult;
         QString message;              // empty: nothing shown
         bool offlineDialog = false;   // "could not be reached", answered "Later"
+        bool requestWindow = true;    // "Checking for updates..." came up
     };
     const QString appName = Module_Global::App_().Name;
     const QString untrusted = server.UntrustedUrl(UpdatePath).toString();
@@ -206,7 +207,14 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
                         "that is not secure would carry the request in the clear.")},
         {"closed port, daily", [&] { pointAt(closed); }, false, QString()},
         {"closed port, from the menu", [&] { pointAt(closed); }, true, QString(), true},
-        {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QString()},
+        {"untrusted certificate, daily", [&] { pointAt(untrusted); }, false, QStringLiteral("An error occurred. Error Code: ")},
+        // The shipped edition's server is a placeholder: nothing is looked up or sent, and no
+        // window comes up; the check asked for says why.
+        {"a placeholder server, daily", [&] { pointAt(QStringLiteral("https://www.tarnwick.example") + UpdatePath); }, false,
+         QString(), false, false},
+        {"a placeholder server, from the menu", [&] { pointAt(QStringLiteral("https://www.tarnwick.example") + UpdatePath); },
+         true, QStringLiteral("Checking for updates is not configured in this edition: its server, www.tarnwick.example, "
+                              "is a placeholder address. Nothing was sent."), false, false},
         {"untrusted certificate, from the menu", [&] { pointAt(untrusted); }, true, QStringLiteral("An error occurred. Error Code: ")},
         {"a 50 MB reply that is no JSON", [&] { StandInReply reply; reply.hugeBytes = 50 * 1024 * 1024;
                                                 server.SetReply(UpdatePath, reply); }, true,
@@ -224,7 +232,12 @@ TEST_F(ContentUpdateTest, EachOutcomeOfTheExchangeGivesItsMessageOrNone)
         test.arrange();
         if (test.offlineDialog)
             dialogs->dialogAnswers = {DialogButton::Cancel};
+        dialogs->modalWindows.clear();
         Update(UpdateEnum::globalupdate, test.showResult);
+        EXPECT_EQ(dialogs->modalWindows.size(), test.requestWindow ? 1 : 0);
+        dialogs->modalResponders.clear();
+        if (!test.requestWindow)
+            EXPECT_TRUE(server.Requests().isEmpty());
         for (const StandInRequest& request : server.Requests())
             EXPECT_NE(request.listener, QStringLiteral("plain"));
         EXPECT_EQ(dialogs->messageDialogs.size(), test.offlineDialog ? 1u : 0u);
@@ -928,84 +941,37 @@ TEST_F(ContentUpdateTest, TheDailyCheckAsksOnceADay)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         server.Reset();
+        dialogs->modalWindows.clear();
+        dialogs->modalWindowTexts.clear();
         Answer(R"({"updatetype": "globalupdate"})");
         Module_Preferences::SetLastUpdateCheckDateID(test.lastCheck);
-        Module_Database::CheckForUpdates();
         // The day is stored before anything is sent, so a failed check is not repeated.
+        std::optional<qint64> storedWhileAsking;
+        dialogs->modalResponders.push_back([&](QDialog& window) {
+            storedWhileAsking = Module_Preferences::LastUpdateCheckDateID();
+            WaitFor([&] { return !window.isVisible(); });
+        });
+        Module_Database::CheckForUpdates();
         EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), test.storedAfter);
-        if (test.requests > 0) {
-            ASSERT_TRUE(WaitFor([&] { return server.Requests().size() >= test.requests; }));
-        }
-        ASSERT_TRUE(ProbeLast(server));
         EXPECT_EQ(RequestsTo(server, UpdatePath).size(), test.requests);
+        if (test.requests > 0) {
+            EXPECT_EQ(storedWhileAsking, test.storedAfter);
+            // The request waits in its window, as one asked for from the menu does.
+            EXPECT_EQ(dialogs->modalWindows, QStringList{"ModalURLConnectionWindow"});
+            EXPECT_EQ(dialogs->modalWindowTexts, QStringList{"Checking for updates..."});
+        } else {
+            EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+        }
+        dialogs->modalResponders.clear();
         // A second opening on the same day asks nothing more.
         Module_Database::CheckForUpdates();
         ASSERT_TRUE(ProbeLast(server));
         EXPECT_EQ(RequestsTo(server, UpdatePath).size(), test.requests);
-        Module_Database::StopUpdatesAndDownloads();
     }
-    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
 }
 
-TEST_F(ContentUpdateTest, TheBackgroundCheckIsSilentOfflineAndBehindAnUntrustedCertificate)
-{
-    const auto check = [&] {
-        bool done = false;
-        Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { done = true; });
-        return WaitFor([&] { return done; });
-    };
-    for (const QUrl& url : {StandInServer::ClosedPortUrl(UpdatePath), server.UntrustedUrl(UpdatePath)}) {
-        Module_Global::App_().Set(AppClass::URL::SendUpdate, url.toString());
-        ASSERT_TRUE(check());
-        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << url.toString().toStdString();
-    }
-    // A server fault is told even then; a good reply is applied without a window of its own.
-    Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());
-    Answer("<html>fault</html>", 500);
-    ASSERT_TRUE(check());
-    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
-    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("HTTP Status: 500")));
-    const qint64 mcq = Number(QStringLiteral("SELECT MIN(MCQ_ID) AS v FROM MultipleChoiceQuestions"));
-    Answer(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("usersubmitted")},
-                       {QStringLiteral("usmcqupdates"), QJsonArray{QJsonObject{{QStringLiteral("mcqUpdateId"), 77}, {QStringLiteral("mcqId"), mcq},
-                                                                               {QStringLiteral("answer"), QStringLiteral("D")},
-                                                                               {QStringLiteral("reason"), QStringLiteral("bg")}}}}});
-    ASSERT_TRUE(check());
-    EXPECT_EQ(Text(QStringLiteral("SELECT Reason AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QStringLiteral("bg"));
-    EXPECT_EQ(dialogs->messageBoxes.last(), QStringLiteral("1 MCQ update added"));
-    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
-}
-
-TEST_F(ContentUpdateTest, WhatFollowsTheBackgroundRequestRunsWhateverBecomesOfIt)
-{
-    // A request already under way: the second sends nothing, and what follows it runs once
-    // the first has ended, after the first's own.
-    StandInReply stall;
-    stall.body = QByteArray(100, '{');
-    stall.stallAfter = 10;
-    server.SetReply(UpdatePath, stall);
-    QStringList followed;
-    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("first"); });
-    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
-    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("second"); });
-    server.ReleaseStalls();
-    ASSERT_TRUE(WaitFor([&] { return followed.size() == 2; }));
-    EXPECT_EQ(followed, (QStringList{"first", "second"}));
-    EXPECT_EQ(server.Requests().size(), 1);
-
-    // A form that cannot be made: the user is told, nothing is sent, and what follows runs.
-    dialogs->messageBoxes.clear();
-    Bank().Execute(QStringLiteral("ALTER TABLE Globals RENAME TO GlobalsAside"));
-    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { followed << QStringLiteral("third"); });
-    EXPECT_EQ(followed, (QStringList{"first", "second", "third"}));
-    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
-    EXPECT_TRUE(dialogs->messageBoxes[0].startsWith(QLatin1String("An error occurred while retrieving updates. ")))
-        << dialogs->messageBoxes[0].toStdString();
-    EXPECT_EQ(server.Requests().size(), 1);
-}
-
-TEST_F(ContentUpdateTest, AnExpiredCertificateKeepsTheDailyCheckSilentAndTellsTheMenuCheckWhy)
+TEST_F(ContentUpdateTest, AnExpiredCertificateIsToldWithWhatToCheckByTheDailyAndTheMenuCheck)
 {
     // The certificate is signed by the trusted authority but expired: the reply behind it,
     // which would bring a new objective, is never read.
@@ -1016,20 +982,18 @@ TEST_F(ContentUpdateTest, AnExpiredCertificateKeepsTheDailyCheckSilentAndTellsTh
     Module_Global::App_().Set(AppClass::URL::SendUpdate, server.ExpiredUrl(UpdatePath).toString());
     const QString before = Snapshot();
 
-    bool done = false;
-    Module_Database::MainDatabaseGetUpdatesInBackground(UpdateEnum::globalupdate, [&] { done = true; });
-    ASSERT_TRUE(WaitFor([&] { return done; }));
-    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
-    EXPECT_EQ(Snapshot(), before);
-
-    Update(UpdateEnum::globalupdate, true);
-    ASSERT_EQ(dialogs->messageBoxes.size(), 1);
-    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("certificate has expired"), Qt::CaseInsensitive))
-        << dialogs->messageBoxes[0].toStdString();
-    EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("date and time"))) << dialogs->messageBoxes[0].toStdString();
+    for (const bool showResult : {false, true}) {
+        SCOPED_TRACE(showResult ? "from the menu" : "daily");
+        dialogs->messageBoxes.clear();
+        Update(UpdateEnum::globalupdate, showResult);
+        ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+        EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("certificate has expired"), Qt::CaseInsensitive))
+            << dialogs->messageBoxes[0].toStdString();
+        EXPECT_TRUE(dialogs->messageBoxes[0].contains(QLatin1String("date and time"))) << dialogs->messageBoxes[0].toStdString();
+    }
     EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(server.Requests().isEmpty());
-    EXPECT_EQ(dialogs->modalWindows, QStringList{"ModalURLConnectionWindow"});
+    EXPECT_EQ(dialogs->modalWindows, (QStringList{"ModalURLConnectionWindow", "ModalURLConnectionWindow"}));
 
     // The same server with a good certificate brings the update.
     Module_Global::App_().Set(AppClass::URL::SendUpdate, server.Url(UpdatePath).toString());

@@ -2,6 +2,7 @@
 // failures that mean "no network" and those that do not, files, progress and cancel.
 
 #include "platform/HttpClient.h"
+#include "platform/Reachability.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 
@@ -166,6 +167,38 @@ TEST_F(HttpClientTest, APlainHttpAddressIsRefusedBeforeAnythingIsSent)
                                                   "and a connection that is not secure would carry the request in the clear."));
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(HttpClientTest, APlaceholderHostIsNeitherLookedUpNorAskedNorRedirectedTo)
+{
+    // Placeholders are the names kept for examples; a name that only looks like one is not.
+    for (const auto& [host, placeholder] : {std::pair{"www.tarnwick.example", true}, {"TARNWICK.EXAMPLE.", true},
+                                           {"example", true}, {"a.b.invalid", true}, {"saq.test", true},
+                                           {"www.example.org", true}, {"example.com", true}, {"example.net", true},
+                                           {"myexample", false}, {"example.co.uk", false}, {"testing.org", false},
+                                           {"exampleexample.com", false}, {"127.0.0.1", false}, {"localhost", false}})
+        EXPECT_EQ(Reachability::IsPlaceholderHost(QString::fromLatin1(host)), placeholder) << host;
+
+    // The guard every test runs under fails the test at any lookup of these.
+    HttpClient client;
+    HttpRequest request = Get(QUrl(QStringLiteral("https://www.tarnwick.example/my-php-stuff/updatepackages/x.php")));
+    request.method = "POST";
+    HttpResult result = client.SendAndWait(request);
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Error);
+    EXPECT_EQ(result.errorCode, HttpResult::NotConfigured);
+    EXPECT_EQ(result.errorMessage,
+              QStringLiteral("Nothing was sent: www.tarnwick.example is a placeholder address, not configured in this edition."));
+
+    StandInReply away;
+    away.status = 302;
+    away.location = QStringLiteral("https://files.tarnwick.example/a.pdf");
+    server.SetReply("/moved", away);
+    request = Get(server.Url("/moved"));
+    request.followRedirects = true;
+    result = client.SendAndWait(request);
+    EXPECT_EQ(result.errorCode, HttpResult::NotConfigured);
+    EXPECT_TRUE(result.errorMessage.contains(QLatin1String("files.tarnwick.example"))) << result.errorMessage.toStdString();
+    EXPECT_EQ(server.Requests().size(), 1);
 }
 
 TEST_F(HttpClientTest, NoNetworkForAClosedPortAndForEitherTimeOut)

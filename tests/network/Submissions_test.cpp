@@ -308,6 +308,19 @@ TEST_F(MCQCorrectionTest, EveryReplyAndFailureIsToldAndThePasskeyNeverNoted)
     }
 }
 
+TEST_F(MCQCorrectionTest, APlaceholderServerIsToldAsNotConfiguredAndSentNothing)
+{
+    // The shipped edition's address: the guard every test runs under fails it at a lookup.
+    Module_Global::App_().Set(AppClass::URL::MCQUpdateSubmit, QStringLiteral("https://www.tarnwick.example") + kMCQScript);
+    auto window = Open();
+    window->Option(4)->click();
+    window->SubmitPushButton()->click();
+    EXPECT_EQ(NextMessage(),
+              QStringLiteral("Nothing was sent: www.tarnwick.example is a placeholder address, not configured in this edition."));
+    EXPECT_TRUE(window->SubmitPushButton()->isEnabled());
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
 TEST_F(MCQCorrectionTest, ASecondPressWhileWaitingSendsNothingAndDoneDropsTheWait)
 {
     StandInReply stall;

@@ -38,11 +38,70 @@ namespace {
 class UpdatesEndToEndTest : public MainWindowTest::Fixture {
 protected:
     AutoFocusHTMLViewer* ShowMCQs() { return ShowListPage(Module_Navigation::PageEnum::MCQs); }
+
+    // The program, open with an edition whose program updates are signed with Keys().
+    void OpenProgramWithSigningKeys()
+    {
+        server.Reset();
+        EditionSettings edition = TestEdition();
+        edition.tidePublicKey = Keys().PublicKeyHex();
+        Edition::SetSettings(edition);
+        OpenProgram();
+    }
+    static TideTest::KeyPair& Keys()
+    {
+        static TideTest::KeyPair keys;
+        return keys;
+    }
+
+    // Where the content check goes, and how its request window ends.
+    enum class Content { Answers, Offline, Cancelled, Placeholder, FormFails };
+    void ArrangeContentCheck(Content content, int status)
+    {
+        StandInReply reply;
+        reply.status = status;
+        reply.body = R"({"updatetype": "globalupdate"})";
+        reply.stallBeforeHeaders = content == Content::Cancelled;
+        server.SetReply(updatePath, reply);
+        Module_Global::App_().Set(AppClass::URL::SendUpdate,
+                                  content == Content::Offline       ? StandInServer::ClosedPortUrl(updatePath).toString()
+                                  : content == Content::Placeholder ? QStringLiteral("https://www.tarnwick.example") + updatePath
+                                                                    : server.Url(updatePath).toString());
+        if (content == Content::Cancelled)
+            dialogs->modalResponders.push_back([this](QDialog& window) {
+                ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+                ClickWidget(*window.findChild<QPushButton*>(QStringLiteral("CancelPushButton")));
+            });
+        else if (content != Content::Placeholder && content != Content::FormFails)
+            dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
+    }
+    // The paths asked for once everything sent has come through, and what they should be.
+    QStringList PathsAsked()
+    {
+        EXPECT_TRUE(ProbeLast(server));
+        QStringList paths;
+        for (const StandInRequest& request : server.Requests())
+            if (request.path != QLatin1String("/probe-last"))
+                paths << request.path;
+        return paths;
+    }
+    QStringList Expected(Content content, bool programChecked) const
+    {
+        QStringList paths;
+        if (content == Content::Answers || content == Content::Cancelled)
+            paths << updatePath;
+        if (programChecked)
+            paths << manifestPath;
+        return paths;
+    }
+
+    StandInServer& server = StandInServer::Started();
+    const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
+    const QString manifestPath = QStringLiteral("/downloads/zumra/TarnwickTideVersions.html");
 };
 
 TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnswerDownloadsAndOpens)
 {
-    StandInServer& server = StandInServer::Started();
     server.Reset();
     OpenProgram();
     auto& bank = *Module_Database::MainDatabase;
@@ -135,21 +194,14 @@ TEST_F(UpdatesEndToEndTest, CheckForUpdatesBringsANewMCQToItsListAndItsModelAnsw
     EXPECT_TRUE(desktop->openedURLs.isEmpty());
 }
 
-// One Check For Updates click gives one coherent answer: the content check's "nothing new"
-// waits for the program check, a server that failed is told once, and offline is one dialog.
+// One Check For Updates click gives one coherent answer, and the program check follows the
+// content check whatever that came to: the content check's "nothing new" waits for the program
+// check, a failure is told once (the program check then shows only a newer program), offline is
+// one dialog, and a Cancel says nothing.
 TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
 {
-    StandInServer& server = StandInServer::Started();
-    server.Reset();
-    static TideTest::KeyPair keys;
-    EditionSettings edition = TestEdition();
-    edition.tidePublicKey = keys.PublicKeyHex();
-    Edition::SetSettings(edition);
-    OpenProgram();
-    const QString updatePath = QStringLiteral("/my-php-stuff/updatepackages/brevlo.send-update.php");
-    const QString manifestPath = QStringLiteral("/downloads/zumra/TarnwickTideVersions.html");
+    OpenProgramWithSigningKeys();
     AppClass& app = Module_Global::App_();
-    app.Set(AppClass::URL::TideVersions, server.Url(manifestPath).toString());
     // Today's daily check has run: only the click asks.
     Module_Preferences::SetLastUpdateCheckDateID(Module_Calendar::DateID(Module_Calendar::TodaysDate()));
     Window().StartOpeningServices();
@@ -160,65 +212,57 @@ TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
     QAction* check = TheMainMenuBar()->Entry(QStringLiteral("UpdateItem"));
     ASSERT_NE(check, nullptr);
 
-    const QByteArray nothingNew = R"({"updatetype": "globalupdate"})";
     const QByteArray newer = QStringLiteral(R"([{"AppName": "Tarnwick", "Version": "2.20", "ReleaseNotes": "<p>Newer</p>",
         "LinuxBinary64bit": {"URL": "%1", "Hash": "0"}}])").arg(server.Url(QStringLiteral("/dl/x.zip")).toString()).toUtf8();
+    const QByteArray none = Keys().Manifest("[]"), newerProgram = Keys().Manifest(newer);
     struct Case {
         const char* name;
-        bool offline;
+        Content content;
         int contentStatus;
         QByteArray manifest;     // empty: no manifest served
-        bool programChecked;     // the manifest is asked for after the content
+        bool programPlaceholder; // the manifest's address is a placeholder too
         QStringList messages;    // every message box of the click
         int offlineDialogs;
         bool updateWindow;
     };
     const QString outage = QStringLiteral("There currently appears to be a problem with the ") + app.Name +
                            QStringLiteral(" server. HTTP Status: 502. Please try again later.");
+    const QString notConfigured = QStringLiteral("Checking for updates is not configured in this edition: its server, "
+                                                 "www.tarnwick.example, is a placeholder address. Nothing was sent.");
     const Case cases[] = {
-        {"nothing new anywhere", false, 200, keys.Manifest("[]"), true, {"No new updates available"}, 0, false},
-        {"no manifest on the server", false, 200, {}, true, {"No new updates available"}, 0, false},
-        {"a newer program", false, 200, keys.Manifest(newer), true, {}, 0, true},
-        {"offline", true, 200, keys.Manifest("[]"), false, {}, 1, false},
-        {"content server down", false, 502, keys.Manifest("[]"), false, {outage}, 0, false},
+        {"nothing new anywhere", Content::Answers, 200, none, false, {"No new updates available"}, 0, false},
+        {"no manifest on the server", Content::Answers, 200, {}, false, {"No new updates available"}, 0, false},
+        {"a newer program", Content::Answers, 200, newerProgram, false, {}, 0, true},
+        {"offline", Content::Offline, 200, none, false, {}, 1, false},
+        {"offline, a newer program", Content::Offline, 200, newerProgram, false, {}, 1, true},
+        {"content server down", Content::Answers, 502, none, false, {outage}, 0, false},
+        {"content server down, no manifest", Content::Answers, 502, {}, false, {outage}, 0, false},
+        {"content server down, a newer program", Content::Answers, 502, newerProgram, false, {outage}, 0, true},
+        {"cancelled", Content::Cancelled, 200, none, false, {}, 0, false},
+        {"cancelled, a newer program", Content::Cancelled, 200, newerProgram, false, {}, 0, true},
+        {"the shipped edition's placeholders", Content::Placeholder, 200, {}, true, {notConfigured}, 0, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         server.Reset();
         dialogs->messageBoxes.clear();
         dialogs->messageDialogs.clear();
-        StandInReply content;
-        content.status = test.contentStatus;
-        content.body = nothingNew;
-        server.SetReply(updatePath, content);
+        dialogs->modalWindows.clear();
+        ArrangeContentCheck(test.content, test.contentStatus);
         if (!test.manifest.isEmpty()) {
             StandInReply manifest;
             manifest.contentType = "text/html";
             manifest.body = test.manifest;
             server.SetReply(manifestPath, manifest);
         }
-        app.Set(AppClass::URL::SendUpdate,
-                (test.offline ? StandInServer::ClosedPortUrl(updatePath) : server.Url(updatePath)).toString());
-        dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
-        if (test.offline)
+        app.Set(AppClass::URL::TideVersions, test.programPlaceholder ? QStringLiteral("https://www.tarnwick.example") + manifestPath
+                                                                     : server.Url(manifestPath).toString());
+        if (test.content == Content::Offline)
             dialogs->dialogAnswers = {DialogButton::Cancel};   // "Later"
         const int before = completions;
         check->trigger();
-        if (test.programChecked) {
-            ASSERT_TRUE(WaitFor([&] { return completions > before; }));
-        } else {
-            // The program check would have started before the command returned.
-            EXPECT_NE(checker.Result(), Tide::UpdateChecker::Requesting);
-        }
-        QStringList paths;
-        for (const StandInRequest& request : server.Requests())
-            paths << request.path;
-        QStringList expected;
-        if (!test.offline)
-            expected << updatePath;
-        if (test.programChecked)
-            expected << manifestPath;
-        EXPECT_EQ(paths, expected);
+        ASSERT_TRUE(WaitFor([&] { return completions > before; }));
+        EXPECT_EQ(PathsAsked(), Expected(test.content, !test.programPlaceholder));
         EXPECT_EQ(dialogs->messageBoxes, test.messages);
         EXPECT_EQ(int(dialogs->messageDialogs.size()), test.offlineDialogs);
         if (test.offlineDialogs > 0) {
@@ -227,8 +271,78 @@ TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
             EXPECT_EQ(dialogs->messageDialogs[0].actionCaption, QStringLiteral("Try Again"));
             EXPECT_EQ(dialogs->messageDialogs[0].cancelCaption, QStringLiteral("Later"));
         }
+        // The content check's window, and no window of an error of the program check's.
+        EXPECT_EQ(dialogs->modalWindows, test.content == Content::Placeholder ? QStringList() : QStringList{"ModalURLConnectionWindow"});
         EXPECT_EQ(Tide::TideUpdateWindow::Existing() != nullptr, test.updateWindow);
         delete Tide::TideUpdateWindow::Existing();
+        dialogs->modalResponders.clear();
+    }
+}
+
+// The daily check when the main window opens: the content check waits in its window, then the
+// program check follows whatever the content server answered, and only what the user can act
+// on is told.
+TEST_F(UpdatesEndToEndTest, TheDailyCheckShowsItsWindowThenChecksTheProgramWhateverTheContentServerAnswered)
+{
+    OpenProgramWithSigningKeys();
+    struct Case {
+        const char* name;
+        Content content;
+        int contentStatus;
+        QString message;   // the one message box, if any
+    };
+    const Case cases[] = {
+        {"nothing new", Content::Answers, 200, QString()},
+        {"content server down", Content::Answers, 502, QStringLiteral("HTTP Status: 502")},
+        {"offline", Content::Offline, 200, QString()},
+        {"cancelled", Content::Cancelled, 200, QString()},
+        {"a placeholder content server", Content::Placeholder, 200, QString()},
+        {"the bank cannot be read", Content::FormFails, 200, QStringLiteral("An error occurred while retrieving updates. ")},
+    };
+    bool first = true;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        server.Reset();
+        dialogs->messageBoxes.clear();
+        dialogs->modalWindows.clear();
+        dialogs->modalWindowTexts.clear();
+        ArrangeContentCheck(test.content, test.contentStatus);
+        StandInReply manifest;
+        manifest.contentType = "text/html";
+        manifest.body = Keys().Manifest("[]");
+        server.SetReply(manifestPath, manifest);
+        Module_Global::App_().Set(AppClass::URL::TideVersions, server.Url(manifestPath).toString());
+        if (test.content == Content::FormFails)
+            Module_Database::MainDatabase->Execute(QStringLiteral("ALTER TABLE Globals RENAME TO GlobalsAside"));
+        Module_Preferences::SetLastUpdateCheckDateID(0);
+        if (first) {
+            // As the window opens: the check comes in a turn of its own, after the lookups started.
+            Window().StartOpeningServices();
+            EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+        }
+        ASSERT_NE(Window().Checker(), nullptr);
+        int completions = 0;
+        const auto counting = QObject::connect(Window().Checker(), &Tide::UpdateChecker::ExecuteAsyncComplete, [&] { ++completions; });
+        if (!first)
+            Module_Database::CheckForUpdates();
+        first = false;
+        ASSERT_TRUE(WaitFor([&] { return completions > 0; }));
+        QObject::disconnect(counting);
+        if (test.content == Content::FormFails)
+            Module_Database::MainDatabase->Execute(QStringLiteral("ALTER TABLE GlobalsAside RENAME TO Globals"));
+        EXPECT_EQ(PathsAsked(), Expected(test.content, true));
+        const bool requestWindow = test.content != Content::Placeholder && test.content != Content::FormFails;
+        EXPECT_EQ(dialogs->modalWindows, requestWindow ? QStringList{"ModalURLConnectionWindow"} : QStringList());
+        if (requestWindow)
+            EXPECT_EQ(dialogs->modalWindowTexts, QStringList{"Checking for updates..."});
+        if (test.message.isEmpty()) {
+            EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+        } else {
+            ASSERT_EQ(dialogs->messageBoxes.size(), 1);
+            EXPECT_TRUE(dialogs->messageBoxes[0].contains(test.message)) << dialogs->messageBoxes[0].toStdString();
+        }
+        EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), Module_Calendar::DateID(Module_Calendar::TodaysDate()));
+        dialogs->modalResponders.clear();
     }
 }
 
