@@ -667,6 +667,35 @@ bool Connection::ReadsAsAnother()
     return !temporary.Step();
 }
 
+std::shared_ptr<Connection> Connection::Another()
+{
+    sqlite3* handle = nullptr;
+    // The files' keys are those this connection registered for their paths.
+    const int code = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &handle, SQLITE_OPEN_READWRITE, EncryptedVFS::Name);
+    std::shared_ptr<Connection> other(new Connection(handle, mPath));
+    if (code != SQLITE_OK)
+        other->Fail(code, QStringLiteral("open ") + mPath);
+    sqlite3_extended_result_codes(handle, 0);
+    RegisterFunctions(*other);
+    other->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    for (const auto& [schema, path] : mAttached) {
+        other->Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {path});
+        other->mAttached.emplace_back(schema, path);
+    }
+    // Each schema keeps as many pages as this connection's.
+    QStringList schemas{QStringLiteral("main")};
+    for (const auto& attached : mAttached)
+        schemas << attached.first;
+    for (const QString& schema : schemas) {
+        const QString pragma = QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size");
+        other->Execute(pragma + QStringLiteral(" = ") + QString::number(Select(pragma)->Field(0).toLongLong()));
+    }
+    other->SetBusyTimeout(mBusyTimeout);
+    // Read now, so a file that cannot be read fails here rather than in a query.
+    other->Execute(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    return other;
+}
+
 std::vector<Connection*> Connection::Readers(int count)
 {
     std::vector<Connection*> readers;
@@ -674,29 +703,8 @@ std::vector<Connection*> Connection::Readers(int count)
         if (count <= 0 || !ReadsAsAnother())
             return readers;
         while (static_cast<int>(mReaders.size()) < count) {
-            sqlite3* handle = nullptr;
-            // The files' keys are those this connection registered for their paths.
-            const int code = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &handle, SQLITE_OPEN_READWRITE, EncryptedVFS::Name);
-            std::shared_ptr<Connection> reader(new Connection(handle, mPath));
-            if (code != SQLITE_OK)
-                reader->Fail(code, QStringLiteral("open ") + mPath);
-            sqlite3_extended_result_codes(handle, 0);
-            RegisterFunctions(*reader);
-            reader->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-            for (const auto& [schema, path] : mAttached)
-                reader->Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {path});
-            // Each schema keeps as many pages as this connection's.
-            QStringList schemas{QStringLiteral("main")};
-            for (const auto& attached : mAttached)
-                schemas << attached.first;
-            for (const QString& schema : schemas) {
-                const QString pragma = QStringLiteral("PRAGMA ") + schema + QStringLiteral(".cache_size");
-                reader->Execute(pragma + QStringLiteral(" = ") + QString::number(Select(pragma)->Field(0).toLongLong()));
-            }
-            reader->SetBusyTimeout(mBusyTimeout);
+            std::shared_ptr<Connection> reader = Another();
             reader->Execute(QStringLiteral("PRAGMA query_only = 1"));
-            // Read now, so a file that cannot be read fails here rather than in a query.
-            reader->Execute(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
             mReaders.push_back(std::move(reader));
         }
     } catch (const DatabaseError&) {

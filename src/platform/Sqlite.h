@@ -186,6 +186,9 @@ public:
     // transaction, under an authorizer, with temporary tables, with a database this connection
     // alone sees (in memory, attached by SQL), or when one fails to open. Called on one thread.
     std::vector<Connection*> Readers(int count);
+    // A connection of its own to the same files, attached as here, with the same functions and
+    // busy time-out, that may write: for work on another thread. The caller owns it.
+    std::shared_ptr<Connection> Another();
 
     // One action that a statement being prepared asks leave for: SQLite's action code
     // (SQLITE_READ, SQLITE_UPDATE, ...), its two names, the schema and the trigger or view.

@@ -23,11 +23,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QPointer>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <functional>
 #include <optional>
 
@@ -165,16 +169,20 @@ bool RefusedForTheData(const DatabaseError& error)
     return error.ErrorNumber() == SQLITE_CONSTRAINT || error.ErrorNumber() == SQLITE_MISMATCH;
 }
 
-// Inserts the rows with one prepared statement; the column list is the local table's, so a
-// name in the reply never reaches the SQL text. A row that cannot be read (not an object, a
-// column missing, a list or object for a value) is passed over with its line in `ignored`;
-// so is a row the bank refuses when `passOverRefused` (else the refusal ends the table, and
-// the caller's transaction with it). The caller holds the transaction. Answers the number of
-// rows inserted.
-qint64 InsertRows(const QString& table, const QJsonArray& rows, const QString& userDataTable, ReplyState& state,
-                  const QString& rowWord, QStringList& ignored, bool passOverRefused = false)
+// Inserts the rows; the column list is the local table's, so a name in the reply never
+// reaches the SQL text. A row that cannot be read (not an object, a column missing, a list or
+// object for a value) is passed over with its line in `ignored`; so is a row the bank refuses
+// when `passOverRefused` (else the refusal ends the table, and the caller's transaction with
+// it). The caller holds the transaction. Answers the number of rows inserted.
+//
+// Without `passOverRefused` the rows are first staged in a temporary table and then moved in
+// with one statement: the bank's full-text index writes out what it holds at every statement
+// of a transaction, so one statement a row cost it a write a row (60 us a row, over a second
+// for a package of 20,000).
+qint64 InsertRows(Sqlite::Connection& bank, const QString& table, const QVariantMap& schema, const QJsonArray& rows,
+                  const QString& userDataTable, ReplyState& state, const QString& rowWord, QStringList& ignored,
+                  bool passOverRefused = false)
 {
-    const QVariantMap schema = TableSchemaDictionary(Bank(), table);
     if (!schema.contains(QStringLiteral("datatypes")))
         throw KeyNotFoundError(QStringLiteral("The table %1 could not be read.").arg(table));
     const QStringList columns = schema.value(QStringLiteral("datatypes")).toMap().keys();
@@ -182,16 +190,29 @@ qint64 InsertRows(const QString& table, const QJsonArray& rows, const QString& u
     QStringList quoted, marks;
     for (const QString& column : columns)
         quoted << Quoted(column), marks << QStringLiteral("?");
-    Sqlite::Statement insert(Bank(), QStringLiteral("INSERT INTO ") + Quoted(table) + QStringLiteral(" (") +
-                                         quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                         marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    const QString columnList = quoted.join(QStringLiteral(", "));
+    const QString valueMarks = QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    const QString staged = QStringLiteral("temp.\"ContentUpdateStaged\"");
+    if (!passOverRefused) {
+        bank.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + staged);
+        // No types: each value keeps what it was bound as until the bank's own columns take it.
+        bank.Execute(QStringLiteral("CREATE TABLE ") + staged + QStringLiteral(" (") + columnList + QStringLiteral(")"));
+    }
+    Sqlite::Statement insert(bank, QStringLiteral("INSERT INTO ") + (passOverRefused ? Quoted(table) : staged) +
+                                         QStringLiteral(" (") + columnList + QStringLiteral(")") + valueMarks);
     std::unique_ptr<Sqlite::Statement> userData;
-    if (!userDataTable.isEmpty())
+    if (!userDataTable.isEmpty() && passOverRefused)
         // Idempotent: a row the user data already holds keeps its tick; one lost with a
         // crash between the two files' commits is made again by the realignment.
         userData = std::make_unique<Sqlite::Statement>(
-            Bank(), QStringLiteral("INSERT OR IGNORE INTO ") + userDataTable + QStringLiteral(" (") + Quoted(key) +
+            bank, QStringLiteral("INSERT OR IGNORE INTO ") + userDataTable + QStringLiteral(" (") + Quoted(key) +
                         QStringLiteral(") VALUES (?)"));
+    const auto noteUserDataFailure = [&](const QString& sql, const QString& id, const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(
+            QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON. ") + sql + QStringLiteral(". ") + key +
+            QStringLiteral(" = ") + id + QStringLiteral(". Error No: ") + QString::number(error.ErrorNumber()) +
+            QStringLiteral(". ") + error.Message());
+    };
     qint64 inserted = 0;
     QVariantList values;
     values.reserve(columns.size());
@@ -227,17 +248,62 @@ qint64 InsertRows(const QString& table, const QJsonArray& rows, const QString& u
                 userData->Step();
                 state.userDataRowsAdded = true;
             } catch (const DatabaseError& error) {
-                Module_ErrorHandling::LogDebugError(
-                    QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON. ") + userData->Sql() + QStringLiteral(". ") +
-                    key + QStringLiteral(" = ") + id.toString() + QStringLiteral(". Error No: ") +
-                    QString::number(error.ErrorNumber()) + QStringLiteral(". ") + error.Message());
+                noteUserDataFailure(userData->Sql(), id.toString(), error);
             }
         }
     }
+    if (passOverRefused)
+        return inserted;
+
+    // In the order the server sent them, so a refusal names the same row as before.
+    bank.Execute(QStringLiteral("INSERT INTO ") + Quoted(table) + QStringLiteral(" (") + columnList + QStringLiteral(") SELECT ") +
+                   columnList + QStringLiteral(" FROM ") + staged + QStringLiteral(" ORDER BY rowid"));
+    if (!userDataTable.isEmpty() && inserted > 0) {
+        const QString sql = QStringLiteral("INSERT OR IGNORE INTO ") + userDataTable + QStringLiteral(" (") + Quoted(key) +
+                            QStringLiteral(") SELECT ") + Quoted(key) + QStringLiteral(" FROM ") + staged +
+                            QStringLiteral(" ORDER BY rowid");
+        try {
+            bank.Execute(sql);
+            state.userDataRowsAdded = true;
+        } catch (const DatabaseError& error) {
+            if (IsDiskFull(error))
+                throw;
+            noteUserDataFailure(sql, QStringLiteral("(all rows)"), error);
+        }
+    }
+    bank.Execute(QStringLiteral("DROP TABLE ") + staged);
     return inserted;
 }
 
 // ---- The sections ----
+
+// Runs `apply` on a thread of its own with a connection of its own, while the window goes on
+// painting and serving its timers and the network; what the user does meanwhile waits until
+// it is done. The main connection is never touched from the other thread, and nothing the
+// event loop runs meanwhile can write into the transaction `apply` holds. What `apply` throws
+// is thrown here.
+void ApplyBesideTheWindow(const std::function<void(Sqlite::Connection&)>& apply)
+{
+    std::shared_ptr<Sqlite::Connection> bank = Bank().Another();
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            apply(*bank);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bank.reset();
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    while (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
 {
@@ -263,32 +329,50 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
         {"ConceptGroups", "", ""},
         {"tblJoinLOConcept", "", ""},
     };
-    QStringList lines, ignored;
-    bool saqsAdded = false;
     SetUserDataRealignmentPending(true);
     state.realignmentPending = true;
-    Sqlite::Transaction transaction(Bank());
-    for (const UserDataTable& entry : tables) {
-        const QString table = QString::fromLatin1(entry.table);
-        if (!reply.contains(table))
-            continue;
-        const QJsonArray rows = AsArray(reply.value(table), table);
-        if (rows.isEmpty())
-            continue;
-        const qint64 inserted = InsertRows(table, rows, QString::fromLatin1(entry.userData), state,
-                                           table + QStringLiteral(" row"), ignored);
-        if (*entry.noticeWord && inserted > 0)
-            lines << CountLine(inserted, QString::fromLatin1(entry.noticeWord), QStringLiteral(" added"));
-        if (table == QLatin1String("ShortAnswerQuestions"))
-            saqsAdded = true;
-    }
-    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestNewRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
-    transaction.Commit();
+    QStringList lines, ignored;
+    bool saqsAdded = false;
+    bool userDataRowsAdded = false;
+    // Read here: a table that cannot be read is reported from the window's thread.
+    QHash<QString, QVariantMap> schemas;
+    for (const UserDataTable& entry : tables)
+        if (reply.contains(QString::fromLatin1(entry.table)))
+            schemas.insert(QString::fromLatin1(entry.table), TableSchemaDictionary(Bank(), QString::fromLatin1(entry.table)));
+    const auto apply = [&](Sqlite::Connection& bank) {
+        ReplyState rows;
+        Sqlite::Transaction transaction(bank);
+        for (const UserDataTable& entry : tables) {
+            const QString table = QString::fromLatin1(entry.table);
+            if (!reply.contains(table))
+                continue;
+            const QJsonArray tableRows = AsArray(reply.value(table), table);
+            if (tableRows.isEmpty())
+                continue;
+            const qint64 inserted = InsertRows(bank, table, schemas.value(table), tableRows, QString::fromLatin1(entry.userData),
+                                               rows, table + QStringLiteral(" row"), ignored);
+            if (*entry.noticeWord && inserted > 0)
+                lines << CountLine(inserted, QString::fromLatin1(entry.noticeWord), QStringLiteral(" added"));
+            if (table == QLatin1String("ShortAnswerQuestions"))
+                saqsAdded = true;
+        }
+        bank.Execute(QStringLiteral("UPDATE Globals SET LatestNewRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
+        transaction.Commit();
+        userDataRowsAdded = rows.userDataRowsAdded;
+    };
+    qsizetype rowCount = 0;
+    for (const UserDataTable& entry : tables)
+        rowCount += reply.value(QString::fromLatin1(entry.table)).toArray().size();
+    if (rowCount < RowsAppliedBesideTheWindow)
+        apply(Bank());
+    else
+        ApplyBesideTheWindow(apply);
 
     state.newRecordPackageCount = packages.size();
     state.releaseDate = releaseDate;
     state.releaseNotes = releaseNotes;
     state.noticeLines << ignored << lines;
+    state.userDataRowsAdded = state.userDataRowsAdded || userDataRowsAdded;
     state.contentChanged = state.contentChanged || saqsAdded;
     state.anythingCommitted = true;
 }
@@ -476,7 +560,7 @@ void UserSubmittedRows(const QJsonObject& reply, const QString& key, const QStri
     qint64 inserted = 0;
     if (!rows.isEmpty()) {
         Sqlite::Transaction transaction(Bank());
-        inserted = InsertRows(table, rows, QString(), state, linkName.isEmpty() ? QStringLiteral("User submitted model answer") : linkName,
+        inserted = InsertRows(Bank(), table, TableSchemaDictionary(Bank(), table), rows, QString(), state, linkName.isEmpty() ? QStringLiteral("User submitted model answer") : linkName,
                               ignored, true);
         transaction.Commit();
     }

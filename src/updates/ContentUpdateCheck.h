@@ -39,4 +39,8 @@ QByteArray ContentUpdateForm(UpdateEnum kind);
 // Applies an update reply to the question bank; see the .cpp for its sections.
 UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, bool holdNothingNew = false);
 
+// New records from this many rows on are written on a thread of their own, beside the window
+// (fewer take less time than the thread costs); tests lower it to run that path.
+inline qsizetype RowsAppliedBesideTheWindow = 2000;
+
 } // namespace Module_Database

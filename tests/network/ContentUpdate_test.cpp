@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using Module_Database::UpdateEnum;
 
@@ -469,6 +470,62 @@ TEST_F(ContentUpdateTest, AFailedSectionRollsBackAloneAndTheSectionsAfterItApply
     EXPECT_EQ(Text(QStringLiteral("SELECT Answer AS v FROM MultipleChoiceQuestions WHERE MCQ_ID = %1").arg(mcq)), QStringLiteral("E"));
     EXPECT_EQ(Number(QStringLiteral("SELECT LatestUSMCQUpdate_fID AS v FROM Globals")), 40);
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());   // no notice
+}
+
+// A large package is written beside the window: the event loop goes on serving its timers
+// meanwhile, and a tick stored by one of them is the user's own, kept whether the package
+// then applies or is refused.
+TEST_F(ContentUpdateTest, ALargePackageIsWrittenWhileTheEventLoopGoesOn)
+{
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const qint64 existing = Number(QStringLiteral("SELECT MIN(LO_ID) AS v FROM LearningObjectives"));
+    Bank().Execute(QStringLiteral("INSERT OR IGNORE INTO ud.UserDataLO (LO_ID, Completed) VALUES (?, 0)"), {existing});
+    const qsizetype count = Module_Database::RowsAppliedBesideTheWindow + 500;
+    QJsonArray rows;
+    for (qint64 id = lo; id < lo + count; ++id)
+        rows.append(RowFor(QStringLiteral("LearningObjectives"), id));
+    const qint64 packageBefore = Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals"));
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused at its last row" : "applied");
+        dialogs->messageBoxes.clear();
+        Bank().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 0 WHERE LO_ID = ?"), {existing});
+        QJsonArray sent = rows;
+        if (refused)
+            sent.append(RowFor(QStringLiteral("LearningObjectives"), existing));
+        const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
+            {QStringLiteral("newrecordpackages"), QJsonArray{Package(packageBefore + 1, QStringLiteral("silent update"))}},
+            {QStringLiteral("LearningObjectives"), sent}}).toJson(QJsonDocument::Compact));
+        bool applying = true;
+        int ticksMeanwhile = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (applying && ticksMeanwhile++ == 0)
+                Bank().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = ?"), {existing});
+        });
+        tick.start();
+        Module_Database::MainDatabaseParseUpdateJSON(reply, false);
+        applying = false;
+        tick.stop();
+
+        EXPECT_GT(ticksMeanwhile, 0);
+        EXPECT_EQ(Number(QStringLiteral("SELECT Completed AS v FROM ud.UserDataLO WHERE LO_ID = %1").arg(existing)), 1);
+        const auto added = [&](const char* table) {
+            return Number(QStringLiteral("SELECT COUNT(*) AS v FROM %1 WHERE LO_ID >= %2").arg(QLatin1String(table)).arg(lo));
+        };
+        if (refused) {
+            EXPECT_EQ(dialogs->messageBoxes, QStringList{"The update failed, there was a problem with the data from the server: "
+                                                         "it sent records whose keys the question bank already holds."});
+            EXPECT_EQ(added("LearningObjectives"), 0);
+            EXPECT_EQ(Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals")), packageBefore);
+        } else {
+            EXPECT_EQ(dialogs->messageBoxes, QStringList{QString::number(count) + QStringLiteral(" learning objectives added")});
+            EXPECT_EQ(added("LearningObjectives"), count);
+            EXPECT_EQ(added("ud.UserDataLO"), count);
+            EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), packageBefore + 1);
+        }
+    }
 }
 
 // Of every section, an entry that cannot be read is passed over with its line; the entries
