@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
+#include "platform/Reachability.h"
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 #include "updates/BusyWheel.h"
@@ -34,6 +35,57 @@ QPointer<DownloadWindow> mDownloadWindow;
 namespace {
 constexpr int RowHeight = 55;
 constexpr int ViewHeight = 347;
+
+QString Files(int count) { return count == 1 ? QStringLiteral("1 file") : QString::number(count) + QStringLiteral(" files"); }
+
+// One line of the log for an item that could not be fetched, in plain words.
+QString NotDownloaded(const QString& address, const QString& why)
+{
+    return QStringLiteral("Could not download ") + address + QStringLiteral(": ") + why;
+}
+
+QString Sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+// Why a request brought no file, as the user can act on it.
+QString WhyNotDownloaded(const HttpResult& result)
+{
+    if (result.outcome == HttpResult::Outcome::Reply) {
+        const QString status = QStringLiteral(" (HTTP status %1).").arg(result.httpStatus);
+        if (result.httpStatus == 404 || result.httpStatus == 410)
+            return QStringLiteral("the server has no such file") + status;
+        if (result.httpStatus == 401 || result.httpStatus == 403)
+            return QStringLiteral("the server refused access to it") + status;
+        if (result.httpStatus >= 300 && result.httpStatus < 400)
+            return QStringLiteral("the server sent it on to another address, which is not followed") + status;
+        if (result.httpStatus >= 500)
+            return QStringLiteral("the server had a problem") + status;
+        return QStringLiteral("the server answered with HTTP status %1.").arg(result.httpStatus);
+    }
+    switch (result.errorCode) {
+    case HttpResult::NoNetwork:
+        if (result.errorMessage == QLatin1String("The server did not answer in time."))
+            return Sentence(result.errorMessage);
+        return result.connected ? QStringLiteral("the server stopped answering.") : QStringLiteral("the server could not be reached.");
+    case HttpResult::IncompleteBody:
+        return QStringLiteral("the connection closed before the whole file had come.");
+    case HttpResult::CertificateRefused:
+        if (result.errorMessage.startsWith(QLatin1String("The server's certificate")))
+            return Sentence(result.errorMessage);
+        return QStringLiteral("the server's certificate could not be trusted, so nothing was taken from it.");
+    default:
+        // Our own refusals say what happened in a sentence; the network layer's in its terms.
+        if (result.errorCode < 0)
+            return Sentence(result.errorMessage);
+        return QStringLiteral("the connection failed (") + result.errorMessage + QStringLiteral(").");
+    }
+}
 }
 
 DownloadWindow::DownloadWindow(QWidget* parent)
@@ -280,10 +332,16 @@ void DownloadWindow::UpdateDownloadStatus(int rowIndex)
     } else if (rowIndex < int(mDownloaders.size())) {
         refresh(rowIndex);
     }
+    if (AllDownloaded())
+        DownloadFinishedToggleControls();
+}
+
+bool DownloadWindow::AllDownloaded() const
+{
     for (cc_Download* row : mDownloaders)
         if (row->ResourceSource()->DownloadCount < row->ResourceSource()->ItemURLs.size())
-            return;
-    DownloadFinishedToggleControls();
+            return false;
+    return true;
 }
 
 void DownloadWindow::ResetUITask()
@@ -308,7 +366,8 @@ void DownloadWindow::StartRun()
         queued = mDownloadQueue;
         for (int index : queued)
             mFailed[index] = 0;
-        mRunLogStart = mErrorMessage.size();
+        mOfflineItems = 0;
+        mPlaceholderItems.clear();
     }
     for (int index : queued)
         UpdateDownloadStatus(index);
@@ -366,7 +425,8 @@ void DownloadWindow::Log(const QString& entry)
 
 void DownloadWindow::ItemFailed(Task& task, int rowIndex, const QString& entry)
 {
-    Log(entry);
+    if (!entry.isEmpty())
+        Log(entry);
     {
         QMutexLocker locker(&mShared);
         ++mFailed[rowIndex];
@@ -395,7 +455,25 @@ void DownloadWindow::UITask_Run(Task& task)
         }
         task.Yield();
     }
+    LogRunSummary();
     task.UpdateUI({{QStringLiteral("DownloadStatus"), QStringLiteral("completed")}});
+}
+
+void DownloadWindow::LogRunSummary()
+{
+    int offline;
+    QList<QPair<QString, int>> placeholders;
+    {
+        QMutexLocker locker(&mShared);
+        offline = mOfflineItems;
+        placeholders = mPlaceholderItems;
+    }
+    if (offline > 0)
+        Log(QStringLiteral("This computer is offline: ") + Files(offline) +
+            QStringLiteral(" not downloaded. Connect it to the internet, then download again."));
+    for (const auto& [host, items] : placeholders)
+        Log(Files(items) + QStringLiteral(" from ") + host +
+            QStringLiteral(" not downloaded: its address is a placeholder, not configured in this edition."));
 }
 
 void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
@@ -405,7 +483,7 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
     // Reduced to one safe path component, or empty.
     const QString fileName = Module_Global::FileNameFromURL(address);
     if (fileName.isEmpty()) {
-        ItemFailed(task, rowIndex, QStringLiteral("File name is null. ") + address);
+        ItemFailed(task, rowIndex, NotDownloaded(address, QStringLiteral("the address names no file.")));
         return;
     }
     const QString folder = mFolders[rowIndex];
@@ -419,8 +497,37 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
         return;
     const QUrl url(address);
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
-        ItemFailed(task, rowIndex, QStringLiteral("Error downloading ") + address +
-                                       QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded."));
+        ItemFailed(task, rowIndex, NotDownloaded(address, QStringLiteral("only secure (https) addresses are downloaded.")));
+        return;
+    }
+    // Told once a host, and once for being offline, at the run's end: no request for either.
+    if (Reachability::IsPlaceholderHost(url.host())) {
+        {
+            QMutexLocker locker(&mShared);
+            const auto known = std::find_if(mPlaceholderItems.begin(), mPlaceholderItems.end(),
+                                            [&](const auto& entry) { return entry.first == url.host(); });
+            if (known == mPlaceholderItems.end())
+                mPlaceholderItems.append({url.host(), 1});
+            else
+                ++known->second;
+        }
+        ItemFailed(task, rowIndex, QString());
+        return;
+    }
+    const auto offline = [&] {
+        {
+            QMutexLocker locker(&mShared);
+            ++mOfflineItems;
+        }
+        ItemFailed(task, rowIndex, QString());
+    };
+    bool wasOffline;
+    {
+        QMutexLocker locker(&mShared);
+        wasOffline = mOfflineItems > 0;
+    }
+    if (wasOffline) {
+        offline();
         return;
     }
     task.UpdateUI({{QStringLiteral("FileStatusLabel"), QStringLiteral("Downloading: ") + fileName}});
@@ -452,16 +559,17 @@ void DownloadWindow::DownloadResource(Task& task, int rowIndex, int itemIndex)
     case HttpResult::Outcome::Cancelled:
         return;
     case HttpResult::Outcome::Error:
-        ItemFailed(task, rowIndex, QStringLiteral("Error downloading ") + address + QStringLiteral(" Error code: ") +
-                                       QString::number(result.errorCode) + QStringLiteral(" - ") + result.errorMessage);
+        if (result.errorCode == HttpResult::NoNetwork && !result.connected && Reachability::ComputerIsOffline())
+            offline();
+        else
+            ItemFailed(task, rowIndex, NotDownloaded(address, WhyNotDownloaded(result)));
         return;
     case HttpResult::Outcome::Reply:
         break;
     }
     task.UpdateUI({{QStringLiteral("FileProgressBar"), 100}});
     if (result.httpStatus != 200) {
-        ItemFailed(task, rowIndex, QStringLiteral("Error retrieving resource. HTTPStatus ") + QString::number(result.httpStatus) +
-                                       QStringLiteral(" - ") + address);
+        ItemFailed(task, rowIndex, NotDownloaded(address, WhyNotDownloaded(result)));
         return;
     }
     ++source.DownloadCount;
@@ -498,30 +606,25 @@ void DownloadWindow::UITask_UpdateUI(const QVariantMap& args)
         DownloadFinishedToggleControls();
     else
         ToggleControls(false);
+    // What a run left behind is tried again with one press, not row by row.
+    if (!AllDownloaded())
+        mDownloadAllButton->setEnabled(true);
     TellRunEnd();
     emit RunCompleted();
 }
 
 void DownloadWindow::TellRunEnd()
 {
-    QString log, runLog;
-    {
-        QMutexLocker locker(&mShared);
-        log = mErrorMessage;
-        runLog = mErrorMessage.mid(mRunLogStart);
-    }
-    if (runLog.isEmpty()) {
+    const QString log = ErrorMessage();
+    // The log holds every run of this window: a clean run after failed ones is not told as a
+    // success while their failures stand in it.
+    if (log.isEmpty()) {
         Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed successfully"));
         return;
     }
-    // The whole log stays in its file; this run's entries are shown in the program, whatever
-    // the desktop offers for text files.
+    // The whole log is written to its file and shown in the program, whatever the desktop
+    // offers for text files.
     Module_FileManagement::ExportTextToFile(log, ErrorLogFile(), QString(), false);
-    const int failed = FailedCount();
-    const QString heading = failed == 0 ? QStringLiteral("Downloads completed with some errors:")
-                            : failed == 1 ? QStringLiteral("Downloads completed, but 1 file could not be fetched:")
-                                          : QStringLiteral("Downloads completed, but ") + QString::number(failed) +
-                                                QStringLiteral(" files could not be fetched:");
     UpdateMessageWindow window(this);
-    window.ShowText(QStringLiteral("Download Log"), heading, runLog);
+    window.ShowText(QStringLiteral("Download Log"), QStringLiteral("Downloads completed with some errors"), log);
 }

@@ -79,8 +79,13 @@ private:
     void UITask_UpdateUI(const QVariantMap& args);
     void DownloadResource(Task& task, int rowIndex, int itemIndex);
     void Log(const QString& entry);
-    // An item of the row that could not be fetched: logged and counted.
+    // An item of the row that could not be fetched: counted, and logged unless `entry` is
+    // empty (a failure the run's end tells once for many items).
     void ItemFailed(Task& task, int rowIndex, const QString& entry);
+    // The lines that stand for many failed items of the run: offline, placeholder hosts.
+    void LogRunSummary();
+    // Every row has all its files.
+    bool AllDownloaded() const;
     void StartRun();
     void TellRunEnd();
 
@@ -104,8 +109,9 @@ private:
     mutable QMutex mShared;              // guards the queue, the log, the failures and mClient
     std::vector<int> mDownloadQueue;     // row indexes, each once, in the order queued
     QString mErrorMessage;
-    qsizetype mRunLogStart = 0;          // where the latest run's entries begin in the log
     std::vector<int> mFailed;            // per row, the items the latest run could not fetch
+    int mOfflineItems = 0;               // items the latest run left once the computer was offline
+    QList<QPair<QString, int>> mPlaceholderItems;   // per placeholder host, the items it left
     HttpClient* mClient = nullptr;       // the worker's request under way
     std::atomic<bool> mAbortDownload{false};
 };

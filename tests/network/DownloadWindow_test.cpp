@@ -5,6 +5,7 @@
 #include "app/Module_Global.h"
 #include "network/NetworkTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/Reachability.h"
 #include "support/StandInServer.h"
 #include "support/TarnwickTest.h"
 #include "updates/ContentUpdateCheck.h"
@@ -235,20 +236,29 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     EXPECT_EQ(entries.size(), 7) << log.toStdString();
     for (const QString& entry : entries)
         EXPECT_TRUE(entry.startsWith(QLatin1String("2026-09-05 10:30:07: "))) << entry.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 404 - ") + server.Url(QStringLiteral("/ma/missing.pdf")).toString())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Error downloading ") + server.Url(QStringLiteral("/ma/cut.pdf")).toString())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("File name is null. ") + server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("2026-09-05 10:30:07: Error downloading ") + plain +
-                             QStringLiteral(" Error code: -1 - Only secure (https) addresses are downloaded.\n")))
-        << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("/ma/other.pdf Error code: -6"))) << log.toStdString();
-    // A redirect elsewhere is not followed; an expired certificate is refused.
-    EXPECT_TRUE(log.contains(QStringLiteral("Error retrieving resource. HTTPStatus 302 - ") + server.Url(QStringLiteral("/ma/moved.pdf")).toString())) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("/ma/stale.pdf Error code: -6"))) << log.toStdString();
-    // One answer, which says how many failed and shows the log, needing no text viewer.
+    // One line a failure, in plain words, each naming the address.
+    const auto entry = [&](const QString& address, const QString& why) {
+        return QStringLiteral("2026-09-05 10:30:07: Could not download ") + address + QStringLiteral(": ") + why + QLatin1Char('\n');
+    };
+    for (const QString& line : {
+             entry(server.Url(QStringLiteral("/ma/missing.pdf")).toString(), QStringLiteral("the server has no such file (HTTP status 404).")),
+             entry(server.Url(QStringLiteral("/ma/cut.pdf")).toString(), QStringLiteral("the connection closed before the whole file had come.")),
+             entry(server.Url(QStringLiteral("/ma/..%2Fescape.pdf")).toString(), QStringLiteral("the address names no file.")),
+             entry(plain, QStringLiteral("only secure (https) addresses are downloaded.")),
+             entry(server.UntrustedUrl(QStringLiteral("/ma/other.pdf")).toString(),
+                   QStringLiteral("the server's certificate could not be trusted, so nothing was taken from it.")),
+             // A redirect elsewhere is not followed; an expired certificate is refused.
+             entry(server.Url(QStringLiteral("/ma/moved.pdf")).toString(),
+                   QStringLiteral("the server sent it on to another address, which is not followed (HTTP status 302).")),
+             entry(server.ExpiredUrl(QStringLiteral("/ma/stale.pdf")).toString(),
+                   QStringLiteral("the server's certificate has expired or is not yet valid. Check that this computer's date "
+                                  "and time are right, then try again."))})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Error code"))) << log.toStdString();
+    // One answer, which shows the log, needing no text viewer.
     EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
     EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
-    EXPECT_EQ(logHeading, QStringLiteral("Downloads completed, but 7 files could not be fetched:"));
+    EXPECT_EQ(logHeading, QStringLiteral("Downloads completed with some errors"));
     EXPECT_EQ(logShown.trimmed(), log.trimmed());
     EXPECT_TRUE(desktop->openedFiles.isEmpty());
     EXPECT_TRUE(DownloadWindow::ErrorLogFile().startsWith(TempRoot()));
@@ -260,12 +270,89 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(window->Downloaders()[3]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
     EXPECT_EQ(window->CancelPushButton()->text(), QStringLiteral("Close"));   // Download All was pressed
-    EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
+    // What failed is tried again with one press.
+    EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
     EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("7 files could not be fetched"));
     for (const StandInRequest& request : server.Requests()) {
         EXPECT_FALSE(request.path.contains(QLatin1String("escape"))) << request.path.toStdString();
         EXPECT_NE(request.listener, QStringLiteral("plain")) << request.path.toStdString();
     }
+}
+
+TEST_F(DownloadWindowTest, OfflineAndPlaceholderHostsAreToldOnceAndAskNothing)
+{
+    // Offline, the first file that fails says so for the rest of the run, which asks no more.
+    Reachability::SetOfflineProbe([] { return true; });
+    Link(0, 1, Serve(QStringLiteral("/ma/first.pdf"), "%PDF first"));
+    for (int nth = 1; nth <= 3; ++nth)
+        Link(nth, 1, StandInServer::ClosedPortUrl(QStringLiteral("/ma/%1.pdf").arg(nth)).toString());
+    Link(4, 1, server.Url(QStringLiteral("/ma/after.pdf")).toString());
+    // The shipped edition's model-answer hosts: no lookup, no request, one line a host.
+    Link(0, 2, QStringLiteral("https://primarynotes.example/saq/a.pdf"));
+    Link(1, 2, QStringLiteral("https://primarynotes.example/saq/b.pdf"));
+    Link(2, 2, QStringLiteral("https://marrowanswers.example/view.pdf"));
+    Clock::SetNow([] { return QDateTime(QDate(2026, 9, 5), QTime(10, 30, 7)); });
+    QString logShown;
+    dialogs->modalResponders.push_back([&](QDialog& shown) {
+        logShown = shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
+    });
+    Open();
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    Reachability::SetOfflineProbe(nullptr);
+
+    EXPECT_EQ(window->ErrorMessage(),
+              QStringLiteral("2026-09-05 10:30:07: This computer is offline: 4 files not downloaded. Connect it to the internet, "
+                             "then download again.\n"
+                             "2026-09-05 10:30:07: 2 files from primarynotes.example not downloaded: its address is a "
+                             "placeholder, not configured in this edition.\n"
+                             "2026-09-05 10:30:07: 1 file from marrowanswers.example not downloaded: its address is a "
+                             "placeholder, not configured in this edition.\n"));
+    EXPECT_EQ(logShown, window->ErrorMessage());
+    QStringList paths;
+    for (const StandInRequest& request : server.Requests())
+        paths << request.path;
+    EXPECT_EQ(paths, QStringList{"/ma/first.pdf"});
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 5 downloaded, 4 failed"));
+    EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 3 downloaded, 3 failed"));
+    EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
+}
+
+TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
+{
+    const QString path = QStringLiteral("/ma/late.pdf");
+    Link(0, 1, Serve(path, "<html>not yet</html>", 404));
+    QStringList headings, logs;
+    for (int run = 0; run < 2; ++run)
+        dialogs->modalResponders.push_back([&](QDialog& shown) {
+            headings << shown.findChild<QLabel*>(QStringLiteral("ReleaseDateLabel"))->text();
+            logs << shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
+        });
+    Open();
+    int completed = 0;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { ++completed; });
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] { return completed == 1; }));
+    const QString firstLog = window->ErrorMessage();
+    EXPECT_TRUE(firstLog.contains(QLatin1String("the server has no such file (HTTP status 404)."))) << firstLog.toStdString();
+
+    // The file is there now: Download All, pressed again, fetches it.
+    Serve(path, "%PDF late");
+    ASSERT_TRUE(window->DownloadAllPushButton()->isEnabled());
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] { return completed == 2; }));
+    EXPECT_EQ(ReadFile(ModelAnswerFolder(firstSource) + QStringLiteral("/late.pdf")), QByteArray("%PDF late"));
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
+    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("All available files downloaded"));
+    EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
+    // The log of this window still holds the first run's failure: not "successfully".
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+    EXPECT_EQ(headings, (QStringList{"Downloads completed with some errors", "Downloads completed with some errors"}));
+    EXPECT_EQ(logs, (QStringList{firstLog, firstLog}));
+    EXPECT_EQ(window->ErrorMessage(), firstLog);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), firstLog);
 }
 
 TEST_F(DownloadWindowTest, OneRowAtATimeAndCancelLeavesNoPartialFile)

@@ -153,15 +153,19 @@ TEST_F(UpdateScreensTest, RefusedRepliesAndAddresses)
     dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
     Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
     EXPECT_TRUE(server.Requests().isEmpty());
+    // The shipped edition's placeholder server: said without a request window.
+    Module_Global::App_().Set(AppClass::URL::SendUpdate, QStringLiteral("https://www.tarnwick.example/update"));
+    Module_Database::MainDatabaseGetUpdates(Module_Database::UpdateEnum::globalupdate, true);
 
-    ASSERT_EQ(dialogs->messageBoxes.size(), 3);
+    ASSERT_EQ(dialogs->messageBoxes.size(), 4);
     EXPECT_EQ(dialogs->messageBoxes[0], QStringLiteral("Invalid JSON for edited record 42 \u2013 ignored\n1 Study Note edit made\n"
                                                        "Model answer link for SAQ %1 is not a web address \u2013 ignored\n"
                                                        "1 model answer link added").arg(saq));
     EXPECT_TRUE(dialogs->messageBoxes[1].contains(QLatin1String("the question bank already holds")));
     EXPECT_TRUE(dialogs->messageBoxes[2].contains(QLatin1String("http://"))) << dialogs->messageBoxes[2].toStdString();
-    const char* const names[] = {"updates-refused.png", "updates-server-data.png", "updates-insecure.png"};
-    for (int index = 0; index < 3; ++index) {
+    EXPECT_TRUE(dialogs->messageBoxes[3].contains(QLatin1String("not configured"))) << dialogs->messageBoxes[3].toStdString();
+    const char* const names[] = {"updates-refused.png", "updates-server-data.png", "updates-insecure.png", "updates-not-configured.png"};
+    for (int index = 0; index < 4; ++index) {
         const std::unique_ptr<QMessageBox> box = Platform::MakeMessageBox(dialogs->messageBoxes[index]);
         box->show();
         Save(*box, names[index]);
@@ -187,6 +191,9 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = ?, LinkModelAnswer2 = ?, LinkModelAnswer3 = ? WHERE SAQ_ID = ?"),
                  {server.Url(QStringLiteral("/done.pdf")).toString(), server.Url(QStringLiteral("/gone.pdf")).toString(),
                   server.Url(QStringLiteral("/slow.pdf")).toString(), saq});
+    // A model answer on a placeholder host, as the shipped bank's are: told once in the log.
+    bank.Execute(QStringLiteral("UPDATE ShortAnswerQuestions SET LinkModelAnswer1 = 'https://primarynotes.example/saq/renal.pdf' "
+                                "WHERE SAQ_ID = (SELECT MIN(SAQ_ID) FROM ShortAnswerQuestions WHERE SAQ_ID > ?)"), {saq});
     Module_Global::App_().Website = server.Url(QString()).toString();
 
     QPointer<DownloadWindow> window = new DownloadWindow();
@@ -195,11 +202,11 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     Save(*window, "updates-download-ready.png");
     ClickWidget(*window->DownloadAllPushButton());
     ASSERT_TRUE(WaitFor([&] { return window->FileStatusLabel()->text() == QLatin1String("Downloading: slow.pdf (0.2MB so far)"); }));
-    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 2 downloaded, 1 failed"));
     EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 1 downloaded, 1 failed"));
     Save(*window, "updates-download-running.png");
 
-    // The end: how many could not be fetched, and the log inside the program.
+    // The end: how many could not be fetched, the log inside the program, Download All for a retry.
     bool completed = false;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
     dialogs->modalResponders.push_back([this](QDialog& log) {
@@ -209,7 +216,8 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     server.Reset();   // with no length, the closed connection ends the stalled file
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
-    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("1 file could not be fetched"));
+    EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("2 files could not be fetched"));
+    EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
     Save(*window, "updates-download-finished.png");
     delete window;
 }
