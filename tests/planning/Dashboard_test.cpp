@@ -130,6 +130,20 @@ TEST_F(DashboardTest, TheLayoutSharesTheMiddleAndTheRightColumn)
     EXPECT_EQ(topics.SegmentCaption(2), QStringLiteral("Cat3"));
 }
 
+TEST_F(DashboardTest, ATopicSelectorFittedBeforeThePageHasItsSizeStandsOverItsChart)
+{
+    // As at a start: the page opens while hidden at its first size, then takes the window's.
+    page->resize(640, 480);
+    page->InitializeDashboard();
+    page->show();
+    for (const QSize& size : {QSize(1180, 681), QSize(1110, 660), QSize(1600, 1000)}) {
+        page->resize(size);
+        const QRect chart = page->TopicChartCanvas()->geometry(), selector = page->TopicChartSegmentedButton()->geometry();
+        EXPECT_EQ(selector.left(), (chart.width() - selector.width()) / 2 + chart.left()) << size.height();
+        EXPECT_EQ(selector.bottom() + 1, chart.top() - 10) << size.height();
+    }
+}
+
 TEST_F(DashboardTest, LongCategoryNamesStayWholeInTheTopicSelector)
 {
     Run(QStringLiteral("UPDATE Categories SET CategoryShortName = CategoryName"));

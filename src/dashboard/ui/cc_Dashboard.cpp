@@ -359,13 +359,9 @@ void cc_Dashboard::Event_Opening()
     mTopicSelector->SetSegments(captions, 63);
     // Long category names widen their segments, as far as the chart is wide.
     mTopicSelector->FitSegmentsToCaptions(mTopicChart->width());
-    const auto centreOver = [](SegmentedButton* selector, QWidget* chart) {
-        selector->move(static_cast<int>((chart->width() - selector->width()) / 2.0) + chart->x(), chart->y() - selector->height() - 10);
-    };
-    centreOver(mTopicSelector, mTopicChart);
-    centreOver(mProgressSelector, mProgressChart);
-    // From here on the topic selector follows its anchors from where it now stands.
+    // Its fitted width is kept from here on; every layout puts it back over its chart.
     mLocks->Keep(mTopicSelector);
+    PlaceSelectorsOverCharts();
     mTopicSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::TopicChartType()));
     mProgressSelector->SetSelectedSegment(StoredSegment(Module_Dashboard::ProgressChartType()));
     UpdateWrittenExamDate(Holds({"ud.UserDataGlobal"}) ? Module_Dashboard::WrittenExamDate() : QDateTime());
@@ -391,6 +387,15 @@ void cc_Dashboard::InitializeDashboard()
     RefreshTasksListbox();
 }
 
+void cc_Dashboard::PlaceSelectorsOverCharts()
+{
+    const auto centreOver = [](SegmentedButton* selector, QWidget* chart) {
+        selector->move(static_cast<int>((chart->width() - selector->width()) / 2.0) + chart->x(), chart->y() - selector->height() - 10);
+    };
+    centreOver(mTopicSelector, mTopicChart);
+    centreOver(mProgressSelector, mProgressChart);
+}
+
 void cc_Dashboard::ResizeDashboard()
 {
     if (!mProgressChart || !mTiles[0])
@@ -399,8 +404,9 @@ void cc_Dashboard::ResizeDashboard()
     const double h = ((T - 10) - C - 10) / 2;
     mProgressChart->resize(static_cast<int>(h), mProgressChart->height());
     mCalendar->setGeometry(static_cast<int>(C + h + 10), mCalendar->y(), static_cast<int>(h), mCalendar->height());
-    mProgressSelector->move(static_cast<int>((mProgressChart->width() - mProgressSelector->width()) / 2.0) + mProgressChart->x(),
-                            mProgressChart->y() - mProgressSelector->height() - 10);
+    // A page opened before it had its size (at a start) would otherwise keep the topic
+    // selector where that size put it, inside its chart.
+    PlaceSelectorsOverCharts();
     const double H = height(), B = mTiles[0]->y();
     const int N = mTiles[0]->SetCount();
     if (N <= 0)

@@ -119,6 +119,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Each selector centred 10 points above its chart.
+    void PlaceSelectorsOverCharts();
     void CreateControls();
     void BindHandlers();
     void PaintTitle(QPainter& g);
