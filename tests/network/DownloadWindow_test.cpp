@@ -355,6 +355,40 @@ TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
     EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), firstLog);
 }
 
+// A reply whose bytes cannot be trusted (a gzip bomb, fewer bytes than its length says, two
+// lengths, a negative one) is a failed download: nothing is saved and the run is not told as
+// a success.
+TEST_F(DownloadWindowTest, AReplyThatCannotBeTrustedIsNotSavedNorToldAsDownloaded)
+{
+    const QByteArray pdf = QByteArray("%PDF-1.4 ") + QByteArray(20000, 'x');
+    struct Case { const char* path; QByteArray body; QList<QPair<QByteArray, QByteArray>> headers; bool noLength; qint64 cut; };
+    const Case cases[] = {
+        {"/ma/bomb.pdf", Gzip(QByteArray(200 * 1024 * 1024, '\0')), {{"Content-Encoding", "gzip"}}, false, -1},
+        {"/ma/short.pdf", pdf, {}, false, 5000},
+        {"/ma/twice.pdf", pdf, {{"Content-Length", QByteArray::number(pdf.size() + 100)}}, false, -1},
+        {"/ma/negative.pdf", pdf, {{"Content-Length", "-5"}}, true, -1},
+    };
+    int nth = 0;
+    for (const Case& test : cases) {
+        server.SetReply(QString::fromLatin1(test.path), PdfReply(test.body, test.headers, test.noLength, test.cut));
+        Link(nth++, 1, server.Url(QString::fromLatin1(test.path)).toString());
+    }
+    dialogs->modalResponders.push_back([](QDialog& shown) { ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton"))); });
+    Open();
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*window->Downloaders()[0]->btn_Download());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+
+    QStringList files;
+    for (QDirIterator it(DocumentsRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(DocumentsRoot()).relativeFilePath(it.next());
+    EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+    EXPECT_FALSE(dialogs->messageBoxes.contains(QStringLiteral("Downloads completed successfully")));
+    EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("0 of 4 downloaded, 4 failed"));
+    EXPECT_EQ(window->ErrorMessage().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 4) << window->ErrorMessage().toStdString();
+}
+
 TEST_F(DownloadWindowTest, OneRowAtATimeAndCancelLeavesNoPartialFile)
 {
     Link(0, 1, Serve(QStringLiteral("/ma/one.pdf"), "%PDF one"));

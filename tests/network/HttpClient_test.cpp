@@ -13,8 +13,6 @@
 #include <QSslConfiguration>
 #include <QThread>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -584,22 +582,6 @@ TEST_F(HttpClientTest, AWorkerThreadUsesAManagerOfItsOwn)
     EXPECT_EQ(result.body, QByteArray("from the worker"));
 }
 
-// The bytes packed as a gzip member, as a server packs a reply.
-QByteArray Gzip(const QByteArray& bytes)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray packed(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return packed;
-}
-
 // A packed body is unpacked whole within the limits, or refused; so is one whose length or
 // encoding cannot be trusted. Never are the wrong bytes saved as a complete file.
 TEST_F(HttpClientTest, ABodyIsUnpackedWholeOrRefusedAndItsLengthMustBeOneNumber)
@@ -629,13 +611,7 @@ TEST_F(HttpClientTest, ABodyIsUnpackedWholeOrRefusedAndItsLengthMustBeOneNumber)
     for (const Case& test : cases) {
         for (const bool toFile : {true, false}) {
             SCOPED_TRACE(std::string(test.name) + (toFile ? " (file)" : " (memory)"));
-            StandInReply reply;
-            reply.body = test.body;
-            reply.headers = test.headers;
-            reply.noLength = test.noLength;
-            reply.cutAfter = test.cut;
-            reply.contentType = "application/pdf";
-            server.SetReply("/answer.pdf", reply);
+            server.SetReply("/answer.pdf", PdfReply(test.body, test.headers, test.noLength, test.cut));
             HttpRequest request = Get(server.Url("/answer.pdf"));
             request.inactivityTimeoutSeconds = 600;   // a refusal comes from the client, not a time-out
             if (toFile)

@@ -1,6 +1,6 @@
 #pragma once
 // The stores of the network tests: a copy of the shipped question bank with a fresh user data
-// attached as "ud", opened as the program opens them.
+// attached as "ud", opened as the program opens them; and what several of the tests serve.
 
 #include "platform/HttpClient.h"
 #include "platform/Sqlite.h"
@@ -12,6 +12,37 @@
 #include <QFile>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+// The bytes packed as a gzip member, as a server packs a reply.
+inline QByteArray Gzip(const QByteArray& bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray packed(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A PDF reply with the given headers, without a Content-Length when `noLength`, its body cut
+// after `cutAfter` bytes when that is not negative.
+inline StandInReply PdfReply(const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers, bool noLength,
+                             qint64 cutAfter)
+{
+    StandInReply reply;
+    reply.body = body;
+    reply.headers = headers;
+    reply.noLength = noLength;
+    reply.cutAfter = cutAfter;
+    reply.contentType = "application/pdf";
+    return reply;
+}
 
 inline void OpenBankCopy(const QString& folder)
 {
