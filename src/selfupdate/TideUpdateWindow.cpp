@@ -584,6 +584,12 @@ void TideUpdateWindow::ShowError(const QString& message)
     const QString text = message.trimmed().isEmpty() ? TideLocale::kGenericErrorMessage() : message;
     lblInstallMessage->show();
     lblInstallMessage->setText(text);
+    // A reason of several lines takes the room down to the window's edge; the whole of one
+    // longer still is in its tooltip.
+    const int room = height() - lblInstallMessage->y() - 2;
+    const int needed = lblInstallMessage->heightForWidth(lblInstallMessage->width());
+    lblInstallMessage->resize(lblInstallMessage->width(), std::clamp(needed, lblInstallMessage->height(), std::max(room, 30)));
+    lblInstallMessage->setToolTip(needed > room ? text : QString());
     pbProgress->hide();
     btnOK->setEnabled(false);
     btnCancel->setText(TideLocale::kTryLaterButton());

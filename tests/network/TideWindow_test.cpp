@@ -696,6 +696,36 @@ TEST_F(TideWindowTest, ScreenshotsOfTheWindowInItsStages)
     window->btnCancel->click();   // "&Cancel"
     ASSERT_TRUE(WaitFor([&] { return !alive; }));
 
+    // An archive the unpack refuses: the window says why.
+    std::vector<ZipEntry> escaping = InstallEntries(QStringLiteral("Tarnwick"), "new");
+    escaping.push_back({ZipEntry::File, QStringLiteral("../escape.txt"), "x"});
+    window = OfferOne(ServeArchive(QStringLiteral("/dl/escaping.zip"), escaping), QStringLiteral("/dl/escaping.zip"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    window->btnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return Settled(window); }));
+    EXPECT_EQ(window->CurrentStage(), Tide::TideUpdateWindow::Stage::ShowingError);
+    shoot(window, QStringLiteral("refused-archive"));
+    alive = window;
+    window->btnCancel->click();
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+
+    // Notes of a megabyte on one line: the start of them, wrapped at the edge, and "...".
+    QString longNotes = QStringLiteral("<h3>What is new in 2.20</h3><p>");
+    for (int word = 0; longNotes.size() < 1024 * 1024; ++word)
+        longNotes += QStringLiteral("change%1;").arg(word);
+    ServeManifest(QStringLiteral(R"([{"AppName": "Tarnwick", "Version": "2.20", "ReleaseNotes": "%1</p>",
+        "LinuxBinary64bit": {"URL": "%2", "Hash": "0", "ExecutableName": "tarnwick"}}])")
+                      .arg(longNotes, server.Url(QStringLiteral("/dl/good.zip")).toString())
+                      .toUtf8());
+    window = Check();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(notesShown(window));
+    shoot(window, QStringLiteral("long-notes"));
+    alive = window;
+    window->btnCancel->click();   // "Remind Me Later"
+    ASSERT_TRUE(WaitFor([&] { return !alive; }));
+
     // The error dialogs of an asked-for check: a server outage, and no connection.
     const auto shootDialog = [&](const QUrl& address, const QString& name) {
         dialogs->messageDialogs.clear();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Renders the program's update window with its notes, mid-download, with an error, ready to
-# install and in a copy that cannot install, and the check's dialogs for a server outage and
-# for no connection, to PNG files for review:
+# install, refusing an archive (and saying why), with a megabyte of notes on one line and in a
+# copy that cannot install, and the check's dialogs for a server outage and for no connection,
+# to PNG files for review:
 #   tools/screenshots/selfupdate.sh [build folder] [output folder]
 set -e
 build=${1:-build}
