@@ -1,7 +1,8 @@
 // Device synchronisation: replaying the other computer's log (10,000 rows under 1 s; 40,000
-// within five times that and under 2 s), and what the replay adds to every page display with
+// within five times that and under 2 s), what the replay adds to every page display with
 // synchronisation on and nothing new (under 2 ms, after 100 and 50,000 rows), beside the same
-// display with synchronisation off.
+// display with synchronisation off, and the digest of a 30 MB store's synchronised tables (under
+// 50 ms; made only when they changed, so the display with nothing new pays nothing for it).
 
 #include "BenchStores.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -105,5 +107,33 @@ void BM_SyncPageDisplayNothingNew(benchmark::State& state)
     state.SetLabel(on ? "sync on" : "sync off");
 }
 BENCHMARK(BM_SyncPageDisplayNothingNew)->Args({100, 1})->Args({50000, 1})->Args({100, 0})->Unit(benchmark::kMicrosecond);
+
+// The digest of the synchronised tables of a store grown to about 30 MB by years of tests,
+// with 20,000 learning objectives every other one ticked, every question answered, 2,000 tasks
+// and 200 events of its own.
+void BM_SyncDigest30MB(benchmark::State& state)
+{
+    StartedStores started(20000, true);
+    auto& main = *Module_Database::MainDatabase;
+    main.Execute(QStringLiteral("UPDATE ud.UserDataMCQ SET Completed = 1, SelectedAnswer = 'B'"));
+    main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                "INSERT INTO ud.UserDataTasks (TaskName, DueDate_ID, Completed, UUID) "
+                                "SELECT 'Task ' || i, 45000 + i % 90, i % 2, upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "
+                                "substr(hex(randomblob(2)), 2) || '-A' || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))) FROM n"));
+    main.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                "INSERT INTO ud.UserDataEvent2 (Event2Name, Duration, StartDate_ID, UUID) "
+                                "SELECT 'Course ' || i, 1 + i % 5, 45000 + i, upper(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "
+                                "substr(hex(randomblob(2)), 2) || '-A' || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))) FROM n"));
+    started.GrowUserData(30);
+    ResetProgramState();
+    if (!App::Instance()->OpenGuarded()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module_Synchronisation::SynchronisedTablesDigest());
+    state.counters["MB"] = static_cast<double>(QFileInfo(Module_Database::UserDataFile).size()) / 1e6;
+}
+BENCHMARK(BM_SyncDigest30MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,12 +14,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QtEndian>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -103,6 +108,9 @@ bool gInSyncedWrite = false;
 SyncChangeObserver gObserver;
 AppendStepHook gAppendStepHook;
 bool gOlderWriter = false;
+// Whether the synchronised tables or the log positions may have changed since the digest was
+// last made: set by every kept change, replay, append and pairing, and at program load.
+bool gDigestDirty = true;
 // The other computer's rule that the user was last told of this run (ours: nothing told).
 int gToldPartnerRule = WriterRule;
 
@@ -461,6 +469,7 @@ bool Keep(const std::vector<SyncChange>& changes)
         return AppendToLog(stamped);
     }
     gMayHavePending = true;
+    gDigestDirty = true;
     AppendPendingChanges();
     return true;
 }
@@ -555,6 +564,22 @@ bool IsInteger(const QVariant& value)
 // The letters of a question's options in this computer's bank ("ABCD" for one without a fifth);
 // empty for a question it does not hold.
 using OptionLetters = std::function<QString(const QVariant& mcq)>;
+
+// The letters of a question's options, by a statement that selects them by MCQ_ID.
+QString OptionLettersFrom(Sqlite::Statement& statement, const QVariant& mcq)
+{
+    statement.Reset();
+    statement.BindAll({mcq});
+    QString letters;
+    if (statement.Step())
+        for (int option = 0; option < 5; ++option)
+            if (!statement.ColumnText(option).isEmpty())
+                letters += QChar(u'A' + option);
+    statement.Reset();
+    return letters;
+}
+
+const char* const SelectOptionLetters = "SELECT A_Option, B_Option, C_Option, D_Option, E_Option FROM main.MultipleChoiceQuestions WHERE MCQ_ID = ?";
 
 // A value a synchronised cell may take, by kind and by range; `reason` says why not. An answer
 // must be one of the question's letters.
@@ -1024,16 +1049,8 @@ struct Replayer {
         std::unique_ptr<Sqlite::Statement>& statement = prepared[QStringLiteral("options")];
         if (!statement)
             statement = std::make_unique<Sqlite::Statement>(
-                main, QStringLiteral("SELECT A_Option, B_Option, C_Option, D_Option, E_Option FROM main.MultipleChoiceQuestions WHERE MCQ_ID = ?"));
-        statement->Reset();
-        statement->BindAll({mcq});
-        QString letters;
-        if (statement->Step())
-            for (int option = 0; option < 5; ++option)
-                if (!statement->ColumnText(option).isEmpty())
-                    letters += QChar(u'A' + option);
-        statement->Reset();
-        return letters;
+                main, QString::fromLatin1(SelectOptionLetters));
+        return OptionLettersFrom(*statement, mcq);
     }
 
     void Run(const QString& sql, const QVariantList& values)
@@ -1442,6 +1459,7 @@ void CreateSyncDBFile(SyncDevices device, bool keepLog)
         throw IOError(QStringLiteral("Unable to write ") + QDir::toNativeSeparators(target));
     }
     gOwnLogChecked = false;
+    gDigestDirty = true;
     // A new log starts with a record of its own.
     if (!keepLog && Module_Database::MainDatabase) {
         try {
@@ -1483,6 +1501,840 @@ std::vector<LogRow> OwnRowsBeyond(qint64 reach, const QString& firstRow)
 }
 
 } // namespace
+
+// ---- The digest of the synchronised tables ----
+//
+// Each computer publishes beside its log, in a file older versions never look for, a digest of
+// the synchronised tables with the log positions it reflects: how far its own log goes and how
+// far it has replayed the other's. When the other computer has replayed this one's log as far
+// as this one's digest reflects, and this one the other's, both stores have taken the same
+// changes and should be alike. When they are not, each publishes its rows of the tables that
+// differ, and each puts right what the logs can decide (the later change of each cell or row);
+// what they cannot, the user decides, as counts per kind.
+
+namespace {
+
+struct DigestTable {
+    const char* table;       // in the user data
+    const char* keyColumn;   // as the log's cells name the row
+    const char* columns;     // the columns compared, as cells name them
+    const char* where;       // the rows that count: progress only where set
+    bool progress;           // a tick never set (NULL) reads as one cleared (0)
+    bool uuidRows;           // rows added and deleted by UUID
+    const char* one;         // the kind in plain words
+    const char* many;
+};
+
+const DigestTable DigestTables[] = {
+    {"UserDataLO", "LO_ID", "Completed", "ifnull(Completed, 0) <> 0", true, false, "learning objective", "learning objectives"},
+    {"UserDataSAQ", "SAQ_ID", "Completed", "ifnull(Completed, 0) <> 0", true, false, "short-answer question", "short-answer questions"},
+    {"UserDataMCQ", "MCQ_ID", "Completed, SelectedAnswer", "ifnull(Completed, 0) <> 0 OR SelectedAnswer IS NOT NULL", true, false,
+     "multiple-choice question", "multiple-choice questions"},
+    {"UserDataConcept", "Concept_ID", "Completed", "ifnull(Completed, 0) <> 0", true, false, "concept", "concepts"},
+    {"UserDataGlobal", "rowid", "WrittenExamSQLDate, StudyPlanStartSQLDate, StudyPlanTotalHours, StudyPlanDaysOfStudy, StudyPlanSet",
+     "rowid = 1", false, false, "exam date and study-plan setting", "exam date and study-plan settings"},
+    {"UserDataEvent1", "UUID", "StudyTopic, Duration, Offset, SortIndex, StartDate_ID", "UUID IS NOT NULL", false, true, "study topic",
+     "study topics"},
+    {"UserDataEvent2", "UUID", "Event2Name, Duration, StartDate_ID", "UUID IS NOT NULL", false, true, "study-plan event", "study-plan events"},
+    {"UserDataTasks", "UUID", "TaskName, DueDate_ID, Completed", "UUID IS NOT NULL", false, true, "task", "tasks"},
+};
+
+QStringList ColumnsOf(const DigestTable& table) { return QString::fromLatin1(table.columns).split(QStringLiteral(", ")); }
+
+QString DigestSelect(const DigestTable& table)
+{
+    return QStringLiteral("SELECT ") + QLatin1String(table.keyColumn) + QStringLiteral(", ") + QLatin1String(table.columns) + QStringLiteral(" FROM ud.")
+           + QLatin1String(table.table) + QStringLiteral(" WHERE ") + QLatin1String(table.where) + QStringLiteral(" ORDER BY ")
+           + QLatin1String(table.keyColumn);
+}
+
+// A stored value as text that keeps its kind: "n", "i42", "r1.5", "t" + text, "b" + hex.
+QString CanonicalText(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("n");
+    if (IsInteger(value))
+        return QStringLiteral("i") + QString::number(value.toLongLong());
+    if (value.typeId() == QMetaType::Double)
+        return QStringLiteral("r") + QString::number(value.toDouble(), 'g', 17);
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("b") + QString::fromLatin1(value.toByteArray().toHex());
+    return QStringLiteral("t") + value.toString();
+}
+
+QVariant FromCanonical(const QString& text)
+{
+    const QString rest = text.mid(1);
+    switch (text.isEmpty() ? 'n' : text.at(0).toLatin1()) {
+    case 'i': return rest.toLongLong();
+    case 'r': return rest.toDouble();
+    case 't': return rest;
+    case 'b': return QByteArray::fromHex(rest.toLatin1());
+    default: return {};
+    }
+}
+
+bool IsCanonical(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(n|i-?\\d{1,19}|r[-+0-9.eEinfa]{1,32}|t.*|b[0-9a-f]*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(text).hasMatch();
+}
+
+using CanonicalRow = QStringList;   // the key, then the columns
+
+// A row as the digest weighs it: in the progress tables a tick never set reads as one cleared,
+// as the user sees both.
+CanonicalRow Weighed(const DigestTable& table, CanonicalRow row)
+{
+    if (table.progress) {
+        const QStringList columns = ColumnsOf(table);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns.at(i) == QLatin1String("Completed") && row.at(i + 1) == QLatin1String("n"))
+                row[i + 1] = QStringLiteral("i0");
+    }
+    return row;
+}
+
+bool SameWeighed(const DigestTable& table, const std::optional<CanonicalRow>& a, const std::optional<CanonicalRow>& b)
+{
+    return a.has_value() == b.has_value() && (!a || Weighed(table, *a) == Weighed(table, *b));
+}
+
+// One row's part of a table's digest: each value with its length, so that no text can pass
+// for two values.
+void AddToDigest(QCryptographicHash& hash, const CanonicalRow& row)
+{
+    for (const QString& value : row) {
+        const QByteArray bytes = value.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    hash.addData(QByteArrayView("\n", 1));
+}
+
+QString DigestOfRows(const DigestTable& table, const std::vector<CanonicalRow>& rows)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const CanonicalRow& row : rows)
+        AddToDigest(hash, Weighed(table, row));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The table's rows that count, each as canonical texts, read straight from the statement.
+std::vector<CanonicalRow> CanonicalRows(Sqlite::Connection& main, const DigestTable& table)
+{
+    std::vector<CanonicalRow> rows;
+    Sqlite::Statement select(main, DigestSelect(table));
+    const Sqlite::ConnectionLock lock(select);
+    sqlite3_stmt* statement = select.Handle();
+    const int count = select.ColumnCount();
+    while (select.Step()) {
+        CanonicalRow row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_NULL: row << QStringLiteral("n"); break;
+            case SQLITE_INTEGER: row << QStringLiteral("i") + QString::number(sqlite3_column_int64(statement, i)); break;
+            case SQLITE_FLOAT: row << QStringLiteral("r") + QString::number(sqlite3_column_double(statement, i), 'g', 17); break;
+            case SQLITE_TEXT:
+                row << QStringLiteral("t")
+                           + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i));
+                break;
+            default:
+                row << QStringLiteral("b")
+                           + QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i))
+                                                     .toHex());
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString HashText(const QString& text)
+{
+    return text.isEmpty() ? QString() : QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// The log positions a digest reflects: our log up to `ownLast` (its first and last rows by
+// their fingerprints' hashes) and the other's replayed up to `readLast`.
+struct DigestPositions {
+    qint64 ownLast = 0;
+    QString ownFirst;
+    QString ownLastRow;
+    qint64 readLast = 0;
+    QString readFirst;
+    bool operator==(const DigestPositions&) const = default;
+};
+
+struct Digest {
+    DigestPositions positions;
+    std::map<QString, QString> tables;                          // table: digest
+    std::map<QString, std::vector<CanonicalRow>> snapshot;      // the rows of tables that differ
+};
+
+// The positions the store stands at; none while changes wait for the log, as the store then
+// holds changes that no log does.
+std::optional<DigestPositions> CurrentPositions(Sqlite::Connection& main)
+{
+    if (main.Select(QStringLiteral("SELECT count(*) FROM ud.SyncPendingChanges"))->Field(0).toLongLong() > 0)
+        return std::nullopt;
+    DigestPositions positions;
+    const std::vector<RawRow> ends = ReadRawRows(main, SentTable, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID = (SELECT max(ChangeLog_ID) FROM ud.SyncSentChanges)"), {});
+    if (!ends.empty()) {
+        positions.ownFirst = HashText(Fingerprint(LogRowFromRaw(ends.front())));
+        positions.ownLast = ends.back().id;
+        positions.ownLastRow = HashText(Fingerprint(LogRowFromRaw(ends.back())));
+    }
+    const Position read = ReadPosition(main);
+    positions.readLast = read.id;
+    positions.readFirst = HashText(read.logFirstRow);
+    return positions;
+}
+
+std::map<QString, QString> TableDigests(Sqlite::Connection& main)
+{
+    std::map<QString, QString> digests;
+    for (const DigestTable& table : DigestTables)
+        digests[QLatin1String(table.table)] = DigestOfRows(table, CanonicalRows(main, table));
+    return digests;
+}
+
+// ---- The digest file ----
+
+constexpr int DigestFormat = 1;
+// A snapshot of every row of a very large store stays well under this.
+constexpr qint64 LargestDigestFile = 256LL * 1024 * 1024;
+
+QString DigestFileName(const QString& device) { return Module_Global::App_().Name + QStringLiteral("_Digest-") + device + QStringLiteral(".json"); }
+
+QJsonObject PositionsObject(const DigestPositions& positions)
+{
+    return QJsonObject{{QStringLiteral("own"), QJsonObject{{QStringLiteral("last"), positions.ownLast},
+                                                           {QStringLiteral("first"), positions.ownFirst},
+                                                           {QStringLiteral("lastRow"), positions.ownLastRow}}},
+                       {QStringLiteral("read"), QJsonObject{{QStringLiteral("last"), positions.readLast}, {QStringLiteral("first"), positions.readFirst}}}};
+}
+
+QByteArray Checksum(const QJsonObject& body) { return QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256).toHex(); }
+
+QByteArray DigestFileText(const Digest& digest)
+{
+    QJsonObject body = PositionsObject(digest.positions);
+    body.insert(QStringLiteral("format"), DigestFormat);
+    body.insert(QStringLiteral("device"), Prefs().Text(QStringLiteral("Sync_ThisDeviceName")));
+    body.insert(QStringLiteral("rule"), WriterRule);
+    QJsonObject tables;
+    for (const auto& [table, value] : digest.tables)
+        tables.insert(table, value);
+    body.insert(QStringLiteral("tables"), tables);
+    if (!digest.snapshot.empty()) {
+        QJsonObject snapshot;
+        for (const auto& [table, rows] : digest.snapshot) {
+            QJsonArray array;
+            for (const CanonicalRow& row : rows)
+                array.append(QJsonArray::fromStringList(row));
+            snapshot.insert(table, array);
+        }
+        body.insert(QStringLiteral("snapshot"), snapshot);
+    }
+    QJsonObject file = body;
+    file.insert(QStringLiteral("check"), QString::fromLatin1(Checksum(body)));
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+}
+
+bool IsHashText(const QJsonValue& value, bool mayBeEmpty)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    return value.isString() && ((mayBeEmpty && value.toString().isEmpty()) || pattern.match(value.toString()).hasMatch());
+}
+
+bool IsCount(const QJsonValue& value) { return value.isDouble() && value.toDouble() >= 0 && value.toDouble() < 9e15 && value.toDouble() == std::floor(value.toDouble()); }
+
+// The other computer's digest, or none for a file that is damaged, torn, made by another
+// program or device, or whose snapshot does not hold the rows its digest names.
+std::optional<Digest> ParseDigestFile(const QByteArray& text, const QString& device)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QJsonObject body = document.object();
+    const QJsonValue check = body.take(QStringLiteral("check"));
+    if (!check.isString() || check.toString().toLatin1() != Checksum(body))
+        return std::nullopt;
+    if (body.value(QStringLiteral("format")).toInt() != DigestFormat
+        || body.value(QStringLiteral("device")).toString().compare(device, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QJsonObject own = body.value(QStringLiteral("own")).toObject();
+    const QJsonObject read = body.value(QStringLiteral("read")).toObject();
+    if (!IsCount(own.value(QStringLiteral("last"))) || !IsHashText(own.value(QStringLiteral("first")), true)
+        || !IsHashText(own.value(QStringLiteral("lastRow")), true) || !IsCount(read.value(QStringLiteral("last")))
+        || !IsHashText(read.value(QStringLiteral("first")), true))
+        return std::nullopt;
+    Digest digest;
+    digest.positions = {static_cast<qint64>(own.value(QStringLiteral("last")).toDouble()), own.value(QStringLiteral("first")).toString(),
+                        own.value(QStringLiteral("lastRow")).toString(), static_cast<qint64>(read.value(QStringLiteral("last")).toDouble()),
+                        read.value(QStringLiteral("first")).toString()};
+    const QJsonObject tables = body.value(QStringLiteral("tables")).toObject();
+    for (const DigestTable& table : DigestTables) {
+        const QJsonValue value = tables.value(QLatin1String(table.table));
+        if (!IsHashText(value, false))
+            return std::nullopt;
+        digest.tables[QLatin1String(table.table)] = value.toString();
+    }
+    const QJsonObject snapshot = body.value(QStringLiteral("snapshot")).toObject();
+    for (const DigestTable& table : DigestTables) {
+        if (!snapshot.contains(QLatin1String(table.table)))
+            continue;
+        const qsizetype width = ColumnsOf(table).size() + 1;
+        std::vector<CanonicalRow> rows;
+        for (const QJsonValue& rowValue : snapshot.value(QLatin1String(table.table)).toArray()) {
+            const QJsonArray fields = rowValue.toArray();
+            if (fields.size() != width)
+                return std::nullopt;
+            CanonicalRow row;
+            for (const QJsonValue& field : fields) {
+                if (!field.isString() || !IsCanonical(field.toString()))
+                    return std::nullopt;
+                row << field.toString();
+            }
+            rows.push_back(std::move(row));
+        }
+        // A snapshot must hold exactly the rows its digest names.
+        if (DigestOfRows(table, rows) != digest.tables[QLatin1String(table.table)])
+            return std::nullopt;
+        digest.snapshot[QLatin1String(table.table)] = std::move(rows);
+    }
+    return digest;
+}
+
+// ---- What the two logs tell of a cell or a row ----
+
+// The last change a log made to a cell or a row: its stamp, its place in that log, and for a
+// cell the value it set.
+struct Logged {
+    QString stamp;
+    qint64 order = -1;
+    QString value;
+    bool set() const { return order >= 0; }
+};
+
+struct LogHistory {
+    OptionLetters optionsOf;
+    std::unordered_map<QString, Logged> cells;      // table, key, column
+    std::unordered_map<QString, Logged> resets;     // table, column
+    std::unordered_map<QString, Logged> added;      // table, UUID
+    std::unordered_map<QString, Logged> deleted;    // table, UUID
+    std::unordered_map<QString, std::vector<QString>> deleteAlls;   // table: stamps
+
+    static QString Key(const QString& table, const QString& a, const QString& b = {})
+    {
+        return table.toLower() + QChar(0x1f) + a + QChar(0x1f) + b.toLower();
+    }
+
+    void Add(const LogRow& row, qint64 order)
+    {
+        if (Is(row.statementType, "update")) {
+            const CellRule* rule = FindCellRule(row.table, row.column, row.keyColumn);
+            QString reason;
+            if (!rule || !AcceptableKey(row.key, rule->keyKind, reason) || !AcceptableValue(row.value, *rule, row.key, optionsOf, reason))
+                return;
+            const QString table = QLatin1String(rule->table).mid(3);
+            if (QLatin1String(rule->column) == QLatin1String("UUID")) {
+                added[Key(table, row.value.toString().toUpper())] = {row.timestamp, order, {}};
+                return;
+            }
+            const QVariant& value = row.value;
+            const QString key = rule->keyKind == KeyKind::UUID ? CanonicalText(row.key.toString().toUpper()) : CanonicalText(row.key.toLongLong());
+            cells[Key(table, key, QLatin1String(rule->column))] = {row.timestamp, order, CanonicalText(value)};
+            return;
+        }
+        if (!IsWriterType(row.statementType))
+            return;
+        const auto bound = StatementOfWriterShape(row.sql);
+        if (!bound || bound->table.compare(row.table, Qt::CaseInsensitive) != 0)
+            return;
+        const QString table = bound->table.mid(3);
+        switch (bound->kind) {
+        case BoundStatement::Kind::ResetColumn: resets[Key(table, bound->column)] = {row.timestamp, order, CanonicalText(bound->resetValue)}; break;
+        case BoundStatement::Kind::AddRow: added[Key(table, bound->uuid.toUpper())] = {row.timestamp, order, {}}; break;
+        case BoundStatement::Kind::DeleteRow: deleted[Key(table, bound->uuid.toUpper())] = {row.timestamp, order, {}}; break;
+        case BoundStatement::Kind::DeleteAll: deleteAlls[table.toLower()].push_back(row.timestamp); break;
+        default: break;
+        }
+    }
+
+    // The last change of a cell, by a cell row or a reset of its column.
+    Logged Cell(const QString& table, const QString& key, const QString& column) const
+    {
+        const Logged* cell = Find(cells, Key(table, key, column));
+        const Logged* reset = Find(resets, Key(table, column));
+        if (cell && reset)
+            return cell->order > reset->order ? *cell : *reset;
+        return cell ? *cell : reset ? *reset : Logged();
+    }
+};
+
+// Whether `a` (this computer's) is later than `b` (the other's); none set: neither.
+bool OwnIsLater(const Logged& own, const Logged& other, bool thisWinsTies)
+{
+    if (!other.set())
+        return own.set();
+    if (!own.set())
+        return false;
+    return own.stamp > other.stamp || (thisWinsTies && own.stamp == other.stamp);
+}
+
+// Whether the logs say the row should be there: a log added it, neither deleted it, and no
+// delete-all of its table came after its addition. None when no log added it.
+std::optional<bool> RowShouldExist(const LogHistory& own, const LogHistory& other, const QString& table, const QString& uuid)
+{
+    const QString key = LogHistory::Key(table, uuid);
+    QString addedAt;
+    for (const auto* history : {&own, &other})
+        if (const Logged* add = Find(history->added, key); add && (addedAt.isEmpty() || add->stamp < addedAt))
+            addedAt = add->stamp;
+    if (addedAt.isEmpty())
+        return std::nullopt;
+    for (const auto* history : {&own, &other}) {
+        if (Find(history->deleted, key))
+            return false;
+        if (const auto* stamps = Find(history->deleteAlls, table.toLower()))
+            for (const QString& stamp : *stamps)
+                if (stamp > addedAt)
+                    return false;
+    }
+    return true;
+}
+
+// ---- Bringing the two stores to one state ----
+
+struct DigestWatch {
+    std::optional<Digest> own;               // ours as last made
+    QByteArray published;                    // the file as we last wrote it
+    std::optional<Digest> other;             // the other's last readable digest
+    QDateTime otherModified;
+    qint64 otherSize = -1;
+    QString verifiedFor;                     // the other's positions checked against its log
+    QString asked;                           // the pair of states the user was last asked about
+};
+DigestWatch gDigests;
+// Set while the digests are weighed: a page shown behind the user's choice weighs nothing.
+bool gInDigestWatch = false;
+
+QString StateKey(const Digest& digest)
+{
+    QStringList parts{QString::number(digest.positions.ownLast), digest.positions.ownLastRow, QString::number(digest.positions.readLast)};
+    for (const auto& [table, value] : digest.tables)
+        parts << value;
+    return parts.join(QLatin1Char(','));
+}
+
+// Whether both stores have taken the same changes: each has replayed the other's log as far as
+// the other's digest (or store) reflects.
+bool Comparable(const DigestPositions& own, const DigestPositions& other)
+{
+    return other.ownLast == own.readLast && other.ownFirst == own.readFirst && other.readLast == own.ownLast && other.readFirst == own.ownFirst;
+}
+
+// The other's digest names rows its log holds as they are: a copy of an older digest, or one
+// made up, is passed over.
+bool MatchesOtherLog(const DigestPositions& positions, const QString& otherLogPath)
+{
+    if (positions.ownLast == 0)
+        return positions.ownFirst.isEmpty() && positions.ownLastRow.isEmpty();
+    auto log = OpenLog(otherLogPath, true);
+    const std::vector<LogRow> rows = ReadRows(*log, QStringLiteral("WHERE ChangeLog_ID = 1 OR ChangeLog_ID = ?"), {positions.ownLast});
+    return !rows.empty() && rows.front().id == 1 && rows.back().id == positions.ownLast && HashText(Fingerprint(rows.front())) == positions.ownFirst
+           && HashText(Fingerprint(rows.back())) == positions.ownLastRow;
+}
+
+QString KindCounts(const std::map<const DigestTable*, int>& counts)
+{
+    QStringList parts;
+    for (const DigestTable& table : DigestTables) {
+        const auto found = counts.find(&table);
+        if (found != counts.end() && found->second > 0)
+            parts << QString::number(found->second) + QLatin1Char(' ') + QLatin1String(found->second == 1 ? table.one : table.many);
+    }
+    if (parts.size() > 1)
+        parts.last() = QStringLiteral("and ") + parts.last();
+    return parts.join(parts.size() > 2 ? QStringLiteral(", ") : QStringLiteral(" "));
+}
+
+using RowsByKey = std::map<QString, CanonicalRow>;
+
+RowsByKey ByKey(const std::vector<CanonicalRow>& rows)
+{
+    RowsByKey byKey;
+    for (const CanonicalRow& row : rows)
+        byKey.emplace(row.front(), row);
+    return byKey;
+}
+
+// A progress row that does not count holds nothing set, as a row never touched.
+CanonicalRow UnsetRow(const DigestTable& table, const QString& key)
+{
+    CanonicalRow row{key};
+    for (qsizetype i = 0; i < ColumnsOf(table).size(); ++i)
+        row << QStringLiteral("n");
+    return row;
+}
+
+// One row of a table whose two copies differ, and what becomes of it.
+struct RowRepair {
+    const DigestTable* table = nullptr;
+    QString key;
+    std::optional<CanonicalRow> own;     // none: not in this store
+    std::optional<CanonicalRow> other;
+    // The row as the logs decide it (none: not there), and for each column whether they do.
+    std::optional<CanonicalRow> decided;
+    QList<bool> told;
+    bool logsTell = false;
+    // The row as the user chose it: the logs' values where they tell, the chosen computer's
+    // elsewhere.
+    std::optional<CanonicalRow> Chosen(bool keepOwn) const
+    {
+        const std::optional<CanonicalRow>& kept = keepOwn ? own : other;
+        if (!kept || !decided)
+            return kept;
+        CanonicalRow row = *kept;
+        for (qsizetype i = 0; i < told.size(); ++i)
+            if (told.at(i))
+                row[i + 1] = decided->at(i + 1);
+        return row;
+    }
+};
+
+// Works out, row by row, what the logs say of each row the two copies differ in.
+std::vector<RowRepair> Differences(const DigestTable& table, const std::vector<CanonicalRow>& ownRows, const std::vector<CanonicalRow>& otherRows,
+                                   const LogHistory& own, const LogHistory& other, bool thisWinsTies)
+{
+    const RowsByKey mine = ByKey(ownRows);
+    const RowsByKey theirs = ByKey(otherRows);
+    QStringList keys;
+    for (const auto& [key, row] : mine)
+        keys << key;
+    for (const auto& [key, row] : theirs)
+        if (!mine.count(key))
+            keys << key;
+    const QString tableName = QLatin1String(table.table);
+    const QStringList columns = ColumnsOf(table);
+    std::vector<RowRepair> repairs;
+    for (const QString& key : keys) {
+        RowRepair repair;
+        repair.table = &table;
+        repair.key = key;
+        if (const auto found = mine.find(key); found != mine.end())
+            repair.own = found->second;
+        if (const auto found = theirs.find(key); found != theirs.end())
+            repair.other = found->second;
+        if (SameWeighed(table, repair.own, repair.other))
+            continue;
+        // A row added or deleted by UUID that one store lacks: the logs tell whether it stays.
+        bool rowTold = false;
+        if (table.uuidRows && (!repair.own || !repair.other)) {
+            const auto exists = RowShouldExist(own, other, tableName, key.mid(1).toUpper());
+            if (exists && !*exists) {
+                repair.logsTell = true;
+                repairs.push_back(std::move(repair));
+                continue;
+            }
+            rowTold = exists.has_value();
+        }
+        // Otherwise each cell takes the later change the logs hold of it; a cell no log changed
+        // stays where both stores agree, or where only one holds the row and the logs keep it.
+        const CanonicalRow ownRow = repair.own ? *repair.own : UnsetRow(table, key);
+        const CanonicalRow otherRow = repair.other ? *repair.other : UnsetRow(table, key);
+        const CanonicalRow& holder = repair.own ? ownRow : otherRow;
+        const bool oneHolder = table.uuidRows && (!repair.own || !repair.other);
+        CanonicalRow decided{key};
+        bool allTold = !oneHolder || rowTold;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const Logged ownChange = own.Cell(tableName, key, columns.at(i));
+            const Logged otherChange = other.Cell(tableName, key, columns.at(i));
+            bool told = true;
+            if (ownChange.set() || otherChange.set())
+                decided << (OwnIsLater(ownChange, otherChange, thisWinsTies) ? ownChange.value : otherChange.value);
+            else if (oneHolder)
+                decided << holder.at(i + 1);
+            else {
+                decided << ownRow.at(i + 1);
+                told = Weighed(table, ownRow).at(i + 1) == Weighed(table, otherRow).at(i + 1);
+            }
+            repair.told << told;
+            allTold = allTold && told;
+        }
+        repair.decided = decided;
+        repair.logsTell = allTold;
+        repairs.push_back(std::move(repair));
+    }
+    return repairs;
+}
+
+// Writes a row as decided into the store, without logging it (the other computer decides the
+// same from the same logs).
+void ApplyDecided(Sqlite::Connection& main, const RowRepair& repair, const std::optional<CanonicalRow>& row)
+{
+    const DigestTable& table = *repair.table;
+    const QString name = QStringLiteral("ud.") + QLatin1String(table.table);
+    const QVariant key = FromCanonical(repair.key);
+    const QStringList columns = ColumnsOf(table);
+    if (!row) {
+        RunBound(main, QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE UUID = ?"), {key});
+        return;
+    }
+    if (table.uuidRows && !repair.own) {
+        // Added as the program's writers add such a row; its other columns keep their defaults.
+        const QString insert = QLatin1String(table.table) == QLatin1String("UserDataEvent1")
+                                   ? QStringLiteral("INSERT INTO ud.UserDataEvent1 (StudyTopic, Category, Duration, SortIndex, Offset, UUID) VALUES ('NewTopic', 5, 1, 1000, 0, ?)")
+                                   : QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (UUID) VALUES (?)");
+        RunBound(main, insert, {key});
+    }
+    QStringList sets;
+    QVariantList values;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        sets << columns.at(i) + QStringLiteral(" = ?");
+        values << FromCanonical(row->at(i + 1));
+    }
+    values << key;
+    RunBound(main, QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                       + QLatin1String(table.keyColumn) + QStringLiteral(" = ?"),
+             values);
+}
+
+// Makes a row as the user chose it, here and, through our log, on the other computer.
+void ApplyChosen(Sqlite::Connection& main, const RowRepair& repair, const std::optional<CanonicalRow>& row)
+{
+    const DigestTable& table = *repair.table;
+    const QString logTable = QStringLiteral("ud.") + QLatin1String(table.table);
+    const QVariant key = FromCanonical(repair.key);
+    const QString uuid = key.toString();
+    if (table.uuidRows && !row) {
+        RunBound(main, QStringLiteral("DELETE FROM ") + logTable + QStringLiteral(" WHERE UUID = ?"), {key});
+        LogOrNote(LogSyncChange(QStringLiteral("delete"), logTable, QStringLiteral("DELETE FROM ") + logTable + QStringLiteral(" WHERE UUID = '") + uuid + QLatin1Char('\'')),
+                  logTable);
+        return;
+    }
+    const CanonicalRow chosen = row ? *row : UnsetRow(table, repair.key);
+    if (table.uuidRows && (!repair.own || !repair.other)) {
+        QString statement;
+        if (QLatin1String(table.table) == QLatin1String("UserDataTasks"))
+            statement = QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (0, '") + uuid + QStringLiteral("')");
+        else if (QLatin1String(table.table) == QLatin1String("UserDataEvent1"))
+            statement = QStringLiteral("INSERT INTO ud.UserDataEvent1(StudyTopic, Category, Duration, SortIndex, Offset, UUID) VALUES('NewTopic', 5, 1, 1000, 0, '")
+                        + uuid + QStringLiteral("')");
+        else
+            statement = QStringLiteral("INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '") + uuid + QStringLiteral("')");
+        if (!repair.own) {
+            const auto bound = StatementOfWriterShape(statement);
+            RunBound(main, bound->sql, bound->values);
+        }
+        LogOrNote(LogSyncChange(QStringLiteral("insert"), logTable, statement), statement);
+    }
+    const QStringList columns = ColumnsOf(table);
+    const QString keyColumn = QLatin1String(table.keyColumn);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant value = FromCanonical(chosen.at(i + 1));
+        RunBound(main, QStringLiteral("UPDATE ") + logTable + QStringLiteral(" SET ") + columns.at(i) + QStringLiteral(" = ? WHERE ") + keyColumn
+                           + QStringLiteral(" = ?"),
+                 {value, key});
+        LogOrNote(LogSyncChange(QStringLiteral("update"), logTable, columns.at(i), value, keyColumn, key), logTable + QLatin1Char(' ') + columns.at(i));
+    }
+}
+
+// Whether every value of the other computer's row is one its cells may take, as a replayed
+// change's must be.
+bool AcceptableRow(const DigestTable& table, const CanonicalRow& row, const OptionLetters& optionsOf)
+{
+    const QStringList columns = ColumnsOf(table);
+    const QVariant key = FromCanonical(row.front());
+    QString reason;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const CellRule* rule = FindCellRule(QStringLiteral("ud.") + QLatin1String(table.table), columns.at(i), QLatin1String(table.keyColumn));
+        if (!rule || !AcceptableKey(key, rule->keyKind, reason) || !AcceptableValue(FromCanonical(row.at(i + 1)), *rule, key, optionsOf, reason))
+            return false;
+    }
+    return true;
+}
+
+LogHistory HistoryOf(const std::vector<LogRow>& rows, const OptionLetters& optionsOf)
+{
+    LogHistory history;
+    history.optionsOf = optionsOf;
+    qint64 order = 0;
+    for (const LogRow& row : rows)
+        history.Add(row, order++);
+    return history;
+}
+
+// Brings this store to the state both should hold: what the logs decide at once, what they
+// cannot as the user chooses. The other computer does its part from the same logs, or takes
+// the user's choice from our log.
+void Repair(Sqlite::Connection& main, const Digest& own, const Digest& other, const QString& otherLogPath)
+{
+    std::vector<LogRow> ownRows;
+    for (const RawRow& raw : ReadRawRows(main, SentTable, QStringLiteral("WHERE ChangeLog_ID <= ?"), {own.positions.ownLast}))
+        ownRows.push_back(LogRowFromRaw(raw));
+    std::vector<LogRow> otherRows;
+    {
+        auto log = OpenLog(otherLogPath, true);
+        otherRows = ReadRows(*log, QStringLiteral("WHERE ChangeLog_ID <= ?"), {other.positions.ownLast});
+    }
+    Sqlite::Statement options(main, QString::fromLatin1(SelectOptionLetters));
+    const OptionLetters optionsOf = [&options](const QVariant& mcq) { return OptionLettersFrom(options, mcq); };
+    const LogHistory ownHistory = HistoryOf(ownRows, optionsOf);
+    const LogHistory otherHistory = HistoryOf(otherRows, optionsOf);
+    const bool thisWinsTies = ThisDeviceWinsTies();
+
+    std::vector<RowRepair> decided;
+    std::vector<RowRepair> undecided;
+    for (const DigestTable& table : DigestTables) {
+        const QString name = QLatin1String(table.table);
+        if (own.tables.at(name) == other.tables.at(name))
+            continue;
+        for (RowRepair& repair : Differences(table, CanonicalRows(main, table), other.snapshot.at(name), ownHistory, otherHistory, thisWinsTies))
+            (repair.logsTell ? decided : undecided).push_back(std::move(repair));
+    }
+    // Rows of the other's that no change of its could have made: a snapshot made up, passed over.
+    for (const auto* repairs : {&decided, &undecided})
+        for (const RowRepair& repair : *repairs)
+            if (repair.other && !AcceptableRow(*repair.table, *repair.other, optionsOf)) {
+                Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation: a digest with rows no change could make, passed over"));
+                return;
+            }
+    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    std::map<const DigestTable*, int> fixed;
+    {
+        Sqlite::Transaction transaction(main);
+        for (const RowRepair& repair : decided) {
+            const DigestTable& table = *repair.table;
+            const bool changes = table.uuidRows ? repair.decided.has_value() != repair.own.has_value()
+                                                      || (repair.decided && !SameWeighed(table, repair.decided, repair.own))
+                                                : !SameWeighed(table, repair.decided, repair.own ? repair.own : UnsetRow(table, repair.key));
+            if (!changes)
+                continue;
+            ApplyDecided(main, repair, repair.decided);
+            ++fixed[repair.table];
+        }
+        transaction.Commit();
+    }
+    gDigestDirty = true;
+    if (!fixed.empty())
+        Platform::TheDialogs().MessageBox(QStringLiteral("This computer and %1 no longer held the same progress. From the change logs, %2 on "
+                                                         "this computer were put right, each to its latest change.")
+                                              .arg(otherName, KindCounts(fixed)));
+    if (undecided.empty())
+        return;
+    const QString asked = StateKey(own) + QLatin1Char('/') + StateKey(other);
+    if (gDigests.asked == asked)
+        return;
+    gDigests.asked = asked;
+    std::map<const DigestTable*, int> counts;
+    for (const RowRepair& repair : undecided)
+        ++counts[repair.table];
+    MessageDialogSpec spec;
+    spec.message = QStringLiteral("This computer and %1 no longer hold the same progress").arg(otherName);
+    spec.explanation = QStringLiteral("The change logs cannot tell which computer's change is the later one for %1. Choose the computer "
+                                      "whose progress both should keep for these; the other computer's is replaced.")
+                           .arg(KindCounts(counts));
+    spec.actionCaption = QStringLiteral("Keep This Computer's");
+    spec.cautionIcon = true;
+    spec.showAlternate = true;
+    spec.alternateCaption = QStringLiteral("Keep %1's").arg(otherName);
+    spec.cancelCaption = QStringLiteral("Not Now");
+    const DialogButton answer = Platform::TheDialogs().MessageDialog(spec);
+    if (answer == DialogButton::Cancel)
+        return;
+    SyncedWrite write;
+    for (const RowRepair& repair : undecided)
+        ApplyChosen(main, repair, repair.Chosen(answer == DialogButton::Action));
+    write.Commit();
+}
+
+// Makes our digest anew when the tables or positions may have changed, weighs it against the
+// other's, and publishes it, with our rows of the tables that differ. True when both digests
+// name the same positions, differ, and the other's file holds its rows of those tables too.
+bool PublishDigest(Sqlite::Connection& main, const QString& otherLogPath, const QString& path)
+{
+    if (gDigestDirty) {
+        const auto positions = CurrentPositions(main);
+        if (!positions)
+            return false;
+        gDigests.own = Digest{*positions, TableDigests(main), {}};
+        gDigestDirty = false;
+    }
+    Digest& own = *gDigests.own;
+    own.snapshot.clear();
+    bool comparable = false;
+    if (gDigests.other && Comparable(own.positions, gDigests.other->positions)) {
+        const QString positions = StateKey(*gDigests.other);
+        comparable = gDigests.verifiedFor == positions || MatchesOtherLog(gDigests.other->positions, otherLogPath);
+        if (comparable)
+            gDigests.verifiedFor = positions;
+    }
+    bool covered = comparable;
+    if (comparable)
+        for (const DigestTable& table : DigestTables) {
+            const QString name = QLatin1String(table.table);
+            if (own.tables[name] == gDigests.other->tables[name])
+                continue;
+            own.snapshot[name] = CanonicalRows(main, table);
+            covered = covered && gDigests.other->snapshot.count(name);
+        }
+    const QByteArray text = DigestFileText(own);
+    if (text != gDigests.published) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            gDigests.published = text;
+    }
+    return !own.snapshot.empty() && covered;
+}
+
+void WatchDigests(Sqlite::Connection& main, const QString& otherLogPath)
+{
+    const QString folder = SyncFolder();
+    const QString thisName = Prefs().Text(QStringLiteral("Sync_ThisDeviceName"));
+    const QString otherName = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    if (folder.isEmpty() || otherLogPath.isEmpty() || !IsUsableDeviceName(thisName) || !IsUsableDeviceName(otherName))
+        return;
+    const QFileInfo otherFile(QDir(folder).filePath(DigestFileName(otherName)));
+    const bool otherChanged = otherFile.exists() && (otherFile.lastModified() != gDigests.otherModified || otherFile.size() != gDigests.otherSize);
+    if ((!gDigestDirty && !otherChanged) || gInDigestWatch)
+        return;
+    gInDigestWatch = true;
+    const auto done = qScopeGuard([] { gInDigestWatch = false; });
+    if (otherChanged) {
+        gDigests.otherModified = otherFile.lastModified();
+        gDigests.otherSize = otherFile.size();
+        QFile file(otherFile.filePath());
+        // A torn, damaged or made-up file is passed over: the last readable one still counts.
+        if (otherFile.size() <= LargestDigestFile && file.open(QIODevice::ReadOnly))
+            if (auto digest = ParseDigestFile(file.readAll(), otherName)) {
+                gDigests.other = std::move(digest);
+                gDigests.verifiedFor.clear();
+            }
+    }
+    const QString path = QDir(folder).filePath(DigestFileName(thisName));
+    if (!PublishDigest(main, otherLogPath, path))
+        return;
+    Repair(main, *gDigests.own, *gDigests.other, otherLogPath);
+    // What the repair changed goes out at once.
+    if (gDigestDirty)
+        PublishDigest(main, otherLogPath, path);
+}
+
+} // namespace
+
+QStringList SynchronisedTablesDigest()
+{
+    QStringList lines;
+    for (const auto& [table, digest] : TableDigests(*RequireObject(Module_Database::MainDatabase.get(), "Module_Database.MainDatabase")))
+        lines << table + QLatin1Char(' ') + digest;
+    return lines;
+}
 
 bool PrimaryCopyGoesOnFromThisLog()
 {
@@ -1646,6 +2498,7 @@ bool ImportFromPrimaryDevice()
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.ImportFromPrimaryDevice\n") + errors.join(QLatin1Char('\n')));
         return false;
     }
+    gDigestDirty = true;
     return true;
 }
 
@@ -1679,6 +2532,7 @@ QString SyncValidationResult()
 
 void ResetReplayPosition()
 {
+    gDigestDirty = true;
     Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), 0);
     if (!Module_Database::MainDatabase)
         return;
@@ -1732,6 +2586,8 @@ void ResetState()
     gMayHavePending = true;
     gOwnLogChecked = false;
     gToldPartnerRule = WriterRule;
+    gDigestDirty = true;
+    gDigests = {};
 }
 
 // ---- Change logging ----
@@ -1950,6 +2806,7 @@ bool AppendPendingChanges()
     }
     gOwnLogChecked = true;
     gMayHavePending = false;
+    gDigestDirty = true;
     return true;
 }
 
@@ -2041,10 +2898,10 @@ void NoteReplayedStamp(Sqlite::Connection& main, const QString& stamp)
 
 } // namespace
 
-bool CheckChangeLog()
+namespace {
+
+bool ReplayOtherLog()
 {
-    if (!SyncActivated())
-        return true;
     // Changes kept while our log could not be written go out first; the replay weighs them
     // all the same when they cannot.
     AppendPendingChanges();
@@ -2110,6 +2967,7 @@ bool CheckChangeLog()
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
         return false;
     }
+    gDigestDirty = true;
     Prefs().Set(QStringLiteral("Sync_LastChangeLogID"), rows.back().id);
     gSkippedRows = skipped;
     if (!skipped.isEmpty()) {
@@ -2117,6 +2975,24 @@ bool CheckChangeLog()
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog skipped\n") + skipped.join(QLatin1Char('\n')));
         Platform::TheDialogs().MessageBox(QStringLiteral("%1 change(s) from the other device could not be applied and were skipped.")
                                               .arg(skipped.size()));
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckChangeLog()
+{
+    if (!SyncActivated())
+        return true;
+    if (!ReplayOtherLog())
+        return false;
+    try {
+        WatchDigests(*Module_Database::MainDatabase, OtherDeviceSyncDatabase());
+    } catch (const DatabaseError& error) {
+        // Weighed again at the next display.
+        gDigestDirty = true;
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog digest\n") + error.Message());
     }
     return true;
 }

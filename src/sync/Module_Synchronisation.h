@@ -216,6 +216,18 @@ SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 // reset after it is gone.
 bool CheckChangeLog();
 
+// After each replay the digest of the synchronised tables is published beside the log, with the
+// log positions it reflects, in a file older versions never look for ("<program>_Digest-<device
+// name>.json"); it is made anew only when the tables or positions changed. Once each computer
+// has replayed the other's log as far as the other's digest reflects and the two differ, each
+// publishes its rows of the tables that differ and puts right, without logging it, what the logs
+// decide (the later change of each cell, a row kept or deleted); what they cannot decide the user
+// chooses, as counts per kind, and the choice is logged so that both end alike. A damaged, torn
+// or made-up digest file is passed over.
+//
+// The digest as published: one line per synchronised table, its name and digest; made anew.
+QStringList SynchronisedTablesDigest();
+
 // The rows the last replay skipped, one line each ("<id>: <reason>").
 QStringList LastSkippedRows();
 

@@ -179,7 +179,8 @@ TEST_F(ReplayFaultsTest, GeneratedLogsNeverCrashTheReplayNorChangeAnythingOutsid
         ASSERT_EQ(Value(QStringLiteral("PRAGMA ud.quick_check")).toString(), QStringLiteral("ok"));
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("fuzz.db")));
-    EXPECT_EQ(QDir(sharedFolder).entryList(QDir::Files), (QStringList{LogName(b), LogName(a)}));
+    // Nothing but the two logs and the digest this computer publishes beside its own.
+    EXPECT_EQ(QDir(sharedFolder).entryList(QDir::Files), (QStringList{LogName(b), LogName(a), QStringLiteral("Tarnwick_Digest-Office.json")}));
 }
 
 // ---- A courier between two folders ----

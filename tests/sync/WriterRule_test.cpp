@@ -5,6 +5,9 @@
 #include "sync/SyncTestSupport.h"
 
 #include "bridge/Module_Web_Bridge.h"
+#include "platform/Dialogs.h"
+
+#include <QMessageBox>
 
 namespace {
 
@@ -99,6 +102,13 @@ TEST_F(WriterRuleTest, LogsSayTheirRuleInAFormOlderReadersPassOver)
     EXPECT_EQ(LOTick(FirstLO(1)), QVariant(1));
     EXPECT_EQ(Told(), QStringList{QStringLiteral("Home is running an older version of Tarnwick, which keeps your changes in step by an "
                                                  "older rule. Please update Tarnwick on Home, so that both computers keep the same progress.")});
+
+    if (const QString folder = qEnvironmentVariable("TARNWICK_SCREENSHOTS"); !folder.isEmpty()) {
+        const auto box = Platform::MakeMessageBox(Told().front());
+        box->show();
+        QApplication::processEvents();
+        box->grab().save(folder + QStringLiteral("/sync-partner-older.png"));
+    }
 
     // Once Home is updated its log says its rule again and Office says nothing more.
     b.olderWriter = false;
