@@ -12,8 +12,8 @@ QString cc_Contributors::ContributorsHTML()
     if (auto rows = Module_Database::SelectRecordset(QStringLiteral(
             "SELECT ContributorGroup_ID AS CG_ID, GroupTitle AS CG_Title FROM ContributorGroups WHERE TRUE ORDER BY SortIndex"))) {
         for (rows->MoveFirst(); !rows->EndOfFile(); rows->MoveNext())
-            groups += QStringLiteral("<li><a href='#CG") + rows->Text(QStringLiteral("CG_ID")) + QStringLiteral("'>")
-                + rows->Text(QStringLiteral("CG_Title")) + QStringLiteral("</a></li>\n");
+            groups += QStringLiteral("<li><a href='#CG") + Module_Web::Escaped(rows->Text(QStringLiteral("CG_ID"))) + QStringLiteral("'>")
+                + Module_Web::Escaped(rows->Text(QStringLiteral("CG_Title"))) + QStringLiteral("</a></li>\n");
     }
 
     QString contributors;
@@ -27,12 +27,14 @@ QString cc_Contributors::ContributorsHTML()
         for (rows->MoveFirst(); !rows->EndOfFile(); rows->MoveNext()) {
             auto text = [&](const char* column) { return rows->Text(QLatin1String(column)); };
             const QString group = text("CG_ID");
-            contributors += QStringLiteral("<li><a class='CG") + group + QStringLiteral(" hidden' href='#C") + text("Contributor_ID")
-                + QStringLiteral("'>") + text("ContributorTitle") + QStringLiteral("</a></li>\n");
+            contributors += QStringLiteral("<li><a class='CG") + Module_Web::Escaped(group) + QStringLiteral(" hidden' href='#C")
+                + Module_Web::Escaped(text("Contributor_ID")) + QStringLiteral("'>") + Module_Web::Escaped(text("ContributorTitle"))
+                + QStringLiteral("</a></li>\n");
             if (group.compare(previousGroup, Qt::CaseInsensitive) != 0) {
                 if (!previousGroup.isEmpty())
                     content += QStringLiteral("<br><br><br></section>\n");
-                content += QStringLiteral("<section id='CG") + group + QStringLiteral("'><h1>") + text("CG_Title") + QStringLiteral("</h1>\n");
+                content += QStringLiteral("<section id='CG") + Module_Web::Escaped(group) + QStringLiteral("'><h1>")
+                    + Module_Web::Escaped(text("CG_Title")) + QStringLiteral("</h1>\n");
                 previousGroup = group;
             }
             content += Module_Web::ContributorBlock(text("Contributor_ID"), text("ContributorTitle"), text("Content"), text("Image1Base64"),

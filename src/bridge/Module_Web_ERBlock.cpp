@@ -49,8 +49,8 @@ QString ERBlock(const QString& saqId)
                    QStringLiteral("<span class='floatright'>Pass Rate: ") + ERPassRateText(passRate) +
                    QStringLiteral("</span></p>") + lf;
     body += QStringLiteral("<h4>") + Module_Global::HTMLify(question, false, false) + QStringLiteral("</h4>") + lf;
-    body += image + lf;
-    body += base64 + lf;
+    body += ScriptFree(image) + lf;
+    body += ScriptFree(base64) + lf;
     body += QStringLiteral("<div class='justified'>") + lf;
     body += ERHeadingsAdd(Module_Global::HTMLify(comment, true, false)) + lf + QStringLiteral("</div>");
 

@@ -132,7 +132,7 @@ void win_PopupViewer::PopulateConcept(qint64 conceptId)
     if (!rows->EndOfFile()) {
         auto text = [&rows](const char* column) { return rows->Text(QLatin1String(column)); };
         const QString content =
-            QStringLiteral("<div class='stickyheader'>") + text("ConceptTitle") + QStringLiteral("</div>\n") +
+            QStringLiteral("<div class='stickyheader'>") + Module_Web::Escaped(text("ConceptTitle")) + QStringLiteral("</div>\n") +
             QStringLiteral("<div id='conceptnewwindow' style='margin:1em;font-size:0.9em;'>\n") +
             Module_Web::ConceptPackage(QString::number(conceptId), QString(), text("Diagram1Name"), text("ConceptContent1"),
                                        text("Diagram2Name"), text("ConceptContent2"), text("Diagram3Name"),

@@ -127,6 +127,21 @@ QString DomainName(const QString& url);
 QString ParameterStringify(const QStringList& names, const QStringList& values);
 QString dataimageify(const QString& fileName);
 
+// ---- Content placed as HTML (Module_Web_SafeHTML.cpp) ----
+
+// A field of the question bank, the server or the user as text of a page, in an element or an
+// attribute: `Module_Global::HTMLify` with both options off. Every field that is not HTML goes
+// into a page through it (ids and keys too: the server sends them).
+QString Escaped(const QString& text);
+
+// HTML of the question bank or the server as it may go into a page: it formats but runs nothing.
+// Elements that run or load code go with their content (scripts, frames, plug-ins, foreign and
+// raw-text elements), as do the tags of controls and of elements that load or redirect; event
+// attributes go, and addresses of schemes other than the web's and mail's (pictures may hold
+// their data); comments go; every tag is written anew, each value quoted.
+QString ScriptFree(QStringView html);
+void AppendScriptFree(QString& page, QStringView html);
+
 // ---- Headers and rows (Module_Web_Blocks.cpp) ----
 
 QString CategoryHeaderBlock(const QString& name, int number);

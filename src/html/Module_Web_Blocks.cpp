@@ -1,5 +1,7 @@
 // Header and row blocks of the list pages. Every literal here is part of the page contract
 // with ListLayout.js and ListLayout.css: class names, ids, data-* attributes and blanks.
+// Every field of a record goes in escaped (ids and keys too: the server sends them), or, where
+// it holds HTML (contents and pictures), without anything that could run.
 
 #include "html/Module_Web.h"
 #include "html/Module_Web_Append.h"
@@ -13,11 +15,49 @@
 
 namespace Module_Web {
 
+QString Escaped(const QString& text) { return Module_Global::HTMLify(text, false, false); }
+
 namespace {
 
 const QString kEnd = QStringLiteral("\n");
 
-QString Escaped(const QString& text) { return Module_Global::HTMLify(text, false, false); }
+// A field written as text of the page, in an element or an attribute.
+struct Text {
+    const QString& text;
+};
+// A field that holds HTML.
+struct Markup {
+    const QString& html;
+};
+// A field written into a script call of an attribute (onclick='f("...")'): as a script string's
+// characters, which then need no escaping as HTML.
+struct ScriptArgument {
+    const QString& text;
+};
+
+template <typename Piece>
+void Append(QString& page, const Piece& piece)
+{
+    page.append(piece);
+}
+void Append(QString& page, const Text& field) { Module_Global::AppendHTMLify(page, field.text); }
+void Append(QString& page, const Markup& field) { AppendScriptFree(page, field.html); }
+void Append(QString& page, const ScriptArgument& field)
+{
+    for (const QChar c : field.text) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == ' ')
+            page += c;
+        else
+            page += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    }
+}
+
+// The pieces written into the page in order.
+auto Writer(QString& page)
+{
+    return [&page](const auto&... pieces) { (Append(page, pieces), ...); };
+}
 
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -39,9 +79,9 @@ QString GroupButtonClass(const QString& groupClass)
 QString GroupButton(const QString& buttonClass, int groupSize, const QString& target)
 {
     const QString size = QString::number(groupSize);
-    return QStringLiteral("<button type='button' class='qgroupbutton ") + buttonClass + QLatin1Char(' ') + buttonClass +
-           QStringLiteral("-active' data-caption='") + size + QStringLiteral("' data-qgroupid='") + target +
-           QStringLiteral("' onclick='expandQuestionGroup(this)' >") + size + QStringLiteral("</button>");
+    return QStringLiteral("<button type='button' class='qgroupbutton ") + Escaped(buttonClass) + QLatin1Char(' ') +
+           Escaped(buttonClass) + QStringLiteral("-active' data-caption='") + size + QStringLiteral("' data-qgroupid='") +
+           Escaped(target) + QStringLiteral("' onclick='expandQuestionGroup(this)' >") + size + QStringLiteral("</button>");
 }
 
 QString Setting(const std::map<QString, QString>& settings, const QString& key)
@@ -73,9 +113,9 @@ QString TopicHeaderBlock(const QString& topicName, bool addBottomBorder)
 
 QString SubtopicHeaderBlock(const QString& subtopicId, const QString& subtopicName)
 {
-    return QStringLiteral("<div class='subtopicgroup' data-subtopicid='") + subtopicId + QStringLiteral("'>") + kEnd +
+    return QStringLiteral("<div class='subtopicgroup' data-subtopicid='") + Escaped(subtopicId) + QStringLiteral("'>") + kEnd +
            QStringLiteral("<div class='subtopicheader") + (HideSubtopicHeaders() ? QStringLiteral(" nodisplay") : QString()) +
-           QStringLiteral("' id='stid") + subtopicId + QStringLiteral("'>") + QStringLiteral("<span class='subtopicname'>") +
+           QStringLiteral("' id='stid") + Escaped(subtopicId) + QStringLiteral("'>") + QStringLiteral("<span class='subtopicname'>") +
            Escaped(subtopicName) + QStringLiteral("</span>") +
            QStringLiteral("<span class='subtopiccompleted' data-completed='0' data-total='0'></span>") +
            QStringLiteral("</div>") + kEnd + QStringLiteral("<div class='div-table'>") + kEnd;
@@ -122,12 +162,12 @@ void AppendLOBlock(QString& row, int rowNumber, const QString& loId, const QStri
                    const QString& link1, const QString& link2, const QString& link3)
 {
     const AppClass& app = Module_Global::App_();
-    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
+    const auto put = Writer(row);
     const QString rowId = QStringLiteral("LORecord") + QString::number(rowNumber);
     const QString escapedCode = Escaped(code);
 
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'><input type='checkbox' id='"), rowId,
-        QLatin1String("' data-id='LO-"), loId, QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("'"),
+        QLatin1String("' data-id='LO-"), Text{loId}, QLatin1String("' data-subtopicid='"), Text{subtopicId}, QLatin1String("'"),
         completed == QLatin1String("1") ? QLatin1String(" checked") : QLatin1String(),
         QLatin1String("></div>\n<div class='div-tablecell code'><label for='"), rowId, QLatin1String("'>"), escapedCode,
         QLatin1String("</label></div>\n<div class='div-tablecell LO'><label for='"), rowId, QLatin1String("'>"));
@@ -164,7 +204,7 @@ void AppendLOBlock(QString& row, int rowNumber, const QString& loId, const QStri
 
     put(QLatin1String("<div class='div-tablecell rc'>"));
     if (conceptCount > 0)
-        put(QLatin1String("<div class='tooltip'><button type='button' class='button button1 rcbutton' data-loid='"), loId,
+        put(QLatin1String("<div class='tooltip'><button type='button' class='button button1 rcbutton' data-loid='"), Text{loId},
             QLatin1String("'>RC</button><span class='tooltiptext'>Related Concepts</span></div>"));
     put(QLatin1String("</div>\n</div>"));
 }
@@ -183,14 +223,16 @@ QString VivaBlock(const QString& vivaId, const QString& paper, const QString& vi
     QString row = QStringLiteral("<div class='div-tablerow'>") + kEnd + QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
     row += QStringLiteral("<div class='div-tablecell vivapaper'>") + Escaped(paper) + QStringLiteral("</div>") + kEnd;
     if (!openingQuestion.isEmpty())
-        row += QStringLiteral("<div class='div-tablecell vivastem") + groupClass + QStringLiteral("'>") + groupButton +
+        row += QStringLiteral("<div class='div-tablecell vivastem") + Escaped(groupClass) + QStringLiteral("'>") + groupButton +
                Escaped(openingQuestion) + QStringLiteral("</div>") + kEnd;
     else
         row += QStringLiteral("<div class='div-tablecell vivastem'>[") + Escaped(vivaTopic) + QStringLiteral("]</div>") + kEnd;
     row += QStringLiteral("<div class='div-tablecell showmorebutton'>");
-    if (hasMore)
-        row += QStringLiteral("<button type='button' class='stickybutton rounded' onclick='toggleShowMore(this, \"comment") +
-               vivaId + QStringLiteral("\")'>More</button>");
+    if (hasMore) {
+        row += QStringLiteral("<button type='button' class='stickybutton rounded' onclick='toggleShowMore(this, \"comment");
+        Append(row, ScriptArgument{vivaId});
+        row += QStringLiteral("\")'>More</button>");
+    }
     row += QStringLiteral("</div>") + kEnd;
     row += QStringLiteral("</div>") + kEnd;
     if (!hasMore)
@@ -198,14 +240,14 @@ QString VivaBlock(const QString& vivaId, const QString& paper, const QString& vi
 
     // The comment's cells stand straight in their table so they line up with the columns above.
     row += QStringLiteral("</div>") + kEnd;
-    row += QStringLiteral("<div class='div-hidden' id='comment") + vivaId + QStringLiteral("'>") + kEnd;
+    row += QStringLiteral("<div class='div-hidden' id='comment") + Escaped(vivaId) + QStringLiteral("'>") + kEnd;
     row += QStringLiteral("<div class='div-table'>") + kEnd;
     row += QStringLiteral("<div class='div-tablecell chkbox'></div>") + kEnd;
     row += QStringLiteral("<div class='div-tablecell vivapaper'></div>") + kEnd;
-    row += QStringLiteral("<div class='div-tablecell vivastem") + groupClass + QStringLiteral("'>") + kEnd;
+    row += QStringLiteral("<div class='div-tablecell vivastem") + Escaped(groupClass) + QStringLiteral("'>") + kEnd;
     row += QStringLiteral("<div class='comment'>") + kEnd;
     if (!image.isEmpty())
-        row += QStringLiteral("<div>") + image + QStringLiteral("</div>");
+        row += QStringLiteral("<div>") + ScriptFree(image) + QStringLiteral("</div>");
     row += QStringLiteral("<p>") + Module_Global::HTMLify(comment, true, false) + QStringLiteral("</p>");
     row += QStringLiteral("</div>") + kEnd;
     row += QStringLiteral("</div>") + kEnd;
@@ -247,7 +289,7 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
                     const QString& questionImage)
 {
     const AppClass& app = Module_Global::App_();
-    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
+    const auto put = Writer(row);
     const QString rowId = QStringLiteral("SAQRecord") + QString::number(recordNo);
     const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
     const QLatin1String testBox = testMode ? QLatin1String(" testchkbox") : QLatin1String();
@@ -257,8 +299,8 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
     };
 
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden, testBox,
-        QLatin1String("'><input type='checkbox' id='"), rowId, QLatin1String("' data-id='SAQ-"), saqId, QLatin1String("' "),
-        groupHead ? QLatin1String("class='qgroupchkbox' ") : none, QLatin1String("data-subtopicid='"), subtopicId,
+        QLatin1String("'><input type='checkbox' id='"), rowId, QLatin1String("' data-id='SAQ-"), Text{saqId}, QLatin1String("' "),
+        groupHead ? QLatin1String("class='qgroupchkbox' ") : none, QLatin1String("data-subtopicid='"), Text{subtopicId},
         QLatin1String("'"), completed == QLatin1String("1") ? QLatin1String(" checked") : none,
         QLatin1String("></div>\n<div class='div-tablecell paperq"), hidden, QLatin1String("'><label for='"), rowId,
         QLatin1String("'>"));
@@ -268,27 +310,27 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
         put(QLatin1String("<div class='div-tablecell test-counter'><label for='"), rowId, QLatin1String("'>&nbsp;</label></div>\n"));
     // The question and its side (pass rate and buttons) share one cell: the side sits at the
     // question's right while the question keeps most of the row, and wraps below it otherwise.
-    put(QLatin1String("<div class='div-tablecell SAQ"), groupClass, QLatin1String("'><div class='rowline'><div class='rowtext'>"));
+    put(QLatin1String("<div class='div-tablecell SAQ"), Text{groupClass}, QLatin1String("'><div class='rowline'><div class='rowtext'>"));
     if (groupHead)
         put(GroupButton(GroupButtonClass(groupClass), groupSize, QStringLiteral("Qgroup-") + rowId));
     put(QLatin1String("<label for='"), rowId, QLatin1String("'>"));
     Module_Global::AppendHTMLify(row, question);
-    put(questionImage, QLatin1String("</label></div>\n<div class='rowside'><div class='passrate"), hidden, QLatin1String("'>"),
+    put(Markup{questionImage}, QLatin1String("</label></div>\n<div class='rowside'><div class='passrate"), hidden, QLatin1String("'>"),
         PassRateText(passRate), QLatin1String("</div>\n<div class='UEsaq"), hidden,
         QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton btn btn-default btn-sm' "
                       "data-uetype='saq' data-id='"),
-        saqId, QLatin1String("'><span class='glyphicon glyphicon-pencil'></span></button>"));
+        Text{saqId}, QLatin1String("'><span class='glyphicon glyphicon-pencil'></span></button>"));
     tooltip(QStringLiteral("Add a Resource"));
     put(QLatin1String("</div>\n<div class='QS"), hidden, QLatin1String("'>"));
     if (!supplement.isEmpty()) {
-        put(QLatin1String("<div class='tooltip'><button type='button' class='button button6 qsbutton' data-saqid='"), saqId,
+        put(QLatin1String("<div class='tooltip'><button type='button' class='button button6 qsbutton' data-saqid='"), Text{saqId},
             QLatin1String("'>QS</button>"));
         tooltip(QStringLiteral("Question Supplement"));
     }
     put(QLatin1String("</div>\n<div class='US"), hidden, QLatin1String("'>"));
     if (userSubmittedCount > 0) {
         put(QLatin1String("<div class='tooltip'><button type='button' class='button button5 mabutton' data-matype='us' data-link='"),
-            saqId, QLatin1String("'>US</button>"));
+            Text{saqId}, QLatin1String("'>US</button>"));
         tooltip(QStringLiteral("User Submitted"));
     }
     put(QLatin1String("</div>\n"));
@@ -316,7 +358,7 @@ void AppendSAQBlock(QString& row, int recordNo, const QString& saqId, const QStr
 
     put(QLatin1String("<div class='ER"), hidden,
         QLatin1String("'><div class='tooltip'><button type='button' class='button button1 mabutton' data-matype='er' data-link='"),
-        saqId, QLatin1String("'>ER</button>"));
+        Text{saqId}, QLatin1String("'>ER</button>"));
     tooltip(QStringLiteral("Examiner's Report"));
     put(QLatin1String("</div>\n</div></div></div>\n</div>\n"));
     if (testMode)
@@ -370,15 +412,16 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
 
     // Written piece by piece into the page: a search writes thousands of these rows, and
     // joining each line apart first would cost more than writing it.
-    const auto put = [&entry](const auto&... pieces) { (entry.append(pieces), ...); };
+    const auto put = Writer(entry);
     const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
     const QLatin1String testBox = testMode ? QLatin1String(" testchkbox") : QLatin1String();
     const QLatin1String checked(" checked");
+    const Text id{mcqId};
     const QLatin1String none;
 
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden, testBox,
-        QLatin1String("'><input type='checkbox' id='MCQ-"), mcqId, QLatin1String("' data-id='MCQ-"), mcqId,
-        QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("' data-answer='"), answer, QLatin1String("'"),
+        QLatin1String("'><input type='checkbox' id='MCQ-"), id, QLatin1String("' data-id='MCQ-"), id,
+        QLatin1String("' data-subtopicid='"), Text{subtopicId}, QLatin1String("' data-answer='"), Text{answer}, QLatin1String("'"),
         completed == QLatin1String("1") ? checked : none, QLatin1String("></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
@@ -390,13 +433,13 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
     if (answer.isEmpty())
         put(QLatin1String("none"));
     else
-        put(answer);
+        put(Text{answer});
     put(QLatin1String("</div>\n<div class='UEmcq"), hidden,
-        QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton' data-uetype='mcq' data-id='"), mcqId,
+        QLatin1String("'><div class='tooltip'><button type='button' class='icononly uebutton' data-uetype='mcq' data-id='"), id,
         QLatin1String("'><i class='material-icons'>create</i></button><span class='tooltiptext'>Edit MCQ answer or reason"
                       "</span></div>\n</div>\n<div class='reasonbutton'>"));
     if (!reason.isEmpty())
-        put(QLatin1String("<button type='button' class='stickybutton' onclick='showReason(this, \"reason"), mcqId,
+        put(QLatin1String("<button type='button' class='stickybutton' onclick='showReason(this, \"reason"), ScriptArgument{mcqId},
             QLatin1String("\")'>Reason</button>"));
     put(QLatin1String("</div>\n<div class='emoji'>"));
     if (happy.isEmpty())
@@ -409,7 +452,7 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
     if (!questionImage.isEmpty())
         put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"),
             testMode ? QLatin1String("<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n") : none,
-            QLatin1String("<div class='div-tablecell mcqpicture'>"), questionImage, QLatin1String("</div></div>\n"));
+            QLatin1String("<div class='div-tablecell mcqpicture'>"), Markup{questionImage}, QLatin1String("</div></div>\n"));
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox'></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell empty-test-counter'>&nbsp;</div>\n"));
@@ -427,15 +470,15 @@ void AppendMCQBlock(QString& entry, const QString& mcqId, const QString& paperId
         {"A", optionA}, {"B", optionB}, {"C", optionC}, {"D", optionD}, {"E", optionE}};
     for (const auto& [letterText, option] : options) {
         const QLatin1String letter(letterText);
-        put(QLatin1String("<div class='div-tablerow'>\n<div class='mcqrb'><input type='radio' name='selectedanswer"), mcqId,
-            QLatin1String("' value='"), letter, QLatin1String("' data-mcqid='"), mcqId, QLatin1String("' id='"), letter, mcqId,
-            QLatin1String("'"), chosen && *letterText == *chosen ? checked : none, QLatin1String("><label for='"), letter, mcqId,
-            QLatin1String("'>"), letter, QLatin1String(".</label></div><div class='mcqstem'><label for='"), letter, mcqId,
+        put(QLatin1String("<div class='div-tablerow'>\n<div class='mcqrb'><input type='radio' name='selectedanswer"), id,
+            QLatin1String("' value='"), letter, QLatin1String("' data-mcqid='"), id, QLatin1String("' id='"), letter, id,
+            QLatin1String("'"), chosen && *letterText == *chosen ? checked : none, QLatin1String("><label for='"), letter, id,
+            QLatin1String("'>"), letter, QLatin1String(".</label></div><div class='mcqstem'><label for='"), letter, id,
             QLatin1String("'>"));
         Module_Global::AppendHTMLify(entry, option);
         put(QLatin1String("</label></div></div>\n"));
     }
-    put(QLatin1String("</div></div>\n</div>\n<div class='reason' id='reason"), mcqId, QLatin1String("'><p>"));
+    put(QLatin1String("</div></div>\n</div>\n<div class='reason' id='reason"), id, QLatin1String("'><p>"));
     Module_Global::AppendHTMLify(entry, reason);
     put(QLatin1String("</p></div>\n<div class='div-table'>\n"));
 }
@@ -449,19 +492,21 @@ void AppendConceptPackage(QString& section, const QString& conceptId, const QStr
                           const QString& diagram3Name, const QString& content3, const QString& diagram1Base64,
                           const QString& diagram2Base64, const QString& diagram3Base64)
 {
-    const auto put = [&section](const auto&... pieces) { (section.append(pieces), ...); };
-    put(QLatin1String("<div id='C"), conceptId, QLatin1String("'><h2 id='H"), conceptId, QLatin1String("'>"), title,
+    const auto put = Writer(section);
+    put(QLatin1String("<div id='C"), Text{conceptId}, QLatin1String("'><h2 id='H"), Text{conceptId}, QLatin1String("'>"), Text{title},
         QLatin1String("</h2>"));
     const std::tuple<const QString&, const QString&, const QString&> parts[] = {
         {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
     char16_t n = u'0';
     for (const auto& [name, content, base64] : parts) {
         ++n;
-        if (!name.isEmpty())
-            put(QLatin1String("<img id='"), QChar(n), QLatin1String("D"), conceptId,
-                QLatin1String("' class='diagram-maxwidth600' alt='"), name, QLatin1String("' src='"), dataimageify(name), base64,
-                QLatin1String("'>"));
-        put(content);
+        if (!name.isEmpty()) {
+            const QString prefix = dataimageify(name);
+            put(QLatin1String("<img id='"), QChar(n), QLatin1String("D"), Text{conceptId},
+                QLatin1String("' class='diagram-maxwidth600' alt='"), Text{name}, QLatin1String("' src='"), Text{prefix},
+                Text{base64}, QLatin1String("'>"));
+        }
+        put(Markup{content});
     }
     put(QLatin1String("<br></div>"));
 }
@@ -497,33 +542,35 @@ void AppendConceptBlock(QString& row, const QString& conceptId, const QString& q
                         const QString& diagram1Base64, const QString& diagram2Base64, const QString& diagram3Base64,
                         const QString& subtopicId, const QString& completed, const QString& testAnswer, bool testMode)
 {
-    const auto put = [&row](const auto&... pieces) { (row.append(pieces), ...); };
+    const auto put = Writer(row);
     const QLatin1String hidden = testMode ? QLatin1String(" test-hidden") : QLatin1String();
     const bool nailed = testMode && Same(testAnswer, "t");
     const bool bombed = testMode && Same(testAnswer, "f");
+    const Text id{conceptId};
+    const ScriptArgument argument{conceptId};
 
     put(QLatin1String("<div class='div-tablerow'>\n<div class='div-tablecell chkbox"), hidden,
-        testMode ? QLatin1String(" testchkbox") : QLatin1String(), QLatin1String("'><input type='checkbox' id='Concept-"), conceptId,
-        QLatin1String("' data-id='Concept-"), conceptId, QLatin1String("' data-subtopicid='"), subtopicId, QLatin1String("'"),
+        testMode ? QLatin1String(" testchkbox") : QLatin1String(), QLatin1String("'><input type='checkbox' id='Concept-"), id,
+        QLatin1String("' data-id='Concept-"), id, QLatin1String("' data-subtopicid='"), Text{subtopicId}, QLatin1String("'"),
         Same(completed, "1") ? QLatin1String(" checked") : QLatin1String(), QLatin1String("></div>\n"));
     if (testMode)
         put(QLatin1String("<div class='div-tablecell test-counter'>&nbsp;</div>\n"));
     put(QLatin1String("<div class='div-tablecell conceptquestion'><div class='rowline'><div class='rowtext'>"));
     Module_Global::AppendHTMLify(row, question);
     put(QLatin1String("</div>\n<div class='rowside'><div class='showconceptbutton"), hidden,
-        QLatin1String("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept"), conceptId,
+        QLatin1String("'><button type='button' class='stickybutton' onclick='toggleConcept(this, \"concept"), argument,
         QLatin1String("\")'>Show Answer</button></div>\n<div class='bombed"), hidden,
-        QLatin1String("'><div class='tooltip'><button id='bombed"), conceptId,
+        QLatin1String("'><div class='tooltip'><button id='bombed"), id,
         QLatin1String("' type='button' class='button button3 conceptscorebutton"),
-        bombed ? QLatin1String(" bombed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
+        bombed ? QLatin1String(" bombed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), argument,
         QLatin1String("\", \"bombed\")'>&#x2718;</button><span class='tooltiptext'>Bombed it!</span></div></div>\n"
                       "<div class='nailed"),
-        hidden, QLatin1String("'><div class='tooltip'><button id='nailed"), conceptId,
+        hidden, QLatin1String("'><div class='tooltip'><button id='nailed"), id,
         QLatin1String("' type='button' class='button button1 conceptscorebutton"),
-        nailed ? QLatin1String(" nailed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), conceptId,
+        nailed ? QLatin1String(" nailed-active") : QLatin1String(), QLatin1String("' onclick='conceptAnswer(\""), argument,
         QLatin1String("\", \"nailed\")'>&check;</button><span class='tooltiptext'>Nailed it!</span></div></div>\n"
                       "</div></div></div>\n</div>\n</div>\n<div class='concept' id='concept"),
-        conceptId, QLatin1String("'>"));
+        id, QLatin1String("'>"));
     AppendConceptPackage(row, conceptId, title, diagram1Name, content1, diagram2Name, content2, diagram3Name, content3,
                          diagram1Base64, diagram2Base64, diagram3Base64);
     put(QLatin1String("</div>\n<div class='div-table'>\n"));
@@ -532,8 +579,8 @@ void AppendConceptBlock(QString& row, const QString& conceptId, const QString& q
 QString ConceptLinkPackage(const QString& conceptId, const QString& title, const QString& linkType,
                            const QString& link)
 {
-    return QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") + title +
-           QStringLiteral(" <button type='button' class='snlinkbutton' data-sntype='") + Escaped(linkType) +
+    return QStringLiteral("<div id='C") + Escaped(conceptId) + QStringLiteral("'><h2 id='H") + Escaped(conceptId) +
+           QStringLiteral("'>") + Escaped(title) + QStringLiteral(" <button type='button' class='snlinkbutton' data-sntype='") + Escaped(linkType) +
            QStringLiteral("' data-link='") + Escaped(link) + QStringLiteral("'>Open</button></h2><br></div>");
 }
 
@@ -541,15 +588,17 @@ QString ContributorBlock(const QString& contributorId, const QString& title, con
                          const QString& image1, const QString& image2, const QString& image3,
                          const QString& image4, const QString& image5)
 {
-    QString block = QStringLiteral("<div id='C") + contributorId + QStringLiteral("'><h2 id='H") + contributorId +
-                    QStringLiteral("'>") + title + QStringLiteral("</h2>") + content + QStringLiteral("<br></div>");
+    QString block = QStringLiteral("<div id='C") + Escaped(contributorId) + QStringLiteral("'><h2 id='H") +
+                    Escaped(contributorId) + QStringLiteral("'>") + Escaped(title) + QStringLiteral("</h2>") + content +
+                    QStringLiteral("<br></div>");
     const QString* images[] = {&image1, &image2, &image3, &image4, &image5};
     for (int n = 1; n <= 5; ++n) {
         // An empty picture leaves its token in the page.
         if (!images[n - 1]->isEmpty())
             block.replace(QStringLiteral("{{img") + QString::number(n) + QStringLiteral("}}"), *images[n - 1], Qt::CaseInsensitive);
     }
-    return block;
+    // The pictures land inside the content's markup: the block is read whole once they are in.
+    return ScriptFree(block);
 }
 
 } // namespace Module_Web

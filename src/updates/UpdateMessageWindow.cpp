@@ -15,6 +15,8 @@ UpdateMessageWindow::UpdateMessageWindow(QWidget* parent)
     setFixedSize(400, 300);
     mReleaseDateLabel = new QLabel(QStringLiteral("Release Date"), this);
     mReleaseDateLabel->setObjectName(QStringLiteral("ReleaseDateLabel"));
+    // The date comes from the server: shown as it is, never read as rich text.
+    mReleaseDateLabel->setTextFormat(Qt::PlainText);
     mReleaseDateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mReleaseDateLabel->setGeometry(150, 20, 230, 20);
     mNotes = new QPlainTextEdit(this);

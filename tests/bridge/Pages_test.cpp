@@ -970,3 +970,89 @@ TEST_F(PagesTest, APagesDialogsAndMailLinksAreTheProgramsToAnswer)
 
 } // namespace
 } // namespace BridgeTest
+
+namespace BridgeTest {
+namespace {
+
+// Every list block with markup, quotes and script in every field, in a program page with the
+// channel: nothing runs, nothing reaches the program, and every text field reads back as given.
+TEST_F(PagesTest, EveryBlockShowsHostileFieldsAsTextAndRunsNothingOfThem)
+{
+    using namespace Module_Web;
+    const QString run = QStringLiteral("window.ran = (window.ran || '') + '%1';"
+                                       " sendDataJSON({type: 'checkbox', id: 'LO-12', completed: 't'});");
+    // For text fields: it must come back as it went in.
+    const auto text = [&](const QString& n) {
+        return QStringLiteral("a'b\"c<img src=x onerror=\"%1\">d'><img src=x onerror='%1'>\")'><script>%1</script>")
+            .arg(run.arg(n));
+    };
+    // For fields of HTML: it may format, but must not run.
+    const auto html = [&](const QString& n) {
+        return QStringLiteral("<p>kept %2</p><img src=x onerror=\"%1\"><svg onload=\"%1\"></svg><a id='j%2' href='javascript:%1'>j</a>"
+                              "<iframe srcdoc='<script>parent.%1</script>'></iframe><script>%1</script>"
+                              "<math><mtext><table><mglyph><style><img src=x onerror=\"%1\">")
+            .arg(run.arg(n), n);
+    };
+    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n");
+    body += CategoryHeaderBlock(text("cat"), 1) + TopicHeaderBlock(text("topic"), false) + SubtopicHeaderBlock(text("stid"), text("st"));
+    body += LOBlock(0, text("loid"), text("code"), text("lotext"), QStringLiteral("0"), text("lost"), 1, QString(), text("l1"),
+                    text("l2"), text("l3"));
+    body += VivaBlock(text("vid"), text("vpaper"), text("vtopic"), text("vq"), text("vcomment"), html("vimage"), text("vclass"),
+                      text("vgroup"), 1, 2);
+    body += SAQBlock(1, text("saqid"), text("pqn"), text("saq"), 0.5, text("sc"), text("ma1"), text("ma2"), text("ma3"), text("ma4"),
+                     text("supp"), 1, QStringLiteral("0"), text("saqst"), false, text("sclass"), true, text("sgroup"), 2, html("simage"));
+    body += MCQBlock(text("mcqid"), text("paper"), text("mq"), text("oa"), text("ob"), text("oc"), text("od"), text("oe"), text("ans"),
+                     text("reason"), QStringLiteral("0"), QStringLiteral("A"), text("mst"), false, html("mimage"));
+    body += ConceptBlock(text("cid"), text("cq"), text("ctitle"), text("d1.png"), html("c1"), text("d2"), html("c2"), text("d3"),
+                         html("c3"), text("b1"), text("b2"), text("b3"), text("cst"), QStringLiteral("0"), QStringLiteral("t"), true);
+    body += ConceptPackage(text("pid"), text("ptitle"), text("pd1"), html("p1"), QString(), html("p2"), QString(), QString(),
+                           text("pb1"), QString(), QString());
+    body += ConceptLinkPackage(text("lid"), text("ltitle"), text("ltype"), text("llink"));
+    body += ContributorBlock(text("kid"), text("ktitle") + QStringLiteral("{{img1}}"),
+                             html("k") + QStringLiteral("<img src='data:image/png;base64,{{img1}}'>"), text("kimg"), QString(),
+                             QString(), QString(), QString());
+    body += QStringLiteral("</div>\n</div>\n</div>\n");
+    const QString file =
+        WritePageFile(HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()), QStringLiteral("TempListLayout.html"));
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    PageMessages seen;
+    seen.Observe(&viewer);
+    ASSERT_TRUE(Load(viewer, file));
+    // The page's own handlers run with the hostile ids as their arguments; the hostile link is
+    // followed as a user would.
+    RunScript(viewer, QStringLiteral("document.querySelectorAll('button[onclick]').forEach(function (b) { try { b.click(); } catch (e) {} });"
+                                     " var j = document.getElementById('jp1'); if (j) j.click(); true"));
+    EXPECT_TRUE(AllMessagesArrived(viewer.page(), seen));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("String(window.ran)")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("document.querySelectorAll('iframe, svg, math, [onerror], [onload]').length")).toInt(), 0);
+    EXPECT_EQ(RunScript(viewer, QStringLiteral("Array.prototype.filter.call(document.scripts, function (s) {"
+                                               " return s.textContent.indexOf('window.ran') >= 0; }).length"))
+                  .toInt(),
+              0);
+    // Text fields read back whole: in elements, as attributes and as the arguments of the
+    // page's handlers.
+    const auto reads = [&](const QString& script) { return RunScript(viewer, script).toString(); };
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.topicname').textContent")), text("topic"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.subtopicgroup').getAttribute('data-subtopicid')")), text("stid"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.rcbutton').getAttribute('data-loid')")), text("loid"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.qsbutton').getAttribute('data-saqid')")), text("saqid"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('[data-answer]:not([data-id^=\"SAQ\"]):not([data-id^=\"LO\"])')"
+                                   ".getAttribute('data-answer')")),
+              text("ans"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.concept h2').textContent")), text("ctitle"));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.concept img').getAttribute('alt')")), text("d1.png"));
+    EXPECT_TRUE(reads(QStringLiteral("document.querySelector('.stickybutton[onclick^=\"toggleConcept\"]').getAttribute('onclick')"))
+                    .contains(QStringLiteral("\\u0027")));
+    EXPECT_EQ(reads(QStringLiteral("document.querySelector('.snlinkbutton').getAttribute('data-link')")), text("llink"));
+    // The content of HTML still formats.
+    EXPECT_EQ(reads(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'), function (p) { return p.textContent; })"
+                                   ".filter(function (t) { return t.indexOf('kept ') === 0; }).join(',')")),
+              QStringLiteral("kept vimage,kept simage,kept mimage,kept c1,kept c2,kept c3,kept p1,kept p2,kept k"));
+    // The page's own ticks (of the hostile concept id, which the program drops) are all it sent.
+    for (const QJsonObject& message : seen.messages)
+        EXPECT_NE(message.value(QStringLiteral("id")).toString(), QStringLiteral("LO-12"));
+    EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 0);
+}
+
+} // namespace
+} // namespace BridgeTest

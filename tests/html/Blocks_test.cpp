@@ -532,7 +532,7 @@ QString PlainConceptPackage(const QString& conceptId, const QString& title, cons
                        const QString& diagram2Base64, const QString& diagram3Base64)
 {
     QString section = QStringLiteral("<div id='C") + conceptId + QStringLiteral("'><h2 id='H") + conceptId + QStringLiteral("'>") +
-                      title + QStringLiteral("</h2>");
+                      HTMLify(title) + QStringLiteral("</h2>");
     const std::tuple<const QString&, const QString&, const QString&> parts[] = {
         {diagram1Name, content1, diagram1Base64}, {diagram2Name, content2, diagram2Base64}, {diagram3Name, content3, diagram3Base64}};
     int n = 0;
@@ -542,7 +542,7 @@ QString PlainConceptPackage(const QString& conceptId, const QString& title, cons
             section += QStringLiteral("<img id='") + QString::number(n) + QLatin1Char('D') + conceptId +
                        QStringLiteral("' class='diagram-maxwidth600' alt='") + name + QStringLiteral("' src='") + dataimageify(name) +
                        base64 + QStringLiteral("'>");
-        section += content;
+        section += ScriptFree(content);
     }
     return section + QStringLiteral("<br></div>");
 }
@@ -783,7 +783,8 @@ TEST_F(BlocksTest, ConceptPackageWithOnlyTheSecondDiagram)
     EXPECT_EQ(ConceptPackage(QStringLiteral("9"), QStringLiteral("Title <b>"), QString(), QStringLiteral("<p>one</p>"),
                              QStringLiteral("flow.JPG"), QStringLiteral("<p>two</p>"), QString(), QStringLiteral("<p>three</p>"),
                              QStringLiteral("AAA"), QStringLiteral("QkJC"), QStringLiteral("CCC")),
-              "<div id='C9'><h2 id='H9'>Title <b></h2><p>one</p><img id='2D9' class='diagram-maxwidth600' alt='flow.JPG' "
+              // The title is text: escaped as every field not of HTML.
+              "<div id='C9'><h2 id='H9'>Title &lt;b&gt;</h2><p>one</p><img id='2D9' class='diagram-maxwidth600' alt='flow.JPG' "
               "src='data:image/jpeg;base64,QkJC'><p>two</p><p>three</p><br></div>");
     EXPECT_EQ(ConceptPackage(QStringLiteral("1"), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                              QString(), QString(), QString()),
@@ -925,6 +926,76 @@ TEST_F(BlocksTest, ContributorBlockFillsPictureTokens)
     EXPECT_EQ(ContributorBlock(QStringLiteral("2"), QStringLiteral("Name"), QStringLiteral("{{img2}} text {{img2}} {{img3}}"),
                                QStringLiteral("ONE"), QStringLiteral("<img src='two'>"), QString(), QString(), QString()),
               "<div id='C2'><h2 id='H2'>Name</h2><img src='two'> text <img src='two'> {{img3}}<br></div>");
+}
+
+} // namespace
+
+namespace {
+
+// ---- Content placed as HTML ----
+
+TEST_F(BlocksTest, ContentHTMLKeepsItsFormattingAndLosesWhatRuns)
+{
+    struct Case {
+        const char* given;
+        const char* written;
+    };
+    const Case cases[] = {
+        // The bank's own markup stays as it is.
+        {"<p><b>Cardiac output</b> is <i>HR</i> &times; SV.</p><ul><li>one</li></ul>",
+         "<p><b>Cardiac output</b> is <i>HR</i> &times; SV.</p><ul><li>one</li></ul>"},
+        {"<a class='gotosection' data-conceptid='8'>clearance</a><sub>f</sub>", "<a class='gotosection' data-conceptid='8'>clearance</a><sub>f</sub>"},
+        {"<img width='220' src='data:image/png;base64,iVBO+/='>", "<img width='220' src='data:image/png;base64,iVBO+/='>"},
+        {"a < b & c > d", "a &lt; b & c > d"},
+        {"<a href=\"https://w.example/x?a=1&amp;b=2\" target=_blank>w</a>", "<a href=\"https://w.example/x?a=1&amp;b=2\" target=\"_blank\">w</a>"},
+        {"<a href='#sec'>s</a><a href='notes/a.html'>n</a><a href='MAILTO:x@y.example'>m</a>",
+         "<a href='#sec'>s</a><a href='notes/a.html'>n</a><a href='MAILTO:x@y.example'>m</a>"},
+        // Scripts and what holds markup read by other rules go whole.
+        {"a<script>alert(1)</script>b<SCRIPT src=x></SCRIPT >c", "abc"},
+        {"<style>p{}</style><textarea><img src=x onerror=alert(1)></textarea>ok", "ok"},
+        {"<svg onload=alert(1)><style><img src=x onerror=alert(1)></style></svg>after", "after"},
+        {"<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>", ""},
+        {"<iframe srcdoc='<script>alert(1)</script>'></iframe><object data='javascript:alert(1)'></object>x", "x"},
+        // The engine ends a noscript at the first end tag, even inside a value, as this does.
+        {"<noscript><p title='</noscript><img src=x onerror=alert(1)>'></noscript>y", "<img src=\"x\">'>y"},
+        {"<template><img src=x onerror=alert(1)></template>z", "z"},
+        {"<script>never closed", ""},
+        // Events, and addresses that run or reach the user's files.
+        {"<img src=x onerror=alert(1)>", "<img src=\"x\">"},
+        {"<img src=\"x\" ONERROR=\"alert(1)\" onload='a()' alt='it&apos;s'>", "<img src=\"x\" alt='it&apos;s'>"},
+        {"<img/src=x/onerror=alert(1)>", "<img src=\"x/onerror=alert(1)\">"},
+        {"<img/src=x onerror=alert(1)/>", "<img src=\"x\">"},
+        {"<img src=x onerror\n=\nalert(1)>", "<img src=\"x\">"},
+        {"<details open ontoggle=alert(1)>d</details>", "<details open>d</details>"},
+        {"<a href='javascript:alert(1)'>j</a>", "<a>j</a>"},
+        {"<a href=' JaVa&#x53;cript&colon;alert(1)'>j</a>", "<a>j</a>"},
+        {"<a href='java&Tab;script:alert(1)'>j</a><a href='&#106;avascript:alert(1)'>k</a>", "<a>j</a><a>k</a>"},
+        {"<a href='vbscript:x'>v</a><a href='file:///etc/passwd'>f</a><a href='data:text/html,<script>'>d</a>",
+         "<a>v</a><a>f</a><a>d</a>"},
+        {"<img src='data:text/html;base64,PHNjcmlwdD4='><img src='file:///home/u/secret.png'>", "<img><img>"},
+        {"<a href='tarnwick://pages/x.html'>p</a><form action='https://e.example'><input name=q><button formaction='javascript:x'>b</button></form>",
+         "<a>p</a>b"},
+        // Tags that load, redirect or make controls go; their content stays.
+        {"<base href='https://evil.example/'><meta http-equiv=refresh content='0;url=javascript:x'><link rel=stylesheet href=x>t",
+         "t"},
+        {"<embed src=x.swf><select><option>o</select><frame src=x>u", "u"},
+        // Text that only looks like markup, and markup the parser drops.
+        {"<!-- <img src=x onerror=alert(1)> -->c<!DOCTYPE html><?xml x?>d", "cd"},
+        {"x <3 y </ z", "x &lt;3 y "},
+        {"<p title='>'>q</p>", "<p title='&gt;'>q</p>"},
+        {"<p title=\"'\" data-x=a'b>q</p>", "<p title=\"'\" data-x=\"a'b\">q</p>"},
+        {"<img src='x' onerror='a()'", ""},
+        {"<p a\"b=1 c<d=2 e=3>q</p>", "<p e=\"3\">q</p>"},
+        {"<img<script>alert(1)</script>", "alert(1)"},
+        {"</p onclick=x>", "</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(ScriptFree(QString::fromUtf8(c.given)), QString::fromUtf8(c.written));
+    }
+    // A long picture is read in one pass.
+    const QString picture = QStringLiteral("<img src='data:image/png;base64,") + QString(4'000'000, QLatin1Char('A')) + QStringLiteral("'>");
+    EXPECT_EQ(ScriptFree(picture), picture);
 }
 
 } // namespace

@@ -209,7 +209,7 @@ QString VivaListBody(const RecordList& records)
         const int position = record.value(QStringLiteral("GroupRecNo")).toInt();
         const int total = record.value(QStringLiteral("groupRecTotal")).toInt();
         if (!groupId.isEmpty() && position == 2)
-            body += QStringLiteral("</div>\n<div id='") + groupId + QStringLiteral("'>\n<div class='div-table'>");
+            body += QStringLiteral("</div>\n<div id='") + Module_Web::Escaped(groupId) + QStringLiteral("'>\n<div class='div-table'>");
         body += Module_Web::VivaBlock(Text(record, QStringLiteral("Viva_ID")), Text(record, QStringLiteral("Paper_fID")),
                                       Text(record, QStringLiteral("DUZORVivaTopic")), Text(record, QStringLiteral("OpeningQuestion")),
                                       Text(record, QStringLiteral("Comment")), Text(record, QStringLiteral("RARAImageBase64")),

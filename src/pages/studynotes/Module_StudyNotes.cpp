@@ -19,6 +19,7 @@ namespace Module_StudyNotes {
 namespace {
 
 const QLatin1Char kEnd('\n');
+using Module_Web::Escaped;
 
 // A topic id arrives as decimal text; a number binds as one, anything else matches nothing.
 QVariant TopicValue(const QString& topicId)
@@ -55,7 +56,8 @@ QString ConceptHTML(const Sqlite::RecordSet& row)
 
 QString SectionOpening(const QString& groupId, const QString& groupTitle)
 {
-    return QStringLiteral("<section id='CG") + groupId + QStringLiteral("'><h1>") + groupTitle + QStringLiteral("</h1>") + kEnd;
+    return QStringLiteral("<section id='CG") + Escaped(groupId) + QStringLiteral("'><h1>") + Escaped(groupTitle) + QStringLiteral("</h1>") +
+           kEnd;
 }
 
 QString SectionClosing() { return QStringLiteral("<br><br><br></section>") + kEnd; }
@@ -72,8 +74,9 @@ NoteBlocks StudyNoteBlocks(const QString& topicId)
                                                                       "ORDER BY SortIndex, ConceptGroup_ID"),
                                                        {TopicValue(topicId)})) {
         for (; !groups->EndOfFile(); groups->MoveNext())
-            blocks.groupList += QStringLiteral("<li><a href='#CG") + groups->Text(QStringLiteral("CG_ID")) + QStringLiteral("'>") +
-                                groups->Text(QStringLiteral("CG_Title")) + QStringLiteral("</a></li>") + kEnd;
+            blocks.groupList += QStringLiteral("<li><a href='#CG") + Escaped(groups->Text(QStringLiteral("CG_ID"))) +
+                                QStringLiteral("'>") + Escaped(groups->Text(QStringLiteral("CG_Title"))) + QStringLiteral("</a></li>") +
+                                kEnd;
     }
     auto rows = ConceptRows(topicId);
     if (!rows)
@@ -81,9 +84,9 @@ NoteBlocks StudyNoteBlocks(const QString& topicId)
     QString previousGroup;
     for (; !rows->EndOfFile(); rows->MoveNext()) {
         const QString groupId = rows->Text(QStringLiteral("CG_ID"));
-        blocks.conceptList += QStringLiteral("<li><a class='CG") + groupId + QStringLiteral(" hidden' href='#C") +
-                              rows->Text(QStringLiteral("C_ID")) + QStringLiteral("'>") + rows->Text(QStringLiteral("C_Title")) +
-                              QStringLiteral("</a></li>") + kEnd;
+        blocks.conceptList += QStringLiteral("<li><a class='CG") + Escaped(groupId) + QStringLiteral(" hidden' href='#C") +
+                              Escaped(rows->Text(QStringLiteral("C_ID"))) + QStringLiteral("'>") +
+                              Escaped(rows->Text(QStringLiteral("C_Title"))) + QStringLiteral("</a></li>") + kEnd;
         if (groupId != previousGroup) {
             if (!previousGroup.isEmpty())
                 blocks.conceptBlock += SectionClosing();
@@ -177,7 +180,8 @@ QString PrintedStudyNote(const QString& topicId)
     if (auto title = Module_Database::SelectRecordset(QStringLiteral("SELECT TopicName FROM Topics WHERE Topic_ID = ?"),
                                                       {TopicValue(topicId)});
         title && !title->EndOfFile())
-        heading = QStringLiteral("<p class='printed-title'>") + title->Text(QStringLiteral("TopicName")) + QStringLiteral("</p>") + kEnd;
+        heading = QStringLiteral("<p class='printed-title'>") + Escaped(title->Text(QStringLiteral("TopicName"))) + QStringLiteral("</p>") +
+                  kEnd;
     const QDateTime now = Clock::Now();
     const QLocale locale = QLocale::system();
     heading += QStringLiteral("<h6 class='printed-subtitle'>Printed from ") + Module_Global::App_().Name + QLatin1Char(' ') +
@@ -194,10 +198,10 @@ QString PrintedStudyNote(const QString& topicId)
             if (newGroup) {
                 if (!previousGroup.isEmpty())
                     contents += QStringLiteral("</ul>") + kEnd;
-                contents += QStringLiteral("<h2>") + groupTitle + QStringLiteral("</h2>") + kEnd + QStringLiteral("<ul>") + kEnd;
+                contents += QStringLiteral("<h2>") + Escaped(groupTitle) + QStringLiteral("</h2>") + kEnd + QStringLiteral("<ul>") + kEnd;
             }
-            contents += QStringLiteral("<li><a class='content-link' href='#C") + rows->Text(QStringLiteral("C_ID")) + QStringLiteral("'>") +
-                        rows->Text(QStringLiteral("C_Title")) + QStringLiteral("</a></li>") + kEnd;
+            contents += QStringLiteral("<li><a class='content-link' href='#C") + Escaped(rows->Text(QStringLiteral("C_ID"))) +
+                        QStringLiteral("'>") + Escaped(rows->Text(QStringLiteral("C_Title"))) + QStringLiteral("</a></li>") + kEnd;
             if (newGroup) {
                 if (!previousGroup.isEmpty())
                     conceptBlock += SectionClosing();
