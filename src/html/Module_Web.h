@@ -121,6 +121,7 @@ BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLengt
 QString URLify(const QString& text);
 // A JSON value written as a script literal (strings quoted and escaped for the script).
 QString ScriptLiteral(const QJsonValue& value);
+QString ScriptLiteral(const QString& text);
 bool IsValidURL(const QString& text);
 QString DomainName(const QString& url);
 // Throws OutOfBoundsError when values has fewer entries than names.

@@ -1,6 +1,9 @@
 #include "html/Module_Web.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -8,49 +11,75 @@ namespace Module_Web {
 
 namespace {
 
-bool OneOf(QStringView name, std::initializer_list<QLatin1StringView> names)
+// What the parser does with an element of a name, as flags.
+enum TagRule : unsigned {
+    // Placed or read by rules of its own (raw text, tables, forms, foreign content, frames): a
+    // body holding one is not cut.
+    Unsplittable = 1,
+    Void = 2,
+    // Remembered after it closes, and opened again in later text when closed out of turn.
+    Formatting = 4,
+    // A start tag before which the parser closes an open paragraph.
+    ClosesParagraph = 8,
+    Heading = 16,
+    // May close what it holds out of turn.
+    ClosesInner = 32,
+};
+
+// The rules of the name, found by its lower-case spelling (a list's body has tens of thousands
+// of tags: one look-up each rather than a walk through every list of names).
+unsigned Rules(QStringView name)
 {
-    for (QLatin1StringView candidate : names)
-        if (name.size() == candidate.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    struct Entry {
+        std::string_view name;
+        unsigned rules;
+    };
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> entries;
+        const auto add = [&entries](std::initializer_list<std::string_view> names, unsigned rules) {
+            for (std::string_view one : names) {
+                auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == one; });
+                if (found == entries.end())
+                    entries.push_back({one, rules});
+                else
+                    found->rules |= rules;
+            }
+        };
+        add({"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext",
+             "template", "svg", "math", "table", "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td",
+             "th", "form", "select", "option", "optgroup", "frameset", "frame", "object", "applet", "marquee", "body",
+             "html", "head", "image", "isindex"},
+            Unsplittable);
+        add({"area", "base", "br", "embed", "hr", "img", "input", "keygen", "link", "meta", "param", "source", "track",
+             "wbr", "basefont", "bgsound"},
+            Void);
+        add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}, Formatting);
+        add({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset",
+             "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p", "section", "summary",
+             "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "li", "dd", "dt"},
+            ClosesParagraph);
+        add({"h1", "h2", "h3", "h4", "h5", "h6"}, Heading);
+        add({"div", "ul", "ol", "li", "dl", "dd", "dt"}, ClosesInner);
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return entries;
+    }();
+    char lower[16];
+    if (name.size() > qsizetype(sizeof lower))
+        return 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c > 0x7F)
+            return 0;
+        lower[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    const std::string_view key(lower, size_t(name.size()));
+    const auto found = std::lower_bound(table.begin(), table.end(), key, [](const Entry& e, std::string_view k) { return e.name < k; });
+    return found != table.end() && found->name == key ? found->rules : 0;
 }
 
-// Elements the parser places or reads by rules of their own (raw text, tables, forms, foreign
-// content, frames): a body holding one is not cut.
-bool Unsplittable(QStringView name)
+bool Is(QStringView name, QLatin1StringView other)
 {
-    return OneOf(name, {"script"_L1, "style"_L1, "textarea"_L1, "title"_L1, "xmp"_L1, "iframe"_L1, "noembed"_L1,
-                        "noframes"_L1, "noscript"_L1, "plaintext"_L1, "template"_L1, "svg"_L1, "math"_L1, "table"_L1,
-                        "caption"_L1, "colgroup"_L1, "col"_L1, "tbody"_L1, "thead"_L1, "tfoot"_L1, "tr"_L1, "td"_L1,
-                        "th"_L1, "form"_L1, "select"_L1, "option"_L1, "optgroup"_L1, "frameset"_L1, "frame"_L1,
-                        "object"_L1, "applet"_L1, "marquee"_L1, "body"_L1, "html"_L1, "head"_L1, "image"_L1,
-                        "isindex"_L1});
-}
-
-bool Void(QStringView name)
-{
-    return OneOf(name, {"area"_L1, "base"_L1, "br"_L1, "embed"_L1, "hr"_L1, "img"_L1, "input"_L1, "keygen"_L1,
-                        "link"_L1, "meta"_L1, "param"_L1, "source"_L1, "track"_L1, "wbr"_L1, "basefont"_L1,
-                        "bgsound"_L1});
-}
-
-// The parser remembers these after they close and opens them again in later text when they
-// were closed out of turn.
-bool Formatting(QStringView name)
-{
-    return OneOf(name, {"a"_L1, "b"_L1, "big"_L1, "code"_L1, "em"_L1, "font"_L1, "i"_L1, "nobr"_L1, "s"_L1,
-                        "small"_L1, "strike"_L1, "strong"_L1, "tt"_L1, "u"_L1});
-}
-
-// Start tags before which the parser closes an open paragraph.
-bool ClosesParagraph(QStringView name)
-{
-    return OneOf(name, {"address"_L1, "article"_L1, "aside"_L1, "blockquote"_L1, "center"_L1, "details"_L1,
-                        "dialog"_L1, "dir"_L1, "div"_L1, "dl"_L1, "fieldset"_L1, "figcaption"_L1, "figure"_L1,
-                        "footer"_L1, "header"_L1, "hgroup"_L1, "main"_L1, "menu"_L1, "nav"_L1, "ol"_L1, "p"_L1,
-                        "section"_L1, "summary"_L1, "ul"_L1, "h1"_L1, "h2"_L1, "h3"_L1, "h4"_L1, "h5"_L1, "h6"_L1,
-                        "pre"_L1, "listing"_L1, "li"_L1, "dd"_L1, "dt"_L1});
+    return name.size() == other.size() && name.compare(other, Qt::CaseInsensitive) == 0;
 }
 
 // The open elements as the text has them so far, and whether the text stays within what the
@@ -73,19 +102,20 @@ public:
 
     void Start(QStringView name)
     {
-        if (Unsplittable(name)) {
+        const unsigned rules = Rules(name);
+        if (rules & Unsplittable) {
             mValid = false;
             return;
         }
         // The parser would close these itself, or treat a second one specially.
-        if ((ClosesParagraph(name) && Has("p"_L1)) || (OneOf(name, {"li"_L1}) && Has("li"_L1)) ||
-            (OneOf(name, {"dd"_L1, "dt"_L1}) && (Has("dd"_L1) || Has("dt"_L1))) ||
-            (OneOf(name, {"h1"_L1, "h2"_L1, "h3"_L1, "h4"_L1, "h5"_L1, "h6"_L1}) && Heading()) ||
-            (OneOf(name, {"a"_L1, "nobr"_L1, "button"_L1}) && Has(name))) {
+        if (((rules & ClosesParagraph) && Has("p"_L1)) || (Is(name, "li"_L1) && Has("li"_L1)) ||
+            ((Is(name, "dd"_L1) || Is(name, "dt"_L1)) && (Has("dd"_L1) || Has("dt"_L1))) ||
+            ((rules & Heading) && HeadingOpen()) ||
+            ((Is(name, "a"_L1) || Is(name, "nobr"_L1) || Is(name, "button"_L1)) && Has(name))) {
             mValid = false;
             return;
         }
-        if (!Void(name))
+        if (!(rules & Void))
             mNames.push_back(name);
     }
 
@@ -97,17 +127,18 @@ public:
         if (at < 0) {
             // An end tag with nothing to close is dropped, but for one the parser answers with
             // an element of its own.
-            if (OneOf(name, {"p"_L1, "br"_L1}))
+            if (Is(name, "p"_L1) || Is(name, "br"_L1))
                 mValid = false;
             return;
         }
         // Closed out of turn: only a division or list may close what it holds, and none of that
         // may be a formatting element the parser would reopen.
         if (at != Depth() - 1) {
-            if (Formatting(name) || !OneOf(name, {"div"_L1, "ul"_L1, "ol"_L1, "li"_L1, "dl"_L1, "dd"_L1, "dt"_L1}))
+            const unsigned rules = Rules(name);
+            if ((rules & Formatting) || !(rules & ClosesInner))
                 mValid = false;
             for (qsizetype inner = at + 1; inner < Depth(); ++inner)
-                if (Formatting(mNames[inner]))
+                if (Rules(mNames[inner]) & Formatting)
                     mValid = false;
         }
         mNames.resize(at);
@@ -122,11 +153,7 @@ private:
                 return true;
         return false;
     }
-    bool Heading() const
-    {
-        return !mNames.empty() &&
-               OneOf(mNames.back(), {"h1"_L1, "h2"_L1, "h3"_L1, "h4"_L1, "h5"_L1, "h6"_L1});
-    }
+    bool HeadingOpen() const { return !mNames.empty() && (Rules(mNames.back()) & Heading); }
 
     std::vector<QStringView> mNames;
     bool mValid = true;

@@ -21,8 +21,53 @@ QString URLify(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QString ScriptLiteral(const QString& text)
+{
+    // Written as the JSON writer writes a string (a list's body is megabytes: its document, its
+    // UTF-8 and its copies cost more than the escaping), then with U+2028 and U+2029 escaped.
+    static const char16_t hex[] = u"0123456789abcdef";
+    QString literal;
+    literal.reserve(text.size() + text.size() / 16 + 2);
+    literal += QLatin1Char('"');
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = at + text.size();
+    while (at < end) {
+        // Runs that need no escape go in whole.
+        const char16_t* run = at;
+        while (at < end && *at >= 0x20 && *at != u'"' && *at != u'\\' && *at != 0x2028 && *at != 0x2029 &&
+               (*at < 0xD800 || *at > 0xDFFF))
+            ++at;
+        literal.append(QStringView(run, at - run));
+        if (at == end)
+            break;
+        const char16_t c = *at++;
+        if (c >= 0xD800 && c <= 0xDBFF && at < end && *at >= 0xDC00 && *at <= 0xDFFF) {
+            literal.append(QChar(c)).append(QChar(*at++));
+            continue;
+        }
+        switch (c) {
+        case u'"': literal += QLatin1String("\\\""); break;
+        case u'\\': literal += QLatin1String("\\\\"); break;
+        case u'\b': literal += QLatin1String("\\b"); break;
+        case u'\f': literal += QLatin1String("\\f"); break;
+        case u'\n': literal += QLatin1String("\\n"); break;
+        case u'\r': literal += QLatin1String("\\r"); break;
+        case u'\t': literal += QLatin1String("\\t"); break;
+        default: {
+            // Control characters, the two separators and a lone half of a surrogate pair.
+            const char16_t escaped[] = {u'\\', u'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+            literal.append(QStringView(escaped, 6));
+        }
+        }
+    }
+    literal += QLatin1Char('"');
+    return literal;
+}
+
 QString ScriptLiteral(const QJsonValue& value)
 {
+    if (value.isString())
+        return ScriptLiteral(value.toString());
     // Wrapped in an array because the writer takes only arrays and objects; JSON is a script
     // literal once U+2028 and U+2029 are escaped.
     QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));

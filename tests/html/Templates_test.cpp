@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace Module_Web;
@@ -285,6 +287,34 @@ const URLCase kURLCases[] = {
     {"https://example.com/a\nnotes", false, "example.com"},
     {"https://example.com/\n", false, "example.com"},
 };
+
+// A text written as a script literal reads back as the same text, exactly as the JSON writer
+// wrote it: control characters, quotes, line and paragraph separators, pairs and lone halves
+// of surrogates.
+TEST(URLHelpersTest, AScriptLiteralOfATextIsWhatTheJSONWriterWrites)
+{
+    const auto viaJSON = [](const QString& text) {
+        QString written = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        written = written.mid(1, written.size() - 2);
+        return written.replace(QChar(0x2028), QStringLiteral("\\u2028")).replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    };
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("<div class='a'>plain \"quoted\" and back\\slash</div></script>"),
+        controls + QChar(0x7F) + QChar(0x80) + QChar(0xA0),
+        QStringLiteral("line") + QChar(0x2028) + QStringLiteral("paragraph") + QChar(0x2029),
+        QStringLiteral("pair 🖥 📄 and é"),
+        QStringLiteral("lone ") + QChar(0xD83D) + QStringLiteral(" high, lone ") + QChar(0xDC4D) + QStringLiteral(" low, at the end ") + QChar(0xD83D),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(ScriptLiteral(text), viaJSON(text));
+        EXPECT_EQ(ScriptLiteral(QJsonValue(text)), viaJSON(text));
+    }
+}
 
 TEST(URLHelpersTest, ValidityAndDomain)
 {

@@ -1,6 +1,7 @@
 #include "pages/topics/Module_ListBodies.h"
 
 #include "app/Module_Global.h"
+#include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "bridge/AutoFocusHTMLViewer.h"
 #include "bridge/SpareViewer.h"
@@ -8,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
 
+#include <QTimer>
 #include <algorithm>
 
 namespace Module_ListBodies {
@@ -82,8 +84,33 @@ int MCQCompareAndSort(const Record& a, const Record& b)
 
 void SortMCQs(RecordList& records)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return MCQCompareAndSort(a, b) < 0; });
+    // The order of MCQCompareAndSort, its keys read once a record rather than at every
+    // comparison (a topic of a large bank has thousands of questions).
+    struct Key {
+        qint64 subtopicOrder;
+        qint64 keyword;
+        qint64 year;
+        size_t record;
+    };
+    std::vector<Key> keys;
+    keys.reserve(records.size());
+    for (size_t at = 0; at < records.size(); ++at) {
+        const Record& record = records[at];
+        keys.push_back({record.value(QStringLiteral("SubtopicOrder")).toLongLong(), KeywordOf(record),
+                        Module_Global::LeadingInteger(Text(record, QStringLiteral("Paper_fID"))), at});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.subtopicOrder != b.subtopicOrder)
+            return a.subtopicOrder < b.subtopicOrder;
+        if (a.keyword != b.keyword)
+            return a.keyword < b.keyword;
+        return a.year > b.year;
+    });
+    RecordList sorted;
+    sorted.reserve(records.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(records[key.record]));
+    records = std::move(sorted);
 }
 
 QString MCQListBody(const RecordList& records)
@@ -109,6 +136,18 @@ namespace {
 QString ListPageFileName() { return Module_Web::TempHTMLFileName(QStringLiteral("TempListLayout")); }
 // The list page without a list: what a list is written into in place.
 QString EmptyListShell() { return Module_Web::HTMLListLayoutShell(QString(), true, QString(), QString(), QString()); }
+
+// Whether the body holds a script element: one look at each tag, rather than a search
+// without case through the whole body, which a long list's switch waited for.
+bool HoldsScript(const QString& body)
+{
+    static const QLatin1StringView script("script");
+    for (qsizetype at = body.indexOf(QLatin1Char('<')); at >= 0; at = body.indexOf(QLatin1Char('<'), at + 1)) {
+        if (QStringView(body).sliced(at + 1).startsWith(script, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void LoadEmptyListPage(AutoFocusHTMLViewer& viewer)
@@ -146,15 +185,25 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
     // a page that loads.
     const QString shell =
         box.isEmpty() ? Module_Web::HTMLListLayoutShell(body, true, box, QString(), QString()) : QString();
-    const bool inPlace = !shell.isEmpty() && !body.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
+    const bool inPlace = !shell.isEmpty() && !HoldsScript(body) &&
                          viewer.ReplaceBody(file, shell, body);
     // The file is what a load reads, and what the page falls back on should it not take the
-    // list in place; that answer comes later. Taken in place, the list is on its way before
-    // the page (megabytes for a long list) is made and written.
-    Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString()),
-                              ListPageFileName());
-    if (!inPlace)
+    // list in place; that answer comes later, from the page, after the engine has run the
+    // list's script. Taken in place, the list is on its way before the page (megabytes for a
+    // long list) is made and written, and that is done once the switch has handed its work to
+    // the engine, while the event loop waits for the engine's frame.
+    if (!inPlace) {
+        Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString()),
+                                  ListPageFileName());
         viewer.LoadNewPage(file, shell);
+        return;
+    }
+    QTimer::singleShot(0, &viewer, [body] {
+        RunGuardedCall([&] {
+            Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()),
+                                      ListPageFileName());
+        });
+    });
 }
 
 } // namespace Module_ListBodies

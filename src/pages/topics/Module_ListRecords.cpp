@@ -418,30 +418,49 @@ void AddSAQQuestionGroupfID(RecordList& records, const Module_Database::RelatedS
             throw KeyNotFoundError(QStringLiteral("Key not found: ") + key);
         return record.value(key).toLongLong();
     };
-    auto mark = [&](Record& record, qsizetype group) {
+    // Each record's ids read once, and the records of each SAQ found by its id: a group's
+    // members are looked for among its starter's relatives, not among every later record.
+    struct Row {
+        qint64 saq = 0;
+        qint64 subtopic = 0;
+        bool grouped = false;
+    };
+    std::vector<Row> rows(records.size());
+    QHash<qint64, std::vector<size_t>> recordsOfSAQ;
+    for (size_t at = 0; at < records.size(); ++at) {
+        Row& row = rows[at];
+        row.grouped = records[at].value(grouped, false).toBool();
+        if (row.grouped)
+            continue;
+        row.saq = required(records[at], QStringLiteral("SAQ_ID"));
+        row.subtopic = required(records[at], QStringLiteral("Subtopic_ID"));
+        recordsOfSAQ[row.saq].push_back(at);
+    }
+    auto mark = [&](size_t at, qsizetype group) {
+        Record& record = records[at];
         record.insert(QStringLiteral("QuestionGroup_fID"), static_cast<qint64>(group));
         record.insert(grouped, true);
         record.insert(QStringLiteral("RelatedSAQGroup"), classes[classIndex]);
+        rows[at].grouped = true;
     };
     for (size_t start = 0; start < records.size(); ++start) {
-        if (records[start].value(grouped, false).toBool())
+        if (rows[start].grouped)
             continue;
-        const qint64 saq = required(records[start], QStringLiteral("SAQ_ID"));
-        const qint64 subtopic = required(records[start], QStringLiteral("Subtopic_ID"));
-        const QList<qint64> relatives = related.value(saq);
         int members = 0;
-        for (size_t later = start + 1; later < records.size(); ++later) {
-            // A record an earlier group took keeps that group: one id and class per record.
-            if (records[later].value(grouped, false).toBool())
+        for (const qint64 relative : related.value(rows[start].saq)) {
+            const auto found = recordsOfSAQ.constFind(relative);
+            if (found == recordsOfSAQ.constEnd())
                 continue;
-            if (relatives.contains(required(records[later], QStringLiteral("SAQ_ID"))) &&
-                required(records[later], QStringLiteral("Subtopic_ID")) == subtopic) {
-                mark(records[later], static_cast<qsizetype>(start));
-                ++members;
+            // A record an earlier group took keeps that group: one id and class per record.
+            for (const size_t later : *found) {
+                if (later > start && !rows[later].grouped && rows[later].subtopic == rows[start].subtopic) {
+                    mark(later, static_cast<qsizetype>(start));
+                    ++members;
+                }
             }
         }
         if (members > 0) {
-            mark(records[start], static_cast<qsizetype>(start));
+            mark(start, static_cast<qsizetype>(start));
             classIndex = (classIndex + 1) % 2;
         }
     }
