@@ -26,7 +26,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QHash>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -183,18 +185,42 @@ void cc_TestStatistics::RefreshTestStatsListbox(int kind)
     };
     if (auto tests = TestStatistics::TestsOfKind(kind)) {
         mList->setRowCount(tests->RecordCount());
+        // Years of tests are thousands of rows: the cells are set without a change signal
+        // each (nothing reads the list before it is whole), and the list drawn once at the
+        // end; the texts of a score or time are made once each.
+        const QSignalBlocker quiet(mList->model());
+        QHash<qint64, QString> times;
+        QHash<double, QString> scores;
+        const int dateColumn = tests->ColumnIndex(QStringLiteral("TestDateTime"));
+        const int idColumn = tests->ColumnIndex(QStringLiteral("Test_ID"));
+        const int countColumn = tests->ColumnIndex(QStringLiteral("QuestionCount"));
+        const int timeColumn = tests->ColumnIndex(QStringLiteral("TimePerQuestion"));
+        const int scoreColumn = tests->ColumnIndex(QStringLiteral("Score"));
         int row = 0;
         for (tests->MoveFirst(); !tests->EndOfFile(); tests->MoveNext(), ++row) {
-            mList->setItem(row, 0, cell(tests->Text(QStringLiteral("TestDateTime")), false));
-            mList->SetRowTag(row, tests->Integer(QStringLiteral("Test_ID")));
-            mList->setItem(row, 1, cell(QString::number(tests->Integer(QStringLiteral("QuestionCount"))), true));
-            const QString time = Module_Global::SecsToTimeString(tests->Integer(QStringLiteral("TimePerQuestion")), false, true);
-            const double score = tests->Real(QStringLiteral("Score"));
-            if (kind != 2)
-                mList->setItem(row, 2, cell(time, true));
+            mList->setItem(row, 0, cell(tests->Field(dateColumn).toString(), false));
+            mList->SetRowTag(row, tests->Field(idColumn).toLongLong());
+            mList->setItem(row, 1, cell(QString::number(tests->Field(countColumn).toLongLong()), true));
+            if (kind != 2) {
+                const qint64 seconds = tests->Field(timeColumn).toLongLong();
+                auto time = times.constFind(seconds);
+                if (time == times.constEnd())
+                    time = times.insert(seconds, Module_Global::SecsToTimeString(seconds, false, true));
+                mList->setItem(row, 2, cell(*time, true));
+            }
             if (layout.scoreColumn >= 0) {
+                const double score = tests->Field(scoreColumn).toDouble();
                 const bool unscored = kind == 1 && score == -1;
-                QTableWidgetItem* scoreCell = cell(unscored ? QStringLiteral("edit") : Module_Global::PercentText(score), true);
+                QString text;
+                if (unscored) {
+                    text = QStringLiteral("edit");
+                } else {
+                    auto known = scores.constFind(score);
+                    if (known == scores.constEnd())
+                        known = scores.insert(score, Module_Global::PercentText(score));
+                    text = *known;
+                }
+                QTableWidgetItem* scoreCell = cell(text, true);
                 scoreCell->setData(Qt::UserRole, score);
                 if (unscored)
                     scoreCell->setFlags(scoreCell->flags() | Qt::ItemIsEditable);
@@ -202,6 +228,7 @@ void cc_TestStatistics::RefreshTestStatsListbox(int kind)
             }
             mList->setItem(row, int(layout.headers.size()) - 1, cell(QString(), false));
         }
+        mList->viewport()->update();
     }
     mFilling = false;
     // The newest test is reviewed; a kind without tests asks for none rather than keep
