@@ -87,6 +87,16 @@ constexpr int ServicesAfterBarsMs = 100;
 constexpr int ServicesAtLatestMs = 1000;
 // Counted from the idle time after a switch, when the viewers of the page left are let go of.
 constexpr int FreedMemoryDelayMs = 500;
+// The bank's connection keeps up to 20000 pages of what the pages read; a bank ten times the
+// shipped one fills tens of megabytes of them on the first visits. Once a switch has settled
+// and the caches hold twice this, they keep about this much of what was read last (at most
+// once every few switches, since each trim makes the next switch fetch memory anew).
+constexpr qint64 KeptCacheBytes = qint64(8) << 20;
+
+bool CachesOverKept()
+{
+    return Module_Database::MainDatabase && Module_Database::MainDatabase->CacheBytes() > 2 * KeptCacheBytes;
+}
 
 TarnwickWindow::PageMaker& PageMakerForTests()
 {
@@ -177,14 +187,21 @@ TarnwickWindow::TarnwickWindow()
     mSpareTimer->setInterval(SpareViewerDelayMs);
     connect(mSpareTimer, &QTimer::timeout, this, [this] { RunGuardedCall([this] { PrepareSpareViewer(); }); });
     // A viewer let go of frees tens of megabytes (with the engine's side of that view and the
-    // page it was on), which the allocator would otherwise keep for good. Only then: a switch
-    // that keeps its viewer frees what the next switch takes again, and giving that back would
-    // make every such switch fetch it anew.
+    // page it was on), which the allocator would otherwise keep for good. Only then, or when the
+    // database caches have grown past what they keep: a switch that keeps its viewer frees what
+    // the next switch takes again, and giving that back would make every such switch fetch it
+    // anew.
     mFreedMemoryTimer = new QTimer(this);
     mFreedMemoryTimer->setObjectName(QStringLiteral("FreedMemoryTimer"));
     mFreedMemoryTimer->setSingleShot(true);
     mFreedMemoryTimer->setInterval(FreedMemoryDelayMs);
-    connect(mFreedMemoryTimer, &QTimer::timeout, this, [] { Memory::ReturnFreedToSystem(); });
+    connect(mFreedMemoryTimer, &QTimer::timeout, this, [] {
+        RunGuardedCall([] {
+            if (Module_Database::MainDatabase)
+                Module_Database::MainDatabase->TrimCaches(KeptCacheBytes);
+        });
+        Memory::ReturnFreedToSystem();
+    });
 
     Event_Opening();
 }
@@ -517,7 +534,7 @@ void TarnwickWindow::PrepareSpareViewer()
         sizes == ViewerSizes::Small && spare && SpareViewer::Ready() && !Module_ListBodies::TakesListInPlace(*spare))
         SpareViewer::Release();
     DeleteRetiredViewers();
-    if (std::exchange(mFreedMemoryDue, false))
+    if (std::exchange(mFreedMemoryDue, false) || CachesOverKept())
         mFreedMemoryTimer->start();
     if (sizes == ViewerSizes::Large)
         return;

@@ -696,6 +696,48 @@ std::shared_ptr<Connection> Connection::Another()
     return other;
 }
 
+qint64 Connection::CacheBytes()
+{
+    qint64 total = 0;
+    std::vector<Connection*> connections{this};
+    for (const auto& reader : mReaders)
+        connections.push_back(reader.get());
+    for (Connection* connection : connections) {
+        int used = 0;
+        int highest = 0;
+        if (sqlite3_db_status(connection->mHandle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK)
+            total += used;
+    }
+    return total;
+}
+
+bool Connection::TrimCaches(qint64 keptBytes)
+{
+    bool trimmed = false;
+    std::vector<Connection*> connections{this};
+    for (const auto& reader : mReaders)
+        connections.push_back(reader.get());
+    for (Connection* connection : connections) {
+        int used = 0;
+        int highest = 0;
+        if (sqlite3_db_status(connection->mHandle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK ||
+            used <= keptBytes)
+            continue;
+        const auto schemas = connection->Select(QStringLiteral("SELECT name FROM pragma_database_list"));
+        for (schemas->MoveFirst(); !schemas->EndOfFile(); schemas->MoveNext()) {
+            const QString pragma = QStringLiteral("PRAGMA \"") + schemas->Text(QStringLiteral("name")).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QStringLiteral("\".cache_size");
+            const qint64 size = connection->Select(pragma)->Field(0).toLongLong();
+            // A cache made smaller lets go of its least recently used pages at once; a
+            // negative size is in KiB.
+            connection->Execute(pragma + QStringLiteral(" = ") + QString::number(-std::max<qint64>(1, keptBytes / 1024)));
+            connection->Execute(pragma + QStringLiteral(" = ") + QString::number(size));
+        }
+        trimmed = true;
+    }
+    return trimmed;
+}
+
 std::vector<Connection*> Connection::Readers(int count)
 {
     std::vector<Connection*> readers;

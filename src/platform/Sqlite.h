@@ -181,14 +181,21 @@ public:
     // Up to `count` more connections to this one's files (its main file, and each file attached
     // through Attach under the same name), to read beside it on other threads, one thread each;
     // they refuse writes. Opened at the first request, each under this connection's page cache
-    // size and busy timeout, and kept with the pages they have read until this connection
-    // closes. None while another connection could read something else than this one: inside a
+    // size and busy timeout, and kept with the pages they have read (as TrimCaches leaves them)
+    // until this connection closes. None while another connection could read something else than this one: inside a
     // transaction, under an authorizer, with temporary tables, with a database this connection
     // alone sees (in memory, attached by SQL), or when one fails to open. Called on one thread.
     std::vector<Connection*> Readers(int count);
     // A connection of its own to the same files, attached as here, with the same functions and
     // busy time-out, that may write: for work on another thread. The caller owns it.
     std::shared_ptr<Connection> Another();
+
+    // The memory the page caches of this connection and its readers hold.
+    qint64 CacheBytes();
+    // Lets each schema's cache of this connection and its readers keep only the pages last
+    // used that fit in about `keptBytes`, the rest given back, and then grow again up to its
+    // size as before. Whether any memory was given back.
+    bool TrimCaches(qint64 keptBytes);
 
     // One action that a statement being prepared asks leave for: SQLite's action code
     // (SQLITE_READ, SQLITE_UPDATE, ...), its two names, the schema and the trigger or view.

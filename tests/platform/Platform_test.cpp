@@ -238,6 +238,43 @@ TEST(RecordSetTest, AppendedRowsKeepTheirTextsAfterTheirOwnSetIsGone)
     EXPECT_EQ(plain->RecordCount(), 4);
 }
 
+// A trim lets the caches of a connection, its attachments and its readers go down to what is
+// kept, and leaves each schema's cache size as it was; caches within what is kept are left.
+TEST(SqliteReadersTest, TrimmedCachesKeepWhatIsAskedAndTheirSizes)
+{
+    QTemporaryDir scratch;
+    const QString bankPath = scratch.filePath(QStringLiteral("bank.db"));
+    const QString otherPath = scratch.filePath(QStringLiteral("other.db"));
+    auto bank = Sqlite::Connection::Open(bankPath, QByteArray("trim test key"), true);
+    const QString fill = QStringLiteral("CREATE TABLE %1t (v BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < 2000) INSERT INTO %1t SELECT randomblob(1500) FROM n");
+    bank->Execute(fill.arg(QString()));
+    Sqlite::Connection::Open(otherPath, QByteArray(), true)->Execute(fill.arg(QString()));
+    bank->Attach(otherPath, QStringLiteral("other"), QByteArray());
+    bank->Execute(QStringLiteral("PRAGMA cache_size = 20000; PRAGMA other.cache_size = 3000"));
+    std::vector<Sqlite::Connection*> readers = bank->Readers(1);
+    ASSERT_EQ(readers.size(), 1u);
+    const auto readAll = [](Sqlite::Connection& connection) {
+        connection.Select(QStringLiteral("SELECT sum(length(v)) FROM t UNION ALL SELECT sum(length(v)) FROM other.t"));
+    };
+    readAll(*bank);
+    readAll(*readers[0]);
+    const qint64 read = bank->CacheBytes();
+    EXPECT_GT(read, 10 << 20);   // both files, twice
+
+    constexpr qint64 kept = 512 << 10;
+    EXPECT_TRUE(bank->TrimCaches(kept));
+    // Each of the three connections' two schemas keeps at most about what is asked.
+    EXPECT_LE(bank->CacheBytes(), 6 * kept + (64 << 10));
+    EXPECT_EQ(bank->Select(QStringLiteral("PRAGMA cache_size"))->Field(0).toLongLong(), 20000);
+    EXPECT_EQ(bank->Select(QStringLiteral("PRAGMA other.cache_size"))->Field(0).toLongLong(), 3000);
+    EXPECT_EQ(readers[0]->Select(QStringLiteral("PRAGMA cache_size"))->Field(0).toLongLong(), 20000);
+    // The caches grow again as before.
+    readAll(*bank);
+    EXPECT_GT(bank->CacheBytes(), 5 << 20);
+    EXPECT_FALSE(bank->TrimCaches(qint64(1) << 30));
+}
+
 // Readers of a connection's files see what it sees, refuse writes, follow its attachments, and
 // are never given where they could see something else.
 TEST(SqliteReadersTest, ReadWhatTheConnectionReadsOrAreNotGiven)
