@@ -9,7 +9,11 @@
 #include "platform/Sqlite.h"
 #include "store/Module_Database.h"
 
+#include <QHash>
+#include <algorithm>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace Module_ListRecords {
 
@@ -329,12 +333,17 @@ std::optional<RecordList> TryGetRecords(PageEnum kind, const QVariantMap& filter
     std::vector<int> columns;
     for (const QString& key : keys)
         columns.push_back(static_cast<int>(rows->Columns().indexOf(key)));
+    // Each record's fields put in in the order of their keys, each at the end: a topic of a
+    // large bank has thousands of records.
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
     RecordList records;
     records.reserve(rows->Rows().size());
     for (const QVariantList& row : rows->Rows()) {
         Record record;
-        for (qsizetype index = 0; index < keys.size(); ++index)
-            record.insert(keys[index], columns[index] >= 0 ? row.at(columns[index]) : QVariant());
+        for (const qsizetype index : order)
+            record.insert(record.cend(), keys[index], columns[index] >= 0 ? row.at(columns[index]) : QVariant());
         records.push_back(std::move(record));
     }
     return records;
