@@ -513,6 +513,29 @@ bool ShowableLocalFile(const QUrl& address)
 {
     return address.isLocalFile() && address.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
+
+// The cuts and the script literal of the last two list bodies handed over: going back and
+// forth between two lists hands over the same bodies again, and finding where a long body
+// may be cut and writing it as a literal each read all of it. Main thread only.
+struct HandedBody {
+    QString body;
+    qsizetype headLength = 0;
+    QString cuts;
+    QString literal;
+};
+
+const HandedBody& Handed(const QString& body, qsizetype headLength, const std::function<QString()>& cutsOf)
+{
+    static HandedBody handed[2];
+    static int next = 0;
+    for (const HandedBody& one : handed)
+        if (one.headLength == headLength && one.body == body)
+            return one;
+    HandedBody& made = handed[next];
+    next = 1 - next;
+    made = {body, headLength, cutsOf(), Module_Web::ScriptLiteral(body)};
+    return made;
+}
 } // namespace
 
 void AutoFocusHTMLViewer::Navigate(const QUrl& address)
@@ -586,23 +609,28 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     // the window and a twentieth of it are not full. Every row more in the first part is
     // read, styled and laid out before the switch's first frame.
     const QString kind = ListKind(body) + QLatin1Char('.') + QString::number(width());
-    QString cuts = QStringLiteral("null");
     const double perPixel = std::min(16.0, FirstPartReach().value(kind, 16.0));
-    const qsizetype headLength = std::max<qsizetype>(4096, qsizetype(perPixel * 1.2 * std::max(height(), 1)));
-    if (body.size() > headLength + headLength / 2 && ChannelOffered()) {
-        const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
-        if (!parts.parts.empty()) {
-            cuts = QStringLiteral("[") + QString::number(parts.headEnd);
-            for (const Module_Web::BodyPart& part : parts.parts)
-                cuts += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
-            cuts += QLatin1Char(']');
+    const bool inParts = ChannelOffered();
+    // No cuts (0) where the page could not take the parts.
+    const qsizetype headLength = inParts ? std::max<qsizetype>(4096, qsizetype(perPixel * 1.2 * std::max(height(), 1))) : 0;
+    const HandedBody& handed = Handed(body, headLength, [&body, headLength] {
+        QString cuts = QStringLiteral("null");
+        if (headLength > 0 && body.size() > headLength + headLength / 2) {
+            const Module_Web::BodyCuts parts = Module_Web::CutBody(body, headLength, headLength / 2);
+            if (!parts.parts.empty()) {
+                cuts = QStringLiteral("[") + QString::number(parts.headEnd);
+                for (const Module_Web::BodyPart& part : parts.parts)
+                    cuts += QStringLiteral(",[%1,%2,%3,%4]").arg(part.end).arg(part.depth).arg(int(part.closes)).arg(int(part.breaks));
+                cuts += QLatin1Char(']');
+            }
         }
-    }
+        return cuts;
+    });
     const int width = this->width();
     mFirstPartKind = kind;
     ReplaceInPlace(
         address,
-        [body, cuts, width](quint64 document, const QStringList& asked) {
+        [body, cuts = handed.cuts, literal = handed.literal, width](quint64 document, const QStringList& asked) {
             // The page's height depends on its rows, the scripts run on them and its width.
             const QString key = QStringLiteral("%1.%2.%3")
                                     .arg(qHash(body), 0, 36)
@@ -610,7 +638,7 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
                                     .arg(width);
             // Built in one piece: the body is most of the script, and each step of a chain of
             // additions copied it again.
-            return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % Module_Web::ScriptLiteral(body) % u',' %
+            return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % literal % u',' %
                            cuts % u", '" % key % u"', " % QString::number(ListHeights().value(key)) % u", " %
                            QString::number(document) % u", following)");
         },
