@@ -13,6 +13,7 @@
 #include "dashboard/ui/cc_Dashboard.h"
 #include "papers/PaperStatisticsWindow.h"
 #include "platform/Sqlite.h"
+#include "support/PageTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -114,7 +115,7 @@ TEST_F(KeyboardTest, EscapeClosesTheSmallWindowsWhateverHasTheFocusInThem)
          }},
         {"an SAQ keyword's card", [&]() -> QWidget* {
              QPointer<win_PopupViewer> card = new win_PopupViewer();
-             card->PopulateSAQKeyword(QStringLiteral("mean arterial pressure"));
+             card->PopulateSAQKeyword(QStringLiteral("compare"));
              card->show();
              EXPECT_TRUE(WaitFor([card] { return card && card->hv_Popup()->DocumentCompletedLoading; }));
              return card.data();
@@ -127,6 +128,9 @@ TEST_F(KeyboardTest, EscapeClosesTheSmallWindowsWhateverHasTheFocusInThem)
         ASSERT_TRUE(shown->isVisible());
         shown->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        // A card's picture once its page shows its text.
+        if (auto* card = qobject_cast<win_PopupViewer*>(shown.data()); card && !qEnvironmentVariableIsEmpty("TARNWICK_SCREENSHOTS"))
+            EXPECT_TRUE(WaitUntilPainted(card->hv_Popup()->page()));
         Picture(*shown, QStringLiteral("keyboard-") + QString::fromLatin1(each.name).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('\'')));
         // The focus in the page of a card, or on the window's first control.
         if (auto* card = qobject_cast<win_PopupViewer*>(shown.data())) {
