@@ -7,6 +7,7 @@
 #include "bridge/QuietDialogsPage.h"
 #include "bridge/win_HiddenHTMLViewer.h"
 #include "html/Module_Web.h"
+#include "platform/Reachability.h"
 
 #include <QAbstractEventDispatcher>
 #include <QChildEvent>
@@ -77,12 +78,17 @@ QWebEngineScript ChannelLibraryScript()
 // Frames of program pages load only program pages, or web pages, which stay cross-origin: a
 // local document from elsewhere never runs inside one, whatever the engine's own rules for
 // local files. The guard sees every request of the profile: frames, object and embed
-// elements, and a frame that navigates itself.
+// elements, and a frame that navigates itself. Nothing at all is asked of a placeholder host
+// (the shipped edition's and bank's addresses): not even its name is looked up.
 class FrameGuard final : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
+        if (Reachability::IsPlaceholderHost(info.requestUrl().host())) {
+            info.block(true);
+            return;
+        }
         if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
             return;
         const QUrl& frame = info.requestUrl();

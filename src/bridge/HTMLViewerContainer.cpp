@@ -9,6 +9,7 @@
 #include "html/Module_Web.h"
 #include "bridge/Module_Global_Definitions.h"
 #include "navigation/PageNavigation.h"
+#include "platform/Reachability.h"
 #include "bridge/TempLayouts.h"
 #include "menus/MenuHandlers.h"
 
@@ -92,6 +93,13 @@ void HTMLViewerContainer::AddMenuHandlers()
 
 void HTMLViewerContainer::DisplayPage(const QString& url, bool showAddress)
 {
+    // Nothing is behind a placeholder address: the page says so instead of the engine's error.
+    if (const QString host = QUrl(url).host(); Reachability::IsPlaceholderHost(host)) {
+        ShowURLAddress = false;
+        Module_Web::ShowMessage(*mViewer, QStringLiteral("<p>This file is not available: its address, ") + host.toHtmlEscaped() +
+                                              QStringLiteral(", is a placeholder, not configured in this edition.</p>"));
+        return;
+    }
     ShowURLAddress = showAddress;
     // Model answers are PDFs: every viewer shows them with the engine's own viewer.
     mViewer->LoadNewURL(url);

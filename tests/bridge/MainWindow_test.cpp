@@ -58,6 +58,16 @@ TEST_F(MainWindowTest, ModelAnswersOpenOnATemporaryPageOnlyWhenTheyArePDFs)
     EXPECT_TRUE(window.mTempHTMLViewer->ShowURLAddress);
     EXPECT_EQ(window.mTempHTMLViewer->TempHTMLViewer()->page()->requestedUrl().toString(), QUrl::fromLocalFile(copy).toString());
 
+    // One on a placeholder host, as the shipped bank's are, says so and asks nothing (the
+    // guard every test runs under fails the test at a lookup).
+    PreparePageResources();
+    Module_Web::OpenSAQModelAnswer("MA1", "https://primarynotes.example/saq/renal.pdf");
+    AutoFocusHTMLViewer* viewer = window.mTempHTMLViewer->TempHTMLViewer();
+    ASSERT_TRUE(WaitForScript(*viewer, QStringLiteral("document.body && document.body.innerText.indexOf('not configured') >= 0")));
+    EXPECT_EQ(RunScript(*viewer, QStringLiteral("document.body.innerText.trim()")).toString(),
+              QStringLiteral("This file is not available: its address, primarynotes.example, is a placeholder, not configured in this edition."));
+    EXPECT_FALSE(window.mTempHTMLViewer->ShowURLAddress);
+
     // An address that is not a web address is never loaded.
     Module_Web::OpenSAQModelAnswer("ma2", "file:///etc/answers.pdf");
     EXPECT_EQ(dialogs->messageBoxes, QStringList{"Unable to open the file"});

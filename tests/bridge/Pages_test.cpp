@@ -653,6 +653,21 @@ TEST_F(PagesTest, APageFromElsewhereNeverGetsTheChannel)
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 }
 
+TEST_F(PagesTest, NothingOnAPlaceholderHostIsAskedForByAPageOrAFrame)
+{
+    // The shipped bank's pictures and links may name the edition's placeholder hosts; the guard
+    // every test runs under fails the test at any lookup of one.
+    AutoFocusHTMLViewer web(nullptr, QStringLiteral("TempHTMLViewer"));
+    bool loaded = false;
+    QObject::connect(&web, &AutoFocusHTMLViewer::PostDocComplete, [&] { loaded = true; });
+    web.setHtml(QStringLiteral("<html><body><img id='picture' src='https://images.tarnwick.example/heart.png'>"
+                               "<iframe src='https://primarynotes.example/saq/'></iframe></body></html>"),
+                RemoteOrigin());
+    ASSERT_TRUE(WaitFor([&] { return loaded; }));
+    ASSERT_TRUE(WaitForScript(web, QStringLiteral("document.getElementById('picture').complete")));
+    EXPECT_EQ(RunScript(web, QStringLiteral("document.getElementById('picture').naturalWidth")).toInt(), 0);
+}
+
 TEST_F(PagesTest, ConceptPopUpFillsAndItsDefinitionLinksOpenPopUps)
 {
     auto definitions = std::make_shared<Module_Database::DefinitionIdDictionary>();

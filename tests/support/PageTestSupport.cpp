@@ -183,4 +183,5 @@ void PreparePageResources()
     Module_Web::StudyNoteHTML = Module_Web::LoadPageTemplate(QStringLiteral("StudyNoteTemplate.html"));
     Module_Web::StudyNoteCSS = LoadStringFromResources(QStringLiteral("CSS"), QStringLiteral("StudyNote.css"));
     Module_Web::ModalBoxHTML = LoadStringFromResources(QStringLiteral("HTML"), QStringLiteral("ModalBox.html"));
+    Module_Web::MessageTemplateHTML = Module_Web::LoadPageTemplate(QStringLiteral("MessageTemplate.html"));
 }

@@ -59,7 +59,7 @@ bool WaitUntilPainted(QWebEnginePage* page);
 inline QUrl RemoteOrigin() { return QUrl(QStringLiteral("https://127.0.0.1:1/")); }
 // Loads the file into the view and waits for the load to finish; true when it succeeded.
 bool LoadAndWait(QWebEngineView& view, const QString& file);
-// Copies the bundle's page folders into the application folder and reads the list and
-// study-note templates and sheets and the notice box, as the opening step does; call after
+// Copies the bundle's page folders into the application folder and reads the list, study-note
+// and message templates and sheets and the notice box, as the opening step does; call after
 // StartProgramState.
 void PreparePageResources();
