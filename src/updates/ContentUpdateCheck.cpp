@@ -277,24 +277,20 @@ qint64 InsertRows(Sqlite::Connection& bank, const QString& table, const QVariant
 
 // ---- The sections ----
 
-// Runs `apply` on a thread of its own with a connection of its own, while the window goes on
-// painting and serving its timers and the network; what the user does meanwhile waits until
-// it is done. The main connection is never touched from the other thread, and nothing the
-// event loop runs meanwhile can write into the transaction `apply` holds. What `apply` throws
-// is thrown here.
-void ApplyBesideTheWindow(const std::function<void(Sqlite::Connection&)>& apply)
+// Runs `work` on a thread of its own while the window goes on painting and serving its timers
+// and the network; what the user does meanwhile waits until it is done. What `work` throws is
+// thrown here.
+void RunBesideTheWindow(const std::function<void()>& work)
 {
-    std::shared_ptr<Sqlite::Connection> bank = Bank().Another();
     std::exception_ptr failure;
     QEventLoop loop;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
-            apply(*bank);
+            work();
         } catch (...) {
             failure = std::current_exception();
         }
-        bank.reset();
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -363,10 +359,14 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
     qsizetype rowCount = 0;
     for (const UserDataTable& entry : tables)
         rowCount += reply.value(QString::fromLatin1(entry.table)).toArray().size();
-    if (rowCount < RowsAppliedBesideTheWindow)
+    if (rowCount < RowsAppliedBesideTheWindow) {
         apply(Bank());
-    else
-        ApplyBesideTheWindow(apply);
+    } else {
+        // A connection of its own, which the main one never touches from the other thread:
+        // nothing the event loop runs meanwhile writes into this transaction.
+        const std::shared_ptr<Sqlite::Connection> bank = Bank().Another();
+        RunBesideTheWindow([&] { apply(*bank); });
+    }
 
     state.newRecordPackageCount = packages.size();
     state.releaseDate = releaseDate;
@@ -889,9 +889,13 @@ void TellNoNewUpdates() { Tell(QStringLiteral("No new updates available")); }
 UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, bool holdNothingNew)
 {
     const qsizetype brace = json.indexOf(QLatin1Char('{'));
-    QJsonParseError parseError;
-    const QJsonDocument document = brace < 0 ? QJsonDocument()
-                                             : QJsonDocument::fromJson(json.mid(brace).toUtf8(), &parseError);
+    QJsonParseError parseError{};
+    QJsonDocument document;
+    const auto parse = [&] { document = QJsonDocument::fromJson(QStringView(json).mid(brace).toUtf8(), &parseError); };
+    if (brace >= 0 && json.size() - brace >= ReplyCharactersReadBesideTheWindow)
+        RunBesideTheWindow(parse);
+    else if (brace >= 0)
+        parse();
     if (brace < 0 || parseError.error != QJsonParseError::NoError || !document.isObject()) {
         Tell(QStringLiteral("Update failed. There was an error with the data received from the server."));
         return UpdateAnswer::Told;

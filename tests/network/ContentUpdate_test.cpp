@@ -692,9 +692,10 @@ TEST_F(ContentUpdateTest, AFullDiskIsToldAsSuchAndTheUpdateAppliesOnceThereIsRoo
 
 TEST_F(ContentUpdateTest, LongReleaseNotesShowInPartAndWrapAtAnyCharacter)
 {
-    // A quarter of a megabyte on one line, with a character outside the basic plane at the cut.
+    // More than a megabyte on one line, so the reply is read beside the window, with a character
+    // outside the basic plane at the cut.
     QString notes = QStringLiteral("Fresh") + QString(Module_Global::ShownTextLimit - 6, QLatin1Char('x')) + QStringLiteral("\U0001F600");
-    notes += QString(256 * 1024, QLatin1Char('y'));
+    notes += QString(Module_Database::ReplyCharactersReadBesideTheWindow, QLatin1Char('y'));
     const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
     Answer(QJsonObject{{QStringLiteral("updatetype"), QStringLiteral("newrecords")},
                        {QStringLiteral("newrecordpackages"), QJsonArray{Package(12, notes)}},
