@@ -1,11 +1,14 @@
-// The main window on the dashboard and on a topic page: each page shows, the topic page's list
-// loads, and nothing reaches past the right edge of the window or of the page. With
+// The main window on the dashboard, on a topic page and on a model answer whose address is a
+// placeholder: each page shows, the topic page's list loads, and nothing reaches past the right
+// edge of the window or of the page. With
 // TARNWICK_SCREENSHOTS set to a folder each is also kept there as a picture for review
 // (tools/screenshots/mainwindow.sh).
 
 #include "MainWindowTestSupport.h"
 
 #include "bridge/AutoFocusHTMLViewer.h"
+#include "bridge/HTMLViewerContainer.h"
+#include "bridge/Module_Web_Bridge.h"
 #include "app/Module_Preferences.h"
 #include "dashboard/ui/BarChartHTMLViewer.h"
 #include "dashboard/ui/cc_Dashboard.h"
@@ -68,6 +71,17 @@ TEST_F(MainWindowScreenshotsTest, DashboardAndTopicPage)
         EXPECT_TRUE(WaitUntilPainted(viewer->page()));
     }
     save("mainwindow-topic.png");
+
+    // A model answer of the shipped bank, whose hosts are placeholders: its page says so.
+    Module_Web::OpenSAQModelAnswer(QStringLiteral("MA1"), QStringLiteral("https://primarynotes.example/saq/renal.pdf"));
+    ASSERT_TRUE(window.TempHTMLViewerContainer());
+    AutoFocusHTMLViewer* answer = window.TempHTMLViewerContainer()->TempHTMLViewer();
+    EXPECT_TRUE(WaitForScript(*answer, QStringLiteral("document.body && document.body.innerText.indexOf('not configured') >= 0")));
+    EXPECT_EQ(WidgetsPastTheRightEdge(window), QStringList());
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(WaitUntilPainted(answer->page()));
+    }
+    save("mainwindow-model-answer-not-configured.png");
 }
 
 // The topic pages at 1180 x 700 in three themes and two font sizes, the SAQ list with its

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders the main window on the dashboard and on a topic page, and the MCQ and SAQ pages (the
-# SAQ notice open) in three themes at two font sizes, to PNG files for review:
+# Renders the main window on the dashboard, on a topic page and on a model answer whose address
+# is a placeholder, and the MCQ and SAQ pages (the SAQ notice open) in three themes at two font
+# sizes, to PNG files for review:
 #   tools/screenshots/mainwindow.sh [build folder] [output folder]
 set -e
 build=${1:-build}
