@@ -320,6 +320,46 @@ TEST_F(DownloadWindowTest, OfflineAndPlaceholderHostsAreToldOnceAndAskNothing)
     EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
 }
 
+TEST_F(DownloadWindowTest, TheShippedBankAsksNothingOfItsPlaceholderHostsAndNamesEachOnce)
+{
+    // The shipped bank's links and the shipped edition's server, as a new user has them.
+    ASSERT_TRUE(QDir().mkpath(TempRoot() + QStringLiteral("/shipped")));
+    OpenBankCopy(TempRoot() + QStringLiteral("/shipped"));
+    ASSERT_FALSE(HasFatalFailure());
+    AppClass& app = Module_Global::App_();
+    app.Website = QStringLiteral("https://www.tarnwick.example");
+    app.Set(AppClass::URL::QuestionSupplements, QStringLiteral("https://www.tarnwick.example/questionsupplements/"));
+    dialogs->modalResponders.push_back([](QDialog&) {});
+    Open();
+    int items = 0;
+    for (cc_Download* row : window->Downloaders())
+        items += int(row->ResourceSource()->ItemURLs.size());
+    ASSERT_GT(items, 0);
+    bool completed = false;
+    QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
+    ClickWidget(*window->DownloadAllPushButton());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+
+    // One line a host, which together count every item; the guard fails the test at a lookup.
+    const QStringList lines = window->ErrorMessage().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: (\\d+) files? from (\\S+) not downloaded: its "
+                                                 "address is a placeholder, not configured in this edition\\.$"));
+    QStringList hosts;
+    int counted = 0;
+    for (const QString& entry : lines) {
+        const QRegularExpressionMatch match = line.match(entry);
+        ASSERT_TRUE(match.hasMatch()) << entry.toStdString();
+        counted += match.captured(1).toInt();
+        hosts << match.captured(2);
+    }
+    EXPECT_EQ(counted, items);
+    EXPECT_EQ(hosts.size(), QSet<QString>(hosts.begin(), hosts.end()).size());
+    EXPECT_TRUE(hosts.contains(QStringLiteral("www.tarnwick.example"))) << hosts.join(' ').toStdString();
+    EXPECT_EQ(window->FailedCount(), items);
+    EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
 TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
 {
     const QString path = QStringLiteral("/ma/late.pdf");
