@@ -965,12 +965,15 @@ struct OwnChanges {
 // The columns of an own change after its id, in the order OwnChanges::Add reads them.
 const char* const OwnChangeColumns = "Timestamp, StatementType, TableName, ColumnName, PKName, PKValue, ColumnValue, SQLStatement";
 
-// Adds the changes of a table laid out as ChangeLog is, from `since` on, in order.
-void AddOwnChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since, OwnChanges& changes)
+// Adds the changes of a table laid out as ChangeLog is, from `since` on and after the row
+// numbered `after`, in order.
+void AddOwnChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since, OwnChanges& changes,
+                   qint64 after = 0)
 {
     const auto records = connection.Select(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", ") + QLatin1String(OwnChangeColumns)
-                                               + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE Timestamp >= ? ORDER BY ") + idColumn,
-                                           {since});
+                                               + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE Timestamp >= ? AND ") + idColumn
+                                               + QStringLiteral(" > ? ORDER BY ") + idColumn,
+                                           {since, after});
     for (const QVariantList& fields : records->Rows())
         changes.Add(fields);
 }
@@ -2934,13 +2937,20 @@ bool ReplayOtherLog()
         QString since = rows.front().timestamp;
         for (const LogRow& row : rows)
             since = std::min(since, row.timestamp);
-        if (gOwnLogChecked) {
-            // The record of our log holds every row we sent, also when the log itself is a
-            // copy put back older.
+        // The record of our log holds every row we sent, also when the log itself is a copy
+        // put back older that could not be made whole yet (its disk full, say). Until this run
+        // has held the log against the record, the log adds the rows after the record's last:
+        // those of a version from before the record.
+        qint64 recorded = 0;
+        try {
+            recorded = LastId(main, SentTable);
             AddOwnChanges(main, SentTable, QStringLiteral("ChangeLog_ID"), since, own);
-        } else {
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
+        }
+        if (!gOwnLogChecked) {
             auto thisLog = OpenLog(thisPath, true);
-            AddOwnChanges(*thisLog, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, own);
+            AddOwnChanges(*thisLog, QStringLiteral("ChangeLog"), QStringLiteral("ChangeLog_ID"), since, own, recorded);
         }
         AddKeptChanges(main, since, own);
     } catch (const DatabaseError& error) {

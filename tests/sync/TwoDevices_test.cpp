@@ -396,6 +396,42 @@ TEST_F(TwoDevicesTest, AnOlderCopyOfOurLogPutBackIsMadeWholeAndALogRewrittenUnde
     EXPECT_EQ(LOTick(los[6]).toInt(), 1);
 }
 
+TEST_F(TwoDevicesTest, AnOlderCopyOfOurLogThatCannotBeMadeWholeYetStillWeighsEveryChangeWeMade)
+{
+    Pair();
+    const qint64 lo = FirstId("UserDataLO", "LO_ID", 2);
+    const QDateTime base = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
+    // A ticks a minute after B resets all progress, neither having seen the other.
+    a.fixedClock = base.addSecs(60);
+    b.fixedClock = base;
+    Leave();
+    Use(a);
+    const QByteArray older = ReadFile(LogPath(a));
+    Tick(QStringLiteral("LO-%1").arg(lo), true);
+    Use(b);
+    Proceed();
+    cc_Reset().AccountSettingsResetProgressButton_PostClick(4);
+    Leave();
+    // The folder tool puts back A's log from before the tick, and the log takes no rows for a
+    // while (a full disk), so A cannot write the tick into it again yet.
+    WriteFile(LogPath(a), older);
+    Sqlite::Connection::Open(LogPath(a), QByteArray())
+        ->Execute(QStringLiteral("CREATE TRIGGER Full BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1) << "B's earlier reset undid A's later tick";
+    // Once the log takes rows, both end with the tick.
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Full"));
+    EXPECT_TRUE(Module_Synchronisation::AppendPendingChanges());
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo).toInt(), 1);
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(Synchronised() == onB);
+}
+
 TEST_F(TwoDevicesTest, RogueRowsAreRefusedReportedOnceAndTheRestApplies)
 {
     Pair();
