@@ -102,20 +102,22 @@ case "${1:-start}" in
     wait || true
     equal=0
     oracle=0
+    intended=0
     for ((shard = 0; shard < shards; shard++)); do
       # Each failing trial with its seed, its problems and its steps.
       sed -n '/^sync soak: trial /,/^  run it alone: /p' "$results/$shard.log"
       if [[ -s $results/$shard.counts ]]; then
-        read -r _ shardEqual shardOracle <"$results/$shard.counts"
+        read -r _ shardEqual shardOracle shardIntended <"$results/$shard.counts"
         equal=$((equal + shardEqual))
         oracle=$((oracle + shardOracle))
+        intended=$((intended + shardIntended))
       else
         echo "sync soak: shard $shard of $shards ended early; its trials count as failed:" >&2
         tail -n 30 "$results/$shard.log" >&2
       fi
     done
-    echo "sync soak: $trials trials, $equal equal, $oracle as the oracle, seed $seed"
-    ((equal == trials && oracle == trials))
+    echo "sync soak: $trials trials, $equal equal, $oracle as the oracle, $intended as intended, seed $seed"
+    ((equal == trials && oracle == trials && intended == trials))
     ;;
   server)
     install_missing

@@ -1,14 +1,19 @@
 // The seeded interleaving soak: two paired devices run random sequences of every logged
 // writer through the program's own code, replay in random order, are killed in the middle of
-// a write, have their clocks apart and set back, lose their folder or a writable log for a
-// while, and (each with a folder of its own) get the other's log from a courier that tears,
-// delays, loses and duplicates copies. After each trial
-// both devices quiesce; then both stores must be equal, hold what the oracle works out from
-// the two change logs, hold no row twice and pass the integrity check.
+// a write, crash at any moment after an Activate before any clean quit, have their clocks
+// apart and set back, lose their folder or a writable log for a while, get an older copy of
+// their own log put back, show the Synchronisation page while a file is away, set settings to
+// the value they hold, run the version before the change clock for the first part of a trial,
+// and (each with a folder of its own) get the other's log from a courier that tears, delays,
+// loses and duplicates copies. After each trial both devices quiesce; then both stores must be
+// equal, hold what the oracle works out from the two change logs, hold what the user's actions
+// intended (a second oracle kept from the actions themselves, as the harness made them), hold
+// no row twice and pass the integrity check.
 //
 // `./dev.sh soak N [SEED]` runs N trials (SyncSoak.Trials, sharded over processes); the test
 // suite runs a fixed slice of them. A failing trial prints its seed and steps.
 
+#include "sync/SyncIntent.h"
 #include "sync/SyncOracle.h"
 #include "sync/SyncTestSupport.h"
 
@@ -27,9 +32,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QWidget>
+#include <array>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -44,28 +53,33 @@ quint32 TrialSeed(quint32 seed, qint64 trial) { return seed + static_cast<quint3
 
 // What the trials may draw: everything, unless TARNWICK_SOAK_WITHOUT names some of "skew"
 // (clocks apart, set back or running during actions), "ties" (steps in the same second),
-// "resets", "kills", "courier" and "away" (folders gone, or logs refusing rows, for a while),
-// to tell which of them a divergence needs.
+// "resets", "kills", "courier", "away" (folders gone, or logs refusing rows, for a while),
+// "crashes" (crashes after an Activate and instead of quits), "putback" (an older copy of a
+// device's own log put back), "page" (the Synchronisation page shown while a file is away),
+// "stored" (settings set to the value they hold) and "older" (a device running the version
+// before the change clock for the first part of a trial), to tell which of them a divergence
+// needs.
 struct Profile {
     bool skew = true, ties = true, resets = true, kills = true, courier = true, away = true;
+    bool crashes = true, putback = true, page = true, stored = true, older = true;
+    auto Flags() { return std::array<std::pair<const char*, bool*>, 11>{{{"skew", &skew}, {"ties", &ties}, {"resets", &resets},
+        {"kills", &kills}, {"courier", &courier}, {"away", &away}, {"crashes", &crashes}, {"putback", &putback}, {"page", &page},
+        {"stored", &stored}, {"older", &older}}}; }
     static Profile FromEnvironment()
     {
         const QStringList without = qEnvironmentVariable("TARNWICK_SOAK_WITHOUT").split(QLatin1Char(','));
         Profile profile;
-        profile.skew = !without.contains(QLatin1String("skew"));
-        profile.ties = !without.contains(QLatin1String("ties"));
-        profile.resets = !without.contains(QLatin1String("resets"));
-        profile.kills = !without.contains(QLatin1String("kills"));
-        profile.courier = !without.contains(QLatin1String("courier"));
-        profile.away = !without.contains(QLatin1String("away"));
+        for (const auto& [name, on] : profile.Flags())
+            *on = !without.contains(QLatin1String(name));
         return profile;
     }
     // The names of what is left out, as TARNWICK_SOAK_WITHOUT takes them.
     QString Without() const
     {
         QStringList names;
-        for (const auto& [name, on] : {std::pair{"skew", skew}, {"ties", ties}, {"resets", resets}, {"kills", kills}, {"courier", courier}, {"away", away}})
-            if (!on)
+        Profile copy(*this);
+        for (const auto& [name, on] : copy.Flags())
+            if (!*on)
                 names << QLatin1String(name);
         return names.join(QLatin1Char(','));
     }
@@ -88,8 +102,12 @@ std::vector<QVariantList> Rows(const QString& sql, const QVariantList& values = 
 // from a few rows of each kind so that the two devices often change the same ones.
 class Writers {
 public:
-    // The user answers the writers' questions through `dialogs`.
-    Writers(Draw& draw, FakeDialogs& dialogs, bool resets) : mDraw(draw), mDialogs(dialogs), mResets(resets) {}
+    // The user answers the writers' questions through `dialogs`. With `stored` a setting is now
+    // and then set to the value it holds.
+    Writers(Draw& draw, FakeDialogs& dialogs, bool resets, bool stored = false)
+        : mDraw(draw), mDialogs(dialogs), mResets(resets), mStored(stored)
+    {
+    }
     ~Writers() { ClosePage(); }
     Writers(const Writers&) = delete;
     Writers& operator=(const Writers&) = delete;
@@ -97,6 +115,7 @@ public:
     // Runs one drawn writer on the program in use; says what it did.
     QString RunOne()
     {
+
         struct Choice { int weight; QString (Writers::*write)(); };
         static const Choice choices[] = {
             {16, &Writers::Tick},         {3, &Writers::TickGroup},   {5, &Writers::Answer},       {3, &Writers::ExamDate},
@@ -120,6 +139,9 @@ public:
         return {};
     }
 
+    // Called after each replay that a page display makes on the way to a writer.
+    void OnReplay(std::function<void()> watcher) { mOnReplay = std::move(watcher); }
+
     // The study-plan page goes with the program it shows; the next page display fills it anew.
     void ClosePage()
     {
@@ -134,7 +156,8 @@ private:
     cc_StudyPlan& Page()
     {
         if (!mPage) {
-            Module_Synchronisation::CheckChangeLog();
+            if (Module_Synchronisation::CheckChangeLog() && mOnReplay)
+                mOnReplay();
             mPage = std::make_unique<cc_StudyPlan>();
             Module_Navigation::mSelectedPrimaryLayout = mPage.get();
             mPage->PopulateStudyPlan();
@@ -203,9 +226,26 @@ private:
         Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"radiobutton","selectedanswer":"%1","mcqid":"%2"})").arg(answer).arg(mcq));
         return QStringLiteral("answer MCQ-%1 %2").arg(mcq).arg(answer);
     }
+    // The setting's value as the store holds it, or none.
+    static QVariant Held(const char* column)
+    {
+        const auto rows = Rows(QStringLiteral("SELECT %1 FROM ud.UserDataGlobal ORDER BY rowid LIMIT 1").arg(QLatin1String(column)));
+        return rows.empty() ? QVariant() : rows.front().at(0);
+    }
+    // A date drawn, or now and then the one the setting holds.
+    QDate AnyDateOr(const char* column)
+    {
+        const QDate held = QDate::fromString(Held(column).toString(), QStringLiteral("yyyy-MM-dd"));
+        return mStored && held.isValid() && mDraw.Chance(30) ? held : AnyDate();
+    }
+    int AnyNumberOr(const char* column, int low, int high)
+    {
+        const QVariant held = Held(column);
+        return mStored && held.canConvert<int>() && !held.isNull() && mDraw.Chance(30) ? held.toInt() : mDraw.Between(low, high);
+    }
     QString ExamDate()
     {
-        const QDate date = AnyDate();
+        const QDate date = AnyDateOr("WrittenExamSQLDate");
         Module_Dashboard::SetWrittenExamDate(QDateTime(date, QTime(9, 0)));
         return QStringLiteral("exam date ") + date.toString(Qt::ISODate);
     }
@@ -213,24 +253,24 @@ private:
     {
         switch (mDraw.Below(4)) {
         case 0: {
-            const int hours = mDraw.Between(100, 900);
+            const int hours = AnyNumberOr("StudyPlanTotalHours", 100, 900);
             Module_StudyPlan::SetStudyPlanTotalHours(hours);
             return QStringLiteral("plan hours %1").arg(hours);
         }
         case 1: {
-            const int days = mDraw.Between(30, 400);
+            const int days = AnyNumberOr("StudyPlanDaysOfStudy", 30, 400);
             Page();
             Module_StudyPlan::SetStudyPlanDaysOfStudy(days);
             return QStringLiteral("plan days %1").arg(days);
         }
         case 2: {
-            const QDate date = AnyDate();
+            const QDate date = AnyDateOr("StudyPlanStartSQLDate");
             Page();
             Module_StudyPlan::SetStudyPlanStartDate(QDateTime(date, QTime(9, 0)));
             return QStringLiteral("plan start ") + date.toString(Qt::ISODate);
         }
         default: {
-            const bool set = mDraw.Chance(50);
+            const bool set = mStored && mDraw.Chance(30) ? Held("StudyPlanSet").toInt() != 0 : mDraw.Chance(50);
             Module_StudyPlan::SetStudyPlanSet(set);
             return QStringLiteral("plan set %1").arg(set);
         }
@@ -402,7 +442,9 @@ private:
     Draw& mDraw;
     FakeDialogs& mDialogs;
     const bool mResets;
+    const bool mStored;
     std::unique_ptr<cc_StudyPlan> mPage;
+    std::function<void()> mOnReplay;
 };
 
 // ---- The child that is killed ----
@@ -438,6 +480,7 @@ TEST_F(SyncSoakChild, WritesUntilKilled)
     ResetProgramState();
     const QDateTime now = QDateTime::fromString(qEnvironmentVariable("TARNWICK_SOAK_CHILD_CLOCK"), Qt::ISODate);
     Clock::SetNow([now] { return now.toLocalTime(); });
+    Module_Synchronisation::EmulateOlderWriter(qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_OLDER") != 0);
     ASSERT_TRUE(App::Instance()->OpenGuarded());
     Module_Themes::SetTheme(Module_Themes::Themes::Classic);
     Module_Preferences::Store().Set(QStringLiteral("Sync_FolderPath"), qEnvironmentVariable("TARNWICK_SOAK_CHILD_FOLDER"));
@@ -446,7 +489,8 @@ TEST_F(SyncSoakChild, WritesUntilKilled)
     Module_Synchronisation::SetAppendStepHook([](const QString& step) { KillPoint(step == QLatin1String("kept") ? "kept" : "appended"); });
     Draw draw{QRandomGenerator(static_cast<quint32>(qEnvironmentVariable("TARNWICK_SOAK_CHILD_SEED").toUInt()))};
     {
-        Writers writers(draw, *dialogs, qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_RESETS") != 0);
+        Writers writers(draw, *dialogs, qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_RESETS") != 0,
+                        qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_STORED") != 0);
         for (int op = qEnvironmentVariableIntValue("TARNWICK_SOAK_CHILD_OPS"); op > 0; --op) {
             QString done;
             if (draw.Chance(15)) {
@@ -471,13 +515,14 @@ TEST_F(SyncSoakChild, WritesUntilKilled)
 struct Outcome {
     bool equal = false;
     bool asOracle = false;
+    bool asIntended = false;
     QStringList problems;
 };
 
 class SyncSoak : public Fixture {
 public:
     struct Counts {
-        qint64 trials = 0, equal = 0, asOracle = 0;
+        qint64 trials = 0, equal = 0, asOracle = 0, asIntended = 0;
     };
 
 protected:
@@ -500,7 +545,14 @@ private:
     // ---- The devices ----
     // The device's clock: the trial's time and its offset, standing still or, in some trials,
     // moving on a second at every third reading, so that one action's changes can straddle
-    // seconds.
+    // seconds. A running clock goes on from where it was when the device comes back to it,
+    // unless its offset was set anew: it never goes back by itself.
+    struct RunningClock {
+        QDateTime base;
+        qint64 offset = 0;
+        std::shared_ptr<qint64> readings;
+        QDateTime Now() const { return base.addSecs(*readings / 3); }
+    };
     void InstallClock(const Device& device)
     {
         const QDateTime now = device.fixedClock.addSecs(device.clockOffsetSeconds);
@@ -508,13 +560,30 @@ private:
             Clock::SetNow([now] { return now.toLocalTime(); });
             return;
         }
-        auto readings = std::make_shared<qint64>(0);
-        Clock::SetNow([now, readings] { return now.addSecs((*readings)++ / 3).toLocalTime(); });
+        RunningClock& clock = mClocks[device.name];
+        if (!clock.readings || clock.offset != device.clockOffsetSeconds || clock.Now() < now)
+            clock = {now, device.clockOffsetSeconds, std::make_shared<qint64>(0)};
+        Clock::SetNow([base = clock.base, readings = clock.readings] { return base.addSecs((*readings)++ / 3).toLocalTime(); });
+    }
+    // What the device's clock reads now.
+    QDateTime ClockOf(const Device& device)
+    {
+        const QDateTime now = device.fixedClock.addSecs(device.clockOffsetSeconds);
+        const auto found = mClocks.find(device.name);
+        if (!mRunningClock || found == mClocks.end() || found->second.offset != device.clockOffsetSeconds)
+            return now;
+        return std::max(now, found->second.Now());
     }
     void Switch(Device& device)
     {
-        if (current != &device)
+        if (current != &device) {
             mWriters->ClosePage();
+            // In some trials a device is left by a crash as often as by a quit.
+            if (current && mCrashLeaves && mDraw->Chance(50)) {
+                *mSteps << Step(*current, QStringLiteral("crashed instead of quitting"));
+                Crash();
+            }
+        }
         Use(device);
         InstallClock(device);
     }
@@ -584,11 +653,13 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_HOME"), device.home);
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_FOLDER"), QDir::toNativeSeparators(device.syncFolder));
-        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_CLOCK"), mNow.addSecs(device.clockOffsetSeconds).toString(Qt::ISODate));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_CLOCK"), ClockOf(device).toString(Qt::ISODate));
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_SEED"), QString::number(seed));
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_OPS"), QString::number(ops));
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_KILL"), QString::number(killAt));
         environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_RESETS"), mResets ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_STORED"), mStored ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QStringLiteral("TARNWICK_SOAK_CHILD_OLDER"), device.olderWriter ? QStringLiteral("1") : QStringLiteral("0"));
         environment.insert(QStringLiteral("TMPDIR"), HomePath() + QStringLiteral("/child-tmp"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -610,10 +681,239 @@ private:
         return QStringLiteral("child (seed %1, %2 writers, kill point %3): %4").arg(seed).arg(ops).arg(killAt).arg(done.join(QStringLiteral("; ")));
     }
 
+    // ---- The second oracle: the user's actions as the harness made them ----
+    int Index(const Device& device) const { return &device == &a ? 0 : 1; }
+    // The eight tables of the device in use as SyncIntent cells.
+    static SyncIntent::Cells CellsNow()
+    {
+        struct Kind { const char* table; const char* key; bool byUUID; };
+        static const Kind kinds[] = {{"UserDataLO", "LO_ID", false},         {"UserDataSAQ", "SAQ_ID", false},
+                                     {"UserDataMCQ", "MCQ_ID", false},       {"UserDataConcept", "Concept_ID", false},
+                                     {"UserDataGlobal", "rowid", false},     {"UserDataEvent1", "Event1_ID", true},
+                                     {"UserDataEvent2", "Event2_ID", true},  {"UserDataTasks", "Task_ID", true}};
+        SyncIntent::Cells cells;
+        for (const Kind& kind : kinds) {
+            const QString table = QLatin1String(kind.table);
+            QStringList columns;
+            for (const Sqlite::ColumnInfo& column : Main().TableInfo(QStringLiteral("ud.") + table))
+                if (column.name != QLatin1String(kind.key) && column.name != QLatin1String("UUID"))
+                    columns << column.name;
+            QStringList quoted;
+            for (const QString& column : columns)
+                quoted << QStringLiteral("quote(") + column + QLatin1Char(')');
+            const QString key = kind.byUUID ? QStringLiteral("UUID") : QLatin1String(kind.key);
+            for (const QVariantList& row : Rows(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + quoted.join(QStringLiteral(", "))
+                                                + QStringLiteral(" FROM ud.") + table)) {
+                if (row.at(0).isNull())
+                    continue;
+                const QString prefix = table + QLatin1Char('|') + row.at(0).toString() + QLatin1Char('|');
+                if (kind.byUUID)
+                    cells[prefix + QLatin1Char('*')] = QStringLiteral("1");
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    cells[prefix + columns[i]] = row.at(i + 1).toString();
+            }
+        }
+        return cells;
+    }
+    // The rows of a change log (or of the changes recorded and kept here) without their
+    // numbers, which tell when the other device has read an action's changes.
+    static QStringList RowsOfLog(Sqlite::Connection& connection, const QString& from)
+    {
+        QStringList rows;
+        for (const QVariantList& row : RowsOf(connection, QStringLiteral("SELECT Timestamp || '|' || StatementType || '|' || TableName || '|' || "
+                                                                         "ifnull(ColumnName, '') || '|' || quote(ColumnValue) || '|' || "
+                                                                         "ifnull(PKName, '') || '|' || quote(PKValue) || '|' || ifnull(SQLStatement, '') FROM ")
+                                                              + from))
+            rows << row.at(0).toString();
+        rows.sort();
+        return rows;
+    }
+    // The cell a recorded cell change names (as RowsOfLog writes the row), or none.
+    static QString CellOfRow(const QString& row)
+    {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        if (fields.size() < 8 || fields[1].compare(QLatin1String("update"), Qt::CaseInsensitive) != 0 || !fields[2].startsWith(QLatin1String("ud.")))
+            return {};
+        const QString& column = fields[3];
+        const QString& keyColumn = fields[5];
+        QString key = fields[6];
+        if (key.startsWith(QLatin1Char('\'')) && key.endsWith(QLatin1Char('\'')) && key.size() >= 2)
+            key = key.mid(1, key.size() - 2);
+        // The study-plan reset names its new rows by number; the row is its UUID here.
+        if (column == QLatin1String("UUID"))
+            return {};
+        return fields[2].mid(3) + QLatin1Char('|') + (keyColumn == QLatin1String("rowid") ? QStringLiteral("1") : key) + QLatin1Char('|') + column;
+    }
+    // The sweep a recorded statement makes, or none.
+    static std::optional<SyncIntent::Sweep> SweepOfRow(const QString& row)
+    {
+        static const QRegularExpression deleteAll(QStringLiteral("^DELETE FROM ud\\.(UserDataEvent[12]) WHERE TRUE$"));
+        static const QRegularExpression reset(QStringLiteral("^UPDATE ud\\.(UserData(?:LO|SAQ|MCQ|Concept)) SET (Completed|SelectedAnswer) = (0|NULL) WHERE TRUE$"));
+        static const QRegularExpression deleteOne(QStringLiteral("^DELETE FROM ud\\.(UserDataTasks|UserDataEvent1|UserDataEvent2) WHERE UUID = '([0-9A-Fa-f-]{36})'$"));
+        const QString statement = row.section(QLatin1Char('|'), 7);
+        if (const auto match = deleteOne.match(statement); match.hasMatch())
+            return SyncIntent::Sweep{match.captured(1), QString(), QString(), match.captured(2)};
+        if (const auto match = deleteAll.match(statement); match.hasMatch())
+            return SyncIntent::Sweep{match.captured(1), QString(), QString(), QString()};
+        if (const auto match = reset.match(statement); match.hasMatch())
+            return SyncIntent::Sweep{match.captured(1), match.captured(2), match.captured(3), QString()};
+        return std::nullopt;
+    }
+    static QStringList OwnRows() { return RowsOfLog(Main(), QStringLiteral("ud.SyncSentChanges")) + RowsOfLog(Main(), QStringLiteral("ud.SyncPendingChanges")); }
+    static std::map<QString, int> Counted(const QStringList& rows)
+    {
+        std::map<QString, int> counts;
+        for (const QString& row : rows)
+            ++counts[row];
+        return counts;
+    }
+    // Before a user's action on the device in use.
+    void BeginAction()
+    {
+        if (!mTracking)
+            return;
+        mInAction = true;
+        mBefore = CellsNow();
+        mRowsBefore = OwnRows();
+    }
+    // After it: what it changed, which rows it recorded, and from those what it set where the
+    // cell held that value already and what it swept.
+    void EndAction(const Device& device, const QString& what)
+    {
+        if (!mTracking)
+            return;
+        mInAction = false;
+        const int d = Index(device);
+        SyncIntent::Action action;
+        action.device = d;
+        action.index = static_cast<int>(mActionRows[d].size()) + 1;
+        action.seenOfOther = mSeen[d];
+        action.olderWriter = device.olderWriter;
+        action.what = device.name + QStringLiteral(" ") + QString::number(action.index) + QStringLiteral(": ") + what;
+        const SyncIntent::Cells after = CellsNow();
+        action.cells = SyncIntent::Changed(mBefore, after);
+        std::map<QString, int> rows = Counted(OwnRows());
+        for (const QString& row : mRowsBefore)
+            if (auto found = rows.find(row); found != rows.end() && --found->second == 0)
+                rows.erase(found);
+        // A cell the action recorded was set by it, also where it held that value already; a
+        // reset or a delete-all it recorded swept its column or table (also in a killed child).
+        for (const auto& [row, count] : rows) {
+            const QString key = CellOfRow(row);
+            if (const auto found = after.find(key); !key.isEmpty() && found != after.end())
+                action.cells[key] = found->second;
+            if (const auto sweep = SweepOfRow(row))
+                action.sweeps.push_back(*sweep);
+        }
+        mActions.push_back(std::move(action));
+        mActionRows[d].push_back(std::move(rows));
+    }
+    // After a replay on the device in use that succeeded: the other device's actions whose
+    // rows are all in the copy it read are known to it from now on.
+    void NoteReplay()
+    {
+        if (!mTracking || !current)
+            return;
+        const Device& device = *current;
+        const int d = Index(device);
+        const std::vector<std::map<QString, int>>& theirs = mActionRows[1 - d];
+        try {
+            auto log = Sqlite::Connection::Open(device.syncFolder + QLatin1Char('/') + LogName(Other(device)), QByteArray(), false, true);
+            const std::map<QString, int> copy = Counted(RowsOfLog(*log, QStringLiteral("ChangeLog")));
+            for (size_t k = static_cast<size_t>(mSeen[d]); k < theirs.size(); ++k) {
+                bool all = !theirs[k].empty();
+                for (const auto& [row, count] : theirs[k]) {
+                    const auto found = copy.find(row);
+                    all = all && found != copy.end() && found->second >= count;
+                }
+                if (all)
+                    mSeen[d] = static_cast<int>(k) + 1;
+            }
+        } catch (const DatabaseError&) {
+        }
+        // A replay on the way to an action is none of the action's doing.
+        if (mInAction)
+            mBefore = CellsNow();
+    }
+    void StartTracking()
+    {
+        mTracking = true;
+        mInAction = false;
+        mActions.clear();
+        mActionRows[0].clear();
+        mActionRows[1].clear();
+        mSeen[0] = mSeen[1] = 0;
+    }
+    // A drawn writer on the device, as one action.
+    QString Write(Device& device)
+    {
+        Switch(device);
+        BeginAction();
+        const QString what = mWriters->RunOne();
+        EndAction(device, what);
+        return what;
+    }
+    bool ReplayNoted()
+    {
+        const bool replayed = Replay();
+        if (replayed)
+            NoteReplay();
+        return replayed;
+    }
+
+    // ---- The new faults ----
+    // Pairs as the user does, each Activate followed now and then by a crash instead of a
+    // quit, and the secondary used for a while between its Activate and the primary's second.
+    void PairWithFaults(Draw& draw, const Profile& profile, QStringList& steps, QStringList& problems);
+    // Keeps a copy of the device's own log now and then, for a cloud tool to put back later.
+    void KeepOwnCopy(const Device& device)
+    {
+        const QByteArray copy = ReadFile(LogPath(device));
+        if (!copy.isEmpty())
+            mOwnCopies[device.name].push_back(copy);
+    }
+    QString PutBackOwnCopy(Device& device, Draw& draw)
+    {
+        std::vector<QByteArray>& copies = mOwnCopies[device.name];
+        if (copies.empty())
+            return QStringLiteral("no older copy of its own log to put back");
+        const size_t which = static_cast<size_t>(draw.Below(static_cast<qsizetype>(copies.size())));
+        QFile::remove(LogPath(device) + QStringLiteral("-journal"));
+        WriteFile(LogPath(device), copies[which]);
+        return QStringLiteral("an older copy of its own log put back (%1 of %2, %3 bytes)").arg(which + 1).arg(copies.size()).arg(copies[which].size());
+    }
+    // Shows the Synchronisation page on the device while the other device's log is held back
+    // (or the whole folder is away), changes a few things meanwhile, and gives the file back.
+    QString PageWhileAway(Device& device, Draw& draw, bool folderAway, QStringList& problems)
+    {
+        Switch(device);
+        const QString held = device.syncFolder + QLatin1Char('/') + LogName(Other(device));
+        const bool hold = !folderAway && QFile::exists(held);
+        if (hold)
+            QFile::rename(held, held + QStringLiteral(".held"));
+        {
+            QWidget host;
+            host.resize(1070, 540);
+            auto* page = new cc_Synchronisation(&host);
+            page->resize(host.size());
+            host.show();
+        }
+        if (!Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")))
+            problems << device.name + QStringLiteral(": the Synchronisation page turned sync off while a file was away");
+        QStringList done;
+        for (int i = draw.Below(3); i > 0; --i)
+            done << Write(device);
+        if (hold)
+            QFile::rename(held + QStringLiteral(".held"), held);
+        return QStringLiteral("its Synchronisation page shown while %1 away%2")
+            .arg(folderAway ? QStringLiteral("its sync folder is") : hold ? LogName(Other(device)) + QStringLiteral(" is") : QStringLiteral("nothing is"),
+                 done.isEmpty() ? QString() : QStringLiteral(", then ") + done.join(QStringLiteral("; ")));
+    }
     // ---- The end of a trial ----
     // What the oracle reads and the checks see, of the device in use.
     struct Final {
         std::map<QString, TableRows> tables;
+        SyncIntent::Cells cells;
         std::vector<SyncOracle::Change> changes;   // its log's rows, then its kept changes
         QStringList problems;
     };
@@ -621,6 +921,13 @@ private:
     static SyncOracle::State StateNow();
     static std::vector<std::map<QString, QVariant>> TemplateRows();
     bool Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals);
+    // Once both have come to rest: what the two computers publish beside their logs must agree
+    // (the place for the check of their digests and the log positions they reflect).
+    void CheckWhatBothPublish(const std::map<QString, Final>& finals, QStringList& problems)
+    {
+        Q_UNUSED(finals);
+        Q_UNUSED(problems);
+    }
 
     // Counts the changes the device keeps for its log: each reaches the log exactly once.
     static void CountKeptChanges()
@@ -632,11 +939,26 @@ private:
     }
 
     std::unique_ptr<Writers> mWriters;
+    Draw* mDraw = nullptr;
+    QStringList* mSteps = nullptr;
     QDateTime mNow;
     bool mCourier = false;
     bool mResets = true;
+    bool mStored = false;
     bool mRunningClock = false;
+    bool mCrashLeaves = false;
     std::map<QString, std::vector<QByteArray>> mSent;
+    std::map<QString, std::vector<QByteArray>> mOwnCopies;
+    std::map<QString, RunningClock> mClocks;
+    // The second oracle's record: from the pairing on, every action with what it changed and
+    // the rows it recorded (by device), and the last of the other's actions each device knows.
+    bool mTracking = false;
+    bool mInAction = false;
+    std::vector<SyncIntent::Action> mActions;
+    std::vector<std::map<QString, int>> mActionRows[2];
+    int mSeen[2] = {0, 0};
+    SyncIntent::Cells mBefore;
+    QStringList mRowsBefore;
 };
 
 SyncOracle::State SyncSoak::StateNow()
@@ -681,6 +1003,7 @@ SyncSoak::Final SyncSoak::Finish(const Device& device)
 {
     Final final;
     final.tables = Synchronised();
+    final.cells = CellsNow();
     const QString check = Main().Select(QStringLiteral("PRAGMA ud.integrity_check"))->Field(0).toString();
     if (check != QLatin1String("ok"))
         final.problems << device.name + QStringLiteral(": integrity check: ") + check;
@@ -709,6 +1032,59 @@ SyncSoak::Final SyncSoak::Finish(const Device& device)
     return final;
 }
 
+void SyncSoak::PairWithFaults(Draw& draw, const Profile& profile, QStringList& steps, QStringList& problems)
+{
+    Device& primary = a.role == QLatin1String("PrimaryDevice") ? a : b;
+    Device& secondary = &primary == &a ? b : a;
+    // Each Activate is followed by a crash or a kill as often as by a quit.
+    const auto leave = [&](Device& device) {
+        if (profile.crashes && draw.Chance(50)) {
+            Die();
+            steps << Step(device, QStringLiteral("crashed after its Activate"));
+        } else {
+            Quit();
+        }
+    };
+    const auto synced = [] { return Module_Preferences::Store().Boolean(QStringLiteral("Sync_Activated")); };
+    Switch(primary);
+    cc_Synchronisation(nullptr).ActivateSync();
+    steps << Step(primary, QStringLiteral("Activate"));
+    leave(primary);
+    Switch(secondary);
+    // The cloud service brings the primary's file over.
+    Carry(primary, secondary);
+    dialogs->dialogAnswers.push_back(DialogButton::Action);
+    cc_Synchronisation(nullptr).ActivateSync();
+    if (!synced()) {
+        problems << secondary.name + QStringLiteral(": its Activate left sync off: ") + dialogs->messageBoxes.join(QLatin1Char('|'));
+        return;
+    }
+    steps << Step(secondary, QStringLiteral("Activate, Continue"));
+    const auto imported = Synchronised();
+    CountKeptChanges();
+    // From here on every action counts for the second oracle; the secondary is used for a
+    // while before the primary completes the pairing.
+    StartTracking();
+    for (int i = draw.Below(4); i > 0; --i)
+        steps << Step(secondary, draw.Chance(20) ? (ReplayNoted() ? QStringLiteral("replay") : QStringLiteral("replay failed")) : Write(secondary));
+    leave(secondary);
+    Switch(primary);
+    Carry(secondary, primary);
+    cc_Synchronisation(nullptr).ActivateSync();
+    if (!synced()) {
+        problems << primary.name + QStringLiteral(": its second Activate left sync off");
+        return;
+    }
+    steps << Step(primary, QStringLiteral("Activate again"));
+    if (Synchronised() != imported)
+        problems << QStringLiteral("the pairing left the two devices different");
+    if (profile.crashes && draw.Chance(30)) {
+        Die();
+        steps << Step(primary, QStringLiteral("crashed after its Activate"));
+        Switch(primary);
+    }
+}
+
 bool SyncSoak::Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals)
 {
     // Round after round each device starts, appends what it kept and replays the other's
@@ -725,7 +1101,7 @@ bool SyncSoak::Quiesce(QStringList& steps, QStringList& problems, std::map<QStri
             Quit();
             Switch(*device);
             Module_Synchronisation::AppendPendingChanges();
-            if (!Replay())
+            if (!ReplayNoted())
                 problems << device->name + QStringLiteral(": a replay failed while quiescing");
             if (!Module_Synchronisation::LastSkippedRows().isEmpty())
                 problems << device->name + QStringLiteral(" skipped while quiescing: ") + Module_Synchronisation::LastSkippedRows().join(QStringLiteral("; "));
@@ -752,9 +1128,17 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     Outcome outcome;
     QStringList& problems = outcome.problems;
     Draw draw{QRandomGenerator(seed)};
-    mWriters = std::make_unique<Writers>(draw, *dialogs, profile.resets);
+    mWriters = std::make_unique<Writers>(draw, *dialogs, profile.resets, profile.stored);
+    mWriters->OnReplay([this] { NoteReplay(); });
     mResets = profile.resets;
+    mStored = profile.stored;
+    mDraw = &draw;
+    mSteps = &steps;
+    mCrashLeaves = false;
+    mTracking = false;
     mSent.clear();
+    mOwnCopies.clear();
+    mClocks.clear();
     dialogs->messageBoxes.clear();
 
     // Two devices, in one shared folder or each in its own with a courier between them.
@@ -779,13 +1163,21 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     mRunningClock = profile.skew && draw.Chance(30);
     mNow = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(draw.Below(36000));
     Advance(0);
+    // The steps after the pairing; one device may run the version before the change clock
+    // (and the writer's mark) until it is upgraded part-way through them.
+    const int count = draw.Between(10, 40);
+    Device* older = profile.older && draw.Chance(30) ? (draw.Chance(50) ? &a : &b) : nullptr;
+    const int upgradeAt = older ? draw.Between(count / 4, count * 3 / 4) : -1;
+    if (older)
+        older->olderWriter = true;
     steps << QStringLiteral("%1 (clock %2 s) primary, %3 (clock %4 s) secondary; %5")
                  .arg(aPrimary ? a.name : b.name)
                  .arg(aPrimary ? a.clockOffsetSeconds : b.clockOffsetSeconds)
                  .arg(aPrimary ? b.name : a.name)
                  .arg(aPrimary ? b.clockOffsetSeconds : a.clockOffsetSeconds)
                  .arg(mCourier ? QStringLiteral("a folder each, carried by a courier") : QStringLiteral("one shared folder"))
-             + (mRunningClock ? QStringLiteral("; clocks run during actions") : QString());
+             + (mRunningClock ? QStringLiteral("; clocks run during actions") : QString())
+             + (older ? QStringLiteral("; %1 runs the version before the change clock until step %2").arg(older->name).arg(upgradeAt + 1) : QString());
 
     // Each device is used alone for a while first; the pairing gives the secondary the
     // primary's data.
@@ -795,74 +1187,86 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
             steps << Step(*device, QStringLiteral("before pairing: ") + mWriters->RunOne());
         }
     Quit();
-    Pair();
-    if (HasFatalFailure()) {
+    PairWithFaults(draw, profile, steps, problems);
+    if (HasFatalFailure() || !problems.isEmpty()) {
         problems << QStringLiteral("the pairing failed");
         return outcome;
     }
     // The state at the pairing, from the primary, which the pairing leaves in use.
     const SyncOracle::State paired = StateNow();
     const auto templateRows = TemplateRows();
-    const auto primaryTables = Synchronised();
     steps << QStringLiteral("paired with %1 topics, %2 events, %3 tasks")
                  .arg(paired.at(QStringLiteral("UserDataEvent1")).rows.size())
                  .arg(paired.at(QStringLiteral("UserDataEvent2")).rows.size())
                  .arg(paired.at(QStringLiteral("UserDataTasks")).rows.size());
     CountKeptChanges();
-    Switch(current == &a ? b : a);
-    if (Synchronised() != primaryTables)
-        problems << QStringLiteral("the pairing left the two devices different");
-    CountKeptChanges();
+    mCrashLeaves = profile.crashes && draw.Chance(40);
 
     Device* on = draw.Chance(50) ? &a : &b;
     QStringList away;   // sync folders moved away
     QStringList full;   // devices whose log refuses rows
-    const int count = draw.Between(10, 40);
     for (int step = 0; step < count && !HasFatalFailure(); ++step) {
+        if (step == upgradeAt) {
+            older->olderWriter = false;
+            if (current == older)
+                Quit();
+            steps << Step(*older, QStringLiteral("upgraded to this version"));
+        }
         const int pause = draw.Below(100);
         Advance(pause < 50 ? (profile.ties ? 0 : 1) : pause < 80 ? 1 : pause < 95 ? draw.Between(2, 30) : draw.Between(60, 3600));
         if (draw.Chance(30))
             on = on == &a ? &b : &a;
         Device& device = *on;
         const int kind = draw.Below(100);
-        const bool skipped = (kind >= 77 && kind < 81 && !profile.kills) || (kind >= 81 && kind < 91 && (!mCourier || !away.isEmpty()))
-                             || (kind >= 91 && kind < 96 && !profile.skew) || (kind >= 96 && !profile.away);
-        if (kind < 55 || skipped) {
-            Switch(device);
-            steps << Step(device, mWriters->RunOne());
-        } else if (kind < 70) {
+        const bool skipped = (kind >= 73 && kind < 77 && !profile.kills) || (kind >= 77 && kind < 86 && (!mCourier || !away.isEmpty()))
+                             || (kind >= 86 && kind < 90 && (!profile.skew || device.olderWriter))
+                             || (kind >= 90 && kind < 93 && (!profile.putback || away.contains(device.syncFolder)))
+                             || (kind >= 93 && kind < 96 && !profile.page) || (kind >= 96 && !profile.away);
+        if (kind < 52 || skipped) {
+            steps << Step(device, Write(device));
+        } else if (kind < 64) {
             Switch(device);
             mWriters->ClosePage();
-            const bool replayed = Replay();
+            const bool replayed = ReplayNoted();
             QString what = replayed ? QStringLiteral("replay") : QStringLiteral("replay failed");
             if (!Module_Synchronisation::LastSkippedRows().isEmpty())
                 what += QStringLiteral(", skipped ") + Module_Synchronisation::LastSkippedRows().join(QStringLiteral("; "));
             steps << Step(device, what);
-        } else if (kind < 74) {
+        } else if (kind < 68) {
             Switch(device);
             Quit();
             steps << Step(device, QStringLiteral("quit"));
-        } else if (kind < 77) {
+        } else if (kind < 73) {
             Switch(device);
             Die();
             steps << Step(device, QStringLiteral("crashed"));
-        } else if (kind < 81) {
-            steps << Step(device, Killed(device, draw, problems));
-        } else if (kind < 91) {
+        } else if (kind < 77) {
+            // What the child did, as one action of the device's.
+            Switch(device);
+            BeginAction();
+            const QString what = Killed(device, draw, problems);
+            Switch(device);
+            EndAction(device, what);
+            steps << Step(device, what);
+        } else if (kind < 86) {
             steps << Step(device, Courier(device, draw));
-        } else if (kind < 96) {
+        } else if (kind < 90) {
             const qint64 before = device.clockOffsetSeconds;
             device.clockOffsetSeconds = draw.Chance(60) ? std::max<qint64>(-3600, before - draw.Between(1, 3600)) : draw.Between(-3600, 3600);
             Advance(0);
             steps << Step(device, QStringLiteral("clock from %1 s to %2 s").arg(before).arg(device.clockOffsetSeconds));
+        } else if (kind < 93) {
+            steps << Step(device, PutBackOwnCopy(device, draw));
+        } else if (kind < 96) {
+            steps << Step(device, PageWhileAway(device, draw, away.contains(device.syncFolder), problems));
         } else if (!draw.Chance(50) && !away.contains(device.syncFolder)) {
             // Its log refuses rows for a while, as on a full disk; it can still be read.
             auto log = Sqlite::Connection::Open(LogPath(device), QByteArray());
             if (full.removeAll(device.name) > 0) {
-                log->Execute(QStringLiteral("DROP TRIGGER SoakFull"));
+                log->Execute(QStringLiteral("DROP TRIGGER IF EXISTS SoakFull"));
                 steps << Step(device, QStringLiteral("its log takes rows again"));
             } else {
-                log->Execute(QStringLiteral("CREATE TRIGGER SoakFull BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
+                log->Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS SoakFull BEFORE INSERT ON ChangeLog BEGIN SELECT RAISE(ABORT, 'full'); END"));
                 full << device.name;
                 steps << Step(device, QStringLiteral("its log refuses rows"));
             }
@@ -878,12 +1282,22 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
                 steps << Step(device, QStringLiteral("its sync folder is away"));
             }
         }
+        // Now and then the cloud tool keeps a copy of a device's own log as it stands.
+        if (profile.putback && current && !away.contains(current->syncFolder) && !full.contains(current->name) && draw.Chance(25))
+            KeepOwnCopy(*current);
     }
     for (const QString& folder : away)
         QDir().rename(folder + QStringLiteral("-away"), folder);
+    if (older && older->olderWriter) {
+        older->olderWriter = false;
+        if (current == older)
+            Quit();
+        steps << Step(*older, QStringLiteral("upgraded to this version"));
+    }
+    // An older copy put back may hold the trigger, or lack it, whatever the step said.
     for (Device* device : {&a, &b})
-        if (full.contains(device->name))
-            Sqlite::Connection::Open(LogPath(*device), QByteArray())->Execute(QStringLiteral("DROP TRIGGER SoakFull"));
+        if (QFile::exists(LogPath(*device)))
+            Sqlite::Connection::Open(LogPath(*device), QByteArray())->Execute(QStringLiteral("DROP TRIGGER IF EXISTS SoakFull"));
     if (HasFatalFailure()) {
         problems << QStringLiteral("a step failed");
         return outcome;
@@ -894,6 +1308,7 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
         return outcome;
     Quit();
     outcome.equal = finals[a.name].tables == finals[b.name].tables;
+    CheckWhatBothPublish(finals, problems);
 
     // The oracle: the pairing's state, then every change in the merge order.
     const bool aWinsTies = a.name.compare(b.name, Qt::CaseInsensitive) < 0;
@@ -930,6 +1345,32 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
         }
     }
     outcome.asOracle = asOracle && problems.isEmpty();
+
+    // The second oracle: what the user's actions intended, as each computer knew of the other's.
+    outcome.asIntended = true;
+    for (Device* device : {&a, &b}) {
+        const QStringList unexplained = SyncIntent::Check(mActions, finals[device->name].cells);
+        if (unexplained.isEmpty())
+            continue;
+        outcome.asIntended = false;
+        problems << device->name + QStringLiteral(" holds what no action intended:\n    ") + unexplained.join(QStringLiteral("\n    "));
+    }
+    if (!outcome.asIntended || !qEnvironmentVariableIsEmpty("TARNWICK_SOAK_VERBOSE"))
+        for (const SyncIntent::Action& action : mActions) {
+            QStringList cells;
+            for (const auto& [key, value] : action.cells)
+                if (cells.size() < 6)
+                    cells << key + QLatin1Char('=') + value;
+            for (const SyncIntent::Sweep& sweep : action.sweeps)
+                cells.prepend((sweep.row.isEmpty() ? QStringLiteral("all of ") + sweep.table : sweep.table + QLatin1Char(' ') + sweep.row)
+                              + (sweep.column.isEmpty() ? QStringLiteral(" gone") : QLatin1Char('.') + sweep.column + QLatin1Char('=') + sweep.value));
+            steps << QStringLiteral("action %1 (knew %2 of the other's%3): %4%5")
+                         .arg(action.what)
+                         .arg(action.seenOfOther)
+                         .arg(action.olderWriter ? QStringLiteral(", older writer") : QString())
+                         .arg(cells.join(QStringLiteral(", ")))
+                         .arg(action.cells.size() > 6 ? QStringLiteral(", ... (%1 cells)").arg(action.cells.size()) : QString());
+        }
     QDir(root).removeRecursively();
     return outcome;
 }
@@ -961,13 +1402,15 @@ SyncSoak::Counts SyncSoak::RunTrials(quint32 seed, const Profile& profile, qint6
         ++counts.trials;
         counts.equal += outcome.equal ? 1 : 0;
         counts.asOracle += outcome.asOracle ? 1 : 0;
-        if (outcome.equal && outcome.asOracle)
+        counts.asIntended += outcome.asIntended ? 1 : 0;
+        if (outcome.equal && outcome.asOracle && outcome.asIntended)
             continue;
-        QString report = QStringLiteral("sync soak: trial %1 (seed %2) failed%3%4\n")
+        QString report = QStringLiteral("sync soak: trial %1 (seed %2) failed%3%4%5\n")
                              .arg(trial)
                              .arg(trialSeed)
-                             .arg(outcome.equal ? QString() : QStringLiteral(", the stores differ"))
-                             .arg(outcome.asOracle ? QString() : QStringLiteral(", not as the oracle"));
+                             .arg(outcome.equal ? QString() : QStringLiteral(", the stores differ"),
+                                  outcome.asOracle ? QString() : QStringLiteral(", not as the oracle"),
+                                  outcome.asIntended ? QString() : QStringLiteral(", not as intended"));
         for (const QString& problem : outcome.problems)
             report += QStringLiteral("  ") + problem + QLatin1Char('\n');
         report += QStringLiteral("  steps:\n");
@@ -988,7 +1431,12 @@ SyncSoak::Counts SyncSoak::RunTrials(quint32 seed, const Profile& profile, qint6
 
 QString Summary(const SyncSoak::Counts& counts, quint32 seed)
 {
-    return QStringLiteral("sync soak: %1 trials, %2 equal, %3 as the oracle, seed %4").arg(counts.trials).arg(counts.equal).arg(counts.asOracle).arg(seed);
+    return QStringLiteral("sync soak: %1 trials, %2 equal, %3 as the oracle, %4 as intended, seed %5")
+        .arg(counts.trials)
+        .arg(counts.equal)
+        .arg(counts.asOracle)
+        .arg(counts.asIntended)
+        .arg(seed);
 }
 
 // `./dev.sh soak` runs this in one process per core, each taking every n-th trial.
@@ -1003,12 +1451,12 @@ TEST_F(SyncSoak, Trials)
     const Counts counts = RunTrials(seed, Profile::FromEnvironment(), trials, shard, shards);
     if (!qEnvironmentVariableIsEmpty("TARNWICK_SOAK_REPORT"))
         WriteFile(qEnvironmentVariable("TARNWICK_SOAK_REPORT"),
-                  QStringLiteral("%1 %2 %3\n").arg(counts.trials).arg(counts.equal).arg(counts.asOracle).toUtf8());
+                  QStringLiteral("%1 %2 %3 %4\n").arg(counts.trials).arg(counts.equal).arg(counts.asOracle).arg(counts.asIntended).toUtf8());
     std::printf("%s\n", qUtf8Printable(Summary(counts, seed)));
 }
 
 // The suite's slice: its shards run side by side as `./dev.sh soak` runs them, a few at most.
-TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
+TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAsTheOracleSaysAndAsIntended)
 {
     constexpr quint32 Seed = 20261201;
     constexpr qint64 Trials = 50;
@@ -1034,19 +1482,21 @@ TEST_F(SyncSoak, AFixedSliceOfTrialsEndsEqualAndAsTheOracleSays)
         EXPECT_TRUE(child.waitForFinished(600000)) << "shard " << shard;
         const QByteArray output = child.readAllStandardOutput();
         const QList<QByteArray> shardCounts = ReadFile(HomePath() + QStringLiteral("/shard-%1.counts").arg(shard)).trimmed().split(' ');
-        if (shardCounts.size() == 3) {
+        if (shardCounts.size() == 4) {
             counts.trials += shardCounts[0].toLongLong();
             counts.equal += shardCounts[1].toLongLong();
             counts.asOracle += shardCounts[2].toLongLong();
+            counts.asIntended += shardCounts[3].toLongLong();
         }
         EXPECT_EQ(child.exitCode(), 0) << "shard " << shard;
-        if (child.exitCode() != 0 || shardCounts.size() != 3)
+        if (child.exitCode() != 0 || shardCounts.size() != 4)
             std::fputs(output.constData(), stdout);
     }
     std::printf("%s\n", qUtf8Printable(Summary(counts, Seed)));
     EXPECT_EQ(counts.trials, Trials);
     EXPECT_EQ(counts.equal, Trials);
     EXPECT_EQ(counts.asOracle, Trials);
+    EXPECT_EQ(counts.asIntended, Trials);
 }
 
 } // namespace SyncSoak

@@ -91,13 +91,14 @@ protected:
         Module_Themes::SetTheme(Module_Themes::Themes::Classic);
         current = &device;
         auto& prefs = Module_Preferences::Store();
+        // Written at once, as the Synchronisation page writes them: a crash keeps them.
         if (!device.started) {
-            prefs.Set(QStringLiteral("Sync_ThisDeviceName"), device.name);
-            prefs.Set(QStringLiteral("Sync_OtherDeviceName"), Other(device).name);
-            prefs.Set(QStringLiteral("Sync_ThisDeviceRole"), device.role);
+            prefs.SetNow(QStringLiteral("Sync_ThisDeviceName"), device.name);
+            prefs.SetNow(QStringLiteral("Sync_OtherDeviceName"), Other(device).name);
+            prefs.SetNow(QStringLiteral("Sync_ThisDeviceRole"), device.role);
             device.started = true;
         }
-        prefs.Set(QStringLiteral("Sync_FolderPath"), QDir::toNativeSeparators(device.syncFolder));
+        prefs.SetNow(QStringLiteral("Sync_FolderPath"), QDir::toNativeSeparators(device.syncFolder));
     }
     // Quits the program in use as the program does: preferences saved, stores closed.
     void Leave()
