@@ -219,7 +219,8 @@ void BM_LongReleaseNotesLongestEventLoopGap(benchmark::State& state)
 }
 BENCHMARK(BM_LongReleaseNotesLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A content package of 20,000 new learning objectives, from its reply text to the notice:
+// A content package of 20,000 rows, from its reply text to the notice: new learning objectives
+// (Arg 0), or an edited-record package that changes the text of 20,000 of them (Arg 1).
 // "longest_gap_ms" is the longest the event loop went unserved.
 void BM_TwentyThousandRowPackageLongestEventLoopGap(benchmark::State& state)
 {
@@ -230,28 +231,55 @@ void BM_TwentyThousandRowPackageLongestEventLoopGap(benchmark::State& state)
     auto& bank = *Module_Database::MainDatabase;
     const QVariantMap types = Module_Database::TableSchemaDictionary(bank, QStringLiteral("LearningObjectives"))
                                   .value(QStringLiteral("datatypes")).toMap();
+    QString textColumn;
+    for (auto type = types.begin(); type != types.end(); ++type)
+        if (type.value().toString() == QLatin1String("s") && textColumn.isEmpty())
+            textColumn = type.key();
     qint64 next = Module_Database::SelectFirstText(QStringLiteral("SELECT MAX(LO_ID) + 1 AS v FROM LearningObjectives"),
                                                    QStringLiteral("v")).toLongLong();
+    const bool edits = state.range(0) == 1;
     qint64 package = 1;
     double longest = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto newRows = [&](qint64 first) {
         QJsonArray rows;
-        for (int i = 0; i < 20000; ++i, ++next) {
+        for (qint64 id = first; id < first + 20000; ++id) {
             QJsonObject row;
             for (auto type = types.begin(); type != types.end(); ++type)
-                row.insert(type.key(), type.key() == QLatin1String("LO_ID") ? QJsonValue(next)
+                row.insert(type.key(), type.key() == QLatin1String("LO_ID") ? QJsonValue(id)
                                        : type.value().toString() == QLatin1String("s")
-                                           ? QJsonValue(QStringLiteral("A new learning objective, number %1, with a sentence of text").arg(next))
+                                           ? QJsonValue(QStringLiteral("A new learning objective, number %1, with a sentence of text").arg(id))
                                            : QJsonValue(1));
             rows.append(row);
         }
-        const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+        return QString::fromUtf8(QJsonDocument(QJsonObject{
             {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
             {QStringLiteral("newrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("ReleaseDate"), QStringLiteral("d")},
                                                                          {QStringLiteral("ReleaseNotes"), QStringLiteral("silent update")},
                                                                          {QStringLiteral("NewRecordPackage_ID"), 2000 + package++}}}},
             {QStringLiteral("LearningObjectives"), rows}}).toJson(QJsonDocument::Compact));
+    };
+    const auto editedRows = [&](qint64 first) {
+        QJsonArray rows;
+        for (qint64 id = first; id < first + 20000; ++id)
+            rows.append(QJsonObject{{QStringLiteral("LO_ID"), id},
+                                    {textColumn, QStringLiteral("An edited learning objective, number %1, with its sentence").arg(id)}});
+        const QString data = QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("tablename"), QStringLiteral("LearningObjectives")}, {QStringLiteral("primarykey"), QStringLiteral("LO_ID")},
+            {QStringLiteral("data"), rows}}).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(QJsonDocument(QJsonObject{
+            {QStringLiteral("updatetype"), QStringLiteral("editedrecords")},
+            {QStringLiteral("editedrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 3000 + package++},
+                                                                            {QStringLiteral("Data"), data}}}}}).toJson(QJsonDocument::Compact));
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 first = next;
+        next += 20000;
+        QString reply = newRows(first);
+        if (edits) {
+            Module_Database::MainDatabaseParseUpdateJSON(reply, false);
+            reply = editedRows(first);
+        }
         dialogs.messageBoxes.clear();
         state.ResumeTiming();
         bool done = false;
@@ -261,13 +289,13 @@ void BM_TwentyThousandRowPackageLongestEventLoopGap(benchmark::State& state)
                                             done = true;
                                         },
                                         [&] { return done; }));
-        if (dialogs.messageBoxes != QStringList{QStringLiteral("20000 learning objectives added")})
+        if (dialogs.messageBoxes != QStringList{edits ? QStringLiteral("1 Study Note edit made") : QStringLiteral("20000 learning objectives added")})
             state.SkipWithError("the package was not applied");
     }
     state.counters["longest_gap_ms"] = longest;
     state.counters["rows"] = benchmark::Counter(20000.0 * state.iterations());
     Platform::SetDialogs(nullptr);
 }
-BENCHMARK(BM_TwentyThousandRowPackageLongestEventLoopGap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TwentyThousandRowPackageLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

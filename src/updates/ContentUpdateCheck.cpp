@@ -377,17 +377,33 @@ void NewRecordPackages(const QJsonObject& reply, ReplyState& state)
     state.anythingCommitted = true;
 }
 
+// The bank's own tables and their columns, by lower-cased name: read once for the edits of a
+// reply, on the window's thread.
+struct BankNames {
+    QHash<QString, QString> tables;
+    QHash<QString, QHash<QString, QString>> columns;   // by the table's own name
+};
+
+BankNames ReadBankNames()
+{
+    BankNames names;
+    names.tables = EditableTables();
+    for (const QString& table : std::as_const(names.tables)) {
+        QHash<QString, QString>& known = names.columns[table];
+        for (const Sqlite::ColumnInfo& column : Bank().TableInfo(table))
+            known.insert(column.name.toLower(), column.name);
+    }
+    return names;
+}
+
 // Why an edit package can never be applied, or empty when its names are the bank's own.
-QString CheckEditNames(const QString& table, const QString& keyColumn, const QStringList& columns,
+QString CheckEditNames(const BankNames& names, const QString& table, const QString& keyColumn, const QStringList& columns,
                        QString& tableName, QString& keyName, QStringList& columnNames)
 {
-    const QHash<QString, QString> tables = EditableTables();
-    tableName = tables.value(table.toLower());
+    tableName = names.tables.value(table.toLower());
     if (tableName.isEmpty())
         return QStringLiteral("no table ") + table;
-    QHash<QString, QString> known;
-    for (const Sqlite::ColumnInfo& column : Bank().TableInfo(tableName))
-        known.insert(column.name.toLower(), column.name);
+    const QHash<QString, QString> known = names.columns.value(tableName);
     keyName = known.value(keyColumn.toLower());
     if (keyName.isEmpty())
         return QStringLiteral("no column ") + keyColumn;
@@ -401,9 +417,9 @@ QString CheckEditNames(const QString& table, const QString& keyColumn, const QSt
     return {};
 }
 
-void RecordEditedPackage(qint64 packageId)
+void RecordEditedPackage(Sqlite::Connection& bank, qint64 packageId)
 {
-    Bank().Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
+    bank.Execute(QStringLiteral("UPDATE Globals SET LatestEditedRecordPackage_fID = ?"), {QVariant::fromValue(packageId)});
 }
 
 struct EditChange { QString sql; QVariantList values; };
@@ -413,7 +429,7 @@ struct EditPackage { QString table; std::vector<EditChange> changes; };
 // anything is written; nothing when the package cannot be read: its text is no JSON object,
 // a member is missing or of another type, a row has no key or nothing to set, or a name is
 // not one of the bank's own.
-std::optional<EditPackage> ReadEditPackage(const QString& data)
+std::optional<EditPackage> ReadEditPackage(const QString& data, const BankNames& names)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parseError);
@@ -443,7 +459,7 @@ std::optional<EditPackage> ReadEditPackage(const QString& data)
             QString tableName, keyName;
             QStringList columnNames;
             if (!hasKey || columns.isEmpty() ||
-                !CheckEditNames(package.table, keyColumn, columns, tableName, keyName, columnNames).isEmpty())
+                !CheckEditNames(names, package.table, keyColumn, columns, tableName, keyName, columnNames).isEmpty())
                 return std::nullopt;
             QStringList assignments;
             for (const QString& name : columnNames)
@@ -470,17 +486,20 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
     if (packages.isEmpty())
         return;
     state.editedPackageCount = packages.size();
+    const BankNames names = ReadBankNames();
     qint64 applied = 0;
     for (const QJsonValue& element : packages) {
         // A package that cannot be read is passed over for good: it is recorded as the last
         // one dealt with, so it neither comes back with every later update nor holds the
         // packages and sections after it. One without an id cannot be recorded, only passed.
         std::optional<qint64> packageId;
-        std::optional<EditPackage> package;
+        QString data;
+        bool readable = false;
         try {
             const QJsonObject object = AsObject(element, QStringLiteral("editedrecordpackages"));
             packageId = AsInteger(Member(object, QStringLiteral("EditedRecordPackage_ID")), QStringLiteral("EditedRecordPackage_ID"));
-            package = ReadEditPackage(AsText(Member(object, QStringLiteral("Data")), QStringLiteral("Data")));
+            data = AsText(Member(object, QStringLiteral("Data")), QStringLiteral("Data"));
+            readable = true;
         } catch (const KeyNotFoundError&) {
         } catch (const TypeMismatchError&) {
         }
@@ -488,12 +507,24 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
             state.noticeLines << QStringLiteral("Invalid JSON for an edited record without an id \u2013 ignored");
             continue;
         }
-        Sqlite::Transaction transaction(Bank());
-        if (package)
-            for (const EditChange& change : package->changes)
-                Bank().Execute(change.sql, change.values);
-        RecordEditedPackage(*packageId);
-        transaction.Commit();
+        std::optional<EditPackage> package;
+        const auto apply = [&](Sqlite::Connection& bank) {
+            if (readable)
+                package = ReadEditPackage(data, names);
+            Sqlite::Transaction transaction(bank);
+            if (package)
+                for (const EditChange& change : package->changes)
+                    bank.Execute(change.sql, change.values);
+            RecordEditedPackage(bank, *packageId);
+            transaction.Commit();
+        };
+        if (data.size() < EditCharactersAppliedBesideTheWindow) {
+            apply(Bank());
+        } else {
+            // As a large new-record package: its own connection, the window's event loop going on.
+            const std::shared_ptr<Sqlite::Connection> bank = Bank().Another();
+            RunBesideTheWindow([&] { apply(*bank); });
+        }
         state.lastEditedPackageApplied = *packageId;
         if (!package) {
             state.noticeLines << QStringLiteral("Invalid JSON for edited record ") + QString::number(*packageId) +

@@ -42,6 +42,8 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
 // New records from this many rows on are written on a thread of their own, beside the window
 // (fewer take less time than the thread costs); tests lower it to run that path.
 inline qsizetype RowsAppliedBesideTheWindow = 2000;
+// So is an edited-record package whose text has this many characters (some 1,000 rows).
+inline qsizetype EditCharactersAppliedBesideTheWindow = 64 * 1024;
 // A reply from this many characters on is read on a thread of its own too.
 inline qsizetype ReplyCharactersReadBesideTheWindow = 1 << 20;
 

@@ -481,21 +481,33 @@ TEST_F(ContentUpdateTest, ALargePackageIsWrittenWhileTheEventLoopGoesOn)
     const qint64 existing = Number(QStringLiteral("SELECT MIN(LO_ID) AS v FROM LearningObjectives"));
     Bank().Execute(QStringLiteral("INSERT OR IGNORE INTO ud.UserDataLO (LO_ID, Completed) VALUES (?, 0)"), {existing});
     const qsizetype count = Module_Database::RowsAppliedBesideTheWindow + 500;
-    QJsonArray rows;
-    for (qint64 id = lo; id < lo + count; ++id)
+    QJsonArray rows, edits;
+    for (qint64 id = lo; id < lo + count; ++id) {
         rows.append(RowFor(QStringLiteral("LearningObjectives"), id));
+        edits.append(QJsonObject{{QStringLiteral("LO_ID"), id}, {QStringLiteral("LearningObjective"), QStringLiteral("Edited %1").arg(id)}});
+    }
+    const QString editData = QString::fromUtf8(QJsonDocument(QJsonObject{
+        {QStringLiteral("tablename"), QStringLiteral("LearningObjectives")}, {QStringLiteral("primarykey"), QStringLiteral("LO_ID")},
+        {QStringLiteral("data"), edits}}).toJson(QJsonDocument::Compact));
+    ASSERT_GE(editData.size(), Module_Database::EditCharactersAppliedBesideTheWindow);
     const qint64 packageBefore = Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals"));
-    for (const bool refused : {true, false}) {
-        SCOPED_TRACE(refused ? "refused at its last row" : "applied");
+    enum class Kind { Refused, Applied, Edited };
+    for (const Kind kind : {Kind::Refused, Kind::Applied, Kind::Edited}) {
+        SCOPED_TRACE(kind == Kind::Refused ? "new rows refused at the last" : kind == Kind::Applied ? "new rows" : "edited rows");
         dialogs->messageBoxes.clear();
         Bank().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 0 WHERE LO_ID = ?"), {existing});
         QJsonArray sent = rows;
-        if (refused)
+        if (kind == Kind::Refused)
             sent.append(RowFor(QStringLiteral("LearningObjectives"), existing));
-        const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+        const QJsonObject newRows{
             {QStringLiteral("updatetype"), QStringLiteral("newrecords")},
             {QStringLiteral("newrecordpackages"), QJsonArray{Package(packageBefore + 1, QStringLiteral("silent update"))}},
-            {QStringLiteral("LearningObjectives"), sent}}).toJson(QJsonDocument::Compact));
+            {QStringLiteral("LearningObjectives"), sent}};
+        const QJsonObject editedRows{
+            {QStringLiteral("updatetype"), QStringLiteral("editedrecords")},
+            {QStringLiteral("editedrecordpackages"), QJsonArray{QJsonObject{{QStringLiteral("EditedRecordPackage_ID"), 77},
+                                                                            {QStringLiteral("Data"), editData}}}}};
+        const QString reply = QString::fromUtf8(QJsonDocument(kind == Kind::Edited ? editedRows : newRows).toJson(QJsonDocument::Compact));
         bool applying = true;
         int ticksMeanwhile = 0;
         QTimer tick;
@@ -514,16 +526,25 @@ TEST_F(ContentUpdateTest, ALargePackageIsWrittenWhileTheEventLoopGoesOn)
         const auto added = [&](const char* table) {
             return Number(QStringLiteral("SELECT COUNT(*) AS v FROM %1 WHERE LO_ID >= %2").arg(QLatin1String(table)).arg(lo));
         };
-        if (refused) {
+        switch (kind) {
+        case Kind::Refused:
             EXPECT_EQ(dialogs->messageBoxes, QStringList{"The update failed, there was a problem with the data from the server: "
                                                          "it sent records whose keys the question bank already holds."});
             EXPECT_EQ(added("LearningObjectives"), 0);
             EXPECT_EQ(Number(QStringLiteral("SELECT ifnull(LatestNewRecordPackage_fID, 0) AS v FROM Globals")), packageBefore);
-        } else {
+            break;
+        case Kind::Applied:
             EXPECT_EQ(dialogs->messageBoxes, QStringList{QString::number(count) + QStringLiteral(" learning objectives added")});
             EXPECT_EQ(added("LearningObjectives"), count);
             EXPECT_EQ(added("ud.UserDataLO"), count);
             EXPECT_EQ(Number(QStringLiteral("SELECT LatestNewRecordPackage_fID AS v FROM Globals")), packageBefore + 1);
+            break;
+        case Kind::Edited:
+            EXPECT_EQ(dialogs->messageBoxes, QStringList{"1 Study Note edit made"});
+            EXPECT_EQ(Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LearningObjective = 'Edited ' || LO_ID")),
+                      count);
+            EXPECT_EQ(Number(QStringLiteral("SELECT LatestEditedRecordPackage_fID AS v FROM Globals")), 77);
+            break;
         }
     }
 }
