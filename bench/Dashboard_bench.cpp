@@ -11,7 +11,10 @@
 #include "navigation/Module_Navigation.h"
 #include "mainwindow/TarnwickWindow.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
@@ -74,6 +77,13 @@ void TimeStarts(benchmark::State& state, bool filled)
     App& app = *App::Instance();
     if (!Start(app))
         return state.SkipWithError("start-up failed");
+    // The working copy as a later start finds it: made at an earlier start, not moments ago.
+    {
+        QFile copy(QDir(Module_Utilities::AppDataFolder()).filePath(Module_Global::App_().DatabaseFilename));
+        if (!copy.open(QIODevice::ReadWrite) ||
+            !copy.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime))
+            return state.SkipWithError("the working copy was not found");
+    }
     Stop(app);
     double windowMs = 0, filledMs = 0;
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "platform/Sqlite.h"
 #include "store/StoreRecovery.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,16 +81,41 @@ QString FileTimeStamp() { return Clock::Now().toString(QStringLiteral("yyyyMMddH
 
 // ---- Opening ----
 
+namespace {
+// The size and time of last change of a file, as a line.
+QByteArray FileStamp(const QString& path)
+{
+    const QFileInfo file(path);
+    return QByteArray::number(file.size()) + ' ' +
+           QByteArray::number(file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + '\n';
+}
+} // namespace
+
 bool CheckForNewerMainDatabase()
 {
     const QString copy = AppDataFile(Module_Global::App_().DatabaseFilename);
     if (!QFileInfo::exists(copy))
         return true;
     // A damaged page anywhere would raise an error prompt on every start, and the version
-    // row alone does not show it: a working copy that fails the check is made anew.
-    if (StoreRecovery::InspectStore(copy, EncryptKey(), false) != StoreRecovery::StoreState::Sound) {
-        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\nThe working copy failed its check"));
-        return true;
+    // row alone does not show it: a working copy that fails the check is made anew. Checking
+    // every page reads the whole bank before the window comes (some 60 ms for a bank ten
+    // times the shipped one), so a copy found sound is known by its stamp beside it and
+    // checked again only once it has changed.
+    QFile stamp(copy + QStringLiteral("-checked"));
+    const QByteArray now = FileStamp(copy);
+    const bool checkedAsItIs = stamp.open(QIODevice::ReadOnly) && stamp.read(64) == now;
+    stamp.close();
+    if (!checkedAsItIs) {
+        if (StoreRecovery::InspectStore(copy, EncryptKey(), false) != StoreRecovery::StoreState::Sound) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\nThe working copy failed its check"));
+            stamp.remove();
+            return true;
+        }
+        // Without the stamp the next start checks again. A file changed in the last moments
+        // could change again within the same tick of the file times: it gets none yet.
+        const QDateTime changed = QFileInfo(copy).fileTime(QFileDevice::FileModificationTime);
+        if (changed.secsTo(QDateTime::currentDateTimeUtc()) >= 2 && stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stamp.write(now);
     }
     try {
         auto connection = Sqlite::Connection::Open(copy, EncryptKey(), false, true);

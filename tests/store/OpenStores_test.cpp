@@ -228,6 +228,32 @@ TEST_F(OpenStoresTest, AWorkingCopyThatCannotBeReadIsReplacedFromTheBundle)
     }
 }
 
+// A copy found sound is not read through again while it stays as it was, and is again once it
+// has changed: a page damaged after the check is found at the next start.
+TEST_F(OpenStoresTest, ACopyFoundSoundIsCheckedAgainOnceItChanges)
+{
+    UseBank();
+    PrepareProgramFolder();
+    WriteQuestionBank(WorkingCopyPath(), {9, 0, 0});
+    // Just written, it gets no stamp: it could change again within the same tick of the clock.
+    EXPECT_FALSE(Module_Database::CheckForNewerMainDatabase());
+    EXPECT_FALSE(QFileInfo::exists(WorkingCopyPath() + QStringLiteral("-checked")));
+    {
+        QFile copy(WorkingCopyPath());
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(Module_Database::CheckForNewerMainDatabase());
+    EXPECT_TRUE(QFileInfo::exists(WorkingCopyPath() + QStringLiteral("-checked")));
+    EXPECT_FALSE(Module_Database::CheckForNewerMainDatabase());
+
+    DamagePage(WorkingCopyPath(), 4);
+    EXPECT_TRUE(Module_Database::CheckForNewerMainDatabase());
+    // Until it is made anew it stays under suspicion.
+    EXPECT_FALSE(QFileInfo::exists(WorkingCopyPath() + QStringLiteral("-checked")));
+    EXPECT_TRUE(Module_Database::CheckForNewerMainDatabase());
+}
+
 TEST_F(OpenStoresTest, ASecondStartOfTheSameVersionKeepsTheCopyAndDoesNotRealign)
 {
     UseBank();
