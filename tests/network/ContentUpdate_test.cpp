@@ -300,6 +300,27 @@ TEST_F(ContentUpdateTest, CancelEndsAStalledRequestWithoutAWord)
     server.Reset();
 }
 
+TEST_F(ContentUpdateTest, ClosingTheProgramEndsTheDailyChecksWaitAndNothingFollowsIt)
+{
+    // The program closes (its stores with it) while the daily check's window waits on a
+    // server that does not answer: the wait ends at once and nothing reads the closed stores.
+    StandInReply stall;
+    stall.stallBeforeHeaders = true;
+    server.SetReply(UpdatePath, stall);
+    Module_Preferences::SetLastUpdateCheckDateID(0);
+    bool endedAtOnce = false;
+    dialogs->modalResponders.push_back([&](QDialog& window) {
+        ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+        Module_Database::StopUpdatesAndDownloads();
+        endedAtOnce = !window.isVisible();
+        Module_Database::MainDatabase.reset();
+    });
+    Module_Database::CheckForUpdates();
+    EXPECT_TRUE(endedAtOnce);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty());
+    server.Reset();
+}
+
 TEST_F(ContentUpdateTest, TheRequestWindowGivesUpAReplyThatKeepsDrippingPastItsLimit)
 {
     // Never silent for long, so only the whole-request limit ends it: 40 bytes every 200 ms
