@@ -32,6 +32,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <unordered_map>
 #include <functional>
 #include <optional>
 
@@ -512,9 +513,18 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
             if (readable)
                 package = ReadEditPackage(data, names);
             Sqlite::Transaction transaction(bank);
+            // Rows that set the same columns share one prepared statement.
+            std::unordered_map<QString, std::unique_ptr<Sqlite::Statement>> statements;
             if (package)
-                for (const EditChange& change : package->changes)
-                    bank.Execute(change.sql, change.values);
+                for (const EditChange& change : package->changes) {
+                    std::unique_ptr<Sqlite::Statement>& statement = statements[change.sql];
+                    if (!statement)
+                        statement = std::make_unique<Sqlite::Statement>(bank, change.sql);
+                    statement->Reset();
+                    statement->BindAll(change.values);
+                    while (statement->Step()) {
+                    }
+                }
             RecordEditedPackage(bank, *packageId);
             transaction.Commit();
         };
