@@ -905,7 +905,7 @@ UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdN
 {
     const QByteArray form = FormOrTell(kind);
     if (form.isEmpty())
-        return UpdateAnswer::Told;
+        return UpdateAnswer::ServerFailed;
     for (;;) {
         const QString address = Module_Global::App_().Get(AppClass::URL::SendUpdate);
         if (const std::optional<HTTPContent> refused = NotConfigured(address))
@@ -939,7 +939,7 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         parse();
     if (brace < 0 || parseError.error != QJsonParseError::NoError || !document.isObject()) {
         Tell(QStringLiteral("Update failed. There was an error with the data received from the server."));
-        return UpdateAnswer::Told;
+        return UpdateAnswer::ServerFailed;
     }
     const QJsonObject reply = document.object();
     ReplyState state;
@@ -995,7 +995,7 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         else
             Tell(QStringLiteral("The update failed, there was a problem with the database. DatabaseException."));
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.MainDatabaseParseUpdateJSON: ") + error.Message(), true, &error);
-        return UpdateAnswer::Told;
+        return UpdateAnswer::ServerFailed;
     }
 
     AfterCommittedContent(state);

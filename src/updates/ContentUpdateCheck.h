@@ -18,8 +18,10 @@ void CheckForUpdates();
 // What a request came to, for a caller that has more to say after it.
 enum class UpdateAnswer {
     NothingNew,    // the reply brought nothing new
-    Told,          // the user was told what the reply brought, or why it failed
-    ServerFailed,  // the server could not be reached, or answered with an error status
+    Told,          // the user was told what the reply brought (a section passed over among it)
+    ServerFailed,  // the check came to nothing and the user was told why (unless silent
+                   // offline): the server unreachable, an error status or a reply that cannot
+                   // be read, or the bank that could not be read or written
     Cancelled,     // the user cancelled the request
 };
 

@@ -55,12 +55,13 @@ protected:
     }
 
     // Where the content check goes, and how its request window ends.
-    enum class Content { Answers, Offline, Cancelled, Placeholder, FormFails };
+    enum class Content { Answers, Unreadable, Offline, Cancelled, Placeholder, FormFails };
     void ArrangeContentCheck(Content content, int status)
     {
         StandInReply reply;
         reply.status = status;
-        reply.body = R"({"updatetype": "globalupdate"})";
+        reply.body = content == Content::Unreadable ? QByteArray("<html>Service unavailable</html>")
+                                                    : QByteArray(R"({"updatetype": "globalupdate"})");
         reply.stallBeforeHeaders = content == Content::Cancelled;
         server.SetReply(updatePath, reply);
         Module_Global::App_().Set(AppClass::URL::SendUpdate,
@@ -88,7 +89,7 @@ protected:
     QStringList Expected(Content content, bool programChecked) const
     {
         QStringList paths;
-        if (content == Content::Answers || content == Content::Cancelled)
+        if (content == Content::Answers || content == Content::Unreadable || content == Content::Cancelled)
             paths << updatePath;
         if (programChecked)
             paths << manifestPath;
@@ -241,6 +242,8 @@ TEST_F(UpdatesEndToEndTest, OneCheckForUpdatesClickGivesOneAnswer)
         {"cancelled", Content::Cancelled, 200, none, false, {}, 0, false},
         {"cancelled, a newer program", Content::Cancelled, 200, newerProgram, false, {}, 0, true},
         {"the shipped edition's placeholders", Content::Placeholder, 200, {}, true, {notConfigured}, 0, false},
+        {"a reply that cannot be read, no program server", Content::Unreadable, 200, {}, true,
+         {"Update failed. There was an error with the data received from the server."}, 0, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
