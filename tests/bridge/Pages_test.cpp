@@ -896,7 +896,8 @@ TEST_F(PagesTest, ADocumentWrittenInPlaceNeverReachesTheProgram)
         "var sender = window.executeInZumra;"
         "function raw(t) { for (var m = 0; m < 40; ++m) { try { t.send(JSON.stringify({type: 6, object: 'zumra', method: m,"
         " args: ['checkbox', tick], id: 900 + m})); } catch (e) {} } }"
-        "function all() { try { sender && sender('checkbox', tick); } catch (e) {}"
+        "var tries = 0;"
+        "function all() { tries += 1; try { sender && sender('checkbox', tick); } catch (e) {}"
         " try { window.executeInZumra && window.executeInZumra('checkbox', tick); } catch (e) {}"
         " try { kept && raw(kept); } catch (e) {}"
         " try { keptSend && kept && keptSend.call(kept, JSON.stringify({type: 3, id: 1})); } catch (e) {}"
@@ -912,7 +913,8 @@ TEST_F(PagesTest, ADocumentWrittenInPlaceNeverReachesTheProgram)
     EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("!!document.getElementById('written')")));
     EXPECT_EQ(RunScript(viewer, QStringLiteral("typeof window.qt")).toString(), QStringLiteral("undefined"));
     EXPECT_FALSE(viewer.ChannelOffered());
-    WaitFor([] { return false; }, 200);
+    // Tried at once and at a tick of its timer, however slowly the ticks of a page not shown come.
+    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("tries >= 2")));
 
     // The next program page loads into the same view, three times over.
     for (int load = 0; load < 3; ++load) {
@@ -923,16 +925,16 @@ TEST_F(PagesTest, ADocumentWrittenInPlaceNeverReachesTheProgram)
             DocumentEvents again(viewer);
             ASSERT_TRUE(viewer.ReplaceDocument(QDir(folder).filePath(QStringLiteral("Written.html")), html));
             ASSERT_TRUE(WaitFor([&] { return again.finished > 0; }));
-            WaitFor([] { return false; }, 100);
+            EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("tries >= 1")));
         }
     }
-    WaitFor([] { return false; }, 200);
+    // The page loaded after it still talks to the program, and whatever the written documents
+    // sent, before it, has arrived by the time its own message has.
+    ASSERT_TRUE(AllMessagesArrived(viewer.page(), seen));
     for (const QJsonObject& message : seen.messages)
         EXPECT_NE(message.value(QStringLiteral("type")).toString(), QStringLiteral("checkbox"));
     EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 0);
     EXPECT_TRUE(syncCalls.empty());
-    // The page loaded after it still talks to the program.
-    EXPECT_TRUE(AllMessagesArrived(viewer.page(), seen));
     RunScript(viewer, QStringLiteral("document.getElementById('LORecord0').click(); true"));
     EXPECT_TRUE(WaitFor([&] { return Completed("UserDataLO", "LO_ID", 12).toInt() == 1; }));
 }
@@ -948,7 +950,8 @@ TEST_F(PagesTest, APagesDialogsAndMailLinksAreTheProgramsToAnswer)
     viewer.show();
     bool loaded = false;
     QObject::connect(&viewer, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    viewer.setHtml(QStringLiteral("<html><body><a id='mail' style='position: fixed; inset: 0; display: block'"
+    viewer.setHtml(QStringLiteral("<html><body><script>var clicks = 0; addEventListener('click', function () { clicks += 1; }, true);</script>"
+                                  "<a id='mail' style='position: fixed; inset: 0; display: block'"
                                   " href='mailto:b@c.example?attach=/etc/passwd&amp;subject=Hi&amp;body=Text'>mail</a></body></html>"));
     ASSERT_TRUE(WaitFor([&] { return loaded; }));
 
@@ -966,20 +969,24 @@ TEST_F(PagesTest, APagesDialogsAndMailLinksAreTheProgramsToAnswer)
     const auto previousWatcher = Module_ErrorHandling::SetDebugWatcher([&notes](const QString& note) { notes << note; });
     EXPECT_EQ(RunScript(viewer, QStringLiteral("alert('a'); [confirm('c'), prompt('p', 'given')].join('|')")).toString(),
               QStringLiteral("false|"));
-    // The user's click (a page's own script cannot leave for another scheme).
+    // The user's click (a page's own script cannot leave for another scheme). A click the
+    // engine is not ready for is lost, so it is made again until the page says it has one.
     ASSERT_TRUE(WaitUntilPainted(viewer.page()));
     GiveFocus(viewer);
-    bool mailed = false;
-    for (int click = 0; click < 10 && !mailed; ++click) {
+    for (int click = 0; click < 10; ++click) {
         ClickWidget(viewer.focusProxy() ? *viewer.focusProxy() : static_cast<QWidget&>(viewer));
-        mailed = WaitFor([&] { return !desktop->openedURLs.isEmpty(); }, 1000);
+        if (WaitForScript(viewer, QStringLiteral("clicks > 0"), 2000))
+            break;
     }
+    const bool mailed = WaitFor([&] { return !desktop->openedURLs.isEmpty(); });
     Module_ErrorHandling::SetDebugWatcher(previousWatcher);
     closer.stop();
     EXPECT_TRUE(modals.isEmpty()) << modals.join(' ').toStdString();
     EXPECT_EQ(notes.filter(QStringLiteral("was not shown")).size(), 3) << notes.join('\n').toStdString();
     ASSERT_TRUE(mailed);
-    EXPECT_EQ(desktop->openedURLs, QStringList{QStringLiteral("mailto:b@c.example?subject=Hi&body=Text")});
+    // Once for each click the page had (a click that came late besides the one made again).
+    EXPECT_EQ(desktop->openedURLs, QStringList(desktop->openedURLs.size(), QStringLiteral("mailto:b@c.example?subject=Hi&body=Text")));
+    EXPECT_LE(desktop->openedURLs.size(), RunScript(viewer, QStringLiteral("clicks")).toInt());
     EXPECT_EQ(viewer.url().scheme(), QStringLiteral("data"));
 }
 
