@@ -1,8 +1,9 @@
 // Device synchronisation: replaying the other computer's log (10,000 rows under 1 s; 40,000
-// within five times that and under 2 s), what the replay adds to every page display with
-// synchronisation on and nothing new (under 2 ms, after 100 and 50,000 rows), beside the same
-// display with synchronisation off, and the digest of a 30 MB store's synchronised tables (under
-// 50 ms; made only when they changed, so the display with nothing new pays nothing for it).
+// within five times that and under 2 s, with 20,000 between to show the growth), what the replay
+// adds to every page display with synchronisation on and nothing new (under 2 ms, after 100,
+// 40,000 and 50,000 rows), beside the same display with synchronisation off, and the digest of
+// a 30 MB store's synchronised tables (under 50 ms; made only when they changed, so the display
+// with nothing new pays nothing for it).
 
 #include "BenchStores.h"
 
@@ -42,10 +43,15 @@ struct PairedStores : StartedStores {
         const auto questionRows = main.Select(QStringLiteral("SELECT MCQ_ID FROM ud.UserDataMCQ ORDER BY MCQ_ID LIMIT 500"));
         for (const QVariantList& row : questionRows->Rows())
             questions.push_back(row.at(0).toLongLong());
+        // From 10:00 on, one row every half second: the rows the other computer's log holds from
+        // then are weighed against these.
+        const auto stampAt = [](int seconds) {
+            return QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC).addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
         {
             Sqlite::Transaction transaction(*own);
             for (int i = 0; i < 2000; ++i)
-                own->Execute(insert, {QStringLiteral("2026-12-01 09:00:00"), QStringLiteral("update"), QStringLiteral("ud.UserDataLO"),
+                own->Execute(insert, {stampAt(i / 2), QStringLiteral("update"), QStringLiteral("ud.UserDataLO"),
                                       QStringLiteral("Completed"), i % 2, QStringLiteral("LO_ID"), objectives[i % objectives.size()], QVariant()});
             transaction.Commit();
         }
@@ -54,7 +60,7 @@ struct PairedStores : StartedStores {
         Sqlite::Transaction transaction(*other);
         for (int i = 0; i < rows; ++i) {
             // Ten rows a second from 10:00 on.
-            const QString stamp = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC).addSecs(i / 10).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString stamp = stampAt(i / 10);
             switch (i % 4) {
             case 0:
             case 1:
@@ -77,10 +83,12 @@ struct PairedStores : StartedStores {
 };
 
 // A replay of the other computer's whole log of `rows` rows, a quarter of them new tasks; its
-// cost must grow no faster than the log (40,000 rows within five times 10,000, under 2 s).
+// cost must grow no faster than the log (40,000 rows within five times 10,000, under 2 s): the
+// rows a second stay about the same at every size.
 void BM_SyncReplayRows(benchmark::State& state)
 {
-    PairedStores stores(static_cast<int>(state.range(0)));
+    const int rows = static_cast<int>(state.range(0));
+    PairedStores stores(rows);
     for (auto _ : state) {
         state.PauseTiming();
         Module_Synchronisation::ResetReplayPosition();
@@ -89,12 +97,13 @@ void BM_SyncReplayRows(benchmark::State& state)
         if (!Module_Synchronisation::CheckChangeLog())
             state.SkipWithError("replay failed");
     }
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_SyncReplayRows)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SyncReplayRows)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What every page display pays before it fills the page, once the other computer's log of
-// `rows` rows has been read (under 2 ms also after 50,000), beside the same display with
-// synchronisation off.
+// `rows` rows has been read (under 2 ms also after 40,000 and 50,000), beside the same display
+// with synchronisation off.
 void BM_SyncPageDisplayNothingNew(benchmark::State& state)
 {
     const bool on = state.range(1) != 0;
@@ -106,7 +115,7 @@ void BM_SyncPageDisplayNothingNew(benchmark::State& state)
         benchmark::DoNotOptimize(Module_Synchronisation::CheckChangeLog());
     state.SetLabel(on ? "sync on" : "sync off");
 }
-BENCHMARK(BM_SyncPageDisplayNothingNew)->Args({100, 1})->Args({50000, 1})->Args({100, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncPageDisplayNothingNew)->Args({100, 1})->Args({40000, 1})->Args({50000, 1})->Args({100, 0})->Unit(benchmark::kMicrosecond);
 
 // The digest of the synchronised tables of a store grown to about 30 MB by years of tests,
 // with 20,000 learning objectives every other one ticked, every question answered, 2,000 tasks
