@@ -1,9 +1,10 @@
 // Device synchronisation: replaying the other computer's log (10,000 rows under 1 s; 40,000
-// within five times that and under 2 s, with 20,000 between to show the growth), what the replay
-// adds to every page display with synchronisation on and nothing new (under 2 ms, after 100,
-// 40,000 and 50,000 rows), beside the same display with synchronisation off, and the digest of
-// a 30 MB store's synchronised tables (under 50 ms; made only when they changed, so the display
-// with nothing new pays nothing for it).
+// within five times that and under 2 s, with 20,000 between to show the growth), a display that
+// finds a few new rows after years of this computer's own changes, what the replay adds to every
+// page display with synchronisation on and nothing new (under 2 ms, after 100, 40,000 and 50,000
+// rows), beside the same display with synchronisation off, and the digest of a 30 MB store's
+// synchronised tables (under 50 ms; made only when they changed, so the display with nothing new
+// pays nothing for it).
 
 #include "BenchStores.h"
 
@@ -18,9 +19,10 @@
 namespace {
 
 // The started program as the computer "Office", paired with "Home" in a folder of the scratch
-// home; the other computer's log holds `rows` rows of ticks, answers, task inserts and edits.
+// home; the other computer's log holds `rows` rows of ticks, answers, task inserts and edits,
+// this computer's own log `ownRows` ticks.
 struct PairedStores : StartedStores {
-    explicit PairedStores(int rows)
+    explicit PairedStores(int rows, int ownRows = 2000)
     {
         const QString folder = home.home.path() + QStringLiteral("/cloud");
         QDir().mkpath(folder);
@@ -50,7 +52,7 @@ struct PairedStores : StartedStores {
         };
         {
             Sqlite::Transaction transaction(*own);
-            for (int i = 0; i < 2000; ++i)
+            for (int i = 0; i < ownRows; ++i)
                 own->Execute(insert, {stampAt(i / 2), QStringLiteral("update"), QStringLiteral("ud.UserDataLO"),
                                       QStringLiteral("Completed"), i % 2, QStringLiteral("LO_ID"), objectives[i % objectives.size()], QVariant()});
             transaction.Commit();
@@ -100,6 +102,38 @@ void BM_SyncReplayRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_SyncReplayRows)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A page display that finds ten new rows of the other computer's, stamped after everything
+// here, once this computer has sent `range(0)` changes of its own over the years: what it
+// weighs them against is only what it changed since.
+void BM_SyncReplayTenNewRows(benchmark::State& state)
+{
+    PairedStores stores(100, static_cast<int>(state.range(0)));
+    if (!Module_Synchronisation::CheckChangeLog())
+        state.SkipWithError("first replay failed");
+    std::vector<qint64> objectives;
+    const auto objectiveRows = Module_Database::MainDatabase->Select(QStringLiteral("SELECT LO_ID FROM ud.UserDataLO ORDER BY LO_ID LIMIT 10"));
+    for (const QVariantList& row : objectiveRows->Rows())
+        objectives.push_back(row.at(0).toLongLong());
+    auto other = Sqlite::Connection::Open(Module_Synchronisation::OtherDeviceSyncDatabase(), QByteArray(), false);
+    const QString insert = QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                          "PKValue) VALUES ('2026-12-02 10:00:00', 'update', 'ud.UserDataLO', 'Completed', ?, 'LO_ID', ?)");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Sqlite::Transaction transaction(*other);
+            for (const qint64 objective : objectives)
+                other->Execute(insert, {round % 2, objective});
+            transaction.Commit();
+        }
+        ++round;
+        state.ResumeTiming();
+        if (!Module_Synchronisation::CheckChangeLog())
+            state.SkipWithError("replay failed");
+    }
+}
+BENCHMARK(BM_SyncReplayTenNewRows)->Arg(2000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // What every page display pays before it fills the page, once the other computer's log of
 // `rows` rows has been read (under 2 ms also after 40,000 and 50,000), beside the same display

@@ -966,14 +966,17 @@ struct OwnChanges {
 const char* const OwnChangeColumns = "Timestamp, StatementType, TableName, ColumnName, PKName, PKValue, ColumnValue, SQLStatement";
 
 // Adds the changes of a table laid out as ChangeLog is, from `since` on and after the row
-// numbered `after`, in order.
+// numbered `after`, in order. Without `after` they are found by their stamp and then put in
+// order ("+" keeps SQLite from reading the table in order instead, which would read every change
+// sent over the years for a few new rows).
 void AddOwnChanges(Sqlite::Connection& connection, const QString& table, const QString& idColumn, const QString& since, OwnChanges& changes,
                    qint64 after = 0)
 {
-    const auto records = connection.Select(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", ") + QLatin1String(OwnChangeColumns)
-                                               + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE Timestamp >= ? AND ") + idColumn
-                                               + QStringLiteral(" > ? ORDER BY ") + idColumn,
-                                           {since, after});
+    const QString select = QStringLiteral("SELECT ") + idColumn + QStringLiteral(", ") + QLatin1String(OwnChangeColumns) + QStringLiteral(" FROM ")
+                           + table + QStringLiteral(" WHERE Timestamp >= ? ");
+    const auto records = after > 0 ? connection.Select(select + QStringLiteral("AND ") + idColumn + QStringLiteral(" > ? ORDER BY ") + idColumn,
+                                                       {since, after})
+                                   : connection.Select(select + QStringLiteral("ORDER BY +") + idColumn, {since});
     for (const QVariantList& fields : records->Rows())
         changes.Add(fields);
 }

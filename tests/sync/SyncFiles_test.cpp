@@ -155,21 +155,23 @@ TEST_F(SyncFilesTest, ReplayedRowsAreFoundByTheirUUIDInNewAndInEarlierStores)
         return steps;
     };
     const auto everyStatementUsesAnIndex = [&] {
-        for (const char* table : {"UserDataTasks", "UserDataEvent1", "UserDataEvent2"}) {
+        for (const auto& [table, column] : {std::pair{"UserDataTasks", "Completed"}, {"UserDataEvent1", "Duration"}, {"UserDataEvent2", "Duration"}}) {
             const QString name = QLatin1String(table);
             for (const QString& sql :
                  {QStringLiteral("INSERT INTO ud.%1 (UUID) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM ud.%1 WHERE UUID = 'x')").arg(name),
-                  QStringLiteral("DELETE FROM ud.%1 WHERE UUID = 'x'").arg(name), QStringLiteral("UPDATE ud.%1 SET Duration = 1 WHERE UUID = 'x'").arg(name)}) {
-                if (name == QLatin1String("UserDataTasks") && sql.startsWith(QLatin1String("UPDATE")))
-                    continue;
+                  QStringLiteral("DELETE FROM ud.%1 WHERE UUID = 'x'").arg(name),
+                  QStringLiteral("UPDATE ud.%1 SET %2 = 1 WHERE UUID = 'x'").arg(name, QLatin1String(column))}) {
                 const QString how = plan(sql);
                 EXPECT_TRUE(how.contains(QLatin1String("USING"))) << sql.toStdString() << ": " << how.toStdString();
             }
         }
+        // Our own sent changes, read from the oldest replayed stamp on, as the replay reads them.
+        const QString how = plan(QStringLiteral("SELECT * FROM ud.SyncSentChanges WHERE Timestamp >= 'x' ORDER BY +ChangeLog_ID"));
+        EXPECT_TRUE(how.contains(QLatin1String("USING INDEX"))) << how.toStdString();
     };
     Use(a);
     everyStatementUsesAnIndex();
-    for (const char* index : {"idx_UserDataTasks_UUID", "idx_UserDataEvent1_UUID", "idx_UserDataEvent2_UUID"})
+    for (const char* index : {"idx_UserDataTasks_UUID", "idx_UserDataEvent1_UUID", "idx_UserDataEvent2_UUID", "idx_SyncSentChanges_Timestamp"})
         Main().Execute(QStringLiteral("DROP INDEX ud.") + QLatin1String(index));
     Leave();
     Use(a);
