@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <random>
 #include <QUrl>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
@@ -1074,6 +1075,87 @@ TEST_F(PagesTest, EveryBlockShowsHostileFieldsAsTextAndRunsNothingOfThem)
     for (const QJsonObject& message : seen.messages)
         EXPECT_NE(message.value(QStringLiteral("id")).toString(), QStringLiteral("LO-12"));
     EXPECT_EQ(Completed("UserDataLO", "LO_ID", 12).toInt(), 0);
+}
+
+} // namespace
+} // namespace BridgeTest
+
+namespace BridgeTest {
+namespace {
+
+// Content HTML made of random pieces of markup, as the engine parses it once cleaned: no element
+// carries an event attribute or an address that runs, no script or frame is left, nothing ran.
+TEST_F(PagesTest, RandomContentHTMLParsesToNothingThatRuns)
+{
+    static const char* const pieces[] = {
+        "<", ">", "/", "'", "\"", "=", " ", "\n", "\t", "&", "&#x6a;", "&colon;", "&quot;", "-->", "<!--", "<!", "<?", "]]>",
+        "<![CDATA[", "</", "/>", "<img", "<svg", "<math", "<mtext", "<mglyph", "<style", "</style>", "<script", "</script>",
+        "<noscript", "</noscript>", "<textarea", "</textarea>", "<title", "</title>", "<iframe", "</iframe>", "<template",
+        "</template>", "<table", "<select", "<option", "<a", "<p", "<b", "</p>", "<xmp", "<plaintext", "<object", "<embed",
+        "<form", "<input", "<button", "<details", "<video", "<base", "<meta", "<link", " src=x", " src=", " href=",
+        " onerror=", " onload=", " ontoggle=", " onfocus=", " autofocus", " open", " srcdoc=", " formaction=",
+        " xlink:href=", " data-x=", " style=", "javascript:", "JaVaScRiPt:", "java\tscript:", "data:text/html,",
+        "data:image/png;base64,AA", "vbscript:", "file:///etc/passwd", "https://e.example/", "#x",
+        "window.ran=1", "parent.ran=1", "top.ran=1", "(1)", ";", "x", "text",
+        " href=javascript:window.ran=1", " href='java&#x73;cript:window.ran=1'", " href=\"JaVa\tScRiPt:window.ran=1\"",
+        " src=javascript:window.ran=1", " xlink:href=javascript:window.ran=1", " formaction=javascript:window.ran=1",
+        " href=data:text/html,x", " src='file:///etc/passwd'", " onerror=window.ran=1", " onmouseover='window.ran=1'",
+    };
+    std::mt19937 random(20261228);
+    QString body = QStringLiteral("<div id='data-area' class='listlayout'>\n");
+    for (int fragment = 0; fragment < 400; ++fragment) {
+        QString html;
+        const int count = 4 + int(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            // Half of the pieces whole tags, whose attributes then get their turn.
+            if (random() % 2) {
+                static const char* const tags[] = {"a", "img", "p", "details", "video", "svg", "math", "iframe", "object",
+                                                   "form", "button", "input", "select", "table", "b", "noscript", "style"};
+                static const char* const attributes[] = {
+                    " href=javascript:window.ran=1", " href='java&#x73;cript:window.ran=1'", " href=\"JaVa\tScRiPt:window.ran=1\"",
+                    " src=javascript:window.ran=1", " xlink:href=javascript:window.ran=1", " formaction=javascript:window.ran=1",
+                    " href=data:text/html,x", " src='file:///etc/passwd'", " onerror=window.ran=1", " onmouseover='window.ran=1'",
+                    " src=x", " open", " autofocus onfocus=window.ran=1", " ontoggle=window.ran=1", " srcdoc='<script>parent.ran=1</script>'",
+                    " data='javascript:window.ran=1'", " href=https://e.example/", " title='>'", " class=x"};
+                const char* tag = tags[random() % std::size(tags)];
+                html += QLatin1Char('<') + QLatin1String(tag);
+                for (int a = int(random() % 4); a >= 0; --a)
+                    html += QLatin1String(attributes[random() % std::size(attributes)]);
+                html += QLatin1Char('>');
+                continue;
+            }
+            html += QLatin1String(pieces[random() % std::size(pieces)]);
+        }
+        body += QStringLiteral("<div class='fragment' id='f%1'>").arg(fragment) + Module_Web::ScriptFree(html) + QStringLiteral("</div>\n");
+    }
+    body += QStringLiteral("</div>\n");
+    const QString file = Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()),
+                                                   QStringLiteral("TempListLayout.html"));
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    // The page's own scripts and sheets, which content left open may take in.
+    const QString own = QStringLiteral("document.querySelectorAll('script, style').length");
+    ASSERT_TRUE(Load(viewer, Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(QString(), true, QString(), QString(),
+                                                                                                QString()),
+                                                        QStringLiteral("TempOwnScripts.html"))));
+    const int ownCount = RunScript(viewer, own).toInt();
+    ASSERT_TRUE(Load(viewer, file));
+    EXPECT_EQ(RunScript(viewer, own).toInt(), ownCount);
+    // Pictures that cannot load have had their turn.
+    WaitFor([] { return false; }, 500);
+    RunScript(viewer, QStringLiteral("document.querySelectorAll('#data-area a, #data-area [autofocus]').forEach(function (a) {"
+                                     " try { a.click(); a.focus(); } catch (e) {} }); true"));
+    const QString found = RunScript(viewer, QStringLiteral(
+        "(function () { var bad = [];"
+        " document.querySelectorAll('#data-area *').forEach(function (el) {"
+        "  var tag = el.tagName.toLowerCase();"
+        "  if (['iframe', 'frame', 'object', 'embed', 'svg', 'math', 'base', 'meta', 'link', 'form', 'input',"
+        "       'button', 'template', 'textarea', 'select'].indexOf(tag) >= 0) bad.push(tag);"
+        "  for (var i = 0; i < el.attributes.length; ++i) { var a = el.attributes[i];"
+        "   var v = a.value.replace(/[\\u0000-\\u0020]/g, '').toLowerCase();"
+        "   if (/^on/i.test(a.name) || a.name === 'srcdoc' || /^(javascript|vbscript|file):/.test(v) ||"
+        "       (/^data:/.test(v) && !(a.name === 'src' && /^data:image\\//.test(v)))) bad.push(tag + '[' + a.name + '=' + a.value + ']'); } });"
+        " return bad.slice(0, 5).join(' ') + '|' + String(window.ran); })()")).toString();
+    EXPECT_EQ(found, QStringLiteral("|undefined"));
 }
 
 } // namespace
