@@ -10,6 +10,9 @@
 
 #include <QStringView>
 
+#include <initializer_list>
+#include <string_view>
+
 namespace Module_Web {
 
 namespace {
@@ -28,42 +31,76 @@ bool IsAsciiLetter(QChar c)
 
 bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-// Elements that go with all they hold: scripts, frames and plug-ins, the elements whose content
-// the parser reads by rules of its own, and the foreign elements (SVG, MathML) that read markup
-// by other rules again.
-bool DroppedWithContent(QStringView name)
+// A tag's or attribute's name in small letters, when it is made only of ASCII letters, digits
+// and "-", ":", "." or "_" and is short; `ok` false for any other.
+struct AsciiName {
+    char text[32];
+    qsizetype size = 0;
+    bool ok = false;
+    explicit AsciiName(QStringView name)
+    {
+        if (name.isEmpty() || name.size() > qsizetype(sizeof text))
+            return;
+        for (QChar c : name) {
+            char16_t u = c.unicode();
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + ('a' - 'A'));
+            else if (!((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == ':' || u == '.' || u == '_'))
+                return;
+            text[size++] = char(u);
+        }
+        ok = true;
+    }
+    std::string_view View() const { return {text, size_t(size)}; }
+    QLatin1String Latin1() const { return QLatin1String(text, size); }
+};
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
-    static const char* const names[] = {"script",   "style",     "textarea", "title",  "xmp",    "iframe",
-                                        "noembed",  "noframes",  "noscript", "plaintext", "template", "object",
-                                        "applet",   "select",    "frameset", "svg",    "math",   "portal",
-                                        "fencedframe"};
-    for (const char* one : names)
-        if (name.compare(QLatin1String(one), Qt::CaseInsensitive) == 0)
+    for (std::string_view one : names)
+        if (name == one)
             return true;
     return false;
 }
 
-// Elements whose tags go but whose content stays: they load, change where addresses lead, or
-// make controls that page scripts answer.
-bool DroppedTag(QStringView name)
+enum class TagKind {
+    Kept,
+    // The tag goes, its content stays: elements that load, change where addresses lead, or make
+    // controls that page scripts answer.
+    TagDropped,
+    // The element goes with all it holds: scripts, frames and plug-ins, the elements whose
+    // content the parser reads by rules of its own, and the foreign elements (SVG, MathML) that
+    // read markup by other rules again.
+    Dropped,
+    // No name a page's markup uses.
+    Refused,
+};
+
+TagKind KindOf(const AsciiName& name)
 {
-    static const char* const names[] = {"base",  "meta",   "link",   "embed",  "frame",  "form",     "input",
-                                        "button", "option", "optgroup", "keygen", "isindex", "param", "image"};
-    for (const char* one : names)
-        if (name.compare(QLatin1String(one), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const std::string_view n = name.View();
+    if (!name.ok || !IsAsciiLetter(QLatin1Char(n.front())) || n.find_first_of(":._") != std::string_view::npos)
+        return TagKind::Refused;
+    if (OneOf(n, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext",
+                  "template", "object", "applet", "select", "frameset", "svg", "math", "portal", "fencedframe"}))
+        return TagKind::Dropped;
+    if (OneOf(n, {"base", "meta", "link", "embed", "frame", "form", "input", "button", "option", "optgroup", "keygen", "isindex",
+                  "param", "image"}))
+        return TagKind::TagDropped;
+    return TagKind::Kept;
 }
 
-bool IsURLAttribute(QStringView name)
+enum class AttributeKind { Plain, Address, Refused };
+
+AttributeKind KindOfAttribute(const AsciiName& name)
 {
-    static const char* const names[] = {"href",     "src",     "xlink:href", "action", "formaction", "background",
-                                        "poster",   "cite",    "longdesc",   "lowsrc", "dynsrc",     "ping",
-                                        "data",     "codebase", "manifest",  "profile", "usemap",    "itemtype"};
-    for (const char* one : names)
-        if (name.compare(QLatin1String(one), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const std::string_view n = name.View();
+    if (!name.ok || n.substr(0, 2) == "on" || OneOf(n, {"srcdoc", "srcset", "is"}))
+        return AttributeKind::Refused;
+    if (OneOf(n, {"href", "src", "xlink:href", "action", "formaction", "background", "poster", "cite", "longdesc", "lowsrc",
+                  "dynsrc", "ping", "data", "codebase", "manifest", "profile", "usemap", "itemtype"}))
+        return AttributeKind::Address;
+    return AttributeKind::Plain;
 }
 
 // The value as the engine reads the address in it: character references decoded, and the
@@ -122,7 +159,7 @@ QString AddressAsRead(QStringView value)
 
 // Whether the address may stay: relative, or of the web or mail, or (for a picture's source) an
 // image's data.
-bool SafeAddress(QStringView attribute, QStringView value)
+bool SafeAddress(std::string_view attribute, QStringView value)
 {
     const QString read = AddressAsRead(value);
     qsizetype colon = -1;
@@ -140,33 +177,7 @@ bool SafeAddress(QStringView attribute, QStringView value)
     const QStringView scheme = QStringView(read).left(colon);
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
         return true;
-    return scheme == QLatin1String("data") && attribute.compare(QLatin1String("src"), Qt::CaseInsensitive) == 0 &&
-           read.startsWith(QLatin1String("data:image/"));
-}
-
-bool SafeAttributeName(QStringView name)
-{
-    if (name.isEmpty() || name.size() > 64)
-        return false;
-    for (QChar c : name)
-        if (!(IsAsciiLetter(c) || IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(':') ||
-              c == QLatin1Char('.')))
-            return false;
-    if (name.startsWith(QLatin1String("on"), Qt::CaseInsensitive))
-        return false;
-    return name.compare(QLatin1String("srcdoc"), Qt::CaseInsensitive) != 0 &&
-           name.compare(QLatin1String("srcset"), Qt::CaseInsensitive) != 0 &&
-           name.compare(QLatin1String("is"), Qt::CaseInsensitive) != 0;
-}
-
-bool SafeTagName(QStringView name)
-{
-    if (name.isEmpty() || name.size() > 32 || !IsAsciiLetter(name.front()))
-        return false;
-    for (QChar c : name)
-        if (!(IsAsciiLetter(c) || IsAsciiDigit(c) || c == QLatin1Char('-')))
-            return false;
-    return true;
+    return scheme == QLatin1String("data") && attribute == "src" && read.startsWith(QLatin1String("data:image/"));
 }
 
 class Reader {
@@ -175,15 +186,21 @@ public:
 
     void Run()
     {
+        const bool nulls = mHtml.contains(QChar(0));
         qsizetype run = 0;
         while (mAt < mHtml.size()) {
-            const QChar c = mHtml[mAt];
-            if (c != QLatin1Char('<') && c.unicode() != 0) {
-                ++mAt;
-                continue;
+            // Text runs to the next markup, or a NUL the parser would not keep.
+            qsizetype next = mHtml.indexOf(QLatin1Char('<'), mAt);
+            if (nulls) {
+                const qsizetype nul = mHtml.indexOf(QChar(0), mAt);
+                if (nul >= 0 && (next < 0 || nul < next))
+                    next = nul;
             }
+            if (next < 0)
+                break;
+            mAt = next;
             mOut.append(mHtml.mid(run, mAt - run));
-            if (c.unicode() == 0)
+            if (mHtml[mAt].unicode() == 0)
                 ++mAt;
             else
                 Markup();
@@ -225,10 +242,13 @@ private:
                 return;
             }
             mAt += 2;
-            const QStringView name = Name();
+            const AsciiName name(Name());
             SkipTagRest();
-            if (SafeTagName(name) && !DroppedWithContent(name) && !DroppedTag(name))
-                mOut += QStringLiteral("</") + name.toString().toLower() + QLatin1Char('>');
+            if (KindOf(name) == TagKind::Kept) {
+                mOut += QLatin1String("</");
+                mOut += name.Latin1();
+                mOut += QLatin1Char('>');
+            }
             return;
         }
         if (!IsAsciiLetter(next)) {
@@ -237,17 +257,25 @@ private:
             return;
         }
         ++mAt;
-        const QStringView name = Name();
-        const bool kept = SafeTagName(name) && !DroppedTag(name) && !DroppedWithContent(name);
-        QString tag;
+        const QStringView written = Name();
+        const AsciiName name(written);
+        const TagKind kind = KindOf(name);
+        const bool kept = kind == TagKind::Kept;
+        // Written straight into the page (a picture's tag is long), and taken back when the tag
+        // runs to the end: the parser drops such a tag.
+        const qsizetype start = mOut.size();
+        if (kept) {
+            mOut += QLatin1Char('<');
+            mOut += name.Latin1();
+        }
+        if (!Attributes(kept ? &mOut : nullptr)) {
+            mOut.truncate(start);
+            return;
+        }
         if (kept)
-            tag = QLatin1Char('<') + name.toString().toLower();
-        if (!Attributes(kept ? &tag : nullptr))
-            return;   // the tag runs to the end: the parser drops it
-        if (kept)
-            mOut += tag + QLatin1Char('>');
-        else if (DroppedWithContent(name))
-            DropContentOf(name);
+            mOut += QLatin1Char('>');
+        else if (kind == TagKind::Dropped)
+            DropContentOf(written);
     }
 
     QStringView Name()
@@ -303,28 +331,23 @@ private:
                     value = mHtml.mid(start, mAt - start);
                 }
             }
-            if (!tag || !SafeAttributeName(name) || (IsURLAttribute(name) && !SafeAddress(name, value)))
+            if (!tag)
                 continue;
-            *tag += QLatin1Char(' ') + name.toString().toLower();
+            const AsciiName attribute(name);
+            const AttributeKind kind = KindOfAttribute(attribute);
+            if (kind == AttributeKind::Refused || (kind == AttributeKind::Address && !SafeAddress(attribute.View(), value)))
+                continue;
+            *tag += QLatin1Char(' ');
+            *tag += attribute.Latin1();
             if (hasValue) {
                 *tag += QLatin1Char('=');
                 *tag += quoted;
-                // A picture's value is long, and most of it plain.
-                qsizetype run = 0;
-                for (qsizetype at = 0; at < value.size(); ++at) {
-                    QLatin1String entity;
-                    switch (value[at].unicode()) {
-                    case '"': entity = QLatin1String("&quot;"); break;
-                    case '<': entity = QLatin1String("&lt;"); break;
-                    case '>': entity = QLatin1String("&gt;"); break;
-                    case 0: break;
-                    default: continue;
-                    }
-                    tag->append(value.mid(run, at - run));
-                    *tag += entity;
-                    run = at + 1;
-                }
-                tag->append(value.mid(run));
+                // A quoted value holds no quote of its kind; one that had none may hold any but ">"
+                // and blanks, and only a double quote then needs escaping.
+                if (quoted == QLatin1Char('"') && value.contains(QLatin1Char('"')))
+                    tag->append(value.toString().replace(QLatin1Char('"'), QLatin1String("&quot;")));
+                else
+                    tag->append(value);
                 *tag += quoted;
             }
         }

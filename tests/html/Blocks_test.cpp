@@ -982,7 +982,7 @@ TEST_F(BlocksTest, ContentHTMLKeepsItsFormattingAndLosesWhatRuns)
         // Text that only looks like markup, and markup the parser drops.
         {"<!-- <img src=x onerror=alert(1)> -->c<!DOCTYPE html><?xml x?>d", "cd"},
         {"x <3 y </ z", "x &lt;3 y "},
-        {"<p title='>'>q</p>", "<p title='&gt;'>q</p>"},
+        {"<p title='>'>q</p><p title=\"<b>\">r</p>", "<p title='>'>q</p><p title=\"<b>\">r</p>"},
         {"<p title=\"'\" data-x=a'b>q</p>", "<p title=\"'\" data-x=\"a'b\">q</p>"},
         {"<img src='x' onerror='a()'", ""},
         {"<p a\"b=1 c<d=2 e=3>q</p>", "<p e=\"3\">q</p>"},
