@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QWidget>
 #include <csignal>
 #include <iostream>
 #include <sqlite3.h>
@@ -493,8 +494,8 @@ TEST_F(ReplayFaultsTest, AProgressResetKilledAsItLogsKeepsEveryTickAndSendsNothi
 }
 
 // Run as a child process: starts the program in the named home, presses Activate on the
-// Synchronisation page (the import's question answered Continue) or resets the preferences,
-// ticks the named objective, if any, and is killed before any quit.
+// Synchronisation page (the import's question answered Continue), clicks its switch or resets
+// the preferences, ticks the named objective, if any, and is killed before any quit.
 TEST_F(SyncChildCrash, ActivatesOrResetsThenDies)
 {
     const QString home = qEnvironmentVariable("TARNWICK_SYNC_CRASH_HOME");
@@ -506,10 +507,17 @@ TEST_F(SyncChildCrash, ActivatesOrResetsThenDies)
     ASSERT_TRUE(App::Instance()->OpenGuarded());
     Module_Themes::SetTheme(Module_Themes::Themes::Classic);
     dialogs->dialogAnswers = {DialogButton::Action};
-    if (qEnvironmentVariable("TARNWICK_SYNC_CRASH_ACTION") == QLatin1String("activate"))
+    const QString action = qEnvironmentVariable("TARNWICK_SYNC_CRASH_ACTION");
+    if (action == QLatin1String("activate")) {
         cc_Synchronisation(nullptr).ActivateSync();
-    else
+    } else if (action == QLatin1String("switch")) {
+        QWidget host;
+        auto* page = new cc_Synchronisation(&host);
+        host.show();
+        page->Sync_ActivatedIconNavButton_PostClick();
+    } else {
         cc_Reset().btn_ResetPrefs_Pressed();
+    }
     if (const QString lo = qEnvironmentVariable("TARNWICK_SYNC_CRASH_LO"); !lo.isEmpty())
         Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(lo));
     std::raise(SIGKILL);
@@ -519,7 +527,7 @@ TEST_F(ReplayFaultsTest, AProgramKilledRightAfterItsActivateOrAPreferenceResetSt
 {
     // Both computers named, with their role and folder, as a quit saves them.
     Use(a);
-    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 4);
+    const std::vector<qint64> ids = Ids("UserDataLO", "LO_ID", 6);
     Leave();
     Use(b);
     Leave();
@@ -549,12 +557,32 @@ TEST_F(ReplayFaultsTest, AProgramKilledRightAfterItsActivateOrAPreferenceResetSt
     EXPECT_TRUE(synced());
     ASSERT_TRUE(Replay());
     Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(ids[3]));
-    for (qint64 lo : ids)
-        EXPECT_TRUE(ticked(lo)) << "on the primary: " << lo;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(ticked(ids[i])) << "on the primary: " << ids[i];
     Use(b);
     ASSERT_TRUE(Replay());
-    for (qint64 lo : ids)
-        EXPECT_TRUE(ticked(lo)) << "on the secondary: " << lo;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(ticked(ids[i])) << "on the secondary: " << ids[i];
+    Leave();
+
+    // Turned off with the switch and killed, the secondary starts again off; turned on again
+    // and killed after a tick, it starts again on, and the tick and the next reach the primary.
+    const auto click = [&](const QString& lo) {
+        RunKilledChild("SyncChildCrash.ActivatesOrResetsThenDies", b,
+                       {{QStringLiteral("TARNWICK_SYNC_CRASH_ACTION"), QStringLiteral("switch")}, {QStringLiteral("TARNWICK_SYNC_CRASH_LO"), lo}});
+    };
+    click(QString());
+    Use(b);
+    EXPECT_FALSE(synced());
+    Leave();
+    click(QString::number(ids[4]));
+    Use(b);
+    EXPECT_TRUE(synced());
+    Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})").arg(ids[5]));
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(ticked(ids[4]));
+    EXPECT_TRUE(ticked(ids[5]));
     Leave();
 
     // A preference reset that dies before the quit leaves the computer unpaired, as it said.

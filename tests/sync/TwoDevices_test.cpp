@@ -771,6 +771,122 @@ TEST_F(TwoDevicesTest, ChangesMadeWhileTheFolderOrOurLogIsUnavailableReachTheOth
     EXPECT_EQ(ticks, (std::vector<std::pair<int, qint64>>{{1, lo1}, {0, lo1}, {1, lo2}, {1, lo3}, {0, lo3}, {0, lo2}}));
 }
 
+TEST_F(TwoDevicesTest, ABatchOfKeptChangesThatFailsPartWayGoesOnWholeAndInOrderOrNotAtAll)
+{
+    Pair();
+    Use(a);
+    const qint64 lo1 = FirstId("UserDataLO", "LO_ID", 1);
+    const qint64 lo2 = FirstId("UserDataLO", "LO_ID", 2);
+    const qint64 before = LogCount(LogPath(a));
+    // Three changes kept while the folder is away.
+    ASSERT_TRUE(QDir().rename(sharedFolder, sharedFolder + QStringLiteral("-away")));
+    Tick(QStringLiteral("LO-%1").arg(lo1), true);
+    Tick(QStringLiteral("LO-%1").arg(lo1), false);
+    Tick(QStringLiteral("LO-%1").arg(lo2), true);
+    ASSERT_EQ(Kept(), 3);
+    ASSERT_TRUE(QDir().rename(sharedFolder + QStringLiteral("-away"), sharedFolder));
+    // Back, but the log takes one more row and refuses the second: none of the three stays in
+    // it, all three are still kept.
+    Sqlite::Connection::Open(LogPath(a), QByteArray())
+        ->Execute(QStringLiteral("CREATE TRIGGER Part BEFORE INSERT ON ChangeLog WHEN (SELECT count(*) FROM ChangeLog) > %1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'full'); END")
+                      .arg(before));
+    EXPECT_FALSE(Module_Synchronisation::AppendPendingChanges());
+    EXPECT_EQ(LogCount(LogPath(a)), before);
+    EXPECT_EQ(Kept(), 3);
+    Sqlite::Connection::Open(LogPath(a), QByteArray())->Execute(QStringLiteral("DROP TRIGGER Part"));
+    EXPECT_TRUE(Module_Synchronisation::AppendPendingChanges());
+    EXPECT_EQ(LogCount(LogPath(a)), before + 3);
+    EXPECT_EQ(Kept(), 0);
+
+    // A batch the store refuses to keep after its first row (the days of study share out over
+    // every topic) goes to the log whole, in one commit, and nothing of it stays kept.
+    Main().Execute(QStringLiteral("CREATE TRIGGER ud.PartKept BEFORE INSERT ON SyncPendingChanges "
+                                  "WHEN (SELECT count(*) FROM SyncPendingChanges) > 0 BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    const qint64 topics = Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1"));
+    const qint64 logged = LogCount(LogPath(a));
+    Module_StudyPlan::SetStudyPlanDaysOfStudy(210);
+    Main().Execute(QStringLiteral("DROP TRIGGER ud.PartKept"));
+    EXPECT_EQ(Kept(), 0);
+    const qint64 rows = LogCount(LogPath(a)) - logged;
+    EXPECT_GE(rows, topics + 1);
+    // Every topic's share and the days, each once.
+    const auto shares = RowsOf(*Sqlite::Connection::Open(LogPath(a), QByteArray(), false, true),
+                               QStringLiteral("SELECT count(DISTINCT PKValue), count(*) FROM ChangeLog WHERE ChangeLog_ID > ? AND "
+                                              "TableName = 'ud.UserDataEvent1' AND ColumnName = 'Duration'"),
+                               {logged});
+    EXPECT_EQ(shares.front().at(0).toLongLong(), topics);
+    EXPECT_EQ(shares.front().at(1).toLongLong(), topics);
+    const auto onA = Synchronised();
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo1).toInt(), 0);
+    EXPECT_EQ(LOTick(lo2).toInt(), 1);
+    EXPECT_TRUE(Synchronised() == onA);
+}
+
+TEST_F(TwoDevicesTest, TopicsKeptThroughAStudyPlanResetMoveOutOfTheTemplatesNumbersAndOnlyThose)
+{
+    Pair();
+    const QDateTime base = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
+    // A resets its study plan; a minute later B, not having seen it, adds four topics.
+    a.fixedClock = base;
+    b.fixedClock = base.addSecs(60);
+    Leave();
+    Use(a);
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.ResetStudyPlan();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    const qint64 first = Count(QStringLiteral("SELECT min(Event1_ID) FROM main.Event1"));
+    const qint64 last = Count(QStringLiteral("SELECT max(Event1_ID) FROM main.Event1"));
+    const qint64 middle = Count(QStringLiteral("SELECT Event1_ID FROM main.Event1 ORDER BY Event1_ID LIMIT 1 OFFSET (SELECT count(*) / 2 FROM main.Event1)"));
+    ASSERT_LT(first, middle);
+    ASSERT_LT(middle, last);
+    Use(b);
+    QStringList added;
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        for (int i = 0; i < 4; ++i)
+            page.btn_AddEvent1_Pressed();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    for (const QVariantList& row : RowsOf(Main(), QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 WHERE StudyTopic = 'NewTopic' ORDER BY Event1_ID")))
+        added << row.at(0).toString();
+    ASSERT_EQ(added.size(), 4);
+    // B's own numbers for them (each computer numbers its rows itself): the template's first,
+    // middle and last number, and the one after its last; the template's old rows out of the way.
+    Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET Event1_ID = Event1_ID + 100000 WHERE StudyTopic <> 'NewTopic'"));
+    const qint64 numbers[] = {first, middle, last, last + 1};
+    for (int i = 0; i < 4; ++i)
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataEvent1 SET Event1_ID = ? WHERE UUID = ?"), {numbers[i], added[i]});
+    const auto topicsOf = [](const QString& uuid) {
+        return Value(QStringLiteral("SELECT Event1_ID FROM ud.UserDataEvent1 WHERE UUID = ?"), {uuid}).toLongLong();
+    };
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(LastSkipped().isEmpty()) << LastSkipped().join(QLatin1Char('|')).toStdString();
+    // The template's rows hold their own numbers, with A's UUIDs; the three that held one of
+    // them moved above every number, the one after the template's last stayed.
+    const qint64 templateRows = Count(QStringLiteral("SELECT count(*) FROM main.Event1"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 t JOIN main.Event1 e USING (Event1_ID) "
+                                   "WHERE t.StudyTopic = e.StudyTopic AND t.UUID IS NOT NULL")),
+              templateRows);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(topicsOf(added[i]), last + 1) << i;
+    EXPECT_EQ(topicsOf(added[3]), last + 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1")), templateRows + 4);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE StudyTopic = 'NewTopic'")), 4);
+    const auto onB = Synchronised();
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_TRUE(Synchronised() == onB);
+    for (const QString& uuid : added)
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE UUID = ?"), {uuid}), 1) << uuid.toStdString();
+}
+
 TEST_F(TwoDevicesTest, AKeptChangeWeighsInTheConflictRuleBeforeItReachesTheLog)
 {
     Pair();
