@@ -119,7 +119,7 @@ namespace {
 // of the user's is recorded whole, also where it changes nothing: shares worked out on the
 // other computer from days chosen before must not stand beside these days. The page's fill
 // only shares the stored days out again, and records what that changes.
-void StoreDaysOfStudy(qint64 days, bool chosen)
+void StoreDaysOfStudyIn(qint64 days, bool chosen)
 {
     if (chosen && !StoreSetting(QStringLiteral("StudyPlanDaysOfStudy"), days))
         return;
@@ -141,6 +141,15 @@ void StoreDaysOfStudy(qint64 days, bool chosen)
         return;
     if ((page = ShownPage()))
         page->RefreshStudyPlanListbox(true);
+}
+
+// The days and the shares they give the topics are one change, with one stamp.
+void StoreDaysOfStudy(qint64 days, bool chosen)
+{
+    CommitWithRecord([&] {
+        StoreDaysOfStudyIn(days, chosen);
+        return true;
+    });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "practice/Module_Test.h"
 #include "practice/PaperDraws.h"
 #include "practice/TestDraws.h"
+#include "platform/Clock.h"
 #include "settings/cc_Reset.h"
 #include "studyplan/Module_StudyPlan.h"
 #include "studyplan/ui/cc_StudyPlan.h"
@@ -1024,6 +1025,48 @@ TEST_F(TwoDevicesTest, AWriterStoppedAsItLogsKeepsNeitherItsChangeNorItsRecordAn
     Use(b);
     ASSERT_TRUE(Replay());
     EXPECT_EQ(Synchronised(), onA);
+}
+
+TEST_F(TwoDevicesTest, TheRowsOfOneUserActionShareOneStampWhileTheClockRunsOn)
+{
+    Pair();
+    Use(a);
+    // A clock that moves on a second at every reading.
+    auto readings = std::make_shared<qint64>(0);
+    const QDateTime base = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC);
+    Clock::SetNow([base, readings] { return base.addSecs((*readings)++).toLocalTime(); });
+    ASSERT_TRUE(Module_Tasks::AddTask(45000));
+    const auto done = Module_Tasks::AddTask(45001);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(Module_Tasks::UpdateTask(done->taskId, done->uuid, Module_Tasks::TaskColumn::Completed, 1));
+    const auto stampsSince = [this](qint64 after) {
+        return RowsOf(*Sqlite::Connection::Open(LogPath(a), QByteArray(), false, true),
+                      QStringLiteral("SELECT count(*), count(DISTINCT Timestamp) FROM ChangeLog WHERE ChangeLog_ID > ?"), {after})
+            .front();
+    };
+    cc_StudyPlan page;
+    Module_Navigation::mSelectedPrimaryLayout = &page;
+    page.Event2AddPushButton_Pressed();
+    page.Event2AddPushButton_Pressed();
+    cc_Reset reset;
+    std::vector<Writer> writers = EveryLoggingWriter(page, reset);
+    writers.push_back({"tick group", [] {
+                           Module_Web::ParseHTMLViewerOutput(QStringLiteral(R"({"type":"checkbox-group","ids":["LO-%1","SAQ-%2","MCQ-%3"],"completed":"t"})")
+                                                                 .arg(FirstId("UserDataLO", "LO_ID"))
+                                                                 .arg(FirstId("UserDataSAQ", "SAQ_ID"))
+                                                                 .arg(FirstId("UserDataMCQ", "MCQ_ID")));
+                       }});
+    writers.push_back({"days of study", [] { Module_StudyPlan::SetStudyPlanDaysOfStudy(222); }});
+    writers.push_back({"clear completed tasks", [] { ASSERT_TRUE(Module_Tasks::DeleteTasks(Module_Tasks::TaskDelete::Completed)); }});
+    for (const Writer& writer : writers) {
+        page.PopulateStudyPlan();
+        const qint64 before = LogCount(LogPath(a));
+        writer.write();
+        const QVariantList counts = stampsSince(before);
+        EXPECT_GE(counts.at(0).toLongLong(), 1) << writer.name;
+        EXPECT_EQ(counts.at(1).toLongLong(), 1) << writer.name << ": " << counts.at(0).toLongLong() << " rows";
+    }
+    Module_Navigation::mSelectedPrimaryLayout = nullptr;
 }
 
 } // namespace

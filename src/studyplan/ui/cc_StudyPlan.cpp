@@ -621,18 +621,18 @@ void cc_StudyPlan::ResetStudyPlan()
             LogOrNote(LogSyncChange(QStringLiteral("update"), kTopicTable, QStringLiteral("UUID"), uuid, QStringLiteral("Event1_ID"), id),
                       QStringLiteral("Update ud.UserDataEvent1 UUID"));
         LogOrNote(LogSyncChange(QStringLiteral("executeSQL"), kEventTable, deleteEvents), deleteEvents);
+        // The plan's settings go back with it, in the same change and under the same stamp.
+        auto& presets = Module_Global::App_().StudyPlan;
+        SetStudyPlanStartDate(QDateTime());
+        SetStudyPlanTotalHours(presets[QStringLiteral("EfficientHours")].toLongLong());
+        SetStudyPlanDaysOfStudy(presets[QStringLiteral("EfficientDays")].toLongLong());
+        SetStudyPlanSet(false);
         write.Commit();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error);
         Module_ErrorHandling::MsgBoxGenericError();
         return;
     }
-
-    auto& presets = Module_Global::App_().StudyPlan;
-    SetStudyPlanStartDate(QDateTime());
-    SetStudyPlanTotalHours(presets[QStringLiteral("EfficientHours")].toLongLong());
-    SetStudyPlanDaysOfStudy(presets[QStringLiteral("EfficientDays")].toLongLong());
-    SetStudyPlanSet(false);
     PopulateStudyPlan();
 }
 
