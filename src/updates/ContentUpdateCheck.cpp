@@ -281,11 +281,15 @@ qint64 InsertRows(Sqlite::Connection& bank, const QString& table, const QVariant
 // Runs `work` on a thread of its own while the window goes on painting and serving its timers
 // and the network; what the user does meanwhile waits until it is done. What `work` throws is
 // thrown here.
+// How many such threads are at work; the program's closing waits for them.
+std::atomic<int> gWorkBesideTheWindow{0};
+
 void RunBesideTheWindow(const std::function<void()>& work)
 {
     std::exception_ptr failure;
     QEventLoop loop;
     std::atomic<bool> done{false};
+    ++gWorkBesideTheWindow;
     std::thread worker([&] {
         try {
             work();
@@ -293,6 +297,7 @@ void RunBesideTheWindow(const std::function<void()>& work)
             failure = std::current_exception();
         }
         done = true;
+        --gWorkBesideTheWindow;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     while (!done)
@@ -490,6 +495,9 @@ void EditedRecordPackages(const QJsonObject& reply, ReplyState& state)
     const BankNames names = ReadBankNames();
     qint64 applied = 0;
     for (const QJsonValue& element : packages) {
+        // The program closed while the last package was written beside the window.
+        if (!MainDatabase)
+            break;
         // A package that cannot be read is passed over for good: it is recorded as the last
         // one dealt with, so it neither comes back with every later update nor holds the
         // packages and sections after it. One without an id cannot be recorded, only passed.
@@ -937,6 +945,8 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         RunBesideTheWindow(parse);
     else if (brace >= 0)
         parse();
+    if (!MainDatabase)
+        return UpdateAnswer::Cancelled;
     if (brace < 0 || parseError.error != QJsonParseError::NoError || !document.isObject()) {
         Tell(QStringLiteral("Update failed. There was an error with the data received from the server."));
         return UpdateAnswer::ServerFailed;
@@ -947,6 +957,9 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
     // told in a line, and the sections after it still apply. Only a fault of the bank itself
     // (a full disk, a damaged file) ends the reply.
     const auto section = [&](const std::function<void()>& apply) {
+        // The program may have closed while a large package was written beside the window.
+        if (!MainDatabase)
+            return;
         try {
             apply();
         } catch (const KeyNotFoundError& error) {
@@ -988,6 +1001,8 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
             section([&] { MCQCorrections(reply, state); });
         }
     } catch (const DatabaseError& error) {
+        if (!MainDatabase)
+            return UpdateAnswer::Cancelled;
         AfterCommittedContent(state);
         if (IsDiskFull(error))
             Module_ErrorHandling::TellDiskFull(state.anythingCommitted ? QStringLiteral("part of the new content")
@@ -998,6 +1013,9 @@ UpdateAnswer MainDatabaseParseUpdateJSON(const QString& json, bool showResult, b
         return UpdateAnswer::ServerFailed;
     }
 
+    // Closed meanwhile: what was written is whole, and the next start realigns and reports.
+    if (!MainDatabase)
+        return UpdateAnswer::Cancelled;
     AfterCommittedContent(state);
     if (state.newRecordPackageCount > 0 && !state.releaseNotes.contains(QLatin1String("silent update"), Qt::CaseInsensitive)) {
         UpdateMessageWindow notice;
@@ -1027,6 +1045,10 @@ void StopUpdatesAndDownloads()
 {
     if (gRequestWindow)
         gRequestWindow->reject();
+    // A package being written beside the window is let finish, so that its transaction ends
+    // before the stores close.
+    while (gWorkBesideTheWindow > 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     delete Module_Global::mDownloadWindow.data();
 }
 

@@ -22,7 +22,7 @@ enum class UpdateAnswer {
     ServerFailed,  // the check came to nothing and the user was told why (unless silent
                    // offline): the server unreachable, an error status or a reply that cannot
                    // be read, or the bank that could not be read or written
-    Cancelled,     // the user cancelled the request
+    Cancelled,     // the user cancelled the request, or the program closed meanwhile
 };
 
 // Asks the server for what is newer than the local content and applies the reply. With
@@ -31,8 +31,9 @@ enum class UpdateAnswer {
 UpdateAnswer MainDatabaseGetUpdates(UpdateEnum kind, bool showResult, bool holdNothingNew = false);
 void TellNoNewUpdates();
 
-// At closing, before the stores close: ends the wait of a request window that is up and
-// closes the download window, whose worker is joined.
+// At closing, before the stores close: ends the wait of a request window that is up, lets a
+// package being written beside the window finish, and closes the download window, whose
+// worker is joined.
 void StopUpdatesAndDownloads();
 
 // The form that reports the local content version for an update of `kind`.

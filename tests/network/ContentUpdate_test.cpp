@@ -570,6 +570,37 @@ TEST_F(ContentUpdateTest, ALargePackageIsWrittenWhileTheEventLoopGoesOn)
     }
 }
 
+TEST_F(ContentUpdateTest, ClosingWhileALargePackageIsWrittenLetsItFinishAndReadsNothingAfter)
+{
+    // The program closes while a large package is written beside the window: the closing waits
+    // for the package's transaction to end before the stores close, and nothing after it reads
+    // them or tells anything.
+    const qint64 lo = NextId(QStringLiteral("LearningObjectives"), QStringLiteral("LO_ID"));
+    const qsizetype count = Module_Database::RowsAppliedBesideTheWindow + 500;
+    QJsonArray rows;
+    for (qint64 id = lo; id < lo + count; ++id)
+        rows.append(RowFor(QStringLiteral("LearningObjectives"), id));
+    const QString reply = QString::fromUtf8(QJsonDocument(QJsonObject{
+        {QStringLiteral("updatetype"), QStringLiteral("globalupdate")},
+        {QStringLiteral("newrecordpackages"), QJsonArray{Package(31, QStringLiteral("Fresh questions"))}},
+        {QStringLiteral("LearningObjectives"), rows},
+        {QStringLiteral("usmcqupdates"), QJsonArray{}}}).toJson(QJsonDocument::Compact));
+    qint64 committedWhenClosed = -1;
+    QTimer closing;
+    closing.setSingleShot(true);
+    closing.setInterval(0);
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        Module_Database::StopUpdatesAndDownloads();
+        committedWhenClosed = Number(QStringLiteral("SELECT COUNT(*) AS v FROM LearningObjectives WHERE LO_ID >= %1").arg(lo));
+        Module_Database::MainDatabase.reset();
+    });
+    closing.start();
+    EXPECT_EQ(Module_Database::MainDatabaseParseUpdateJSON(reply, true), Module_Database::UpdateAnswer::Cancelled);
+    EXPECT_EQ(committedWhenClosed, count);
+    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+}
+
 // Of every section, an entry that cannot be read is passed over with its line; the entries
 // before and after it apply, the section's id moves past it, the sections after it are reached,
 // and the count says only what was applied.
