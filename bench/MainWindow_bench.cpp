@@ -374,11 +374,11 @@ void BM_CPUAfterListSwitchPainted(benchmark::State& state) { TimeListSwitches(st
 BENCHMARK(BM_CPUAfterListSwitchPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
 // The first visit of the lists in a session: from the dashboard to the SAQ list (its tile),
-// then to the MCQ list, each from the click until the page is whole and has drawn twice; the
-// time shown is the MCQ list's, each iteration a start of the program.
+// then to the MCQ, objectives and viva lists, each from the click until the page is whole and
+// has drawn twice; the time shown is the MCQ list's, each iteration a start of the program.
 void BM_FirstListVisitsToPainted(benchmark::State& state)
 {
-    std::vector<double> saq, mcq;
+    std::vector<double> saq, mcq, lo, viva;
     for (auto _ : state) {
         OpenWindow open(state, true);
         if (!open.window)
@@ -386,19 +386,25 @@ void BM_FirstListVisitsToPainted(benchmark::State& state)
         open.window->GoToPage(PageEnum::Dashboard, true);
         // The start's own work (the spare viewer, the lookups) is done by the time a user clicks.
         UserPause(2000);
-        for (const bool mcqs : {false, true}) {
-            const double shown = ShowList(state, *open.window, mcqs ? PageEnum::MCQs : PageEnum::SAQs);
+        const std::pair<PageEnum, std::vector<double>*> visits[] = {
+            {PageEnum::SAQs, &saq}, {PageEnum::MCQs, &mcq}, {PageEnum::LearningObjectives, &lo}, {PageEnum::Vivas, &viva}};
+        for (const auto& [page, times] : visits) {
+            const double shown = ShowList(state, *open.window, page);
             if (shown < 0)
                 return;
-            (mcqs ? mcq : saq).push_back(shown);
+            times->push_back(shown);
             UserPause(1000);
         }
         state.SetIterationTime(mcq.back() / 1000);
     }
-    std::sort(saq.begin(), saq.end());
-    std::sort(mcq.begin(), mcq.end());
-    state.counters["saq_first_median_ms"] = saq[saq.size() / 2];
-    state.counters["mcq_first_median_ms"] = mcq[mcq.size() / 2];
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["saq_first_median_ms"] = median(saq);
+    state.counters["mcq_first_median_ms"] = median(mcq);
+    state.counters["lo_first_median_ms"] = median(lo);
+    state.counters["viva_first_median_ms"] = median(viva);
 }
 BENCHMARK(BM_FirstListVisitsToPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
