@@ -6,6 +6,7 @@
 #include "platform/Sqlite.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Module_SAQLists {
 
@@ -58,8 +59,47 @@ int SAQCompareAndSort(const Record& a, const Record& b)
 
 void SortSAQs(RecordList& records)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return SAQCompareAndSort(a, b) < 0; });
+    // The order of SAQCompareAndSort, its keys read once a record rather than at every
+    // comparison; a key the order needs and a record lacks still ends the fill when it is
+    // needed.
+    struct Key {
+        std::optional<qint64> order;
+        qint64 group;
+        std::optional<qint64> year;
+        size_t record;
+    };
+    const auto optional = [](const Record& record, const QString& key, bool year) -> std::optional<qint64> {
+        const auto found = record.constFind(key);
+        if (found == record.constEnd())
+            return std::nullopt;
+        return year ? LeadingInteger(found->toString()) : found->toLongLong();
+    };
+    std::vector<Key> keys;
+    keys.reserve(records.size());
+    for (size_t at = 0; at < records.size(); ++at) {
+        const Record& record = records[at];
+        keys.push_back({optional(record, QStringLiteral("SubtopicOrder"), false),
+                        IntegerOr(record, QStringLiteral("QuestionGroup_fID"), Module_ListRecords::UntaggedKeyword),
+                        optional(record, QStringLiteral("PaperQuestionNo"), true), at});
+    }
+    const auto required = [](const std::optional<qint64>& value, const char* key) {
+        if (!value)
+            throw KeyNotFoundError(QStringLiteral("Key not found: ") + QLatin1String(key));
+        return *value;
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&required](const Key& a, const Key& b) {
+        const qint64 orderA = required(a.order, "SubtopicOrder"), orderB = required(b.order, "SubtopicOrder");
+        if (orderA != orderB)
+            return orderA < orderB;
+        if (a.group != b.group)
+            return a.group < b.group;
+        return required(a.year, "PaperQuestionNo") > required(b.year, "PaperQuestionNo");
+    });
+    RecordList sorted;
+    sorted.reserve(records.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(records[key.record]));
+    records = std::move(sorted);
 }
 
 QString SAQListBody(const RecordList& records, bool singleGroup)
