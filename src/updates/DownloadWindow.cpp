@@ -5,6 +5,7 @@
 #include "app/Module_Global.h"
 #include "html/Module_Web.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
@@ -622,9 +623,13 @@ void DownloadWindow::TellRunEnd()
         Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed successfully"));
         return;
     }
-    // The whole log is written to its file and shown in the program, whatever the desktop
-    // offers for text files.
+    // The whole log is written to its file, which opens in the desktop's text viewer; where
+    // there is none, the program shows it.
     Module_FileManagement::ExportTextToFile(log, ErrorLogFile(), QString(), false);
+    Platform::TheDialogs().MessageBox(QStringLiteral("Downloads completed with some errors"));
+    if (Platform::TheDesktop().OpenFile(ErrorLogFile()))
+        return;
     UpdateMessageWindow window(this);
-    window.ShowText(QStringLiteral("Download Log"), QStringLiteral("Downloads completed with some errors"), log);
+    window.ShowText(QStringLiteral("Download Log"),
+                    QStringLiteral("The log is kept in ") + QDir::toNativeSeparators(ErrorLogFile()) + QLatin1Char('.'), log);
 }

@@ -135,18 +135,15 @@ TEST_F(DownloadWindowTest, AModelAnswersFolderTakenByAFileIsToldOnceAndNothingIs
                           + QStringLiteral(". A file of that name is in its place; move or rename that file, then try again.")});
     EXPECT_TRUE(dialogs->messageDialogs.empty());
 
-    // A run then fetches nothing and logs why, with nothing more shown over it.
+    // A run then fetches nothing and logs why, with nothing more shown over it than its end.
     dialogs->messageBoxes.clear();
     bool completed = false;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
-    dialogs->modalResponders.push_back([](QDialog& shown) {
-        ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
-    });
     ClickWidget(*window->DownloadAllPushButton());
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_TRUE(server.Requests().isEmpty());
     EXPECT_TRUE(window->ErrorMessage().contains(QStringLiteral("Unable to access"))) << window->ErrorMessage().toStdString();
-    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
     EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_EQ(ReadFile(blocked), "a file where the folder belongs");
 }
@@ -201,13 +198,6 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
     Serve(QStringLiteral("/US/uploads/Renal/My answer.pdf"), "%PDF user");
 
     Clock::SetNow([] { return QDateTime(QDate(2026, 9, 5), QTime(10, 30, 7)); });
-    // The run's end shows its log inside the program.
-    QString logHeading, logShown;
-    dialogs->modalResponders.push_back([&](QDialog& shown) {
-        logHeading = shown.findChild<QLabel*>(QStringLiteral("ReleaseDateLabel"))->text();
-        logShown = shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
-        ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton")));
-    });
     Open();
     QList<int> progress;
     QObject::connect(window->FileProgressBar(), &QProgressBar::valueChanged, [&](int value) { progress << value; });
@@ -255,12 +245,10 @@ TEST_F(DownloadWindowTest, DownloadAllFetchesWhatItCanAndLogsEveryFailure)
                                   "and time are right, then try again."))})
         EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin\n" << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Error code"))) << log.toStdString();
-    // One answer, which shows the log, needing no text viewer.
-    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
-    EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
-    EXPECT_EQ(logHeading, QStringLiteral("Downloads completed with some errors"));
-    EXPECT_EQ(logShown.trimmed(), log.trimmed());
-    EXPECT_TRUE(desktop->openedFiles.isEmpty());
+    // The end says so, and the log file opens in the desktop's text viewer.
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+    EXPECT_EQ(desktop->openedFiles, QStringList{DownloadWindow::ErrorLogFile()});
     EXPECT_TRUE(DownloadWindow::ErrorLogFile().startsWith(TempRoot()));
     EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), log);
 
@@ -292,8 +280,11 @@ TEST_F(DownloadWindowTest, OfflineAndPlaceholderHostsAreToldOnceAndAskNothing)
     Link(1, 2, QStringLiteral("https://primarynotes.example/saq/b.pdf"));
     Link(2, 2, QStringLiteral("https://marrowanswers.example/view.pdf"));
     Clock::SetNow([] { return QDateTime(QDate(2026, 9, 5), QTime(10, 30, 7)); });
-    QString logShown;
+    // Without a text viewer on the desktop, the program shows the log itself.
+    desktop->openSucceeds = false;
+    QString logHeading, logShown;
     dialogs->modalResponders.push_back([&](QDialog& shown) {
+        logHeading = shown.findChild<QLabel*>(QStringLiteral("ReleaseDateLabel"))->text();
         logShown = shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
     });
     Open();
@@ -310,6 +301,11 @@ TEST_F(DownloadWindowTest, OfflineAndPlaceholderHostsAreToldOnceAndAskNothing)
                              "placeholder, not configured in this edition.\n"
                              "2026-09-05 10:30:07: 1 file from marrowanswers.example not downloaded: its address is a "
                              "placeholder, not configured in this edition.\n"));
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
+    EXPECT_EQ(desktop->openedFiles, QStringList{DownloadWindow::ErrorLogFile()});
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
+    EXPECT_EQ(logHeading, QStringLiteral("The log is kept in ") + QDir::toNativeSeparators(DownloadWindow::ErrorLogFile()) +
+                              QLatin1Char('.'));
     EXPECT_EQ(logShown, window->ErrorMessage());
     QStringList paths;
     for (const StandInRequest& request : server.Requests())
@@ -329,7 +325,6 @@ TEST_F(DownloadWindowTest, TheShippedBankAsksNothingOfItsPlaceholderHostsAndName
     AppClass& app = Module_Global::App_();
     app.Website = QStringLiteral("https://www.tarnwick.example");
     app.Set(AppClass::URL::QuestionSupplements, QStringLiteral("https://www.tarnwick.example/questionsupplements/"));
-    dialogs->modalResponders.push_back([](QDialog&) {});
     Open();
     int items = 0;
     for (cc_Download* row : window->Downloaders())
@@ -360,16 +355,10 @@ TEST_F(DownloadWindowTest, TheShippedBankAsksNothingOfItsPlaceholderHostsAndName
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
-TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
+TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillOpensTheWindowsWholeLog)
 {
     const QString path = QStringLiteral("/ma/late.pdf");
     Link(0, 1, Serve(path, "<html>not yet</html>", 404));
-    QStringList headings, logs;
-    for (int run = 0; run < 2; ++run)
-        dialogs->modalResponders.push_back([&](QDialog& shown) {
-            headings << shown.findChild<QLabel*>(QStringLiteral("ReleaseDateLabel"))->text();
-            logs << shown.findChild<QPlainTextEdit*>(QStringLiteral("ReleaseNotesTextArea"))->toPlainText();
-        });
     Open();
     int completed = 0;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { ++completed; });
@@ -377,6 +366,8 @@ TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
     ASSERT_TRUE(WaitFor([&] { return completed == 1; }));
     const QString firstLog = window->ErrorMessage();
     EXPECT_TRUE(firstLog.contains(QLatin1String("the server has no such file (HTTP status 404)."))) << firstLog.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), firstLog);
+    QFile::remove(DownloadWindow::ErrorLogFile());
 
     // The file is there now: Download All, pressed again, fetches it.
     Serve(path, "%PDF late");
@@ -387,10 +378,10 @@ TEST_F(DownloadWindowTest, ACleanRunAfterAFailedOneStillShowsTheWindowsWholeLog)
     EXPECT_EQ(window->Downloaders()[0]->ResourceStatusLabel()->text(), QStringLiteral("1 of 1 downloaded"));
     EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("All available files downloaded"));
     EXPECT_FALSE(window->DownloadAllPushButton()->isEnabled());
-    // The log of this window still holds the first run's failure: not "successfully".
-    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join('|').toStdString();
-    EXPECT_EQ(headings, (QStringList{"Downloads completed with some errors", "Downloads completed with some errors"}));
-    EXPECT_EQ(logs, (QStringList{firstLog, firstLog}));
+    // The log of this window still holds the first run's failure: not "successfully", and its
+    // file is written anew and opened again.
+    EXPECT_EQ(dialogs->messageBoxes, (QStringList{"Downloads completed with some errors", "Downloads completed with some errors"}));
+    EXPECT_EQ(desktop->openedFiles, (QStringList{DownloadWindow::ErrorLogFile(), DownloadWindow::ErrorLogFile()}));
     EXPECT_EQ(window->ErrorMessage(), firstLog);
     EXPECT_EQ(QString::fromUtf8(ReadFile(DownloadWindow::ErrorLogFile())), firstLog);
 }
@@ -413,7 +404,6 @@ TEST_F(DownloadWindowTest, AReplyThatCannotBeTrustedIsNotSavedNorToldAsDownloade
         server.SetReply(QString::fromLatin1(test.path), PdfReply(test.body, test.headers, test.noLength, test.cut));
         Link(nth++, 1, server.Url(QString::fromLatin1(test.path)).toString());
     }
-    dialogs->modalResponders.push_back([](QDialog& shown) { ClickWidget(*shown.findChild<QPushButton*>(QStringLiteral("ActionPushButton"))); });
     Open();
     bool completed = false;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });

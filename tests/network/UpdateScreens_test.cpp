@@ -206,7 +206,9 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     EXPECT_EQ(window->Downloaders()[1]->ResourceStatusLabel()->text(), QStringLiteral("0 of 1 downloaded, 1 failed"));
     Save(*window, "updates-download-running.png");
 
-    // The end: how many could not be fetched, the log inside the program, Download All for a retry.
+    // The end: how many could not be fetched, its message, the log inside the program (this
+    // desktop has no text viewer), Download All for a retry.
+    desktop->openSucceeds = false;
     bool completed = false;
     QObject::connect(window.data(), &DownloadWindow::RunCompleted, [&] { completed = true; });
     dialogs->modalResponders.push_back([this](QDialog& log) {
@@ -216,6 +218,10 @@ TEST_F(UpdateScreensTest, DownloadWindowWithRowsDoneFailedAndInProgress)
     server.Reset();   // with no length, the closed connection ends the stalled file
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_EQ(dialogs->modalWindows, QStringList{"TextWindow"});
+    ASSERT_EQ(dialogs->messageBoxes, QStringList{"Downloads completed with some errors"});
+    const std::unique_ptr<QMessageBox> end = Platform::MakeMessageBox(dialogs->messageBoxes[0]);
+    end->show();
+    Save(*end, "updates-download-end.png");
     EXPECT_EQ(window->FileStatusLabel()->text(), QStringLiteral("2 files could not be fetched"));
     EXPECT_TRUE(window->DownloadAllPushButton()->isEnabled());
     Save(*window, "updates-download-finished.png");
