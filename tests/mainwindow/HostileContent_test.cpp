@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -76,8 +77,12 @@ protected:
     {
         SCOPED_TRACE(where);
         int checked = 0;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* viewer = qobject_cast<AutoFocusHTMLViewer*>(widget);
+        // A viewer let go of while another is waited for is gone by its turn.
+        QList<QPointer<AutoFocusHTMLViewer>> viewers;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* viewer = qobject_cast<AutoFocusHTMLViewer*>(widget))
+                viewers << viewer;
+        for (const QPointer<AutoFocusHTMLViewer>& viewer : viewers) {
             if (!viewer || viewer->Retired() || !viewer->isVisible() || !viewer->DocumentCompletedLoading)
                 continue;
             // The pictures that fail to load have had their turn.

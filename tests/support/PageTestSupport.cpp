@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QWebChannel>
@@ -121,26 +122,37 @@ bool WaitUntilPainted(QWebEnginePage* page)
     // First the page settles as it reports it: its fonts and pictures in, and its size and
     // scroll position the same for three frames in a row (groups far below a list are laid out
     // only as they come near, so its height can move for a frame or two after a scroll). A
-    // page whose layout keeps moving is taken as it stands after two hundred frames.
+    // page whose layout keeps moving is taken as it stands after two hundred frames. A page
+    // hidden meanwhile draws no frames and is taken as it stands too, and so is a page that
+    // another document has replaced (it knows nothing of the wait).
     RunScript(page, QStringLiteral(
                         "window.testSettled = false; (function () { var last = '', still = 0, frames = 0;"
-                        " function look() { var d = document.documentElement;"
+                        " function look() { if (document.hidden) { window.testSettled = true; return; }"
+                        " var d = document.documentElement;"
                         " var now = [scrollX, scrollY, d.scrollWidth, d.scrollHeight, innerWidth, innerHeight].join();"
                         " var loaded = document.fonts.status === 'loaded' && Array.prototype.every.call(document.images,"
                         " function (image) { return image.complete; });"
                         " still = now === last && loaded ? still + 1 : 0; last = now; frames += 1;"
                         " if (still >= 3 || frames >= 200) window.testSettled = true; else requestAnimationFrame(look); }"
-                        " requestAnimationFrame(look); })(); true"));
-    if (!WaitForScript(page, QStringLiteral("window.testSettled === true")))
+                        " document.addEventListener('visibilitychange', function () { if (document.hidden) window.testSettled = true; });"
+                        " if (document.hidden) window.testSettled = true; else requestAnimationFrame(look); })(); true"));
+    if (!WaitForScript(page, QStringLiteral("window.testSettled !== false")))
         return false;
-    QWebEngineView* view = QWebEngineView::forPage(page);
-    if (!view || !view->isVisible() || view->width() < 4 || view->height() < 4)
+    // The view may be hidden, let go of or given another document while it is waited for:
+    // then there is nothing more to wait for.
+    const QPointer<QWebEngineView> view = QWebEngineView::forPage(page);
+    bool replaced = false;
+    const QMetaObject::Connection watch = QObject::connect(page, &QWebEnginePage::loadStarted, [&replaced] { replaced = true; });
+    const auto gone = [&view, &replaced] { return replaced || !view || !view->isVisible() || view->width() < 4 || view->height() < 4; };
+    if (gone()) {
+        QObject::disconnect(watch);
         return true;
+    }
     // A frame the page drew is shown in the view some time later. So the page puts a mark in
     // its corner: once a grab shows it, the view shows a frame drawn after the page settled;
     // once a grab shows it gone, the view shows the page as it stands, without the mark.
     const QColor mark(1, 254, 3);
-    const auto marked = [view, mark] {
+    const auto marked = [&view, mark] {
         const QColor corner = view->grab(QRect(0, 0, 4, 4)).toImage().pixelColor(1, 1);
         return std::abs(corner.red() - mark.red()) + std::abs(corner.green() - mark.green()) +
                    std::abs(corner.blue() - mark.blue()) <= 6;
@@ -152,9 +164,12 @@ bool WaitUntilPainted(QWebEnginePage* page)
                         .arg(mark.red())
                         .arg(mark.green())
                         .arg(mark.blue()));
-    const bool shown = WaitFor(marked);
-    RunScript(page, QStringLiteral("document.getElementById('testPaintMark').remove(); true"));
-    return shown && WaitFor([&] { return !marked(); });
+    const bool shown = WaitFor([&] { return gone() || marked(); });
+    if (!gone())
+        RunScript(page, QStringLiteral("(function () { var mark = document.getElementById('testPaintMark'); if (mark) mark.remove(); })(); true"));
+    const bool cleared = shown && WaitFor([&] { return gone() || !marked(); });
+    QObject::disconnect(watch);
+    return cleared;
 }
 
 bool LoadAndWait(QWebEngineView& view, const QString& file)
