@@ -278,12 +278,12 @@ qint64 InsertRows(Sqlite::Connection& bank, const QString& table, const QVariant
 
 // ---- The sections ----
 
+// How many threads of RunBesideTheWindow are at work; the program's closing waits for them.
+std::atomic<int> gWorkBesideTheWindow{0};
+
 // Runs `work` on a thread of its own while the window goes on painting and serving its timers
 // and the network; what the user does meanwhile waits until it is done. What `work` throws is
 // thrown here.
-// How many such threads are at work; the program's closing waits for them.
-std::atomic<int> gWorkBesideTheWindow{0};
-
 void RunBesideTheWindow(const std::function<void()>& work)
 {
     std::exception_ptr failure;
