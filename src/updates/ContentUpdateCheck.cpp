@@ -1059,6 +1059,10 @@ void CheckForUpdates()
         return;
     // Stored first, so a failed or cancelled check is not repeated the same day.
     Module_Preferences::SetLastUpdateCheckDateID(today);
+    // Due while the user's own check waits in its window (the services started meanwhile): that
+    // one asks the same, and the program check follows it.
+    if (gRequestWindow)
+        return;
     MainDatabaseGetUpdates(UpdateEnum::globalupdate, false);
     // The program check follows whatever the content check came to.
     if (PageNavigation::Window* window = PageNavigation::MainWindow(); window && MainDatabase)

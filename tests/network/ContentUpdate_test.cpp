@@ -300,6 +300,24 @@ TEST_F(ContentUpdateTest, CancelEndsAStalledRequestWithoutAWord)
     server.Reset();
 }
 
+TEST_F(ContentUpdateTest, TheDailyCheckDueWhileTheUsersCheckWaitsAsksNothingMore)
+{
+    // The services start while the window of a check the user asked for waits: the daily check
+    // they bring would ask the same again, in a second window over the first.
+    Answer(R"({"updatetype": "globalupdate"})");
+    Module_Preferences::SetLastUpdateCheckDateID(0);
+    dialogs->modalResponders.push_back([&](QDialog& window) {
+        Module_Database::CheckForUpdates();
+        WaitFor([&] { return !window.isVisible(); });
+    });
+    Module_Database::MainDatabaseGetUpdates(UpdateEnum::globalupdate, true);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"ModalURLConnectionWindow"});
+    ASSERT_TRUE(ProbeLast(server));
+    EXPECT_EQ(RequestsTo(server, UpdatePath).size(), 1);
+    EXPECT_EQ(dialogs->messageBoxes, QStringList{"No new updates available"});
+    EXPECT_EQ(Module_Preferences::LastUpdateCheckDateID(), Module_Calendar::DateID(Module_Calendar::TodaysDate()));
+}
+
 TEST_F(ContentUpdateTest, ClosingTheProgramEndsTheDailyChecksWaitAndNothingFollowsIt)
 {
     // The program closes (its stores with it) while the daily check's window waits on a
