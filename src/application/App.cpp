@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Reachability.h"
 #include "platform/Sqlite.h"
 #include "platform/Termination.h"
 #include "selfupdate/Tide.h"
@@ -740,7 +741,14 @@ bool App::DefaultMainWindowSizeItem_Action()
 
 bool App::FAQItem_Action()
 {
-    Module_Global::OpenAddressOrShowIt(Module_Global::App_().Website + QStringLiteral("/FAQ"));
+    const QString website = Module_Global::App_().Website;
+    // The shipped edition's web site is a placeholder: no browser is sent to a page that is not there.
+    if (const QString host = QUrl(website).host(); Reachability::IsPlaceholderHost(host)) {
+        Platform::TheDialogs().MessageBox(QStringLiteral("The FAQ is not configured in this edition: its web site, ") + host +
+                                          QStringLiteral(", is a placeholder address."));
+        return true;
+    }
+    Module_Global::OpenAddressOrShowIt(website + QStringLiteral("/FAQ"));
     return true;
 }
 

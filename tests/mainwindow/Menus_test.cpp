@@ -180,6 +180,14 @@ TEST_F(MenusTest, EveryItemRunsItsCommand)
     EXPECT_EQ(Prefs().Integer(QStringLiteral("MainWindowWidth")), 1180);
     EXPECT_EQ(dialogs->messageBoxes.size(), 1);
 
+    // The shipped edition's web site is a placeholder: said, and no browser sent to it.
+    ASSERT_EQ(Module_Global::App_().Website, QStringLiteral("https://www.tarnwick.example"));
+    Item("FAQItem").trigger();
+    EXPECT_EQ(dialogs->messageBoxes.value(1),
+              QStringLiteral("The FAQ is not configured in this edition: its web site, www.tarnwick.example, is a placeholder address."));
+    EXPECT_TRUE(desktop->openedURLs.isEmpty());
+    // An edition with a web site of its own opens its FAQ.
+    Module_Global::App_().Website = QStringLiteral("https://www.tarnwick.org");
     const QString faq = Module_Global::App_().Website + QStringLiteral("/FAQ");
     Item("FAQItem").trigger();
     EXPECT_EQ(desktop->openedURLs, QStringList{faq});
