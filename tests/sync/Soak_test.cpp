@@ -610,6 +610,20 @@ private:
     // ---- The courier between the two folders ----
     QString Arrived(const Device& from) const { return Other(from).syncFolder + QLatin1Char('/') + LogName(from); }
     const Device& Other(const Device& device) const { return &device == &a ? b : a; }
+    // The digest a device publishes beside its log, as it lies in `in`'s folder.
+    static QString DigestPath(const Device& in, const Device& of)
+    {
+        return in.syncFolder + QStringLiteral("/Tarnwick_Digest-") + of.name + QStringLiteral(".json");
+    }
+    // The courier carries a device's digest as it is, when there is one.
+    void CarryDigest(const Device& from)
+    {
+        const QString source = DigestPath(from, from), target = DigestPath(Other(from), from);
+        if (source == target || !QFile::exists(source))
+            return;
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
     QString Courier(Device& from, Draw& draw)
     {
         const QByteArray whole = ReadFile(LogPath(from));
@@ -620,6 +634,7 @@ private:
         if (fault < 45 || sent.empty()) {
             WriteFile(target, whole);
             sent.push_back(whole);
+            CarryDigest(from);
             return QStringLiteral("carried whole (%1 bytes)").arg(whole.size());
         }
         if (fault < 60) {
@@ -1088,15 +1103,17 @@ void SyncSoak::PairWithFaults(Draw& draw, const Profile& profile, QStringList& s
 bool SyncSoak::Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals)
 {
     // Round after round each device starts, appends what it kept and replays the other's
-    // whole log, until a round changes nothing; what the last round found is final.
+    // whole log (and reads the other's digest), until a round changes nothing, digests
+    // included; what the last round found is final.
     std::map<QString, QStringList> last;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         bool same = true;
         for (Device* device : {&a, &b}) {
             if (mCourier) {
                 QFile::remove(Arrived(Other(*device)));
                 if (!QFile::copy(LogPath(Other(*device)), Arrived(Other(*device))))
                     problems << QStringLiteral("the courier could not carry ") + LogName(Other(*device));
+                CarryDigest(Other(*device));
             }
             Quit();
             Switch(*device);
@@ -1109,6 +1126,8 @@ bool SyncSoak::Quiesce(QStringList& steps, QStringList& problems, std::map<QStri
             QStringList now{QString::number(final.changes.size())};
             for (const auto& [table, rows] : final.tables)
                 now << table << rows;
+            for (const Device* of : {&a, &b})
+                now << QString::fromLatin1(ReadFile(DigestPath(*device, *of)).toBase64());
             same = same && last[device->name] == now;
             last[device->name] = now;
         }
