@@ -1827,6 +1827,19 @@ struct Logged {
     bool set() const { return order >= 0; }
 };
 
+// The cells a row added by one of the writers' inserts starts with, as canonical texts.
+std::vector<std::pair<const char*, QString>> InitialCells(const QString& table, const BoundStatement& insert)
+{
+    if (table == QLatin1String("UserDataTasks"))
+        return {{"TaskName", QStringLiteral("n")}, {"DueDate_ID", CanonicalText(insert.values.value(0))}, {"Completed", QStringLiteral("n")}};
+    if (table == QLatin1String("UserDataEvent1"))
+        return {{"StudyTopic", QStringLiteral("tNewTopic")}, {"Duration", QStringLiteral("i1")}, {"Offset", QStringLiteral("i0")},
+                {"SortIndex", QStringLiteral("i1000")}, {"StartDate_ID", QStringLiteral("n")}};
+    if (table == QLatin1String("UserDataEvent2"))
+        return {{"Event2Name", QStringLiteral("n")}, {"Duration", QStringLiteral("i1")}, {"StartDate_ID", QStringLiteral("n")}};
+    return {};
+}
+
 struct LogHistory {
     OptionLetters optionsOf;
     std::unordered_map<QString, Logged> cells;      // table, key, column
@@ -1865,7 +1878,15 @@ struct LogHistory {
         const QString table = bound->table.mid(3);
         switch (bound->kind) {
         case BoundStatement::Kind::ResetColumn: resets[Key(table, bound->column)] = {row.timestamp, order, CanonicalText(bound->resetValue)}; break;
-        case BoundStatement::Kind::AddRow: added[Key(table, bound->uuid.toUpper())] = {row.timestamp, order, {}}; break;
+        case BoundStatement::Kind::AddRow: {
+            const QString uuid = bound->uuid.toUpper();
+            added[Key(table, uuid)] = {row.timestamp, order, {}};
+            // The values a new row starts with are its first change of each of its cells.
+            const QString key = CanonicalText(uuid);
+            for (const auto& [column, value] : InitialCells(table, *bound))
+                cells[Key(table, key, QLatin1String(column))] = {row.timestamp, order, value};
+            break;
+        }
         case BoundStatement::Kind::DeleteRow: deleted[Key(table, bound->uuid.toUpper())] = {row.timestamp, order, {}}; break;
         case BoundStatement::Kind::DeleteAll: deleteAlls[table.toLower()].push_back(row.timestamp); break;
         default: break;
@@ -1965,9 +1986,8 @@ QString KindCounts(const std::map<const DigestTable*, int>& counts)
         if (found != counts.end() && found->second > 0)
             parts << QString::number(found->second) + QLatin1Char(' ') + QLatin1String(found->second == 1 ? table.one : table.many);
     }
-    if (parts.size() > 1)
-        parts.last() = QStringLiteral("and ") + parts.last();
-    return parts.join(parts.size() > 2 ? QStringLiteral(", ") : QStringLiteral(" "));
+    const QString last = parts.isEmpty() ? QString() : parts.takeLast();
+    return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 using RowsByKey = std::map<QString, CanonicalRow>;
@@ -2160,7 +2180,9 @@ bool AcceptableRow(const DigestTable& table, const CanonicalRow& row, const Opti
     QString reason;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const CellRule* rule = FindCellRule(QStringLiteral("ud.") + QLatin1String(table.table), columns.at(i), QLatin1String(table.keyColumn));
-        if (!rule || !AcceptableKey(key, rule->keyKind, reason) || !AcceptableValue(FromCanonical(row.at(i + 1)), *rule, key, optionsOf, reason))
+        // A cell no change has set yet holds nothing.
+        const QVariant value = FromCanonical(row.at(i + 1));
+        if (!rule || !AcceptableKey(key, rule->keyKind, reason) || (!value.isNull() && !AcceptableValue(value, *rule, key, optionsOf, reason)))
             return false;
     }
     return true;
@@ -3000,6 +3022,9 @@ bool CheckChangeLog()
         return true;
     if (!ReplayOtherLog())
         return false;
+    // An older version publishes and reads no digest.
+    if (gOlderWriter)
+        return true;
     try {
         WatchDigests(*Module_Database::MainDatabase, OtherDeviceSyncDatabase());
     } catch (const DatabaseError& error) {

@@ -179,7 +179,8 @@ inline constexpr int WriterRule = 3;
 
 // Tests stand in for a computer running the version before the change clock and the mark:
 // while on, changes are stamped by the clock alone, the log's mark is taken away at the next
-// append, and the other computer's mark is not read. Off: the next append marks the log again.
+// append, the other computer's mark is not read, and no digest is published or read. Off:
+// the next append marks the log again.
 void EmulateOlderWriter(bool older);
 
 // One change as the log receives it; the array form offers one per row, in order.

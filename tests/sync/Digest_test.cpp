@@ -7,6 +7,8 @@
 
 #include "bridge/Module_Web_Bridge.h"
 #include "dashboard/Module_Tasks.h"
+#include "navigation/Module_Navigation.h"
+#include "studyplan/ui/cc_StudyPlan.h"
 #include "platform/Dialogs.h"
 
 #include <QMessageBox>
@@ -106,6 +108,16 @@ TEST_F(DigestTest, AHandMadeDivergenceIsFoundAndBothComeToOneState)
     Tick(LO(1), true);
     const auto task = Module_Tasks::AddTask(45000);
     ASSERT_TRUE(task);
+    const auto dated = Module_Tasks::AddTask(45010);
+    ASSERT_TRUE(dated);
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.btn_AddEvent1_Pressed();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    const QString topic = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 WHERE StudyTopic = 'NewTopic'")).toString();
+    ASSERT_FALSE(topic.isEmpty());
     GoBackAndForth(2);
     // Alike: both digests name the same tables, and neither carries rows.
     EXPECT_EQ(DigestOf(a).value(QStringLiteral("tables")), DigestOf(b).value(QStringLiteral("tables")));
@@ -113,11 +125,14 @@ TEST_F(DigestTest, AHandMadeDivergenceIsFoundAndBothComeToOneState)
     EXPECT_TRUE(dialogs->messageDialogs.empty());
     EXPECT_TRUE(PutRight().isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
 
-    // Home's store is changed outside the log: a tick the logs know of is undone there, the
-    // task the logs added is gone, and a tick no log ever made appears.
+    // Home's store is changed outside the log: a tick the logs know of is undone there, a task
+    // and a topic the logs added are gone, another task's day is not the one it was added with,
+    // and a tick no log ever made appears.
     Use(b);
     ChangeOutsideTheLog(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 0 WHERE LO_ID = ?"), {LO(0)});
     ChangeOutsideTheLog(QStringLiteral("DELETE FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid});
+    ChangeOutsideTheLog(QStringLiteral("UPDATE ud.UserDataTasks SET DueDate_ID = 45999 WHERE UUID = ?"), {dated->uuid});
+    ChangeOutsideTheLog(QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic});
     ChangeOutsideTheLog(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = ?"), {LO(5)});
     Leave();
     const auto office = SynchronisedOf(a);
@@ -132,7 +147,8 @@ TEST_F(DigestTest, AHandMadeDivergenceIsFoundAndBothComeToOneState)
                                                   "Computer's|Keep Home's|Not Now")});
     // Home puts right what the logs decide on its own and says so.
     EXPECT_EQ(PutRight(), QStringList{QStringLiteral("This computer and Office no longer held the same progress. From the change logs, 1 learning "
-                                                     "objective and 1 task on this computer were put right, each to its latest change.")});
+                                                     "objective, 1 study topic and 2 tasks on this computer were put right, each to its latest "
+                                                     "change.")});
     Shoot(*Platform::MakeMessageDialog(dialogs->messageDialogs.front()), QStringLiteral("sync-digests-differ-ask"));
     if (!PutRight().isEmpty())
         Shoot(*Platform::MakeMessageBox(PutRight().front()), QStringLiteral("sync-digests-differ-put-right"));
@@ -143,6 +159,8 @@ TEST_F(DigestTest, AHandMadeDivergenceIsFoundAndBothComeToOneState)
     EXPECT_EQ(LOTick(LO(0)), QVariant(1));
     EXPECT_TRUE(LOTick(LO(5)).isNull());
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataTasks WHERE UUID = ?"), {task->uuid}), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT DueDate_ID FROM ud.UserDataTasks WHERE UUID = ?"), {dated->uuid}), 45010);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}), 1);
     EXPECT_EQ(DigestOf(a).value(QStringLiteral("tables")), DigestOf(b).value(QStringLiteral("tables")));
 }
 

@@ -137,4 +137,41 @@ TEST_F(WriterRuleTest, APartnerWritingByANewerRuleAsksForThisComputersUpdate)
                                                  "that both computers keep the same progress.")});
 }
 
+TEST_F(WriterRuleTest, StoresAnOlderWriterPartedComeBackToOneStateOnceItIsUpdated)
+{
+    Pair();
+    Use(a);
+    const qint64 lo = FirstLO(2);
+    Tick(lo, true);
+    ASSERT_TRUE(Replay());
+    // Home, an hour behind and on the older version, sees the tick and takes it off: stamped by
+    // its clock alone, its change reads as the earlier one on Office, which keeps its tick.
+    b.olderWriter = true;
+    b.clockOffsetSeconds = -3600;
+    Use(b);
+    ASSERT_TRUE(Replay());
+    Tick(lo, false);
+    ASSERT_TRUE(Replay());
+    Use(a);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo), QVariant(1));
+    Use(b);
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(LOTick(lo), QVariant(0));
+    EXPECT_EQ(Told().size(), 1) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+
+    // Home is updated; the two digests meet, and the logs decide: Office's tick is the later.
+    b.olderWriter = false;
+    for (int round = 0; round < 3; ++round)
+        for (Device* device : {&b, &a}) {
+            Use(*device);
+            ASSERT_TRUE(Replay());
+        }
+    EXPECT_EQ(LOTick(lo), QVariant(1));
+    Use(b);
+    EXPECT_EQ(LOTick(lo), QVariant(1));
+    EXPECT_TRUE(dialogs->messageDialogs.size() == 1u) << "only the pairing's confirmation";
+    EXPECT_EQ(dialogs->messageBoxes.filter(QStringLiteral("were put right")).size(), 1);
+}
+
 } // namespace
