@@ -8,7 +8,8 @@
 // loses and duplicates copies. After each trial both devices quiesce; then both stores must be
 // equal, hold what the oracle works out from the two change logs, hold what the user's actions
 // intended (a second oracle kept from the actions themselves, as the harness made them), hold
-// no row twice and pass the integrity check.
+// no row twice, pass the integrity check, and have published digests of their synchronised
+// tables that agree.
 //
 // `./dev.sh soak N [SEED]` runs N trials (SyncSoak.Trials, sharded over processes); the test
 // suite runs a fixed slice of them. A failing trial prints its seed and steps.
@@ -30,6 +31,8 @@
 #include "studyplan/ui/cc_StudyPlan.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -929,6 +932,7 @@ private:
     struct Final {
         std::map<QString, TableRows> tables;
         SyncIntent::Cells cells;
+        QStringList digest;                        // of its synchronised tables, as published
         std::vector<SyncOracle::Change> changes;   // its log's rows, then its kept changes
         QStringList problems;
     };
@@ -936,12 +940,12 @@ private:
     static SyncOracle::State StateNow();
     static std::vector<std::map<QString, QVariant>> TemplateRows();
     bool Quiesce(QStringList& steps, QStringList& problems, std::map<QString, Final>& finals);
-    // Once both have come to rest: what the two computers publish beside their logs must agree
-    // (the place for the check of their digests and the log positions they reflect).
+    // Once both have come to rest: what the two computers publish beside their logs must agree,
+    // the digests of their synchronised tables (each that of its store, see Finish).
     void CheckWhatBothPublish(const std::map<QString, Final>& finals, QStringList& problems)
     {
-        Q_UNUSED(finals);
-        Q_UNUSED(problems);
+        if (finals.at(a.name).digest != finals.at(b.name).digest)
+            problems << QStringLiteral("the digests of the two stores differ");
     }
 
     // Counts the changes the device keeps for its log: each reaches the log exactly once.
@@ -1019,6 +1023,17 @@ SyncSoak::Final SyncSoak::Finish(const Device& device)
     Final final;
     final.tables = Synchronised();
     final.cells = CellsNow();
+    // The digest it published beside its log after its last replay is that of its store.
+    final.digest = Module_Synchronisation::SynchronisedTablesDigest();
+    QFile published(device.syncFolder + QStringLiteral("/Tarnwick_Digest-") + device.name + QStringLiteral(".json"));
+    QStringList publishedDigest;
+    if (published.open(QIODevice::ReadOnly)) {
+        const QJsonObject tables = QJsonDocument::fromJson(published.readAll()).object().value(QStringLiteral("tables")).toObject();
+        for (auto table = tables.begin(); table != tables.end(); ++table)
+            publishedDigest << table.key() + QLatin1Char(' ') + table.value().toString();
+    }
+    if (publishedDigest != final.digest)
+        final.problems << device.name + QStringLiteral(": the digest it published is not that of its store");
     const QString check = Main().Select(QStringLiteral("PRAGMA ud.integrity_check"))->Field(0).toString();
     if (check != QLatin1String("ok"))
         final.problems << device.name + QStringLiteral(": integrity check: ") + check;
