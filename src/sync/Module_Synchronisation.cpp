@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtEndian>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -2314,9 +2313,16 @@ bool PublishDigest(Sqlite::Connection& main, const QString& otherLogPath, const 
         }
     const QByteArray text = DigestFileText(own);
     if (text != gDigests.published) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        // Whole under its name, by a rename; not forced to the disk, as a digest lost to a power
+        // cut is only made again, and one torn is passed over.
+        const QString partial = path + QStringLiteral(".partial");
+        QFile file(partial);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() && file.flush();
+        file.close();
+        if (written && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0)
             gDigests.published = text;
+        else
+            QFile::remove(partial);
     }
     return !own.snapshot.empty() && covered;
 }
