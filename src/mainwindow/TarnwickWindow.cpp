@@ -91,7 +91,7 @@ constexpr int FreedMemoryDelayMs = 500;
 // shipped one fills tens of megabytes of them on the first visits. Once a switch has settled
 // and the caches hold twice this, they keep about this much of what was read last (at most
 // once every few switches, since each trim makes the next switch fetch memory anew).
-constexpr qint64 KeptCacheBytes = qint64(8) << 20;
+constexpr qint64 KeptCacheBytes = qint64(4) << 20;
 
 bool CachesOverKept()
 {
