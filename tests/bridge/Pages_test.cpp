@@ -1142,11 +1142,8 @@ TEST_F(PagesTest, RandomContentHTMLParsesToNothingThatRuns)
     const int ownCount = RunScript(viewer, own).toInt();
     ASSERT_TRUE(Load(viewer, file));
     EXPECT_EQ(RunScript(viewer, own).toInt(), ownCount);
-    // Pictures that cannot load have had their turn: each has failed, and a task queued after
-    // its failure has run.
-    ASSERT_TRUE(WaitForScript(viewer, QStringLiteral("Array.prototype.every.call(document.images, function (image) { return image.complete; })")));
-    RunScript(viewer, QStringLiteral("window.testTurned = false; setTimeout(function () { window.testTurned = true; }, 0); true"));
-    ASSERT_TRUE(WaitForScript(viewer, QStringLiteral("window.testTurned === true")));
+    // Pictures that cannot load have had their turn.
+    ASSERT_TRUE(WaitForPicturesTried(viewer.page()));
     RunScript(viewer, QStringLiteral("document.querySelectorAll('#data-area a, #data-area [autofocus]').forEach(function (a) {"
                                      " try { a.click(); a.focus(); } catch (e) {} }); true"));
     const QString found = RunScript(viewer, QStringLiteral(

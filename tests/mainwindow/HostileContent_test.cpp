@@ -86,7 +86,7 @@ protected:
             if (!viewer || viewer->Retired() || !viewer->isVisible() || !viewer->DocumentCompletedLoading)
                 continue;
             // The pictures that fail to load have had their turn.
-            WaitUntilPainted(viewer->page());
+            EXPECT_TRUE(WaitForPicturesTried(viewer->page())) << viewer->objectName().toStdString();
             EXPECT_EQ(RunScript(*viewer, QStringLiteral("String(window.ran)")).toString(), QStringLiteral("undefined"))
                 << viewer->objectName().toStdString() << " " << viewer->url().toString().toStdString();
             ++checked;

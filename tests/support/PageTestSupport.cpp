@@ -172,6 +172,16 @@ bool WaitUntilPainted(QWebEnginePage* page)
     return cleared;
 }
 
+bool WaitForPicturesTried(QWebEnginePage* page)
+{
+    // A picture that failed is complete; its error event is a task queued at its failure, so it
+    // has run once a task queued after that one has.
+    if (!WaitForScript(page, QStringLiteral("Array.prototype.every.call(document.images, function (image) { return image.complete; })")))
+        return false;
+    RunScript(page, QStringLiteral("window.testTurned = false; setTimeout(function () { window.testTurned = true; }, 0); true"));
+    return WaitForScript(page, QStringLiteral("window.testTurned !== false"));
+}
+
 bool LoadAndWait(QWebEngineView& view, const QString& file)
 {
     bool finished = false, ok = false;

@@ -54,6 +54,9 @@ QString ElementsPastTheRightEdge(QWebEnginePage* page);
 // For pictures: waits until the page has settled (its layout still, its fonts and pictures in)
 // and its view shows a frame drawn since; false when either never came.
 bool WaitUntilPainted(QWebEnginePage* page);
+// Waits until every picture of the page has loaded or failed (a script of a picture that
+// failed, had it been let through, has run by then); false when one never did.
+bool WaitForPicturesTried(QWebEnginePage* page);
 // A web origin that is not the program's, for pages "from elsewhere": nothing listens there and
 // the engine refuses its port, so neither the page nor its icon makes a lookup or a connection.
 inline QUrl RemoteOrigin() { return QUrl(QStringLiteral("https://127.0.0.1:1/")); }
