@@ -1046,7 +1046,7 @@ TEST_F(PagesTest, EveryBlockShowsHostileFieldsAsTextAndRunsNothingOfThem)
     RunScript(viewer, QStringLiteral("document.querySelectorAll('button[onclick]').forEach(function (b) { try { b.click(); } catch (e) {} });"
                                      " var j = document.getElementById('jp1'); if (j) j.click(); true"));
     // Pictures that cannot load have had their turn, and what the page sent has arrived.
-    EXPECT_TRUE(WaitForScript(viewer, QStringLiteral("Array.prototype.every.call(document.images, function (i) { return i.complete; })")));
+    EXPECT_TRUE(WaitForPicturesTried(viewer.page()));
     EXPECT_TRUE(AllMessagesArrived(viewer.page(), seen));
     EXPECT_EQ(RunScript(viewer, QStringLiteral("String(window.ran)")).toString(), QStringLiteral("undefined"));
     EXPECT_EQ(RunScript(viewer, QStringLiteral("document.querySelectorAll('iframe, svg, math, [onerror], [onload]').length")).toInt(), 0);
