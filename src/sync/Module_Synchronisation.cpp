@@ -1538,8 +1538,8 @@ const DigestTable DigestTables[] = {
     {"UserDataConcept", "Concept_ID", "Completed", "ifnull(Completed, 0) <> 0", true, false, "concept", "concepts"},
     {"UserDataGlobal", "rowid", "WrittenExamSQLDate, StudyPlanStartSQLDate, StudyPlanTotalHours, StudyPlanDaysOfStudy, StudyPlanSet",
      "rowid = 1", false, false, "exam date and study-plan setting", "exam date and study-plan settings"},
-    {"UserDataEvent1", "UUID", "StudyTopic, Duration, Offset, SortIndex, StartDate_ID", "UUID IS NOT NULL", false, true, "study topic",
-     "study topics"},
+    {"UserDataEvent1", "UUID", "StudyTopic, Duration, Offset, SortIndex, StartDate_ID, Category, HoursRequired", "UUID IS NOT NULL", false, true,
+     "study topic", "study topics"},
     {"UserDataEvent2", "UUID", "Event2Name, Duration, StartDate_ID", "UUID IS NOT NULL", false, true, "study-plan event", "study-plan events"},
     {"UserDataTasks", "UUID", "TaskName, DueDate_ID, Completed", "UUID IS NOT NULL", false, true, "task", "tasks"},
 };
@@ -1833,7 +1833,8 @@ std::vector<std::pair<const char*, QString>> InitialCells(const QString& table, 
         return {{"TaskName", QStringLiteral("n")}, {"DueDate_ID", CanonicalText(insert.values.value(0))}, {"Completed", QStringLiteral("n")}};
     if (table == QLatin1String("UserDataEvent1"))
         return {{"StudyTopic", QStringLiteral("tNewTopic")}, {"Duration", QStringLiteral("i1")}, {"Offset", QStringLiteral("i0")},
-                {"SortIndex", QStringLiteral("i1000")}, {"StartDate_ID", QStringLiteral("n")}};
+                {"SortIndex", QStringLiteral("i1000")}, {"StartDate_ID", QStringLiteral("n")}, {"Category", QStringLiteral("t5")},
+                {"HoursRequired", QStringLiteral("n")}};
     if (table == QLatin1String("UserDataEvent2"))
         return {{"Event2Name", QStringLiteral("n")}, {"Duration", QStringLiteral("i1")}, {"StartDate_ID", QStringLiteral("n")}};
     return {};
@@ -2166,7 +2167,8 @@ void ApplyChosen(Sqlite::Connection& main, const RowRepair& repair, const std::o
         RunBound(main, QStringLiteral("UPDATE ") + logTable + QStringLiteral(" SET ") + columns.at(i) + QStringLiteral(" = ? WHERE ") + keyColumn
                            + QStringLiteral(" = ?"),
                  {value, key});
-        LogOrNote(LogSyncChange(QStringLiteral("update"), logTable, columns.at(i), value, keyColumn, key), logTable + QLatin1Char(' ') + columns.at(i));
+        if (FindCellRule(logTable, columns.at(i), keyColumn))
+            LogOrNote(LogSyncChange(QStringLiteral("update"), logTable, columns.at(i), value, keyColumn, key), logTable + QLatin1Char(' ') + columns.at(i));
     }
 }
 
@@ -2181,7 +2183,15 @@ bool AcceptableRow(const DigestTable& table, const CanonicalRow& row, const Opti
         const CellRule* rule = FindCellRule(QStringLiteral("ud.") + QLatin1String(table.table), columns.at(i), QLatin1String(table.keyColumn));
         // A cell no change has set yet holds nothing.
         const QVariant value = FromCanonical(row.at(i + 1));
-        if (!rule || !AcceptableKey(key, rule->keyKind, reason) || (!value.isNull() && !AcceptableValue(value, *rule, key, optionsOf, reason)))
+        if (!rule) {
+            // A topic's category and hours come from the plan's template, not from a change.
+            const bool plain = value.isNull() || (IsInteger(value) && value.toLongLong() >= 0 && value.toLongLong() <= 1000000)
+                               || (value.typeId() == QMetaType::QString && value.toString().size() <= 100);
+            if (!plain || !IsUUID(key.toString()))
+                return false;
+            continue;
+        }
+        if (!AcceptableKey(key, rule->keyKind, reason) || (!value.isNull() && !AcceptableValue(value, *rule, key, optionsOf, reason)))
             return false;
     }
     return true;

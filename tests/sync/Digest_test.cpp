@@ -164,6 +164,29 @@ TEST_F(DigestTest, AHandMadeDivergenceIsFoundAndBothComeToOneState)
     EXPECT_EQ(DigestOf(a).value(QStringLiteral("tables")), DigestOf(b).value(QStringLiteral("tables")));
 }
 
+TEST_F(DigestTest, ATopicOfTheResetPlanPutBackKeepsItsCategoryAndHours)
+{
+    PairAndForget();
+    Use(a);
+    {
+        cc_StudyPlan page;
+        Module_Navigation::mSelectedPrimaryLayout = &page;
+        page.ResetStudyPlan();
+        Module_Navigation::mSelectedPrimaryLayout = nullptr;
+    }
+    GoBackAndForth(2);
+    Use(b);
+    const QString topic = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 WHERE Category <> '5' AND HoursRequired IS NOT NULL "
+                                               "ORDER BY Event1_ID LIMIT 1")).toString();
+    ASSERT_FALSE(topic.isEmpty());
+    ChangeOutsideTheLog(QStringLiteral("DELETE FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic});
+    Leave();
+    GoBackAndForth();
+    EXPECT_TRUE(dialogs->messageDialogs.empty());
+    EXPECT_EQ(PutRight().size(), 1);
+    EXPECT_EQ(SynchronisedOf(b), SynchronisedOf(a));
+}
+
 TEST_F(DigestTest, TheUserMayKeepTheOtherComputersProgressOrDecideLater)
 {
     PairAndForget();
