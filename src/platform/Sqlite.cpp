@@ -696,32 +696,34 @@ std::shared_ptr<Connection> Connection::Another()
     return other;
 }
 
-qint64 Connection::CacheBytes()
+std::vector<Connection*> Connection::WithReaders()
 {
-    qint64 total = 0;
     std::vector<Connection*> connections{this};
     for (const auto& reader : mReaders)
         connections.push_back(reader.get());
-    for (Connection* connection : connections) {
-        int used = 0;
-        int highest = 0;
-        if (sqlite3_db_status(connection->mHandle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK)
-            total += used;
-    }
+    return connections;
+}
+
+int Connection::CacheUsed() const
+{
+    int used = 0;
+    int highest = 0;
+    return sqlite3_db_status(mHandle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK ? used : 0;
+}
+
+qint64 Connection::CacheBytes()
+{
+    qint64 total = 0;
+    for (Connection* connection : WithReaders())
+        total += connection->CacheUsed();
     return total;
 }
 
 bool Connection::TrimCaches(qint64 keptBytes)
 {
     bool trimmed = false;
-    std::vector<Connection*> connections{this};
-    for (const auto& reader : mReaders)
-        connections.push_back(reader.get());
-    for (Connection* connection : connections) {
-        int used = 0;
-        int highest = 0;
-        if (sqlite3_db_status(connection->mHandle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK ||
-            used <= keptBytes)
+    for (Connection* connection : WithReaders()) {
+        if (connection->CacheUsed() <= keptBytes)
             continue;
         const auto schemas = connection->Select(QStringLiteral("SELECT name FROM pragma_database_list"));
         for (schemas->MoveFirst(); !schemas->EndOfFile(); schemas->MoveNext()) {

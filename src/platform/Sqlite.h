@@ -219,6 +219,10 @@ private:
 
     // Whether another connection to the same files would read what this one reads.
     bool ReadsAsAnother();
+    // This connection and the readers it has opened.
+    std::vector<Connection*> WithReaders();
+    // The bytes this connection's page caches hold.
+    int CacheUsed() const;
 
     sqlite3* mHandle = nullptr;
     QString mPath;
