@@ -107,6 +107,26 @@ void BM_LaterStartToMainWindowStalledUpdateServer(benchmark::State& state)
 }
 BENCHMARK(BM_LaterStartToMainWindowStalledUpdateServer)->Unit(benchmark::kMillisecond);
 
+// The longest the event loop goes without serving a 1 ms timer while `work` runs and until
+// `done` holds, in milliseconds.
+double LongestEventLoopGap(const std::function<void()>& work, const std::function<bool()>& done)
+{
+    double longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    tick.start(1);
+    work();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+}
+
 // A reply of 150 MB meets the 64 MB limit of a reply kept in memory, with (Arg 1) or without
 // (Arg 0) a Content-Length. The figure that matters is "longest_gap_ms": the longest the event
 // loop went without serving a 1 ms timer while the reply came and was refused.
@@ -129,44 +149,12 @@ void BM_HugeReplyLongestEventLoopGap(benchmark::State& state)
             if (result.errorCode != HttpResult::TooLarge)
                 state.SkipWithError("the reply was not refused as too large");
         });
-        QElapsedTimer sinceTick;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
-        sinceTick.start();
-        tick.start(1);
-        client.Send(request);
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        longest = std::max(longest, LongestEventLoopGap([&] { client.Send(request); }, [&] { return done; }));
     }
     state.counters["longest_gap_ms"] = longest;
     server.Reset();
 }
 BENCHMARK(BM_HugeReplyLongestEventLoopGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The longest the event loop goes without serving a 1 ms timer while `work` runs and until
-// `done` holds, in milliseconds.
-double LongestEventLoopGap(const std::function<void()>& work, const std::function<bool()>& done)
-{
-    double longest = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    tick.start(1);
-    work();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-}
 
 // Release notes of 20 MB on one line, shown in the content notice (Arg 0) and in the
 // self-update window (Arg 1). "longest_gap_ms" covers reading the reply, showing the window

@@ -91,6 +91,18 @@ protected:
         reply.body = Keys().Manifest(body);
         server.SetReply(manifestPath, reply);
     }
+    // Release notes of 2.20 served as a page, and a manifest whose notes name that page.
+    void ServeFetchedNotes(const QByteArray& body)
+    {
+        StandInReply notes;
+        notes.contentType = "text/html";
+        notes.body = body;
+        server.SetReply(QStringLiteral("/notes.html"), notes);
+        ServeManifest(QStringLiteral(R"([{"Version": "2.20", "ReleaseNotes": "%1\n<p>Short notes</p>",
+            "LinuxBinary64bit": {"URL": "%2", "Hash": "0"}}])")
+                          .arg(server.Url(QStringLiteral("/notes.html")).toString(), server.Url(QStringLiteral("/x.zip")).toString())
+                          .toUtf8());
+    }
     // The zip of a new program folder, served at `path`; answers its digest.
     QString ServeArchive(const QString& path, const std::vector<ZipEntry>& entries, StandInReply reply = {})
     {
@@ -160,14 +172,7 @@ TEST_F(TideWindowTest, ACheckOffersTheNewerVersionsNewestFirst)
 
 TEST_F(TideWindowTest, OneVersionHidesTheMenuAndFetchedNotesReplaceTheManifestsOwn)
 {
-    StandInReply notes;
-    notes.contentType = "text/html";
-    notes.body = "<meta charset='ISO-8859-1'><p>Fuller notes, caf\xe9</p>";
-    server.SetReply(QStringLiteral("/notes.html"), notes);
-    ServeManifest(QStringLiteral(R"([{"Version": "2.20", "ReleaseNotes": "%1\n<p>Short notes</p>",
-        "LinuxBinary64bit": {"URL": "%2", "Hash": "0"}}])")
-                      .arg(server.Url(QStringLiteral("/notes.html")).toString(), server.Url(QStringLiteral("/x.zip")).toString())
-                      .toUtf8());
+    ServeFetchedNotes("<meta charset='ISO-8859-1'><p>Fuller notes, caf\xe9</p>");
     Tide::TideUpdateWindow* window = Check();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->pumUpdates->isHidden());
@@ -180,17 +185,10 @@ TEST_F(TideWindowTest, OneVersionHidesTheMenuAndFetchedNotesReplaceTheManifestsO
 
 TEST_F(TideWindowTest, LongFetchedNotesShowInPartWithoutATagCutInTwo)
 {
-    StandInReply notes;
-    notes.contentType = "text/html";
     // A megabyte on one line; the cut would fall inside the tag.
     QByteArray body = "<p>" + QByteArray(Module_Global::ShownTextLimit - 5, 'n') + "<a href='x'>";
     body += QByteArray(1024 * 1024, 'z') + "</a></p>";
-    notes.body = body;
-    server.SetReply(QStringLiteral("/notes.html"), notes);
-    ServeManifest(QStringLiteral(R"([{"Version": "2.20", "ReleaseNotes": "%1\n<p>Short notes</p>",
-        "LinuxBinary64bit": {"URL": "%2", "Hash": "0"}}])")
-                      .arg(server.Url(QStringLiteral("/notes.html")).toString(), server.Url(QStringLiteral("/x.zip")).toString())
-                      .toUtf8());
+    ServeFetchedNotes(body);
     Tide::TideUpdateWindow* window = Check();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitFor([&] { return window->ShownNotes().startsWith(QStringLiteral("<p>nnn")); }));
