@@ -215,24 +215,30 @@ void MarkWriterRule(Sqlite::Connection& log)
     log.Execute(QStringLiteral("INSERT OR REPLACE INTO ChangeLogWriter (Writer_ID, WriterRule) VALUES (1, ?)"), {WriterRule});
 }
 
+// Which computer should be updated when the other computer writes by `rule`; empty for ours.
+QString PartnerRuleText(int rule)
+{
+    if (rule == WriterRule)
+        return {};
+    const QString program = Module_Global::App_().Name;
+    const QString other = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
+    return rule < WriterRule
+               ? QStringLiteral("%1 is running an older version of %2, which keeps your changes in step by an older rule. "
+                                "Please update %2 on %1, so that both computers keep the same progress.")
+                     .arg(other, program)
+               : QStringLiteral("%1 is running a newer version of %2. Please update %2 on this computer, so that both computers "
+                                "keep the same progress.")
+                     .arg(other, program);
+}
+
 // Tells the user, once a run, that the other computer writes by another rule than ours.
 void TellOfPartnerRule(int rule)
 {
     if (rule == gToldPartnerRule)
         return;
     gToldPartnerRule = rule;
-    if (rule == WriterRule)
-        return;
-    const QString program = Module_Global::App_().Name;
-    const QString other = Prefs().Text(QStringLiteral("Sync_OtherDeviceName"));
-    Platform::TheDialogs().MessageBox(
-        rule < WriterRule
-            ? QStringLiteral("%1 is running an older version of %2, which keeps your changes in step by an older rule. "
-                             "Please update %2 on %1, so that both computers keep the same progress.")
-                  .arg(other, program)
-            : QStringLiteral("%1 is running a newer version of %2. Please update %2 on this computer, so that both computers "
-                             "keep the same progress.")
-                  .arg(other, program));
+    if (rule != WriterRule)
+        Platform::TheDialogs().MessageBox(PartnerRuleText(rule));
 }
 
 // ---- Writing this computer's log ----
@@ -2682,6 +2688,22 @@ bool LogSyncChangeArray(const QString& statementType, const QString& table, cons
 SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer) { return std::exchange(gObserver, std::move(observer)); }
 
 AppendStepHook SetAppendStepHook(AppendStepHook hook) { return std::exchange(gAppendStepHook, std::move(hook)); }
+
+QString PartnerRuleNotice()
+{
+    // An older version does not look for the mark.
+    if (gOlderWriter)
+        return {};
+    const QString otherPath = OtherDeviceSyncDatabase();
+    if (otherPath.isEmpty() || !LooksWhole(otherPath))
+        return {};
+    try {
+        return PartnerRuleText(ReadWriterRule(*OpenLog(otherPath, true)));
+    } catch (const DatabaseError&) {
+        // A copy the cloud service is still writing: the replay tells what it can read.
+        return {};
+    }
+}
 
 void EmulateOlderWriter(bool older)
 {

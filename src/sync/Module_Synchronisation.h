@@ -177,6 +177,11 @@ AppendStepHook SetAppendStepHook(AppendStepHook hook);
 // own tells the user once a run, after a replay, which of the two should be updated.
 inline constexpr int WriterRule = 3;
 
+// What the user is told while the other computer's log, as it stands in the sync folder, names
+// another rule than ours: which computer should be updated. Empty while it names ours, or
+// cannot be read just now.
+QString PartnerRuleNotice();
+
 // Tests stand in for a computer running the version before the change clock and the mark:
 // while on, changes are stamped by the clock alone, the log's mark is taken away at the next
 // append, the other computer's mark is not read, and no digest is published or read. Off:

@@ -195,8 +195,9 @@ cc_Synchronisation::cc_Synchronisation(QWidget* parent) : QWidget(parent)
     mPrimaryDeviceStatus = statusLabel("lbl_PrimaryDeviceStatus", QRect(20, 412, 30, 20), false, Qt::AlignHCenter);
     mSecondaryDevice = statusLabel("lbl_SecondaryDevice", QRect(62, 449, 606, 32), true, Qt::AlignLeft);
     mSecondaryDeviceStatus = statusLabel("lbl_SecondaryDeviceStatus", QRect(20, 449, 30, 20), false, Qt::AlignHCenter);
-    // Two lines of room: what the pairing did, or why sync cannot reach the other computer now.
-    mSetupStatus = statusLabel("lbl_SetupStatus", QRect(62, 494, 606, 40), true, Qt::AlignLeft | Qt::AlignTop);
+    // Three lines of room, down to the page's foot: what the pairing did, why sync cannot reach
+    // the other computer now, or which computer to update (with names of thirty letters).
+    mSetupStatus = statusLabel("lbl_SetupStatus", QRect(62, 486, 606, 54), true, Qt::AlignLeft | Qt::AlignTop);
 
     mInstructions = new QPlainTextEdit(this);
     mInstructions->setObjectName(QStringLiteral("ta_Instructions"));
@@ -353,6 +354,9 @@ void cc_Synchronisation::DisplayChangelogFileStatus()
         // page, and what is changed meanwhile is kept and sent once the file is back.
         mSetupStatus->setText(QStringLiteral("Sync is on, but the sync folder or a changelog file cannot be found just now. "
                                              "Your changes are kept and sent once it is back."));
+    } else if (paired && bothPresent) {
+        // Said for as long as the other computer's log names another rule, not only once a run.
+        mSetupStatus->setText(Module_Synchronisation::PartnerRuleNotice());
     }
     // The switch shows its pairing's state: while sync is on, also with a file away, so that
     // it can be turned off; and whenever both files are in place, so that synchronisation that

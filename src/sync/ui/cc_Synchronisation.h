@@ -49,7 +49,8 @@ public:
     bool ValidateSyncFolder();
     // Shows whether both change-log files are in place, and switches synchronisation off when
     // the device names are no longer the pairing's. A file or the folder away leaves it on,
-    // and says so.
+    // and says so; while the other computer's log names another version's rule, it says which
+    // computer to update.
     void DisplayChangelogFileStatus();
     // The pairing step of the Activate button.
     void ActivateSync();

@@ -431,6 +431,65 @@ TEST_F(SyncPageTest, TheSwitchTurnsOnOnlyThePairingActivateCompletedHereUnderIts
     }
 }
 
+TEST_F(SyncPageTest, WhileTheOtherComputerWritesByAnotherVersionsRuleThePageSaysWhichToUpdate)
+{
+    const QString older = QStringLiteral("Home is running an older version of Tarnwick, which keeps your changes in step by an older "
+                                         "rule. Please update Tarnwick on Home, so that both computers keep the same progress.");
+    const QString newer = QStringLiteral("Home is running a newer version of Tarnwick. Please update Tarnwick on this computer, so that "
+                                         "both computers keep the same progress.");
+    const auto tick = [] {
+        Module_Web::ParseHTMLViewerOutput(
+            QStringLiteral(R"({"type":"checkbox","id":"LO-%1","completed":"t"})")
+                .arg(Count(QStringLiteral("SELECT LO_ID FROM ud.UserDataLO WHERE ifnull(Completed, 0) = 0 ORDER BY LO_ID LIMIT 1"))));
+    };
+    Pair();
+    // How Home's log comes to name its rule: written by the version before the mark, marked by
+    // a newer version, or written by this one again once Home is updated.
+    struct Case { const char* what; bool olderWriter; int ruleAfter; QString expected; };
+    const Case cases[] = {
+        {"older", true, 0, older},
+        {"newer", false, Module_Synchronisation::WriterRule + 1, newer},
+        {"updated", false, 0, QString()},
+        {"older again", true, 0, older},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.olderWriter = c.olderWriter;
+        Use(b);
+        tick();
+        ASSERT_TRUE(Replay());
+        Leave();
+        if (c.ruleAfter != 0)
+            Sqlite::Connection::Open(LogPath(b), QByteArray())
+                ->Execute(QStringLiteral("UPDATE ChangeLogWriter SET WriterRule = ? WHERE Writer_ID = 1"), {c.ruleAfter});
+        Use(a);
+        // Not once a run, as the message after a replay: every time the page is shown.
+        for (int shown = 0; shown < 2; ++shown) {
+            ASSERT_TRUE(Replay());
+            auto host = Host();
+            cc_Synchronisation* page = Open(*host);
+            EXPECT_EQ(page->lbl_SetupStatus()->text(), c.expected) << "shown " << shown;
+            EXPECT_TRUE(SwitchOn(*page));
+            if (shown == 0 && c.olderWriter) {
+                Keep(*host, QStringLiteral("sync-partner-older-page"));
+                // Also under a name as long as the field takes, the notice shows whole.
+                QLabel* status = page->lbl_SetupStatus();
+                status->setText(QString(c.expected).replace(QStringLiteral("Home"), QStringLiteral("TheStudyLaptopInTheLibrary2026")));
+                EXPECT_LE(status->heightForWidth(status->width()), status->height());
+                EXPECT_LE(status->geometry().bottom(), page->height());
+            }
+            if (shown == 0 && c.ruleAfter != 0)
+                Keep(*host, QStringLiteral("sync-partner-newer-page"));
+        }
+    }
+    // With Home's file away, the page says that instead.
+    const QString held = LogPath(b) + QStringLiteral(".held");
+    ASSERT_TRUE(QFile::rename(LogPath(b), held));
+    auto host = Host();
+    EXPECT_TRUE(Open(*host)->lbl_SetupStatus()->text().startsWith(QStringLiteral("Sync is on, but")));
+    ASSERT_TRUE(QFile::rename(held, LogPath(b)));
+}
+
 TEST_F(SyncPageTest, OpeningThePageWhileAFileOrTheFolderIsAwayKeepsSyncOnAndEveryChange)
 {
     const auto activated = [] { return Prefs().Boolean(QStringLiteral("Sync_Activated")); };
