@@ -834,19 +834,9 @@ private:
             return;
         const Device& device = *current;
         const int d = Index(device);
-        const std::vector<std::map<QString, int>>& theirs = mActionRows[1 - d];
         try {
             auto log = Sqlite::Connection::Open(device.syncFolder + QLatin1Char('/') + LogName(Other(device)), QByteArray(), false, true);
-            const std::map<QString, int> copy = Counted(RowsOfLog(*log, QStringLiteral("ChangeLog")));
-            for (size_t k = static_cast<size_t>(mSeen[d]); k < theirs.size(); ++k) {
-                bool all = !theirs[k].empty();
-                for (const auto& [row, count] : theirs[k]) {
-                    const auto found = copy.find(row);
-                    all = all && found != copy.end() && found->second >= count;
-                }
-                if (all)
-                    mSeen[d] = static_cast<int>(k) + 1;
-            }
+            mSeen[d] = SyncIntent::Seen(mActionRows[1 - d], Counted(RowsOfLog(*log, QStringLiteral("ChangeLog"))), mSeen[d]);
         } catch (const DatabaseError&) {
         }
         // A replay on the way to an action is none of the action's doing.
@@ -974,7 +964,7 @@ private:
     bool mTracking = false;
     bool mInAction = false;
     std::vector<SyncIntent::Action> mActions;
-    std::vector<std::map<QString, int>> mActionRows[2];
+    SyncIntent::ActionRows mActionRows[2];
     int mSeen[2] = {0, 0};
     SyncIntent::Cells mBefore;
     QStringList mRowsBefore;

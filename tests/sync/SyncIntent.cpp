@@ -1,5 +1,6 @@
 #include "sync/SyncIntent.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -17,6 +18,23 @@ Cells Changed(const Cells& before, const Cells& after)
         if (!after.count(key))
             changed[key] = Absent;
     return changed;
+}
+
+int Seen(const ActionRows& actions, const std::map<QString, int>& copy, int seen)
+{
+    std::map<QString, int> recorded;
+    for (size_t k = 0; k < actions.size(); ++k) {
+        // An action that recorded nothing (a write killed before its commit) shows nothing.
+        bool all = !actions[k].empty();
+        for (const auto& [row, count] : actions[k]) {
+            const int upToHere = recorded[row] += count;
+            const auto found = copy.find(row);
+            all = all && found != copy.end() && found->second >= upToHere;
+        }
+        if (all)
+            seen = std::max(seen, static_cast<int>(k) + 1);
+    }
+    return seen;
 }
 
 bool Before(const Action& earlier, const Action& later)

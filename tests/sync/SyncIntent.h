@@ -43,6 +43,17 @@ struct Action {
     std::vector<Sweep> sweeps;
 };
 
+// The rows each of one computer's actions recorded for its change log (each row's text, and
+// how often the action recorded it), in the order of its actions.
+using ActionRows = std::vector<std::map<QString, int>>;
+
+// How many of the computer's actions a copy of its log shows (each row's text, and how often
+// the copy holds it), where `seen` were shown before: up to the last action all of whose rows
+// the copy holds, each as often as that action and those before it recorded it. Two actions
+// may record the very same row (a tick set twice under one stamp): the copy shows the later
+// only once it holds the row twice.
+int Seen(const ActionRows& actions, const std::map<QString, int>& copy, int seen);
+
 // Whether `earlier` happened before `later` as far as `later`'s computer knew.
 bool Before(const Action& earlier, const Action& later);
 

@@ -72,4 +72,26 @@ TEST(SyncIntentTest, ARowNothingLaterRemovedMustBeInTheStoreAndASweepReachesRows
     EXPECT_FALSE(Explained({Act(0, 1, 0, added), Act(1, 1, 1, {}, {removeAnother})}, {}));
 }
 
+TEST(SyncIntentTest, ACopyOfTheLogShowsTheActionsWhoseRowsItHoldsAsOftenAsTheyWereRecorded)
+{
+    // One computer's actions as rows of its log: its clock behind the other's stamps, two
+    // ticks of one cell under one stamp are the very same row.
+    const QString tickOff = QStringLiteral("2027-01-01 10:00:00|update|ud.UserDataConcept|Completed|0|Concept_ID|1|");
+    const QString tickOn = QStringLiteral("2027-01-01 10:00:00|update|ud.UserDataLO|Completed|1|LO_ID|3|");
+    const QString remove = QStringLiteral("2027-01-01 10:00:00|delete|ud.UserDataEvent1||NULL||NULL|DELETE FROM ud.UserDataEvent1 WHERE UUID = 'X'");
+    const ActionRows actions{{{tickOff, 1}}, {{tickOn, 1}}, {}, {{remove, 1}}, {{tickOff, 1}}};
+    using Copy = std::map<QString, int>;
+    struct Case { const char* what; Copy copy; int seenBefore; int seen; };
+    const Case cases[] = {
+        {"nothing yet", {}, 0, 0},
+        {"the first two", {{tickOff, 1}, {tickOn, 1}}, 0, 2},
+        {"the last action's row once: that was the first's", {{tickOff, 1}, {tickOn, 1}}, 2, 2},
+        {"the delete too; the third recorded nothing", {{tickOff, 1}, {tickOn, 1}, {remove, 1}}, 0, 4},
+        {"the row twice: the last action too", {{tickOff, 2}, {tickOn, 1}, {remove, 1}}, 0, 5},
+        {"a stale copy takes back nothing seen", {{tickOff, 1}}, 4, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Seen(actions, c.copy, c.seenBefore), c.seen) << c.what;
+}
+
 } // namespace
