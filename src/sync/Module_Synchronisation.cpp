@@ -1043,6 +1043,89 @@ bool IsWriterType(const QString& type)
     return Is(type, "update") || Is(type, "insert") || Is(type, "delete") || Is(type, "executeSQL");
 }
 
+// ---- What a writer had seen when it wrote a row ----
+
+// The UUID a row makes (a row added, a template row given its UUID) or, with `made` false,
+// names without making it (a cell of a row found by its UUID, a row deleted by it); empty
+// for any other row.
+QString UUIDOfRow(const LogRow& row, bool& made)
+{
+    made = false;
+    if (Is(row.statementType, "update")) {
+        if (Is(row.column, "UUID")) {
+            made = true;
+            return row.value.toString().toUpper();
+        }
+        return Is(row.keyColumn, "UUID") ? row.key.toString().toUpper() : QString();
+    }
+    if (!IsWriterType(row.statementType))
+        return {};
+    const auto bound = StatementOfWriterShape(row.sql);
+    if (!bound || bound->uuid.isEmpty())
+        return {};
+    made = bound->kind == BoundStatement::Kind::AddRow;
+    return bound->uuid.toUpper();
+}
+
+// The UUIDs a log's rows made, each with the stamp of the row that made it.
+using MadeStamps = std::unordered_map<QString, QString>;
+void AddMade(MadeStamps& made, const LogRow& row)
+{
+    bool makes = false;
+    const QString uuid = UUIDOfRow(row, makes);
+    if (makes && !uuid.isEmpty())
+        made.try_emplace(uuid, row.timestamp);
+}
+
+MadeStamps MadeBy(const std::vector<LogRow>& rows)
+{
+    MadeStamps made;
+    for (const LogRow& row : rows)
+        AddMade(made, row);
+    return made;
+}
+
+// The stamps of a log's rows as its writer's order of events has them. A writer of the version
+// before the change clock stamps by its clock alone, which may be behind what it had replayed;
+// but a row that names a UUID the other computer made was written after that row was replayed,
+// and each row after the rows before it. So a row's stamp is at least that of the row before
+// it and one second after the making of each of the other's UUIDs it names. A writer of this
+// rule stamps so already: its rows keep their stamps.
+std::vector<QString> StampsByWhatWasSeen(const std::vector<LogRow>& rows, const MadeStamps& madeByOther)
+{
+    std::vector<QString> stamps;
+    stamps.reserve(rows.size());
+    QString reached;
+    for (const LogRow& row : rows) {
+        if (!StampTime(row.timestamp).isValid()) {
+            stamps.push_back(row.timestamp);
+            continue;
+        }
+        QString stamp = std::max(reached, row.timestamp);
+        bool makes = false;
+        const QString uuid = UUIDOfRow(row, makes);
+        if (!makes && !uuid.isEmpty())
+            if (const auto found = madeByOther.find(uuid); found != madeByOther.end())
+                if (const QDateTime madeAt = StampTime(found->second); madeAt.isValid())
+                    stamp = std::max(stamp, StampText(madeAt.addSecs(1)));
+        reached = stamp;
+        stamps.push_back(stamp);
+    }
+    return stamps;
+}
+
+// Both logs' rows with the stamps of their writers' order of events (see above).
+void OrderByWhatEachHadSeen(std::vector<LogRow>& a, std::vector<LogRow>& b)
+{
+    const MadeStamps madeByA = MadeBy(a);
+    const MadeStamps madeByB = MadeBy(b);
+    for (auto [rows, made] : {std::pair{&a, &madeByB}, std::pair{&b, &madeByA}}) {
+        const std::vector<QString> stamps = StampsByWhatWasSeen(*rows, *made);
+        for (size_t i = 0; i < rows->size(); ++i)
+            (*rows)[i].timestamp = stamps[i];
+    }
+}
+
 // Applies the other computer's rows as if both computers' changes ran one after another by
 // stamp (equal stamps: the computer that wins ties last). This computer's own changes stand
 // in the store already; a replayed row does what it would have done in that order.
@@ -2228,6 +2311,7 @@ void Repair(Sqlite::Connection& main, const Digest& own, const Digest& other, co
     }
     Sqlite::Statement options(main, QString::fromLatin1(SelectOptionLetters));
     const OptionLetters optionsOf = [&options](const QVariant& mcq) { return OptionLettersFrom(options, mcq); };
+    OrderByWhatEachHadSeen(ownRows, otherRows);
     const LogHistory ownHistory = HistoryOf(ownRows, optionsOf);
     const LogHistory otherHistory = HistoryOf(otherRows, optionsOf);
     const bool thisWinsTies = ThisDeviceWinsTies();
@@ -2962,6 +3046,29 @@ void NoteReplayedStamp(Sqlite::Connection& main, const QString& stamp)
     }
 }
 
+// The other computer's new rows with the stamps of its order of events, for a writer of an
+// older rule (see StampsByWhatWasSeen): each row weighed after the rows of its log before it
+// and after the rows of ours that it names.
+std::vector<LogRow> StampedByWhatWasSeen(Sqlite::Connection& otherLog, Sqlite::Connection& main, std::vector<LogRow> rows)
+{
+    MadeStamps ours;
+    try {
+        for (const RawRow& raw : ReadRawRows(main, SentTable, QStringLiteral("WHERE ColumnName = 'UUID' OR StatementType = 'insert'"), {}))
+            AddMade(ours, LogRowFromRaw(raw));
+    } catch (const DatabaseError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
+    }
+    const std::vector<LogRow> whole = ReadRows(otherLog, QStringLiteral("WHERE ChangeLog_ID >= 1"), {});
+    const std::vector<QString> stamps = StampsByWhatWasSeen(whole, ours);
+    std::unordered_map<qint64, QString> stampOf;
+    for (size_t i = 0; i < whole.size(); ++i)
+        stampOf.emplace(whole[i].id, stamps[i]);
+    for (LogRow& row : rows)
+        if (const auto found = stampOf.find(row.id); found != stampOf.end())
+            row.timestamp = found->second;
+    return rows;
+}
+
 } // namespace
 
 namespace {
@@ -2979,6 +3086,8 @@ bool ReplayOtherLog()
 
     const Position position = ReadPosition(main);
     std::vector<LogRow> rows;
+    // The rows as they are applied, where their stamps are not their writer's order of events.
+    std::optional<std::vector<LogRow>> applied;
     OwnChanges own;
     std::optional<int> partnerRule;
     // Told once the log has been read, whatever it held.
@@ -2997,6 +3106,8 @@ bool ReplayOtherLog()
         rows = NewRows(*otherLog, main, position);
         if (rows.empty())
             return true;
+        if (partnerRule && *partnerRule < WriterRule)
+            applied = StampedByWhatWasSeen(*otherLog, main, rows);
         QString since = rows.front().timestamp;
         for (const LogRow& row : rows)
             since = std::min(since, row.timestamp);
@@ -3026,7 +3137,7 @@ bool ReplayOtherLog()
     QString newest;
     try {
         Sqlite::Transaction transaction(main);
-        ApplyRows(main, rows, own, ThisDeviceWinsTies(), skipped, newest);
+        ApplyRows(main, applied ? *applied : rows, own, ThisDeviceWinsTies(), skipped, newest);
         // How far the replay got is kept with the data it replayed, in the same commit.
         const QString logFirstRow = rows.front().id == 1 ? Fingerprint(rows.front()) : position.logFirstRow;
         main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) "

@@ -220,6 +220,10 @@ SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 // a replayed tick loses to a reset made here after it, a replayed delete-all leaves the rows
 // added here after it, and what the other computer did to a study plan that this computer
 // reset after it is gone.
+//
+// A computer writing by an older rule stamps by its clock alone, which may be behind the
+// changes it had replayed: its rows are weighed in the order it wrote them, each after the
+// changes of this computer whose rows it names (it could name them only once it held them).
 bool CheckChangeLog();
 
 // After each replay the digest of the synchronised tables is published beside the log, with the

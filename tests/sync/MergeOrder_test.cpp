@@ -401,4 +401,50 @@ TEST_F(MergeOrderTest, ABackupRestoredWithChangesWaitingSendsNoneOfThemAgain)
     ReplayBothAndCompare();
 }
 
+// A computer on the version before the change clock, an hour behind, renames and deletes
+// topics of a study plan that it replayed from the other computer's reset, and then adds an
+// event: by its clock alone all of it came before the reset, which would void it. Its log
+// tells otherwise: it named the reset's rows, so it had them. Whether the other computer
+// replays it while it still runs the older version, or only once it is updated (then the
+// digests find the two apart and the logs decide), both end with what it did after the reset.
+class OlderWriterTest : public MergeOrderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OlderWriterTest, ChangesToRowsItHadReplayedComeAfterThemOnBoth)
+{
+    const bool updatedFirst = GetParam();
+    UseAt(a, Base());
+    // Made before Home saw the reset, and stamped before it: the reset removes it on both.
+    b.olderWriter = true;
+    UseAt(b, Base().addSecs(-3600 + 10));
+    const QString before = AddEvent();
+    UseAt(a, Base().addSecs(20));
+    ResetPlan();
+    const QString renamed = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID LIMIT 1")).toString();
+    const QString deleted = Value(QStringLiteral("SELECT UUID FROM ud.UserDataEvent1 ORDER BY Event1_ID LIMIT 1 OFFSET 1")).toString();
+    UseAt(b, Base().addSecs(-3600 + 60));
+    ASSERT_TRUE(Replay());
+    ASSERT_EQ(Rows("UserDataEvent1", renamed), 1);
+    ASSERT_EQ(Rows("UserDataEvent2", before), 0);
+    RenameTopic(renamed, QStringLiteral("Heart and lungs"));
+    DeleteTopic(deleted);
+    const QString after = AddEvent();
+    if (updatedFirst) {
+        b.olderWriter = false;
+        Leave();
+        UseAt(b, Base().addSecs(90));
+        ASSERT_TRUE(Replay());
+    }
+    for (int round = 0; round < 2; ++round)
+        ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {renamed}).toString().toStdString(), "Heart and lungs");
+        EXPECT_EQ(Rows("UserDataEvent1", deleted), 0);
+        EXPECT_EQ(Rows("UserDataEvent2", after), 1);
+        EXPECT_EQ(Rows("UserDataEvent2", before), 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayedOrUpdatedFirst, OlderWriterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UpdatedBeforeTheOtherReplays" : "ReplayedWhileOlder"; });
+
 } // namespace

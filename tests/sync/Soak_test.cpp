@@ -1334,10 +1334,12 @@ Outcome SyncSoak::RunTrial(quint32 seed, const Profile& profile, QStringList& st
     outcome.equal = finals[a.name].tables == finals[b.name].tables;
     CheckWhatBothPublish(finals, problems);
 
-    // The oracle: the pairing's state, then every change in the merge order.
+    // The oracle: the pairing's state, then every change in the merge order, as each device's
+    // order of events stamps it.
     const bool aWinsTies = a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    const auto& winner = finals[aWinsTies ? a.name : b.name].changes;
-    const auto& loser = finals[aWinsTies ? b.name : a.name].changes;
+    auto winner = finals[aWinsTies ? a.name : b.name].changes;
+    auto loser = finals[aWinsTies ? b.name : a.name].changes;
+    SyncOracle::OrderByWhatEachHadSeen(winner, loser);
     SyncOracle::State model = paired;
     for (const SyncOracle::Change& change : SyncOracle::MergeOrder(winner, loser)) {
         QString problem;

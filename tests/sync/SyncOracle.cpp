@@ -1,5 +1,6 @@
 #include "sync/SyncOracle.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,73 @@ int Table::ColumnIndex(const QString& column) const
         if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+namespace {
+
+const QString StampForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The UUID a change makes for a new row (`makes`), or names a row by; empty for neither.
+QString UUIDOf(const Change& change, bool& makes)
+{
+    static const QRegularExpression inserted(QStringLiteral("^INSERT INTO ud\\.\\w+ ?\\(.*\\bUUID\\) VALUES ?\\(.*'([0-9A-Fa-f-]{36})'\\)$"));
+    static const QRegularExpression deleted(QStringLiteral("^DELETE FROM ud\\.\\w+ WHERE UUID = '([0-9A-Fa-f-]{36})'$"));
+    makes = false;
+    if (Is(change.statementType, "update")) {
+        makes = change.column.compare(QLatin1String("UUID"), Qt::CaseInsensitive) == 0;
+        if (makes)
+            return change.value.toString().toUpper();
+        return change.keyColumn.compare(QLatin1String("UUID"), Qt::CaseInsensitive) == 0 ? change.key.toString().toUpper() : QString();
+    }
+    if (const auto match = inserted.match(change.sql); match.hasMatch()) {
+        makes = true;
+        return match.captured(1).toUpper();
+    }
+    if (const auto match = deleted.match(change.sql); match.hasMatch())
+        return match.captured(1).toUpper();
+    return {};
+}
+
+std::map<QString, QString> Made(const std::vector<Change>& changes)
+{
+    std::map<QString, QString> made;
+    for (const Change& change : changes) {
+        bool makes = false;
+        const QString uuid = UUIDOf(change, makes);
+        if (makes && !uuid.isEmpty())
+            made.emplace(uuid, change.stamp);
+    }
+    return made;
+}
+
+void Restamp(std::vector<Change>& changes, const std::map<QString, QString>& madeByOther)
+{
+    QString reached;
+    for (Change& change : changes) {
+        const QDateTime own = QDateTime::fromString(change.stamp, StampForm);
+        if (!own.isValid())
+            continue;
+        QString stamp = std::max(reached, change.stamp);
+        bool makes = false;
+        const QString uuid = UUIDOf(change, makes);
+        if (const auto made = madeByOther.find(uuid); !makes && made != madeByOther.end()) {
+            QDateTime at = QDateTime::fromString(made->second, StampForm);
+            at.setTimeSpec(Qt::UTC);
+            if (at.isValid())
+                stamp = std::max(stamp, at.addSecs(1).toString(StampForm));
+        }
+        change.stamp = reached = stamp;
+    }
+}
+
+} // namespace
+
+void OrderByWhatEachHadSeen(std::vector<Change>& a, std::vector<Change>& b)
+{
+    const auto madeByA = Made(a);
+    const auto madeByB = Made(b);
+    Restamp(a, madeByB);
+    Restamp(b, madeByA);
 }
 
 std::vector<Change> MergeOrder(const std::vector<Change>& tieWinner, const std::vector<Change>& tieLoser)

@@ -1,8 +1,9 @@
 #pragma once
 // What two synchronised stores must hold, worked out from the change logs alone: the eight
 // tables as the pairing left them, then every change of both devices applied one after
-// another in the merge order (by stamp; at equal stamps the change of the device that wins
-// ties comes later; within a device by its log order, kept changes after the log's rows).
+// another in the merge order (by stamp, as each device's order of events has it; at equal
+// stamps the change of the device that wins ties comes later; within a device by its log
+// order, kept changes after the log's rows).
 // Plain lists and maps: nothing here runs SQL or shares code with the replay.
 
 #include <QString>
@@ -51,6 +52,13 @@ struct Change {
     QString sql;
     QString origin;                 // for messages: "Office log 12"
 };
+
+// The stamps of both devices' changes as their order of events has them. A writer of the
+// version before the change clock stamps by its clock alone, which may be behind what it had
+// replayed; but a change that names a row by the UUID the other device made for it comes after
+// that change (a second after it, as the change clock would have stamped it), and each change
+// of a device after the ones before it. A writer of the change clock stamps so already.
+void OrderByWhatEachHadSeen(std::vector<Change>& a, std::vector<Change>& b);
 
 // Both devices' changes in the merge order; each list is in its device's own order.
 std::vector<Change> MergeOrder(const std::vector<Change>& tieWinner, const std::vector<Change>& tieLoser);

@@ -1,5 +1,5 @@
-// The soak's oracle on small hand-made logs: the merge order, what each kind of change does,
-// and values stored as SQLite stores them.
+// The soak's oracle on small hand-made logs: the merge order, the stamps of a writer without the
+// change clock, what each kind of change does, and values stored as SQLite stores them.
 
 #include "sync/SyncOracle.h"
 
@@ -97,6 +97,47 @@ TEST(SyncOracleTest, TheTemplateCopyTakesItsUUIDsByTheTemplatesKeys)
                                Cell("2026-12-01 10:00:01", "ud.UserDataEvent1", "UUID", uuid, "Event1_ID", QVariant::fromValue<qint64>(8))},
                               {}, templateRows);
     EXPECT_EQ(tables.at(QStringLiteral("UserDataEvent1")), (QStringList{"'Heart'|'1'|NULL", "'Lungs'|'2'|'" + uuid + "'"}));
+}
+
+TEST(SyncOracleTest, ChangesNamingTheOtherDevicesRowsComeAfterTheirMaking)
+{
+    const QString uuid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD");
+    const QString mine = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000EEEE");
+    const QVariant one = QVariant::fromValue<qint64>(1);
+    const Change added = Statement("2026-12-01 11:00:00", "ud.UserDataEvent2", "INSERT INTO ud.UserDataEvent2 (Duration, UUID) VALUES (1, '" + uuid + "')");
+    const Change numbered = Cell("2026-12-01 11:00:00", "ud.UserDataEvent1", "UUID", uuid, "Event1_ID", one);
+    const Change tick = Cell("2026-12-01 10:00:05", "ud.UserDataLO", "Completed", one, "LO_ID", one);
+    struct Case {
+        const char* name;
+        std::vector<Change> other, device;
+        QStringList stamps;   // of the device's changes, after
+    };
+    const Case cases[] = {
+        {"a cell of the other's new row, and what follows it", {added},
+         {Cell("2026-12-01 10:00:01", "ud.UserDataEvent2", "Event2Name", "x", "UUID", uuid), tick},
+         {"2026-12-01 11:00:01", "2026-12-01 11:00:01"}},
+        {"a delete of a template row the other numbered", {numbered},
+         {Statement("2026-12-01 10:00:01", "ud.UserDataEvent1", "DELETE FROM ud.UserDataEvent1 WHERE UUID = '" + uuid + "'")}, {"2026-12-01 11:00:01"}},
+        {"a change before any naming keeps its stamp", {added},
+         {tick, Cell("2026-12-01 10:00:06", "ud.UserDataEvent2", "Event2Name", "x", "UUID", uuid)}, {"2026-12-01 10:00:05", "2026-12-01 11:00:01"}},
+        {"its own row named keeps its stamp", {added},
+         {Cell("2026-12-01 10:00:01", "ud.UserDataEvent2", "Event2Name", "x", "UUID", mine)}, {"2026-12-01 10:00:01"}},
+        {"a later stamp stands", {added},
+         {Cell("2026-12-01 12:00:00", "ud.UserDataEvent2", "Event2Name", "x", "UUID", uuid)}, {"2026-12-01 12:00:00"}},
+        {"a clock set back comes after the change before it", {},
+         {Cell("2026-12-01 10:00:09", "ud.UserDataLO", "Completed", one, "LO_ID", one), tick}, {"2026-12-01 10:00:09", "2026-12-01 10:00:09"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Change> other = c.other, device = c.device;
+        OrderByWhatEachHadSeen(other, device);
+        QStringList stamps;
+        for (const Change& change : device)
+            stamps << change.stamp;
+        EXPECT_EQ(stamps, c.stamps);
+        for (size_t i = 0; i < other.size(); ++i)
+            EXPECT_EQ(other[i].stamp, c.other[i].stamp);
+    }
 }
 
 TEST(SyncOracleTest, ValuesAreStoredAsTheColumnsAffinityStoresThem)
