@@ -346,7 +346,10 @@ bool App::Event_Opening()
     Module_Synchronisation::AppendPendingChanges();
     if (replaced) {
         Module_Database::UpdateMainDatabaseProgramVersions();
-        Module_Database::ResyncUserData(false);
+        // User data made from this copy a moment ago holds its rows already; reading every key
+        // of the bank again would only fill the cache before the window.
+        if (!Module_Database::UserDataMadeFromOpenBank())
+            Module_Database::ResyncUserData(false);
     }
 
     using Module_Utilities::LoadStringFromResources;

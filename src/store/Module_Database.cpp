@@ -67,6 +67,9 @@ void RemoveWithJournal(const QString& path)
 // Beside the question bank while its user-data rows may need realigning.
 QString RealignmentMarker() { return MainDatabaseFile + QStringLiteral(".realign"); }
 
+// The working copy a user-data store was last made from while it stayed open.
+QString gUserDataMadeFrom;
+
 } // namespace
 
 void RemoveWriteAheadLog(const QString& path)
@@ -169,6 +172,7 @@ bool OpenMainDatabase(bool overwrite)
 
 bool OpenUserDataDatabase()
 {
+    gUserDataMadeFrom.clear();
     try {
         UserDataFile = AppDataFile(QStringLiteral("UserData.db"));
         const QFileInfo file(UserDataFile);
@@ -261,6 +265,7 @@ bool CreateUserDataDatabase()
             throw IOError(QStringLiteral("Unable to create ") + UserDataFile);
         UserDataDatabase = Sqlite::Connection::Open(UserDataFile, EncryptKey());
         UserDataDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
+        gUserDataMadeFrom = MainDatabaseFile;
         return true;
     } catch (const DatabaseError&) {
     } catch (const IOError&) {
@@ -424,10 +429,23 @@ void UpdateMainDatabaseProgramVersions()
     }
 }
 
+bool UserDataMadeFromOpenBank()
+{
+    return MainDatabase && UserDataDatabase && !gUserDataMadeFrom.isEmpty() && gUserDataMadeFrom == MainDatabaseFile;
+}
+
 bool MainDatabaseIsOpen() { return MainDatabase != nullptr; }
 bool UserDataDatabaseIsOpen() { return UserDataDatabase != nullptr; }
-void CloseMainDatabase() { MainDatabase.reset(); }
-void CloseUserDataDatabase() { UserDataDatabase.reset(); }
+void CloseMainDatabase()
+{
+    MainDatabase.reset();
+    gUserDataMadeFrom.clear();
+}
+void CloseUserDataDatabase()
+{
+    UserDataDatabase.reset();
+    gUserDataMadeFrom.clear();
+}
 
 // ---- SQL helpers ----
 

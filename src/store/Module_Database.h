@@ -52,6 +52,9 @@ bool EncryptUserDataDatabase();
 // commits, realigns its rows with the question bank.
 bool AttachUserDataDatabase();
 void UpdateMainDatabaseProgramVersions();
+// Whether the open user data was made in this run from the working copy now open, so that its
+// rows are the bank's rows already.
+bool UserDataMadeFromOpenBank();
 bool MainDatabaseIsOpen();
 bool UserDataDatabaseIsOpen();
 void CloseMainDatabase();

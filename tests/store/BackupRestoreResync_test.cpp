@@ -161,6 +161,9 @@ TEST_F(BackupTest, UserDataThatWillNotOpenWritesNothing)
 
 TEST_F(BackupTest, AFailedCopyLeavesNoFileAndNoNewDate)
 {
+    // The window's pages have read the user data by the time a backup can run, so its log and
+    // the log's index are there already.
+    ASSERT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM ud.UserDataLO")), 5);
     // A disk that fills up part-way through the copy.
     WithFileSizeLimit(2048, [] { Module_Database::BackupUserData(true); });
 

@@ -307,25 +307,46 @@ TEST_F(OpenStoresTest, ATestsQuestionsAreFoundByItsIdInNewAndInEarlierStores)
               "7|3\n7|1\n8|3");
 }
 
-TEST_F(OpenStoresTest, ACopyStampedByAnOlderVersionIsReplacedAndTheUserDataRealigned)
+// Only user data made from the copy in the same start holds the copy's rows already: user data
+// that outlives its copy is realigned with the new one.
+TEST_F(OpenStoresTest, ACopyMadeAnewOverEarlierUserDataRealignsIt)
 {
+    struct Case {
+        const char* name;
+        std::function<void(Sqlite::Connection&, const QString&)> outdate;
+    };
+    const Case cases[] = {
+        {"stamped by an older version",
+         [](Sqlite::Connection& bank, const QString&) {
+             bank.Execute(QStringLiteral("UPDATE Globals SET ProgramMajorVersion = 2, ProgramMinorVersion = 18, ProgramBugVersion = 9"));
+         }},
+        {"gone", [](Sqlite::Connection&, const QString& copy) { ASSERT_TRUE(QFile::remove(copy)); }},
+    };
     UseBank();
-    ASSERT_TRUE(Start());
-    Main().Execute(QStringLiteral("INSERT INTO Categories (Category_ID, CategoryName) VALUES (99, 'Marker')"));
-    Main().Execute(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (99, 1)"));
-    Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
-    Main().Execute(QStringLiteral("UPDATE Globals SET ProgramMajorVersion = 2, ProgramMinorVersion = 18, ProgramBugVersion = 9"));
+    for (const Case& c : cases) {
+        ResetProgramState();
+        ASSERT_TRUE(QDir(ProgramFolder()).removeRecursively());
+        ASSERT_TRUE(Start()) << c.name;
+        Main().Execute(QStringLiteral("INSERT INTO Categories (Category_ID, CategoryName) VALUES (99, 'Marker')"));
+        Main().Execute(QStringLiteral("INSERT INTO ud.UserDataLO (LO_ID, Completed) VALUES (99, 1)"));
+        Main().Execute(QStringLiteral("UPDATE ud.UserDataLO SET Completed = 1 WHERE LO_ID = 12"));
+        Main().Execute(QStringLiteral("DELETE FROM ud.UserDataLO WHERE LO_ID = 14"));
+        c.outdate(Main(), WorkingCopyPath());
 
-    ASSERT_TRUE(Restart());
-    EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM Categories WHERE Category_ID = 99")), 0);
-    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID, Completed FROM ud.UserDataLO ORDER BY 1")),
-              "11|NULL\n12|1\n13|NULL\n14|NULL\n15|NULL");
-    EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT ProgramMajorVersion, ProgramMinorVersion, ProgramBugVersion FROM Globals")),
-              "2|19|0");
-    // The start-up realignment is silent.
-    EXPECT_TRUE(desktop->openedFiles.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(TempRoot() + QStringLiteral("/Tarnwick Resync User Data Log.txt")));
+        ASSERT_TRUE(Restart()) << c.name;
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << c.name << ": " << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM Categories WHERE Category_ID = 99")), 0) << c.name;
+        EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT LO_ID, Completed FROM ud.UserDataLO ORDER BY 1")),
+                  "11|NULL\n12|1\n13|NULL\n14|NULL\n15|NULL")
+            << c.name;
+        EXPECT_EQ(Dump(Main(), QStringLiteral("SELECT ProgramMajorVersion, ProgramMinorVersion, ProgramBugVersion FROM Globals")),
+                  "2|19|0")
+            << c.name;
+        // The start-up realignment is silent.
+        EXPECT_TRUE(desktop->openedFiles.isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(TempRoot() + QStringLiteral("/Tarnwick Resync User Data Log.txt"))) << c.name;
+        Stop();
+    }
 }
 
 TEST_F(OpenStoresTest, ALegacyPlainUserDataFileIsEncryptedOnceWithAPlainCopyBeside)
