@@ -25,9 +25,19 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace Module_Database {
@@ -92,6 +102,155 @@ QByteArray FileStamp(const QString& path)
     return QByteArray::number(file.size()) + ' ' +
            QByteArray::number(file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + '\n';
 }
+
+QString CheckedStampPath(const QString& copy) { return copy + QStringLiteral("-checked"); }
+
+// Checks a working copy page by page and, when it is sound, stamps it with `before`, its
+// FileStamp taken before the check. A copy that changes during the check no longer matches its
+// stamp, so the next start checks it again. False when the copy is not sound.
+bool InspectAndStamp(const QString& copy, const QByteArray& key, const QByteArray& before)
+{
+    if (StoreRecovery::InspectStore(copy, key, false) != StoreRecovery::StoreState::Sound)
+        return false;
+    // Without the stamp the next start checks again. A file changed in the last moments could
+    // change again within the same tick of the file times: it gets none yet.
+    const QDateTime changed = QFileInfo(copy).fileTime(QFileDevice::FileModificationTime);
+    QFile stamp(CheckedStampPath(copy));
+    if (changed.secsTo(QDateTime::currentDateTimeUtc()) >= 2 && stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stamp.write(before);
+    return true;
+}
+
+// Whether the open working copy was made at this start and may not be on the disk yet.
+bool gCopyUnflushed = false;
+
+// A working copy made at a start is left to the system's write-back, so that the window need
+// not wait for the whole bank to reach the disk. Until a check has found it sound and stamped
+// it, every start checks it page by page (and makes it anew from the bundle when a power cut
+// has torn it). This check runs beside the program once the copy has stayed unchanged for a
+// moment: it waits for the copy to be on the disk, then checks and stamps it, so that the next
+// start need not.
+class NewCopyCheck {
+public:
+    ~NewCopyCheck() { Stop(); }
+
+    void Start(const QString& copy, const QByteArray& key)
+    {
+        Stop();
+        mStopping = false;
+        mThread = std::thread([this, copy, key] {
+            try {
+                Run(copy, key);
+            } catch (...) {
+                // Unchecked, the copy is checked by the next start instead.
+            }
+        });
+    }
+
+    void Stop()
+    {
+        if (!mThread.joinable())
+            return;
+        {
+            std::lock_guard lock(mAccess);
+            mStopping = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+    void Finish()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    // True once the copy has stayed unchanged for two seconds; false when stopped or gone.
+    bool WaitUntilSettled(const QString& copy)
+    {
+        for (;;) {
+            const QFileInfo file(copy);
+            if (!file.exists())
+                return false;
+            const qint64 age = file.fileTime(QFileDevice::FileModificationTime).msecsTo(QDateTime::currentDateTimeUtc());
+            if (age >= 2000)
+                return true;
+            std::unique_lock lock(mAccess);
+            const auto pause = std::chrono::milliseconds(std::clamp<qint64>(2000 - age, 1, 250));
+            if (mWake.wait_for(lock, pause, [this] { return mStopping; }))
+                return false;
+        }
+    }
+
+    void Run(const QString& copy, const QByteArray& key)
+    {
+        if (!WaitUntilSettled(copy))
+            return;
+        const QByteArray before = FileStamp(copy);
+        const int descriptor = open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+        const bool flushed = fdatasync(descriptor) == 0;
+        close(descriptor);
+        if (!flushed)
+            return;
+        {
+            std::lock_guard lock(mAccess);
+            if (mStopping)
+                return;
+        }
+        InspectAndStamp(copy, key, before);
+    }
+
+    std::thread mThread;
+    std::mutex mAccess;
+    std::condition_variable mWake;
+    bool mStopping = false;
+};
+
+NewCopyCheck& TheNewCopyCheck()
+{
+    static NewCopyCheck check;
+    return check;
+}
+
+// Copies the bundle's bank over the working copy: whole under a name of its own, then renamed
+// into place in one step. The bytes are not flushed here (see NewCopyCheck). False, with
+// nothing left behind, on any failure.
+bool CopyBank(const QString& source, const QString& copy)
+{
+    const QString staging = QFileInfo(copy).absolutePath() + QStringLiteral("/.") + QFileInfo(copy).fileName()
+                            + QStringLiteral(".copying");
+    const QByteArray stagingName = QFile::encodeName(staging);
+    const int from = open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat sourceInfo {};
+    if (from < 0 || fstat(from, &sourceInfo) != 0) {
+        if (from >= 0)
+            close(from);
+        return false;
+    }
+    unlink(stagingName.constData());
+    const int to = open(stagingName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceInfo.st_mode & 0777);
+    bool copied = to >= 0;
+    for (off_t left = sourceInfo.st_size; copied && left > 0;) {
+        const ssize_t sent = sendfile(to, from, nullptr, static_cast<size_t>(left));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        copied = sent > 0;
+        left -= sent > 0 ? sent : 0;
+    }
+    // The source must end where it was measured: a copy that came out short is no copy.
+    char extra = 0;
+    copied = copied && read(from, &extra, 1) == 0;
+    if (to >= 0)
+        copied = close(to) == 0 && copied;
+    close(from);
+    copied = copied && std::rename(stagingName.constData(), QFile::encodeName(copy).constData()) == 0;
+    if (!copied)
+        unlink(stagingName.constData());
+    return copied;
+}
 } // namespace
 
 bool CheckForNewerMainDatabase()
@@ -104,21 +263,14 @@ bool CheckForNewerMainDatabase()
     // every page reads the whole bank before the window comes (some 60 ms for a bank ten
     // times the shipped one), so a copy found sound is known by its stamp beside it and
     // checked again only once it has changed.
-    QFile stamp(copy + QStringLiteral("-checked"));
+    QFile stamp(CheckedStampPath(copy));
     const QByteArray now = FileStamp(copy);
     const bool checkedAsItIs = stamp.open(QIODevice::ReadOnly) && stamp.read(64) == now;
     stamp.close();
-    if (!checkedAsItIs) {
-        if (StoreRecovery::InspectStore(copy, EncryptKey(), false) != StoreRecovery::StoreState::Sound) {
-            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\nThe working copy failed its check"));
-            stamp.remove();
-            return true;
-        }
-        // Without the stamp the next start checks again. A file changed in the last moments
-        // could change again within the same tick of the file times: it gets none yet.
-        const QDateTime changed = QFileInfo(copy).fileTime(QFileDevice::FileModificationTime);
-        if (changed.secsTo(QDateTime::currentDateTimeUtc()) >= 2 && stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            stamp.write(now);
+    if (!checkedAsItIs && !InspectAndStamp(copy, EncryptKey(), now)) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Database.CheckForNewerMainDatabase\nThe working copy failed its check"));
+        stamp.remove();
+        return true;
     }
     try {
         auto connection = Sqlite::Connection::Open(copy, EncryptKey(), false, true);
@@ -148,20 +300,27 @@ bool OpenMainDatabase(bool overwrite)
     const QString source = QDir(Paths::BundleResourcesFolder()).filePath(QStringLiteral("Database/") + name);
     const QString folder = Module_Utilities::AppDataFolder();
     const QString copy = QDir(folder).filePath(name);
-    // A journal or log left by the copy being replaced would be played into the new one.
-    if (overwrite) {
+    TheNewCopyCheck().Stop();
+    gCopyUnflushed = false;
+    if (overwrite || !QFileInfo::exists(copy)) {
+        // A journal or log left by the copy being replaced would be played into the new one,
+        // and its stamp does not speak for its successor.
         QFile::remove(copy + QStringLiteral("-journal"));
         RemoveWriteAheadLog(copy);
+        QFile::remove(CheckedStampPath(copy));
+        if (!CopyBank(source, copy)) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Unable to copy %1 to %2").arg(source, copy), false);
+            return false;
+        }
+        gCopyUnflushed = true;
     }
-    if (!Module_FileManagement::CopyFileOrFolder(source, folder, overwrite))
-        return false;
-    if (!QFileInfo::exists(copy))
-        return false;
     try {
         MainDatabaseFile = copy;
         MainDatabase = Sqlite::Connection::Open(copy, EncryptKey());
         MainDatabase->SetBusyTimeout(BusyTimeoutMilliseconds);
         MainDatabase->Execute(QStringLiteral("PRAGMA cache_size = 20000"));
+        if (gCopyUnflushed)
+            TheNewCopyCheck().Start(copy, EncryptKey());
         return true;
     } catch (const DatabaseError& error) {
         MainDatabase.reset();
@@ -423,11 +582,29 @@ void UpdateMainDatabaseProgramVersions()
 {
     const QString sql = QStringLiteral("UPDATE Globals SET ProgramMajorVersion = ?, ProgramMinorVersion = ?, ProgramBugVersion = ?");
     try {
-        Main().Execute(sql, {BuildInfo::MajorVersion, BuildInfo::MinorVersion, BuildInfo::BugVersion});
+        // Committed without waiting for the disk on a copy made at this start: the commit would
+        // wait for the whole copy. Until the copy is checked, a start finds a torn one and makes
+        // it anew, and a copy without this row is replaced once more.
+        const QString level = gCopyUnflushed ? Main().Select(QStringLiteral("PRAGMA main.synchronous"))->Field(0).toString() : QString();
+        if (!level.isEmpty())
+            Main().Execute(QStringLiteral("PRAGMA main.synchronous = OFF"));
+        const auto restore = [&] {
+            if (!level.isEmpty())
+                Main().Execute(QStringLiteral("PRAGMA main.synchronous = ") + QString::number(level.toInt()));
+        };
+        try {
+            Main().Execute(sql, {BuildInfo::MajorVersion, BuildInfo::MinorVersion, BuildInfo::BugVersion});
+        } catch (const DatabaseError&) {
+            restore();
+            throw;
+        }
+        restore();
     } catch (const DatabaseError& error) {
         Module_ErrorHandling::LogReport(error, QStringLiteral("Module_Database.UpdateMainDatabaseProgramVersions ") + sql);
     }
 }
+
+void FinishNewCopyCheck() { TheNewCopyCheck().Finish(); }
 
 bool UserDataMadeFromOpenBank()
 {
@@ -438,6 +615,8 @@ bool MainDatabaseIsOpen() { return MainDatabase != nullptr; }
 bool UserDataDatabaseIsOpen() { return UserDataDatabase != nullptr; }
 void CloseMainDatabase()
 {
+    TheNewCopyCheck().Stop();
+    gCopyUnflushed = false;
     MainDatabase.reset();
     gUserDataMadeFrom.clear();
 }

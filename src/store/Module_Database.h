@@ -55,6 +55,9 @@ void UpdateMainDatabaseProgramVersions();
 // Whether the open user data was made in this run from the working copy now open, so that its
 // rows are the bank's rows already.
 bool UserDataMadeFromOpenBank();
+// Waits for the check beside the program of a working copy made at this start, which stamps the
+// copy once it is on the disk and found sound (and has stayed unchanged for two seconds).
+void FinishNewCopyCheck();
 bool MainDatabaseIsOpen();
 bool UserDataDatabaseIsOpen();
 void CloseMainDatabase();

@@ -254,6 +254,43 @@ TEST_F(OpenStoresTest, ACopyFoundSoundIsCheckedAgainOnceItChanges)
     EXPECT_TRUE(Module_Database::CheckForNewerMainDatabase());
 }
 
+// A copy made at a start is checked beside the program once it has settled, so that the next
+// start need not read it through; a copy damaged before that check is not taken for sound.
+TEST_F(OpenStoresTest, ACopyMadeAtAStartIsCheckedBesideTheProgramAndStampedOnlyWhenSound)
+{
+    UseBank();
+    for (const bool damaged : {false, true}) {
+        ResetProgramState();
+        ASSERT_TRUE(QDir(ProgramFolder()).removeRecursively());
+        ASSERT_TRUE(Start());
+        if (damaged)
+            DamagePage(WorkingCopyPath(), 4);
+        {
+            QFile copy(WorkingCopyPath());
+            ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        Module_Database::FinishNewCopyCheck();
+        const QFileInfo copy(WorkingCopyPath());
+        const QByteArray stamp = QByteArray::number(copy.size()) + ' '
+            + QByteArray::number(copy.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + '\n';
+        if (damaged)
+            EXPECT_FALSE(QFileInfo::exists(WorkingCopyPath() + QStringLiteral("-checked")));
+        else
+            EXPECT_EQ(ReadFile(WorkingCopyPath() + QStringLiteral("-checked")), stamp);
+        Stop();
+
+        ResetProgramState();
+        ASSERT_TRUE(Start()) << damaged;
+        EXPECT_EQ(Count(Main(), QStringLiteral("SELECT count(*) FROM LearningObjectives")), 5) << damaged;
+        EXPECT_TRUE(dialogs->messageBoxes.isEmpty()) << dialogs->messageBoxes.join(QLatin1Char('|')).toStdString();
+        // The damaged copy was made anew at the second start.
+        EXPECT_EQ(QFileInfo(WorkingCopyPath()).fileTime(QFileDevice::FileModificationTime).secsTo(QDateTime::currentDateTimeUtc()) < 60,
+                  damaged);
+        Stop();
+    }
+}
+
 TEST_F(OpenStoresTest, ASecondStartOfTheSameVersionKeepsTheCopyAndDoesNotRealign)
 {
     UseBank();
