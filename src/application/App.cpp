@@ -121,6 +121,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     Module_ErrorHandling::SetBugReporter(ReportWithEdition);
     for (const auto& [table, schema] : Module_Synchronisation::StoreTables())
         Module_Database::AddUserDataTable(schema);
+    Module_Database::SetUserDataUpgrade([this] { CheckUserDataSchema(); });
     // The page messages of the subsystems above the page bridge.
     Module_Games::RegisterPageMessages();
     UserSubmittedWindow::RegisterPageMessages();
@@ -150,6 +151,7 @@ bool App::LeaveOutGL(const QStringList& arguments)
 
 App::~App()
 {
+    Module_Database::SetUserDataUpgrade({});
     Tide::TideUpdateWindow::SetQuitProgram({});
     Tide::SetPendingUpdateHolder(nullptr);
     Module_ErrorHandling::SetBugReporter({});

@@ -105,6 +105,17 @@ QByteArray FileStamp(const QString& path)
 
 QString CheckedStampPath(const QString& copy) { return copy + QStringLiteral("-checked"); }
 
+// False when the file's bytes could not be flushed to the disk.
+bool FlushFile(const QString& path)
+{
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool flushed = fdatasync(descriptor) == 0;
+    close(descriptor);
+    return flushed;
+}
+
 // Checks a working copy page by page and, when it is sound, stamps it with `before`, its
 // FileStamp taken before the check. A copy that changes during the check no longer matches its
 // stamp, so the next start checks it again. False when the copy is not sound.
@@ -188,12 +199,7 @@ private:
         if (!WaitUntilSettled(copy))
             return;
         const QByteArray before = FileStamp(copy);
-        const int descriptor = open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return;
-        const bool flushed = fdatasync(descriptor) == 0;
-        close(descriptor);
-        if (!flushed)
+        if (!FlushFile(copy))
             return;
         {
             std::lock_guard lock(mAccess);
@@ -394,13 +400,31 @@ bool EncryptUserDataDatabase()
     return false;
 }
 
+namespace {
+std::function<void()>& UserDataUpgrade()
+{
+    static std::function<void()> upgrade;
+    return upgrade;
+}
+} // namespace
+
+void SetUserDataUpgrade(std::function<void()> upgrade) { UserDataUpgrade() = std::move(upgrade); }
+
 bool BuildUserDataStore(const QString& path)
 {
     RemoveWithJournal(path);
     try {
         UserDataDatabase = Sqlite::Connection::Open(path, EncryptKey(), true);
-        const bool created = CreateUserDataSchema();
+        // A store being built is thrown away whole when anything stops it, so its commits need
+        // not wait for the disk one by one: it is flushed once, complete, before it is kept.
+        UserDataDatabase->Execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        bool created = CreateUserDataSchema();
+        // What the opening adds to stores of earlier versions is in a new one from the start,
+        // so that its first opening has nothing to write.
+        if (created && UserDataUpgrade())
+            UserDataUpgrade()();
         UserDataDatabase.reset();
+        created = created && FlushFile(path);
         if (created)
             return true;
     } catch (const DatabaseError&) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -40,6 +41,9 @@ bool CreateUserDataDatabase();
 // Makes a complete new user-data store at `path` (closed again); false leaves no file there.
 bool BuildUserDataStore(const QString& path);
 bool CreateUserDataSchema();
+// The application's upgrade of the user data (run by the opening on every store): a new store
+// gets it before it is kept, with the new store as UserDataDatabase.
+void SetUserDataUpgrade(std::function<void()> upgrade);
 // The user data's indexes: a new store is made with them, and the opening adds any that an
 // earlier store lacks (each statement makes its index only where it is missing).
 std::span<const char* const> UserDataIndexes();

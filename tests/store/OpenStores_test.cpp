@@ -138,6 +138,29 @@ TEST_F(OpenStoresTest, UserDataTablesHaveTheirColumnsAndKeys)
     }
 }
 
+// A new store holds from the start what the opening adds to the stores of earlier versions
+// (each row's UUID, the indexes), so that it is complete once kept and its first opening has
+// nothing to write.
+TEST_F(OpenStoresTest, ANewStoreIsMadeWithTheUpgradesOfEarlierStores)
+{
+    UseBank();
+    ASSERT_TRUE(Start());
+    Stop();
+    const QString made = ProgramFile(QStringLiteral("Made.db"));
+    ASSERT_TRUE(Module_Database::BuildUserDataStore(made));
+    auto store = OpenEncrypted(made);
+    EXPECT_GT(Count(*store, QStringLiteral("SELECT count(*) FROM UserDataEvent1")), 0);
+    for (const char* table : {"UserDataEvent1", "UserDataEvent2", "UserDataTasks"}) {
+        const QString rows = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
+        EXPECT_EQ(Count(*store, rows + QStringLiteral(" WHERE UUID GLOB '????????-????-????-????-????????????'")),
+                  Count(*store, rows))
+            << table;
+    }
+    EXPECT_EQ(Dump(*store, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'idx%' ORDER BY 1")),
+              "idx_SyncSentChanges_Timestamp\nidx_UserDataEvent1_UUID\nidx_UserDataEvent2_UUID\nidx_UserDataTasks_UUID\n"
+              "idx_UserDataTestRecords_Test");
+}
+
 TEST_F(OpenStoresTest, FirstStartStampsAndAttachesTheWorkingCopyAndClosingClosesBoth)
 {
     UseBank();
