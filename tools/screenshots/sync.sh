@@ -1,7 +1,8 @@
 #!/bin/sh
 # Renders the Synchronisation page in its states (defaults, primary's file only, primary set
-# up, secondary on, both on, switched off, a file missing, a file away with sync kept on), and the
-# messages of a partner on an older version and of two stores found apart, to PNG files for review:
+# up, secondary on, both on, switched off, a file missing, a file away with sync kept on, a partner
+# on an older or a newer version), and the messages of a partner on an older version and of two
+# stores found apart, to PNG files for review:
 #   tools/screenshots/sync.sh [build folder] [output folder]
 set -e
 build=${1:-build}
