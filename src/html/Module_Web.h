@@ -113,7 +113,8 @@ struct BodyCuts {
     std::vector<BodyPart> parts;
 };
 // `headLength`: the least first body; `chunkLength`: the least text between two breaks;
-// cuts lie at most `maxDepth` divisions deep.
+// cuts lie at most `maxDepth` divisions deep, or one deeper right after a row of the list
+// ('div-tablerow'): a group's rows stand in a division of their own.
 BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLength, int maxDepth = 3);
 
 // ---- URL, script and image helpers (Module_Web_URL.cpp) ----

@@ -100,7 +100,7 @@ public:
         return true;
     }
 
-    void Start(QStringView name)
+    void Start(QStringView name, bool row = false)
     {
         const unsigned rules = Rules(name);
         if (rules & Unsplittable) {
@@ -115,9 +115,13 @@ public:
             mValid = false;
             return;
         }
-        if (!(rules & Void))
+        if (!(rules & Void)) {
             mNames.push_back(name);
+            mRows.push_back(row);
+        }
     }
+    // Whether the innermost open element is a list row.
+    bool InRow() const { return !mRows.empty() && mRows.back(); }
 
     void End(QStringView name)
     {
@@ -142,6 +146,7 @@ public:
                     mValid = false;
         }
         mNames.resize(at);
+        mRows.resize(at);
     }
 
 private:
@@ -156,10 +161,18 @@ private:
     bool HeadingOpen() const { return !mNames.empty() && (Rules(mNames.back()) & Heading); }
 
     std::vector<QStringView> mNames;
+    std::vector<bool> mRows;
     bool mValid = true;
 };
 
 bool NameCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char(':'); }
+
+// Whether the start tag's attributes (the text after its name) give it the class of a list's
+// rows, as the page builder writes it.
+bool RowClass(QStringView attributes)
+{
+    return attributes.contains(u"class='div-tablerow'") || attributes.contains(u"class=\"div-tablerow\"");
+}
 
 } // namespace
 
@@ -215,10 +228,11 @@ BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLengt
         const QStringView name = QStringView(body).mid(nameStart, nameEnd - nameStart);
         const qsizetype after = close + 1;
         const qsizetype depthBefore = open.Depth();
+        const bool rowEnds = endTag && open.InRow();
         if (endTag)
             open.End(name);
         else
-            open.Start(name);
+            open.Start(name, RowClass(QStringView(body).mid(nameEnd, close - nameEnd)));
         if (!open.Valid())
             return {};
         at = after;
@@ -229,8 +243,9 @@ BodyCuts CutBody(const QString& body, qsizetype headLength, qsizetype chunkLengt
             partDepth = int(open.Depth());
             continue;
         }
+        // The rows of a group sit a division deeper than the list's own rows.
         if (!endTag || depthBefore == open.Depth() || name.compare("div"_L1, Qt::CaseInsensitive) != 0 ||
-            !open.OnlyDivisions(maxDepth))
+            !(open.OnlyDivisions(maxDepth) || (rowEnds && open.OnlyDivisions(maxDepth + 1))))
             continue;
         // Between two rows: a place to cut.
         if (inHead) {

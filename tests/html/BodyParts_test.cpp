@@ -73,20 +73,30 @@ protected:
     }
 };
 
-// `groups` groups of `rows` rows, the row text given by `text`.
-QString Body(int groups, int rows, const std::function<QString(int)>& text)
+QString Row(int record, const std::function<QString(int)>& text)
+{
+    return QStringLiteral("<div class='div-tablerow'><div class='div-tablecell chkbox'><input type='checkbox' data-id='LO-%1'%2>"
+                          "</div><div class='div-tablecell LO'>%3</div></div>\n")
+        .arg(record)
+        .arg(record % 4 == 0 ? QStringLiteral(" checked") : QString())
+        .arg(text(record));
+}
+
+// `groups` groups of `rows` rows, the row text given by `text`. With `related`, the rows of a
+// group after its first stand in a related-question group, as the SAQ and viva lists have them:
+// a division of their own around a table of their own.
+QString Body(int groups, int rows, const std::function<QString(int)>& text, bool related = false)
 {
     QString body = QStringLiteral("<div id = 'data-area' class='listlayout'>\n<div class='topicheader'>Topic</div>\n");
     int record = 0;
     for (int group = 0; group < groups; ++group) {
         body += QStringLiteral("<div class='subtopicgroup'>\n<div class='subtopicheader'>Group %1</div>\n<div class='div-table'>\n").arg(group);
-        for (int row = 0; row < rows; ++row, ++record)
-            body += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell chkbox'><input type='checkbox' data-id='LO-%1'%2>"
-                                   "</div><div class='div-tablecell LO'>%3</div></div>\n")
-                        .arg(record)
-                        .arg(record % 4 == 0 ? QStringLiteral(" checked") : QString())
-                        .arg(text(record));
-        body += QStringLiteral("</div>\n</div>\n");
+        for (int row = 0; row < rows; ++row, ++record) {
+            if (related && row == 1)
+                body += QStringLiteral("</div>\n<div id='Qgroup-SAQRecord%1'>\n<div class='div-table'>").arg(record - 1);
+            body += Row(record, text);
+        }
+        body += related && rows > 1 ? QStringLiteral("</div>\n</div>\n</div>\n") : QStringLiteral("</div>\n</div>\n");
     }
     return body + QStringLiteral("</div>\n</div>\n");
 }
@@ -128,6 +138,38 @@ TEST_F(BodyPartsTest, CutsFallBetweenRowsAndPartsGoWhereTheirTextStood)
 
     // A body no longer than the least first part is taken whole.
     EXPECT_TRUE(CutBody(body, body.size(), 100).parts.empty());
+}
+
+// A related-question group far longer than a window is cut between its rows, so that the first
+// part is about the least asked for, never between the cells of a row.
+TEST_F(BodyPartsTest, ALongGroupOfRelatedQuestionsIsCutBetweenItsRows)
+{
+    const QString body = Body(3, 80, Plain, true);
+    const QLatin1String group("<div class='subtopicgroup'>");
+    const qsizetype firstGroupEnd = body.indexOf(group, body.indexOf(group) + 1);
+    const BodyCuts cuts = CutBody(body, 4000, 2000);
+    ASSERT_FALSE(cuts.parts.empty());
+    EXPECT_GE(cuts.headEnd, 4000);
+    EXPECT_LT(cuts.headEnd, 4000 + Row(0, Plain).size()) << "the first part ran past the row the least first part ends in";
+    EXPECT_LT(cuts.headEnd, firstGroupEnd);
+    int inGroups = 0;
+    for (const BodyPart& part : cuts.parts) {
+        EXPECT_LE(part.depth, 4);
+        if (part.depth == 4 && !part.closes) {
+            ++inGroups;
+            // A row's last cell and the row end there.
+            EXPECT_TRUE(QStringView(body).left(part.end).endsWith(QLatin1String("</div></div>")));
+        }
+    }
+    EXPECT_GT(inGroups, 3);
+    // Not between two cells, however deep the rows stand: every cut leaves no row open.
+    const auto rowsOpen = [&body](qsizetype end) {
+        const QStringView text = QStringView(body).left(end);
+        return text.count(QLatin1String("<div class='div-tablerow'>")) - text.count(QLatin1String("</div></div>"));
+    };
+    EXPECT_EQ(rowsOpen(cuts.headEnd), 0);
+    for (const BodyPart& part : cuts.parts)
+        EXPECT_EQ(rowsOpen(part.end), 0) << part.end;
 }
 
 TEST_F(BodyPartsTest, MarkupTheParserReadsByRulesOfItsOwnIsNotCutInto)
@@ -187,6 +229,9 @@ TEST_F(BodyPartsTest, ABodyTakenInPartsMakesTheDocumentTheWholeBodyMakes)
         // Groups of a single long row, and groups whose rows are divisions five deep.
         Body(30, 1, [](int record) { return QString(200, QLatin1Char('a' + record % 26)); }),
         Body(6, 30, [](int record) { return QStringLiteral("<div><div><div>row %1</div></div></div>").arg(record); }),
+        // Long groups of related questions, with rows of divisions five deep too.
+        Body(3, 60, Plain, true),
+        Body(4, 40, [](int record) { return QStringLiteral("<div><div><div>row %1</div></div></div>").arg(record); }, true),
     };
     int index = 0;
     for (const QString& body : bodies) {
