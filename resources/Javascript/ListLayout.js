@@ -896,6 +896,9 @@ if (typeof window.$ !== "function") {
     // lies below the window.
     var area = coming.path[1] || document.body;
     var reach = area.getBoundingClientRect().bottom;
+    // How far the text of the first part reached, before any more came, for the next list of
+    // its kind.
+    coming.firstPart = [coming.at, Math.round(reach)];
     while (coming.next < coming.cuts.length && reach <= window.innerHeight * 1.05) {
       do {
         if (!takePart(coming)) {
@@ -906,8 +909,6 @@ if (typeof window.$ !== "function") {
       coming.following();
       reach = area.getBoundingClientRect().bottom;
     }
-    // How far the text of the first part reached, for the next list of its kind.
-    coming.firstPart = [coming.at, Math.round(reach)];
     if (coming.next >= coming.cuts.length || document.visibilityState === "hidden") {
       takeRest(coming);
       return;

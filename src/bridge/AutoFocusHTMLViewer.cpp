@@ -520,26 +520,33 @@ bool ShowableLocalFile(const QUrl& address)
     return address.isLocalFile() && address.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-// The cuts and the script literal of the last two list bodies handed over: going back and
-// forth between two lists hands over the same bodies again, and finding where a long body
-// may be cut and writing it as a literal each read all of it. Main thread only.
+// The script literal and the cuts of the last two list bodies handed over: going back and
+// forth between two lists hands over the same bodies again, and writing a long body as a
+// literal and finding where it may be cut each read all of it. The cuts are found again for
+// another first part's length. Main thread only.
 struct HandedBody {
+    bool made = false;
     QString body;
+    QString literal;
     qsizetype headLength = 0;
     QString cuts;
-    QString literal;
 };
 
 const HandedBody& Handed(const QString& body, qsizetype headLength, const std::function<QString()>& cutsOf)
 {
     static HandedBody handed[2];
     static int next = 0;
-    for (const HandedBody& one : handed)
-        if (one.headLength == headLength && one.body == body)
+    for (HandedBody& one : handed)
+        if (one.made && one.body == body) {
+            if (one.headLength != headLength) {
+                one.headLength = headLength;
+                one.cuts = cutsOf();
+            }
             return one;
+        }
     HandedBody& made = handed[next];
     next = 1 - next;
-    made = {body, headLength, cutsOf(), Module_Web::ScriptLiteral(body)};
+    made = {true, body, Module_Web::ScriptLiteral(body), headLength, cutsOf()};
     return made;
 }
 } // namespace
@@ -610,12 +617,14 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     // the rest follows once that has been drawn. The page tells through its channel when it
     // is whole, and how far the first part's text reached: where that shows a kind taking
     // more height for its text (multiple-choice questions, an option to a line, filled more
-    // than one and a half windows), the next list of the kind at the same width is cut
-    // shorter, to fill the window and a fifth of it again. The page takes more parts while
-    // the window and a twentieth of it are not full. Every row more in the first part is
-    // read, styled and laid out before the switch's first frame.
+    // than one and a half windows) or less (rows with much markup, or rows hidden), the next
+    // list of the kind at the same width is cut to fill the window and a fifth of it again.
+    // The page takes more parts, each with the page's scripts run again, while the window and
+    // a twentieth of it are not full. Every row more in the first part is read, styled and
+    // laid out before the switch's first frame.
     const QString kind = ListKind(body) + QLatin1Char('.') + QString::number(width());
-    const double perPixel = std::min(16.0, FirstPartReach().value(kind, 16.0));
+    // At most four times the usual: a list whose rows were nearly all hidden measures far more.
+    const double perPixel = std::min(64.0, FirstPartReach().value(kind, 16.0));
     const bool inParts = ChannelOffered();
     // No cuts (0) where the page could not take the parts.
     const qsizetype headLength = inParts ? std::max<qsizetype>(4096, qsizetype(perPixel * 1.2 * std::max(height(), 1))) : 0;
@@ -773,6 +782,12 @@ void AutoFocusHTMLViewer::KeepFirstPartReach(quint64 document, qint64 characters
         return;
     const double perPixel = double(characters) / double(pixels);
     if (perPixel < 1 || perPixel > 200)
+        return;
+    // A first part that filled the window and at most about half another keeps the measure it
+    // was cut by: rows of uneven height would otherwise move each next cut back and forth, and
+    // a body cut anew is read whole again.
+    const int window = std::max(height(), 1);
+    if (pixels >= 1.05 * window && pixels <= 1.6 * window)
         return;
     QHash<QString, double>& reach = FirstPartReach();
     if (reach.size() >= 64 && !reach.contains(mFirstPartKind))

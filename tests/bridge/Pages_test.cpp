@@ -291,9 +291,11 @@ void ShowFirstList(FakeListPage& page)
     ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
 }
 
-// Multiple-choice rows, an option to a line, take much more height for their text than a cut
-// made for any list's rows allows for: the first list comes with two windows or more in its
-// first part, the next of its kind with the window and a fifth of it again.
+// A kind whose rows take more height for their text than a cut made for any list's rows
+// allows for (multiple-choice rows, an option to a line), and one whose rows take less (much
+// markup to a line): the first list of each comes with a first part of two windows or more, or
+// short of the window (the page then takes more parts, each with its scripts run again), the
+// next of its kind with the window and a fifth of it again.
 TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
 {
     AutoFocusHTMLViewer& viewer = *listPage->viewer;
@@ -301,41 +303,58 @@ TEST_F(PagesTest, TheNextListOfAKindComesWithAFirstPartCutToTheWindow)
     if (HasFatalFailure())
         return;
     using namespace Module_Web;
-    QString body = QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n") +
+    QString tall = QStringLiteral("<div id = 'data-area' class='listlayout layoutMCQ'>\n") +
                    TopicHeaderBlock(QStringLiteral("Cardiovascular"), false);
+    QString dense = QStringLiteral("<div id = 'data-area' class='listlayout layoutLO'>\n") +
+                    TopicHeaderBlock(QStringLiteral("Renal"), false);
     for (int group = 1, record = 0; group <= 12; ++group) {
-        body += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
-        for (int row = 0; row < 8; ++row, ++record)
-            body += MCQBlock(QString::number(700 + record), QStringLiteral("2019A"), QStringLiteral("Which of %1?").arg(record),
+        tall += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group));
+        dense += SubtopicHeaderBlock(QString::number(group), QStringLiteral("Group %1").arg(group)) +
+                 QStringLiteral("<div class='div-table'>\n");
+        for (int row = 0; row < 8; ++row, ++record) {
+            tall += MCQBlock(QString::number(700 + record), QStringLiteral("2019A"), QStringLiteral("Which of %1?").arg(record),
                              QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Four"),
                              QStringLiteral("Five"), QStringLiteral("A"), QStringLiteral("Because."), QStringLiteral("0"),
                              QString(), QString::number(group), false, QString());
-        body += SubtopicHeaderClose();
+            // Rows of uneven height: every fifth takes several lines.
+            dense += QStringLiteral("<div class='div-tablerow'><div class='div-tablecell chkbox'><input type='checkbox' data-id='LO-%1'>"
+                                    "</div><div class='div-tablecell LO'>Objective %1%2<!-- %3 --></div></div>\n")
+                         .arg(record)
+                         .arg(record % 3 == 0 ? QStringLiteral(" and its many words").repeated(40) : QString())
+                         .arg(QString(4000, QLatin1Char('m')));
+        }
+        tall += SubtopicHeaderClose();
+        dense += QStringLiteral("</div>\n") + SubtopicHeaderClose();
     }
-    body += QStringLiteral("</div>\n");
-    const int rows = QStringView(body).count(QLatin1String("data-mcqid='"));
-    // How far down the window the rows reach at each frame drawn before the list is whole, in
-    // windows (the list shown before, marked, may not be whole either: its rows come as they
-    // come near).
-    RunScript(viewer, QStringLiteral("window.reaches = []; (function look() { requestAnimationFrame(function () {"
-                                     " var area = document.getElementById('data-area');"
-                                     " if (area && !area.hasAttribute('data-before') && document.querySelectorAll(\"[data-mcqid]\").length < %1)"
-                                     "  reaches.push(document.getElementById('data-area').getBoundingClientRect().bottom / window.innerHeight);"
-                                     " look(); }); })(); true")
-                          .arg(rows));
-    const auto firstPartReach = [&] {
+    tall += QStringLiteral("</div>\n");
+    dense += QStringLiteral("</div>\n");
+    // How far down the window the first part reaches as the page takes it, before it takes
+    // any more, in windows.
+    // With the length of its text.
+    RunScript(viewer, QStringLiteral("window.reaches = []; var replace = LL_replaceBody;"
+                                     " window.LL_replaceBody = function (html, cuts) { var answer = replace.apply(this, arguments);"
+                                     "  reaches.push([document.getElementById('data-area').getBoundingClientRect().bottom / window.innerHeight,"
+                                     "   cuts ? cuts[0] : -1]);"
+                                     "  return answer; }; true"));
+    const auto firstPart = [&](const QString& body) {
         DocumentEvents seen(viewer);
-        RunScript(viewer, QStringLiteral("reaches.length = 0; var area = document.getElementById('data-area');"
-                                         " if (area) area.setAttribute('data-before', ''); true"));
+        RunScript(viewer, QStringLiteral("reaches.length = 0; true"));
         Module_ListBodies::ShowListPage(viewer, true, body, nullptr);
         EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
-        return RunScript(viewer, QStringLiteral("reaches.length ? reaches[0] : 0")).toDouble();
+        const QVariantList reach = RunScript(viewer, QStringLiteral("reaches.length ? reaches[0] : [0, 0]")).toList();
+        return std::make_pair(reach.value(0).toDouble(), reach.value(1).toInt());
     };
-    ASSERT_GT(rows, 0);
-    EXPECT_GT(firstPartReach(), 1.8);
-    const double next = firstPartReach();
-    EXPECT_GE(next, 1.05);
-    EXPECT_LT(next, 1.45);
+    EXPECT_GT(firstPart(tall).first, 1.8);
+    EXPECT_LT(firstPart(dense).first, 0.9);
+    for (const QString& body : {tall, dense}) {
+        SCOPED_TRACE(body.left(60).toStdString());
+        const auto next = firstPart(body);
+        EXPECT_GE(next.first, 1.05);
+        EXPECT_LT(next.first, 1.45);
+        // And once it has, the kind keeps that cut: each cut anew reads the whole body again.
+        for (int again = 0; again < 3; ++again)
+            EXPECT_EQ(firstPart(body).second, next.second);
+    }
 }
 
 // A long list comes in parts: the window draws its first screens before the engine has read
