@@ -979,8 +979,10 @@ if (typeof window.$ !== "function") {
      the top. With cuts (above), it answers "later" and the rest follows; `following` is the
      page's scripts for the new body, run again once it is whole; `key` names the rows, the
      scripts and the width, `height` is the page's height when they were last shown (0: not
-     known), and `documentNumber` is what the program is told back. */
-  window.LL_replaceBody = function (html, cuts, key, height, documentNumber, following) {
+     known), and `documentNumber` is what the program is told back. `box`, when given, is a
+     notice laid over the new list as the page that loads whole has it, its script run as it
+     comes. */
+  window.LL_replaceBody = function (html, cuts, key, height, documentNumber, following, box) {
     generation += 1;
     body = null;
     stopWatching();
@@ -1027,6 +1029,11 @@ if (typeof window.$ !== "function") {
       }
     }
     start();
+    if (typeof box === "string" && box) {
+      var range = document.createRange();
+      range.selectNodeContents(document.body);
+      document.body.appendChild(range.createContextualFragment(box));
+    }
     return body ? "later" : true;
   };
 

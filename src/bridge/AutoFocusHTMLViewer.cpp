@@ -607,7 +607,7 @@ bool AutoFocusHTMLViewer::ShowsPageOfShell(const QString& file, const QString& s
            page()->url() == address && mShownPage.shell == shell;
 }
 
-bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell, const QString& body)
+bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell, const QString& body, const QString& box)
 {
     if (!ShowsPageOfShell(file, shell))
         return false;
@@ -645,7 +645,8 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     mFirstPartKind = kind;
     ReplaceInPlace(
         address,
-        [body, cuts = handed.cuts, literal = handed.literal, width](quint64 document, const QStringList& asked) {
+        [body, cuts = handed.cuts, literal = handed.literal, width,
+         boxLiteral = box.isEmpty() ? QStringLiteral("''") : Module_Web::ScriptLiteral(box)](quint64 document, const QStringList& asked) {
             // The page's height depends on its rows, the scripts run on them and its width.
             const QString key = QStringLiteral("%1.%2.%3")
                                     .arg(qHash(body), 0, 36)
@@ -655,7 +656,7 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
             // additions copied it again.
             return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % literal % u',' %
                            cuts % u", '" % key % u"', " % QString::number(ListHeights().value(key)) % u", " %
-                           QString::number(document) % u", following)");
+                           QString::number(document) % u", following, " % boxLiteral % u')');
         },
         [this, file, shell] {
             // The page could not take it: the page loads whole.

@@ -62,9 +62,10 @@ public:
     // Shows the page of `file` built on `shell` with `body`, when the document shown is that
     // file on that shell and has finished loading: the list page's script (LL_replaceBody)
     // takes the new body, so no document is made, though begin and complete come as for a
-    // load. Scripts asked for at the begin run with the body, in the same step. False, with
-    // nothing done, when the document shown is another.
-    bool ReplaceBody(const QString& file, const QString& shell, const QString& body);
+    // load. Scripts asked for at the begin run with the body, in the same step. `box` (a
+    // notice, with a script of its own) stands after the body's first part, in the same frame.
+    // False, with nothing done, when the document shown is another.
+    bool ReplaceBody(const QString& file, const QString& shell, const QString& body, const QString& box = {});
     // Shows `html` as the document of `file` (its relative links lead where the file's would)
     // in place of the program page shown, which has finished loading: written over it, so no
     // navigation is made, though begin and complete come as for a load, complete once it is

@@ -182,7 +182,19 @@ QString ListBody(const QString& id)
            QStringLiteral("' style='height: 3000px'>") + id + QStringLiteral("</p></div>\n");
 }
 
-QString NoticeBox() { return QStringLiteral("<div id='notice'>Read me</div>"); }
+// A notice box whose script, as the first-open notices' does, finds the box from itself.
+QString NoticeBox()
+{
+    return QStringLiteral("<div id='notice'>Read me<script>window.noticeIn = document.currentScript.parentNode.id;"
+                          " window.noticeRuns = (window.noticeRuns || 0) + 1;</script></div>");
+}
+
+// The first-open notice as the list pages give it.
+QString FirstOpenNotice()
+{
+    QString box = Module_Web::ModalBoxHTML;
+    return box.replace(QStringLiteral("<!--[ModalContent]-->"), QStringLiteral("<p>Read me</p>"));
+}
 
 TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
 {
@@ -227,6 +239,38 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     messages.Observe(&viewer);
     EXPECT_TRUE(AllMessagesArrived(viewer.page(), messages));
 
+    // A notice box comes in place with the list, after it, and its script runs there once; the
+    // next list takes it away.
+    {
+        const quint64 noticeBefore = viewer.DocumentNumber();
+        DocumentEvents noticeSeen(viewer);
+        Module_ListBodies::ShowListPage(viewer, true, ListBody(QStringLiteral("noticed")), &NoticeBox);
+        ASSERT_TRUE(WaitFor([&] { return noticeSeen.finished > 0; }));
+        ExpectCameInPlace(viewer, noticeSeen, noticeBefore);
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("[window.kept === 1, window.noticeIn, window.noticeRuns,"
+                                                   " !!document.querySelector('#data-area + #notice')].join('|')"))
+                      .toString(),
+                  QStringLiteral("true|notice|1|true"));
+        show(ListBody(QStringLiteral("afternotice")));
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("[window.kept === 1, !!document.getElementById('notice'),"
+                                                   " window.noticeRuns].join('|')"))
+                      .toString(),
+                  QStringLiteral("true|false|1"));
+    }
+    // The first-open notice holds the page under it still while it is open; once the next list
+    // has taken it away, the page scrolls again.
+    {
+        const QString wheel = QStringLiteral("(function () { var e = new WheelEvent('wheel', {deltaY: 100, bubbles: true,"
+                                             " cancelable: true}); document.getElementById('data-area').dispatchEvent(e);"
+                                             " return e.defaultPrevented; })()");
+        show(ListBody(QStringLiteral("firstopen")), &FirstOpenNotice);
+        ASSERT_TRUE(RunScript(viewer, QStringLiteral("!!document.querySelector('.tw-modal')")).toBool());
+        EXPECT_TRUE(RunScript(viewer, wheel).toBool());
+        show(ListBody(QStringLiteral("afterfirstopen")));
+        EXPECT_FALSE(RunScript(viewer, QStringLiteral("!!document.querySelector('.tw-modal')")).toBool());
+        EXPECT_FALSE(RunScript(viewer, wheel).toBool());
+    }
+
     // Pages that load whole, each after a list that could have taken the next in place.
     struct Case {
         const char* what;
@@ -243,7 +287,6 @@ TEST_F(PagesTest, AListShownOnTheSameTemplateTakesTheNextListIntoItsDocument)
     ASSERT_FALSE(otherColour.isEmpty());
     const auto original = Module_Themes::CurrentTheme;
     const Case cases[] = {
-        {"a notice box, which runs a script of its own", ListBody(QStringLiteral("noticed")), &NoticeBox, {}},
         {"a body with a script", ListBody(QStringLiteral("scripted")) + QStringLiteral("<script>window.ran = true;</script>"), nullptr, {}},
         {"a body with placeholder text", ListBody(QStringLiteral("placeholder")) + QStringLiteral("<!--[ModalBox]-->"), nullptr, {}},
         {"another theme colour", ListBody(QStringLiteral("coloured")), nullptr,

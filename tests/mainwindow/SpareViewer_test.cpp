@@ -566,13 +566,13 @@ TEST_F(SpareViewerTest, AViewWhoseRenderProcessEndedIsNeverTakenAgain)
 TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDrawsThePageOnce)
 {
     TarnwickWindow& window = OpenWindow();
-    // Each list once, so that their first-open notices (which load the page whole) are behind.
+    // Each list once, so that their first-open notices are behind.
     for (PageEnum list : {PageEnum::SAQs, PageEnum::MCQs}) {
         window.GoToPage(list, true);
         ExpectListShownWithItsChannel();
     }
-    // The list left loaded whole with its notice, so the next list would load whole too: the
-    // dashboard lets its viewer go and makes a spare on an empty list page.
+    // The lists came with their notices into the list page's document, which the next list
+    // takes in place too: the dashboard keeps the list's viewer as its spare.
     QPointer<AutoFocusHTMLViewer> left = ListViewer();
     window.GoToPage(PageEnum::Dashboard, true);
     ASSERT_TRUE(WaitForSpareDecided(window));
@@ -580,8 +580,8 @@ TEST_F(SpareViewerTest, AListGoesToItsViewerBeforeItsPageIsShownAndEachSwitchDra
         return SpareViewer::Ready() && SpareViewer::Current()->url().fileName() == QLatin1String("TempListLayout.html");
     }));
     QPointer<AutoFocusHTMLViewer> viewer = SpareViewer::Current();
-    EXPECT_NE(viewer.data(), left.data());
-    EXPECT_TRUE(!left || left->Retired());
+    EXPECT_EQ(viewer.data(), left.data());
+    EXPECT_TRUE(left && !left->Retired());
     // The dashboard's spare is made at the size the list's viewer gets, and keeps it: the list
     // is laid out once, at the size it is shown at.
     const QSize spareSize = viewer->size();

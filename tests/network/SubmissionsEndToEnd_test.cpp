@@ -60,19 +60,23 @@ protected:
         server.SetReply(kE2EUpdatePath, reply);
         dialogs->modalResponders.push_back([](QDialog& window) { WaitFor([&] { return !window.isVisible(); }); });
     }
-    // Presses the page's edit button of the row, marks the page so its refill shows, and
-    // waits until the window's responder has run.
+    // Presses the page's edit button of the row, notes the document shown so its refill shows,
+    // and waits until the window's responder has run.
     void PressEdit(AutoFocusHTMLViewer& viewer, const QString& kind, const QString& id)
     {
         const qsizetype windows = dialogs->modalWindows.size();
-        RunScript(viewer, QStringLiteral("window.beforeDone = true; document.querySelector(\".uebutton[data-uetype='%1'][data-id='%2']\").click()")
+        shownBefore = viewer.DocumentNumber();
+        RunScript(viewer, QStringLiteral("document.querySelector(\".uebutton[data-uetype='%1'][data-id='%2']\").click()")
                               .arg(kind, id));
         ASSERT_TRUE(WaitFor([&] { return dialogs->modalWindows.size() >= windows + 2 && dialogs->modalResponders.empty(); }));
     }
+    // A new document, loaded or taken into the page in place, has come whole and meets the condition.
     bool Refilled(AutoFocusHTMLViewer& viewer, const QString& condition)
     {
-        return WaitForScript(viewer, QStringLiteral("window.beforeDone === undefined && document.readyState === 'complete' && (%1)").arg(condition));
+        return WaitFor([&] { return viewer.DocumentNumber() > shownBefore && viewer.DocumentCompletedLoading && !viewer.Loading(); }) &&
+               WaitForScript(viewer, QStringLiteral("document.readyState === 'complete' && (%1)").arg(condition));
     }
+    quint64 shownBefore = 0;
 
     StandInServer& server = StandInServer::Started();
 };

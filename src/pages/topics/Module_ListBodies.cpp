@@ -181,12 +181,12 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
     if (file.isEmpty())
         return;
     // A list shown on the same template takes the new list into its document, which is much
-    // quicker than loading one. A notice box, and any other script in the body, runs only in
+    // quicker than loading one, and a long list's rows come as they near the window; a notice
+    // box comes with it and runs its script there. Any other script in the body runs only in
     // a page that loads.
-    const QString shell =
-        box.isEmpty() ? Module_Web::HTMLListLayoutShell(body, true, box, QString(), QString()) : QString();
+    const QString shell = Module_Web::HTMLListLayoutShell(body, true, QString(), QString(), QString());
     const bool inPlace = !shell.isEmpty() && !HoldsScript(body) &&
-                         viewer.ReplaceBody(file, shell, body);
+                         viewer.ReplaceBody(file, shell, body, box);
     // The file is what a load reads, and what the page falls back on should it not take the
     // list in place; that answer comes later, from the page, after the engine has run the
     // list's script. Taken in place, the list is on its way before the page (megabytes for a
@@ -195,12 +195,15 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
     if (!inPlace) {
         Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString()),
                                   ListPageFileName());
+        // The next list takes a page with a notice box in place as it takes one without: the
+        // box goes with the body.
         viewer.LoadNewPage(file, shell);
         return;
     }
-    QTimer::singleShot(0, &viewer, [body] {
+    // Should the page not take it, the file loads, with the notice.
+    QTimer::singleShot(0, &viewer, [body, box] {
         RunGuardedCall([&] {
-            Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, QString(), QString(), QString()),
+            Module_Web::WritePageFile(Module_Web::HTMLListLayoutFromTemplate(body, true, box, QString(), QString()),
                                       ListPageFileName());
         });
     });
