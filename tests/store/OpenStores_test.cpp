@@ -152,7 +152,7 @@ TEST_F(OpenStoresTest, ANewStoreIsMadeWithTheUpgradesOfEarlierStores)
     EXPECT_GT(Count(*store, QStringLiteral("SELECT count(*) FROM UserDataEvent1")), 0);
     for (const char* table : {"UserDataEvent1", "UserDataEvent2", "UserDataTasks"}) {
         const QString rows = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
-        EXPECT_EQ(Count(*store, rows + QStringLiteral(" WHERE UUID GLOB '????????-????-????-????-????????????'")),
+        EXPECT_EQ(Count(*store, rows + QStringLiteral(" WHERE length(UUID) = 36 AND UUID LIKE '%-%-%-%-%'")),
                   Count(*store, rows))
             << table;
     }
