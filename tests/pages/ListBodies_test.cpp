@@ -12,6 +12,10 @@
 #include "pages/topics/Module_MCQs.h"
 #include "pages/topics/Module_ModalBox.h"
 #include "pages/topics/Module_SAQs.h"
+#include "themes/Module_Themes.h"
+
+#include <QFile>
+#include <functional>
 
 
 using namespace PagesTest;
@@ -217,6 +221,82 @@ TEST_F(ListBodiesTest, PoolMenusShowCountsAndSelectSilently)
     EXPECT_EQ(answers.itemText(0), "All MCQs (1)");
     Module_MCQs::InitialiseMCQAnswerPoolPopupMenu(answers, Module_MCQs::pumMCQEnum::Topic, 2);
     EXPECT_EQ(answers.itemText(1), "No Answer (0)");
+}
+
+// A list built before is shown again as it was built for as long as nothing it is made from has
+// changed, and never once anything has: on stores in files, as the program keeps them, the
+// user data attached to the bank's connection and open on a connection of its own as well.
+class BuiltListsTest : public TarnwickTest {
+protected:
+    void SetUp() override
+    {
+        TarnwickTest::SetUp();
+        StartThemedProgramState();
+        OpenBank();
+        userData = Sqlite::Connection::Open(HomePath() + QStringLiteral("/user.db"), QByteArray());
+    }
+    void TearDown() override
+    {
+        userData.reset();
+        Module_Database::MainDatabase.reset();
+        TarnwickTest::TearDown();
+    }
+    void OpenBank()
+    {
+        const bool made = QFile::exists(HomePath() + QStringLiteral("/bank.db"));
+        Module_Database::MainDatabase = Sqlite::Connection::Open(HomePath() + QStringLiteral("/bank.db"), QByteArray(), true);
+        Sqlite::Connection& bank = *Module_Database::MainDatabase;
+        bank.Attach(HomePath() + QStringLiteral("/user.db"), QStringLiteral("ud"), QByteArray());
+        if (!made) {
+            bank.Execute(QStringLiteral("CREATE TABLE Questions (ID INTEGER PRIMARY KEY)"));
+            bank.Execute(QStringLiteral("CREATE TABLE ud.Ticks (ID INTEGER PRIMARY KEY)"));
+        }
+    }
+    std::shared_ptr<Sqlite::Connection> userData;
+};
+
+TEST_F(BuiltListsTest, AListBuiltBeforeIsKeptUntilWhatItIsMadeFromChanges)
+{
+    using Module_ListBodies::BuiltBefore;
+    using Module_ListBodies::KeepBuilt;
+    using Module_Navigation::PageEnum;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    int tick = 0;
+    // First, while the new connection's counts are those of the one before.
+    const Case cases[] = {
+        {"the bank opened again", [&] { OpenBank(); }},
+        {"a tick through the bank's connection",
+         [&] { Module_Database::MainDatabase->Execute(QStringLiteral("INSERT INTO ud.Ticks VALUES (?)"), {++tick}); }},
+        {"a tick by the user data's own connection",
+         [&] { userData->Execute(QStringLiteral("INSERT INTO Ticks VALUES (?)"), {++tick}); }},
+        {"a question changed in the bank", [&] { Module_Database::MainDatabase->Execute(QStringLiteral("INSERT INTO Questions VALUES (?)"), {++tick}); }},
+        {"a pool chosen", [] { Module_Preferences::Store().Set(QStringLiteral("MCQAnswerPool"), QStringLiteral("NoAnswer")); }},
+        {"another theme", [] { Module_Themes::CurrentTheme = Module_Themes::ThemeDictByValue.at(1); }},
+    };
+    const Module_ListBodies::BuiltList built{{Record{{QStringLiteral("MCQ_ID"), 300}}}, QStringLiteral("<div>the list</div>")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepBuilt(PageEnum::MCQs, 1, built);
+        // Other lists meanwhile, and the same list asked for again: nothing has changed.
+        KeepBuilt(PageEnum::SAQs, 1, {{Record{{QStringLiteral("SAQ_ID"), 200}}}, QStringLiteral("<div>other</div>")});
+        for (int again = 0; again < 2; ++again) {
+            const Module_ListBodies::BuiltList* kept = BuiltBefore(PageEnum::MCQs, 1);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->body, built.body);
+            EXPECT_EQ(kept->records.size(), 1u);
+        }
+        EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 2), nullptr);
+        EXPECT_EQ(BuiltBefore(PageEnum::Vivas, 1), nullptr);
+        c.change();
+        EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
+        EXPECT_EQ(BuiltBefore(PageEnum::SAQs, 1), nullptr);
+    }
+    // A list without rows is built each time.
+    KeepBuilt(PageEnum::MCQs, 1, {{}, QString()});
+    EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
 }
 
 } // namespace

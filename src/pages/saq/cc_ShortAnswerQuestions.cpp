@@ -112,16 +112,22 @@ void cc_ShortAnswerQuestions::PopulateListLayout()
         SAQQuestionPoolPopupMenu()->SetListIndexOnly(
             PreferenceIs(QStringLiteral("SAQQuestionPool"), QStringLiteral("NewQuestions")) ? 1 : 0);
     }
-    Module_ListRecords::RecordList records =
-        Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topicId}});
+    if (const Module_ListBodies::BuiltList* built = Module_ListBodies::BuiltBefore(PageEnum::SAQs, topicId)) {
+        Module_ListBodies::ShowListPage(*SAQHTMLViewer(), true, built->body, &Module_ModalBox::NoticeSAQ);
+        SAQRecords = built->records;
+        return;
+    }
+    Module_ListBodies::BuiltList built;
+    built.records = Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topicId}});
     const bool singleGroup = byPassRate || byPaper;
     if (!singleGroup) {
-        Module_ListRecords::AddSAQQuestionGroupfID(records);
-        Module_SAQLists::SortSAQs(records);
+        Module_ListRecords::AddSAQQuestionGroupfID(built.records);
+        Module_SAQLists::SortSAQs(built.records);
     }
-    Module_ListBodies::ShowListPage(*SAQHTMLViewer(), !records.empty(), Module_SAQLists::SAQListBody(records, singleGroup),
-                                    &Module_ModalBox::NoticeSAQ);
-    SAQRecords = std::move(records);
+    built.body = Module_SAQLists::SAQListBody(built.records, singleGroup);
+    Module_ListBodies::ShowListPage(*SAQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeSAQ);
+    Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built);
+    SAQRecords = std::move(built.records);
 }
 
 void cc_ShortAnswerQuestions::SAQOrderSegmentedButton_Pressed(int segment)

@@ -1,6 +1,7 @@
 #include "pages/topics/Module_ListBodies.h"
 
 #include "app/Module_Global.h"
+#include "app/Module_Preferences.h"
 #include "app/GuardedCall.h"
 #include "app/Module_ErrorHandling.h"
 #include "bridge/AutoFocusHTMLViewer.h"
@@ -8,9 +9,16 @@
 #include "html/Module_Web.h"
 #include "platform/Errors.h"
 #include "platform/Sqlite.h"
+#include "store/Module_Database.h"
+#include "themes/Module_Themes.h"
 
+#include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
 
 namespace Module_ListBodies {
 
@@ -207,6 +215,97 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
                                       ListPageFileName());
         });
     });
+}
+
+namespace {
+
+// What a list is made from, as far as it can change while the program runs.
+struct Sources {
+    std::weak_ptr<Sqlite::Connection> connection;
+    qint64 changes = 0;
+    QString versions;
+    QJsonObject preferences;
+    std::weak_ptr<ThemeClass> theme;
+
+    bool operator==(const Sources& other) const
+    {
+        return !connection.owner_before(other.connection) && !other.connection.owner_before(connection) &&
+               !connection.expired() && changes == other.changes && versions == other.versions &&
+               preferences == other.preferences && !theme.owner_before(other.theme) && !other.theme.owner_before(theme);
+    }
+};
+
+// Null without a bank connection, or where the stores could not be asked.
+std::optional<Sources> SourcesNow()
+{
+    const std::shared_ptr<Sqlite::Connection> connection = Module_Database::MainDatabase;
+    if (!connection)
+        return std::nullopt;
+    Sources now;
+    now.connection = connection;
+    // This connection's own changes, in any of its schemas.
+    now.changes = sqlite3_total_changes64(connection->Handle());
+    try {
+        // Commits of other connections (the user data's own, the sync's) to each file attached;
+        // asking starts a read, which is when a connection learns of them.
+        const auto schemas = connection->Select(QStringLiteral("PRAGMA database_list"));
+        for (schemas->MoveFirst(); !schemas->EndOfFile(); schemas->MoveNext()) {
+            QString schema = schemas->Text(QStringLiteral("name"));
+            const auto version = connection->Select(QStringLiteral("PRAGMA \"") + schema.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                                    QStringLiteral("\".data_version"));
+            now.versions += schema + QLatin1Char('=') + version->Text(QStringLiteral("data_version")) + QLatin1Char(';');
+        }
+    } catch (const TarnwickError& error) {
+        Module_ErrorHandling::LogDebugError(QStringLiteral("A list's sources were not read: ") + error.Message());
+        return std::nullopt;
+    }
+    now.preferences = Module_Preferences::Store().Values();
+    now.theme = Module_Themes::CurrentTheme;
+    return now;
+}
+
+struct Kept {
+    Module_Navigation::PageEnum page;
+    qint64 topicId;
+    Sources sources;
+    BuiltList built;
+};
+// The lists last built, the newest last. Main thread only.
+std::deque<Kept>& KeptLists()
+{
+    static std::deque<Kept> kept;
+    return kept;
+}
+
+} // namespace
+
+const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId)
+{
+    std::deque<Kept>& kept = KeptLists();
+    for (auto one = kept.begin(); one != kept.end(); ++one) {
+        if (one->page != page || one->topicId != topicId)
+            continue;
+        const std::optional<Sources> now = SourcesNow();
+        if (!now || !(one->sources == *now)) {
+            kept.erase(one);
+            return nullptr;
+        }
+        return &one->built;
+    }
+    return nullptr;
+}
+
+void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built)
+{
+    std::deque<Kept>& kept = KeptLists();
+    std::erase_if(kept, [&](const Kept& one) { return one.page == page && one.topicId == topicId; });
+    const std::optional<Sources> now = built.records.empty() ? std::nullopt : SourcesNow();
+    if (!now)
+        return;
+    // The two lists a candidate goes back and forth between, and one more.
+    while (kept.size() >= 3)
+        kept.pop_front();
+    kept.push_back({page, topicId, *now, built});
 }
 
 } // namespace Module_ListBodies

@@ -55,4 +55,17 @@ bool TakesListInPlace(const AutoFocusHTMLViewer& viewer);
 
 inline constexpr const char* EmptyListMessage = "There is nothing in this section";
 
+// A list's sorted records and its body as last built, kept for as long as nothing they are
+// made from has changed: the stores (any change through the bank's connection, any commit of
+// another connection to one of its files), the preferences and the theme. Going back and forth
+// between the lists of a topic then builds each once.
+struct BuiltList {
+    RecordList records;
+    QString body;
+};
+// The list of the kind for the topic as built before, or null when it may have changed since.
+const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId);
+// Keeps a list just built (lists without records are not kept); the last few are kept.
+void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built);
+
 } // namespace Module_ListBodies

@@ -65,12 +65,17 @@ void cc_MultipleChoiceQuestions::PopulateListLayout()
         Module_MCQs::InitialiseMCQAnswerPoolPopupMenu(*MCQAnswerPoolPopupMenu(), Module_MCQs::pumMCQEnum::Topic, topicId);
         Module_MCQs::InitialiseMCQQuestionPoolPopupMenu(*MCQQuestionPoolPopupMenu());
     }
-    Module_ListRecords::RecordList records =
-        Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
-    Module_ListRecords::AddKeywordfID(records, Module_ListRecords::KeywordType::MCQ, topicId);
-    Module_ListBodies::SortMCQs(records);
-    Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !records.empty(), Module_ListBodies::MCQListBody(records),
-                                    &Module_ModalBox::NoticeMCQ);
+    if (const Module_ListBodies::BuiltList* built = Module_ListBodies::BuiltBefore(PageEnum::MCQs, topicId)) {
+        Module_ListBodies::ShowListPage(*MCQHTMLViewer(), true, built->body, &Module_ModalBox::NoticeMCQ);
+        return;
+    }
+    Module_ListBodies::BuiltList built;
+    built.records = Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
+    Module_ListRecords::AddKeywordfID(built.records, Module_ListRecords::KeywordType::MCQ, topicId);
+    Module_ListBodies::SortMCQs(built.records);
+    built.body = Module_ListBodies::MCQListBody(built.records);
+    Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeMCQ);
+    Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, built);
 }
 
 void cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered(int row)
