@@ -973,6 +973,29 @@ if (typeof window.$ !== "function") {
     return true;
   };
 
+  /* The last two bodies the program sent, by its names for them: a list shown again is named
+     rather than sent again (megabytes for a long list). The program counts them the same way. */
+  var heldBodies = [];
+
+  function hold(name, html) {
+    heldBodies = heldBodies.filter(function (held) { return held.name !== name; });
+    heldBodies.push({ name: name, html: html });
+    if (heldBodies.length > 2) {
+      heldBodies.shift();
+    }
+    return html;
+  }
+  window.LL_holdBody = hold;
+
+  window.LL_heldBody = function (name) {
+    for (var i = 0; i < heldBodies.length; i += 1) {
+      if (heldBodies[i].name === name) {
+        return hold(name, heldBodies[i].html);
+      }
+    }
+    return undefined;
+  };
+
   /* html: the inside of a new list page's body, built on the same template as the page
      shown. The document stays (its scripts, styles and channel are ready) and starts over as
      a newly loaded one would: a new body, no colours or hiding left from the page before, at
@@ -983,6 +1006,10 @@ if (typeof window.$ !== "function") {
      notice laid over the new list as the page that loads whole has it, its script run as it
      comes. */
   window.LL_replaceBody = function (html, cuts, key, height, documentNumber, following, box) {
+    // A body the page was to hold and does not: the program loads the page whole.
+    if (typeof html !== "string") {
+      return false;
+    }
     generation += 1;
     body = null;
     stopWatching();

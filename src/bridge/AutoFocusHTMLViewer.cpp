@@ -347,6 +347,7 @@ AutoFocusHTMLViewer::AutoFocusHTMLViewer(QWidget* parent, const QString& name) :
         mLoading = true;
         mReplacingDocument = 0;
         mShownPage = {};
+        mHeldBodies.clear();
         Event_DocumentBegin(page()->requestedUrl().toString());
     });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -493,6 +494,7 @@ void AutoFocusHTMLViewer::Retire()
 {
     mRetired = true;
     mShownPage = {};
+    mHeldBodies.clear();
     // Its page may still be running scripts: whatever it sends is refused.
     if (page()->webChannel())
         page()->setWebChannel(ClosedChannel(this));
@@ -528,6 +530,8 @@ struct HandedBody {
     bool made = false;
     QString body;
     QString literal;
+    // What the page knows the body by, should it hold it: its hash and length.
+    QString name;
     qsizetype headLength = 0;
     QString cuts;
 };
@@ -546,7 +550,8 @@ const HandedBody& Handed(const QString& body, qsizetype headLength, const std::f
         }
     HandedBody& made = handed[next];
     next = 1 - next;
-    made = {true, body, Module_Web::ScriptLiteral(body), headLength, cutsOf()};
+    made = {true, body, Module_Web::ScriptLiteral(body),
+            QString::number(qHash(body), 36) + QLatin1Char('-') + QString::number(body.size(), 36), headLength, cutsOf()};
     return made;
 }
 } // namespace
@@ -555,6 +560,7 @@ void AutoFocusHTMLViewer::Navigate(const QUrl& address)
 {
     ++mDocumentNumber;
     mReplacingDocument = 0;
+    mHeldBodies.clear();
     mCurrURL.clear();
     mPendingScripts.clear();
     mRequestedPage = {};
@@ -643,20 +649,28 @@ bool AutoFocusHTMLViewer::ReplaceBody(const QString& file, const QString& shell,
     });
     const int width = this->width();
     mFirstPartKind = kind;
+    // The page holds the last two bodies it was sent, as this viewer does their names: one of
+    // them is named rather than sent again. Sending a long body took longer than all else
+    // the program does for a switch (a megabyte's literal, which the page's engine then reads).
+    const QString& name = handed.name;
+    const bool held = mHeldBodies.contains(name);
+    mHeldBodies.removeAll(name);
+    mHeldBodies.append(name);
+    while (mHeldBodies.size() > 2)
+        mHeldBodies.removeFirst();
+    const QString html = held ? QString(u"LL_heldBody('" % name % u"')")
+                              : QString(u"LL_holdBody('" % name % u"', " % handed.literal % u')');
     ReplaceInPlace(
         address,
-        [body, cuts = handed.cuts, literal = handed.literal, width,
+        [name, html, cuts = handed.cuts, width,
          boxLiteral = box.isEmpty() ? QStringLiteral("''") : Module_Web::ScriptLiteral(box)](quint64 document, const QStringList& asked) {
             // The page's height depends on its rows, the scripts run on them and its width.
-            const QString key = QStringLiteral("%1.%2.%3")
-                                    .arg(qHash(body), 0, 36)
-                                    .arg(qHash(asked.join(QChar::Null)), 0, 36)
-                                    .arg(width);
+            const QString key = QStringLiteral("%1.%2.%3").arg(name).arg(qHash(asked.join(QChar::Null)), 0, 36).arg(width);
             // Built in one piece: the body is most of the script, and each step of a chain of
             // additions copied it again.
-            return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % literal % u',' %
-                           cuts % u", '" % key % u"', " % QString::number(ListHeights().value(key)) % u", " %
-                           QString::number(document) % u", following, " % boxLiteral % u')');
+            return QString(u"typeof LL_replaceBody === 'function' && LL_replaceBody(" % html % u',' % cuts % u", '" %
+                           key % u"', " % QString::number(ListHeights().value(key)) % u", " % QString::number(document) %
+                           u", following, " % boxLiteral % u')');
         },
         [this, file, shell] {
             // The page could not take it: the page loads whole.
@@ -672,6 +686,7 @@ bool AutoFocusHTMLViewer::ReplaceDocument(const QString& file, const QString& ht
     if (mRetired || mLoading || !Module_Web::IsProgramPage(page()->url()))
         return false;
     mShownPage = {};
+    mHeldBodies.clear();
     // The written document never talks to the program: the page's transport is dropped and
     // made dead before it is written (the written document keeps the page's global object),
     // and whatever reaches the program from it is refused until the next document has loaded.

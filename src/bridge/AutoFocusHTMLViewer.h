@@ -188,6 +188,8 @@ private:
     quint64 mAwaitedDocument = 0;
     // The kind of list whose body is being replaced in place, with the window's width.
     QString mFirstPartKind;
+    // The names of the list bodies the document holds, the newest last (see ReplaceBody).
+    QStringList mHeldBodies;
     quint64 mWholeDocument = 0;
     bool mRetired = false;
     // A document written in place is shown, or is being left: its scripts may still run (as

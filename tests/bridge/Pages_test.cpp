@@ -428,6 +428,57 @@ QString TickedSAQList(int groups, int perGroup)
     return body + QStringLiteral("</div>\n");
 }
 
+// Going back and forth between two lists: the page holds the last two bodies it took, and a
+// list shown again in the same document is named rather than sent again, the same rows as when
+// it came whole. A third list, or a document loaded since, has it sent again; should the page
+// not hold a body it was to hold, the list loads whole.
+TEST_F(PagesTest, AListShownAgainInTheSameDocumentIsNamedRatherThanSentAgain)
+{
+    AutoFocusHTMLViewer& viewer = *listPage->viewer;
+    ShowFirstList(*listPage);
+    if (HasFatalFailure())
+        return;
+    const QString lists[] = {TickedSAQList(12, 8), TickedSAQList(10, 8), TickedSAQList(3, 8)};
+    const auto watch = [&viewer] {
+        RunScript(viewer, QStringLiteral("window.sent = 0; window.named = 0; var hold = LL_holdBody, held = LL_heldBody;"
+                                         " window.LL_holdBody = function (n, h) { sent += 1; return hold(n, h); };"
+                                         " window.LL_heldBody = function (n) { named += 1; return held(n); }; true"));
+    };
+    // Shows list `index`; what the page was sent and named for it, and whether it loaded.
+    const auto show = [&](int index) {
+        DocumentEvents seen(viewer);
+        RunScript(viewer, QStringLiteral("sent = 0; named = 0; true"));
+        Module_ListBodies::ShowListPage(viewer, true, lists[index], nullptr);
+        EXPECT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+        EXPECT_EQ(RunScript(viewer, QStringLiteral("document.querySelectorAll('#data-area input[data-id]').length")).toInt(),
+                  QStringView(lists[index]).count(QLatin1String("data-id='SAQ-"))) << index;
+        return QStringLiteral("%1 %2 %3").arg(RunScript(viewer, QStringLiteral("sent")).toInt()).arg(RunScript(viewer, QStringLiteral("named")).toInt()).arg(seen.loads);
+    };
+    watch();
+    EXPECT_EQ(show(0), QStringLiteral("1 0 0"));
+    EXPECT_EQ(show(1), QStringLiteral("1 0 0"));
+    EXPECT_EQ(show(0), QStringLiteral("0 1 0"));
+    EXPECT_EQ(show(1), QStringLiteral("0 1 0"));
+    // The third list is sent, and the one shown longest ago is let go of.
+    EXPECT_EQ(show(2), QStringLiteral("1 0 0"));
+    EXPECT_EQ(show(0), QStringLiteral("1 0 0"));
+    EXPECT_EQ(show(2), QStringLiteral("0 1 0"));
+
+    // A document loaded since holds none of them.
+    {
+        DocumentEvents seen(viewer);
+        Module_ListBodies::LoadEmptyListPage(viewer);
+        ASSERT_TRUE(WaitFor([&] { return seen.finished > 0; }));
+    }
+    watch();
+    EXPECT_EQ(show(2), QStringLiteral("1 0 0"));
+    EXPECT_EQ(show(0), QStringLiteral("1 0 0"));
+
+    // A page that lost what it held (as if its script state were gone): the list loads whole.
+    RunScript(viewer, QStringLiteral("LL_heldBody = function (n) { named += 1; return undefined; }; true"));
+    EXPECT_EQ(show(2), QStringLiteral("0 0 1"));
+}
+
 TEST_F(PagesTest, ALongListIsDrawnFromItsFirstScreensAndIsWholeWhenComplete)
 {
     AutoFocusHTMLViewer& viewer = *listPage->viewer;
