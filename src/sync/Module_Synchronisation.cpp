@@ -112,6 +112,9 @@ bool gOlderWriter = false;
 bool gDigestDirty = true;
 // The other computer's rule that the user was last told of this run (ours: nothing told).
 int gToldPartnerRule = WriterRule;
+// Whether this run has looked for rows it added after a reset it had replayed that the other
+// computer took as earlier than the reset (see SendAgainRowsAddedAfterAReplayedReset).
+bool gResentAfterResets = false;
 
 // The cloud service or the other computer may hold a change-log file for a moment.
 constexpr int LogBusyMilliseconds = 2000;
@@ -2720,6 +2723,7 @@ void ResetState()
     gMayHavePending = true;
     gOwnLogChecked = false;
     gToldPartnerRule = WriterRule;
+    gResentAfterResets = false;
     gDigestDirty = true;
     gDigests = {};
 }
@@ -3165,6 +3169,97 @@ bool ReplayOtherLog()
 
 } // namespace
 
+namespace {
+
+// The cells of a topic or an event that its writers log, and so that a row sent again carries.
+const std::map<QString, QStringList>& LoggedCellsOfRows()
+{
+    static const std::map<QString, QStringList> cells = {
+        {QStringLiteral("ud.userdataevent1"),
+         {QStringLiteral("StudyTopic"), QStringLiteral("Duration"), QStringLiteral("Offset"), QStringLiteral("SortIndex"), QStringLiteral("StartDate_ID")}},
+        {QStringLiteral("ud.userdataevent2"), {QStringLiteral("Event2Name"), QStringLiteral("Duration"), QStringLiteral("StartDate_ID")}}};
+    return cells;
+}
+
+// A version from before the change clock stamps by its clock alone: a topic or event it added
+// after replaying the other computer's study-plan reset may be stamped before that reset, and
+// its log tells nothing else of it, so the other computer took it as gone with the reset. This
+// computer still holds it, though its replay of the reset would have removed it had it been
+// there: it came after. Once on this version, each such row is sent again, with its cells as
+// they stand, under a stamp after the reset.
+void SendAgainRowsAddedAfterAReplayedReset(Sqlite::Connection& main, const QString& otherPath)
+{
+    const Position position = ReadPosition(main);
+    if (position.id <= 0 || otherPath.isEmpty())
+        return;
+    std::vector<LogRow> other;
+    {
+        auto log = OpenLog(otherPath, true);
+        // Most runs end here: no reset replayed, or nothing of ours added before the last one.
+        const QString lastReset = log->Select(QStringLiteral("SELECT max(Timestamp) FROM ChangeLog WHERE ChangeLog_ID <= ? AND "
+                                                             "SQLStatement IN ('DELETE FROM ud.UserDataEvent1 WHERE TRUE', "
+                                                             "'DELETE FROM ud.UserDataEvent2 WHERE TRUE')"),
+                                              {position.id})
+                                      ->Field(0)
+                                      .toString();
+        if (lastReset.isEmpty()
+            || main.Select(QStringLiteral("SELECT count(*) FROM ud.SyncSentChanges WHERE Timestamp <= ? AND StatementType = 'insert'"), {lastReset})
+                       ->Field(0)
+                       .toLongLong()
+                   == 0)
+            return;
+        other = ReadRows(*log, QStringLiteral("WHERE ChangeLog_ID <= ?"), {position.id});
+    }
+    std::vector<LogRow> own;
+    for (const RawRow& raw : ReadRawRows(main, SentTable, QString(), {}))
+        own.push_back(LogRowFromRaw(raw));
+    // The stamps as the other computer weighs our rows, and the latest reset of each table.
+    OrderByWhatEachHadSeen(own, other);
+    std::map<QString, QString> lastEmptied;
+    for (const LogRow& row : other)
+        if (IsWriterType(row.statementType))
+            if (const auto bound = StatementOfWriterShape(row.sql); bound && bound->kind == BoundStatement::Kind::DeleteAll)
+                lastEmptied[bound->table.toLower()] = std::max(lastEmptied[bound->table.toLower()], row.timestamp);
+    if (lastEmptied.empty())
+        return;
+    // Our last addition of each row, which a row sent again moves past the reset.
+    struct Added { QString table; QString stamp; QString sql; };
+    std::map<QString, Added> added;
+    for (const LogRow& row : own)
+        if (Is(row.statementType, "insert"))
+            if (const auto bound = StatementOfWriterShape(row.sql); bound && bound->kind == BoundStatement::Kind::AddRow)
+                added[bound->uuid.toUpper()] = {bound->table, row.timestamp, row.sql};
+    const bool thisWinsTies = ThisDeviceWinsTies();
+    std::vector<std::pair<QString, Added>> again;
+    for (const auto& [uuid, row] : added) {
+        const auto emptied = lastEmptied.find(row.table.toLower());
+        if (emptied == lastEmptied.end() || !LoggedCellsOfRows().count(row.table.toLower()))
+            continue;
+        if (row.stamp > emptied->second || (row.stamp == emptied->second && thisWinsTies))
+            continue;
+        if (main.Select(QStringLiteral("SELECT count(*) FROM ") + row.table + QStringLiteral(" WHERE UUID = ?"), {uuid})->Field(0).toLongLong() > 0)
+            again.emplace_back(uuid, row);
+    }
+    if (again.empty())
+        return;
+    SyncedWrite write;
+    for (const auto& [uuid, row] : again) {
+        LogOrNote(LogSyncChange(QStringLiteral("insert"), row.table, row.sql), row.sql);
+        const QStringList& columns = LoggedCellsOfRows().at(row.table.toLower());
+        // The table and column names are the list's own.
+        const auto cells = main.Select(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + row.table
+                                           + QStringLiteral(" WHERE UUID = ?"),
+                                       {uuid});
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (!cells->Field(static_cast<int>(i)).isNull())
+                LogOrNote(LogSyncChange(QStringLiteral("update"), row.table, columns[i], cells->Field(static_cast<int>(i)), QStringLiteral("UUID"), uuid),
+                          row.table + QLatin1Char('.') + columns[i]);
+    }
+    write.Commit();
+}
+
+} // namespace
+
 bool CheckChangeLog()
 {
     if (!SyncActivated())
@@ -3174,6 +3269,14 @@ bool CheckChangeLog()
     // An older version publishes and reads no digest.
     if (gOlderWriter)
         return true;
+    if (!gResentAfterResets) {
+        try {
+            SendAgainRowsAddedAfterAReplayedReset(*Module_Database::MainDatabase, OtherDeviceSyncDatabase());
+            gResentAfterResets = true;
+        } catch (const DatabaseError& error) {
+            Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog resend\n") + error.Message());
+        }
+    }
     try {
         WatchDigests(*Module_Database::MainDatabase, OtherDeviceSyncDatabase());
     } catch (const DatabaseError& error) {

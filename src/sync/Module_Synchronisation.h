@@ -224,6 +224,8 @@ SyncChangeObserver SetSyncChangeObserver(SyncChangeObserver observer);
 // A computer writing by an older rule stamps by its clock alone, which may be behind the
 // changes it had replayed: its rows are weighed in the order it wrote them, each after the
 // changes of this computer whose rows it names (it could name them only once it held them).
+// Once on this version, a computer that holds a topic or event it added under the older rule
+// after replaying the other's study-plan reset, but stamped before it, sends it again.
 bool CheckChangeLog();
 
 // After each replay the digest of the synchronised tables is published beside the log, with the

@@ -447,4 +447,31 @@ TEST_P(OlderWriterTest, ChangesToRowsItHadReplayedComeAfterThemOnBoth)
 INSTANTIATE_TEST_SUITE_P(ReplayedOrUpdatedFirst, OlderWriterTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UpdatedBeforeTheOtherReplays" : "ReplayedWhileOlder"; });
 
+// A topic the older writer added after replaying the reset, with nothing in its log to show it:
+// the other computer takes it as gone with the reset. Once updated, the computer that holds it
+// sends it again, and what it does to it from then on reaches both.
+TEST_F(MergeOrderTest, ARowAnOlderWriterAddedAfterReplayingAResetIsSentAgainOnceItIsUpdated)
+{
+    UseAt(a, Base());
+    ResetPlan();
+    b.olderWriter = true;
+    UseAt(b, Base().addSecs(-3600 + 60));
+    ASSERT_TRUE(Replay());
+    const QString topic = AddTopic();
+    UseAt(a, Base().addSecs(120));
+    ASSERT_TRUE(Replay());
+    ASSERT_EQ(Rows("UserDataEvent1", topic), 0) << "stamped before the reset, as far as Office can tell";
+    b.olderWriter = false;
+    Leave();
+    UseAt(b, Base().addSecs(-3600 + 180));
+    ASSERT_TRUE(Replay());
+    RenameTopic(topic, QStringLiteral("Heart and lungs"));
+    for (int round = 0; round < 2; ++round)
+        ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString().toStdString(), "Heart and lungs");
+    });
+    EXPECT_TRUE(dialogs->messageDialogs.size() <= 1u) << "nothing asked of the user beyond the pairing";
+}
+
 } // namespace
