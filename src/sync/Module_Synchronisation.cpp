@@ -1088,30 +1088,50 @@ MadeStamps MadeBy(const std::vector<LogRow>& rows)
     return made;
 }
 
-// The stamps of a log's rows as its writer's order of events has them. A writer of the version
-// before the change clock stamps by its clock alone, which may be behind what it had replayed;
-// but a row that names a UUID the other computer made was written after that row was replayed,
-// and each row after the rows before it. So a row's stamp is at least that of the row before
-// it and one second after the making of each of the other's UUIDs it names. A writer of this
-// rule stamps so already: its rows keep their stamps.
-std::vector<QString> StampsByWhatWasSeen(const std::vector<LogRow>& rows, const MadeStamps& madeByOther)
+// The stamp of a row as its writer's order of events has it. A writer of the version before
+// the change clock stamps by its clock alone, which may be behind what it had replayed; but a
+// row that names a UUID the other computer made was written after that row was replayed, and
+// each row after the rows before it. So a row's stamp is at least `reached` (that of the rows
+// before it) and one second after the making of each of the other's UUIDs it names. A writer
+// of this rule stamps so already: its rows keep their stamps.
+QString StampAfter(const LogRow& row, const MadeStamps& madeByOther, const QString& reached)
+{
+    if (!StampTime(row.timestamp).isValid())
+        return row.timestamp;
+    QString stamp = std::max(reached, row.timestamp);
+    bool makes = false;
+    const QString uuid = UUIDOfRow(row, makes);
+    if (!makes && !uuid.isEmpty())
+        if (const auto found = madeByOther.find(uuid); found != madeByOther.end())
+            if (const QDateTime madeAt = StampTime(found->second); madeAt.isValid())
+                stamp = std::max(stamp, StampText(madeAt.addSecs(1)));
+    return stamp;
+}
+
+// Whether a row has the shape, table and key of a row our writers log: only such a row's stamp
+// orders the rows after it (a row refused for its shape moves nothing).
+bool OfAWritersShape(const LogRow& row)
+{
+    if (Is(row.statementType, "update")) {
+        const CellRule* rule = FindCellRule(row.table, row.column, row.keyColumn);
+        QString reason;
+        return rule && AcceptableKey(row.key, rule->keyKind, reason);
+    }
+    if (!IsWriterType(row.statementType))
+        return false;
+    const auto bound = StatementOfWriterShape(row.sql);
+    return bound && bound->table.compare(row.table, Qt::CaseInsensitive) == 0;
+}
+
+// The stamps of a log's rows, in order, as its writer's order of events has them.
+std::vector<QString> StampsByWhatWasSeen(const std::vector<LogRow>& rows, const MadeStamps& madeByOther, QString reached = {})
 {
     std::vector<QString> stamps;
     stamps.reserve(rows.size());
-    QString reached;
     for (const LogRow& row : rows) {
-        if (!StampTime(row.timestamp).isValid()) {
-            stamps.push_back(row.timestamp);
-            continue;
-        }
-        QString stamp = std::max(reached, row.timestamp);
-        bool makes = false;
-        const QString uuid = UUIDOfRow(row, makes);
-        if (!makes && !uuid.isEmpty())
-            if (const auto found = madeByOther.find(uuid); found != madeByOther.end())
-                if (const QDateTime madeAt = StampTime(found->second); madeAt.isValid())
-                    stamp = std::max(stamp, StampText(madeAt.addSecs(1)));
-        reached = stamp;
+        const QString stamp = StampAfter(row, madeByOther, reached);
+        if (OfAWritersShape(row) && StampTime(stamp).isValid())
+            reached = stamp;
         stamps.push_back(stamp);
     }
     return stamps;
@@ -1328,20 +1348,25 @@ struct Replayer {
 // Applies the other computer's rows by the later-stamp rule, inside the caller's transaction;
 // rows refused or failing on their own go to `skipped`, and the newest stamp applied to
 // `newest`. A failure of the store itself throws, for the caller to roll back.
-void ApplyRows(Sqlite::Connection& main, const std::vector<LogRow>& rows, const OwnChanges& own, bool thisWinsTies, QStringList& skipped,
-               QString& newest)
+void ApplyRows(Sqlite::Connection& main, const std::vector<LogRow>& rows, const OwnChanges& own, bool thisWinsTies, const MadeStamps& ours,
+               QString reached, QStringList& skipped, QString& newest)
 {
     bool renumbering = false;
     Replayer replayer{main, own, thisWinsTies, renumbering, {}};
     Sqlite::AuthorizerScope authorizer(
         main, [&renumbering](const Sqlite::Connection::AuthorizerRequest& request) { return AuthorizeReplayed(request, renumbering); });
-    for (const LogRow& row : rows) {
+    for (const LogRow& logged : rows) {
+        // Weighed by its writer's order of events; only a row applied orders the rows after it.
+        LogRow row = logged;
+        row.timestamp = StampAfter(logged, ours, reached);
         QString reason;
         try {
             if (!replayer.Apply(row, reason))
                 skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
-            else if (IsWriterType(row.statementType) && row.timestamp > newest && StampTime(row.timestamp).isValid())
-                newest = row.timestamp;
+            else if (IsWriterType(row.statementType) && StampTime(row.timestamp).isValid()) {
+                reached = row.timestamp;
+                newest = std::max(newest, row.timestamp);
+            }
         } catch (const DatabaseError& error) {
             // A statement that fails is undone by SQLite on its own; the transaction goes on
             // unless the store itself failed.
@@ -2620,7 +2645,7 @@ bool ImportFromPrimaryDevice()
         if (!ownRows.empty()) {
             QStringList skipped;
             QString newest;
-            ApplyRows(main, ownRows, primaryChanges, !ThisDeviceWinsTies(), skipped, newest);
+            ApplyRows(main, ownRows, primaryChanges, !ThisDeviceWinsTies(), {}, {}, skipped, newest);
         }
         transaction.Commit();
     } catch (const DatabaseError& error) {
@@ -3050,27 +3075,43 @@ void NoteReplayedStamp(Sqlite::Connection& main, const QString& stamp)
     }
 }
 
-// The other computer's new rows with the stamps of its order of events, for a writer of an
-// older rule (see StampsByWhatWasSeen): each row weighed after the rows of its log before it
-// and after the rows of ours that it names.
-std::vector<LogRow> StampedByWhatWasSeen(Sqlite::Connection& otherLog, Sqlite::Connection& main, std::vector<LogRow> rows)
-{
+// What the replay weighs the other computer's new rows by (see StampAfter): the UUIDs we made
+// that they name, and the stamp the rows before them reached. Rows that go on from the
+// position start from the newest stamp replayed, which is that of the last row replayed; a
+// log rewritten or new is weighed from its first row.
+struct SeenBefore {
     MadeStamps ours;
+    QString reached;
+};
+
+SeenBefore SeenBeforeRows(Sqlite::Connection& otherLog, Sqlite::Connection& main, const Position& position, const std::vector<LogRow>& rows)
+{
+    SeenBefore seen;
+    const bool goesOn = position.id > 0 && rows.front().id == position.id + 1;
+    const std::vector<LogRow> before =
+        rows.front().id > 1 && !goesOn ? ReadRows(otherLog, QStringLiteral("WHERE ChangeLog_ID < ?"), {rows.front().id}) : std::vector<LogRow>();
+    const auto namesRow = [](const LogRow& row) {
+        bool makes = false;
+        return !UUIDOfRow(row, makes).isEmpty() && !makes;
+    };
     try {
-        for (const RawRow& raw : ReadRawRows(main, SentTable, QStringLiteral("WHERE ColumnName = 'UUID' OR StatementType = 'insert'"), {}))
-            AddMade(ours, LogRowFromRaw(raw));
+        if (std::any_of(rows.begin(), rows.end(), namesRow) || std::any_of(before.begin(), before.end(), namesRow))
+            for (const RawRow& raw : ReadRawRows(main, SentTable, QStringLiteral("WHERE ColumnName = 'UUID' OR StatementType = 'insert'"), {}))
+                AddMade(seen.ours, LogRowFromRaw(raw));
+        if (goesOn) {
+            const auto clock = main.Select(QStringLiteral("SELECT NewestReplayedStamp FROM ud.SyncClock WHERE Clock_ID = 1"));
+            if (!clock->EndOfFile() && StampTime(clock->Field(0).toString()).isValid())
+                seen.reached = clock->Field(0).toString();
+        }
     } catch (const DatabaseError& error) {
+        // A store from before the record or the clock weighs the rows by their own stamps.
         Module_ErrorHandling::LogDebugError(QStringLiteral("Module_Synchronisation.CheckChangeLog\n") + error.Message());
     }
-    const std::vector<LogRow> whole = ReadRows(otherLog, QStringLiteral("WHERE ChangeLog_ID >= 1"), {});
-    const std::vector<QString> stamps = StampsByWhatWasSeen(whole, ours);
-    std::unordered_map<qint64, QString> stampOf;
-    for (size_t i = 0; i < whole.size(); ++i)
-        stampOf.emplace(whole[i].id, stamps[i]);
-    for (LogRow& row : rows)
-        if (const auto found = stampOf.find(row.id); found != stampOf.end())
-            row.timestamp = found->second;
-    return rows;
+    const std::vector<QString> stamps = StampsByWhatWasSeen(before, seen.ours);
+    for (size_t i = 0; i < before.size(); ++i)
+        if (OfAWritersShape(before[i]) && StampTime(stamps[i]).isValid())
+            seen.reached = std::max(seen.reached, stamps[i]);
+    return seen;
 }
 
 } // namespace
@@ -3090,8 +3131,7 @@ bool ReplayOtherLog()
 
     const Position position = ReadPosition(main);
     std::vector<LogRow> rows;
-    // The rows as they are applied, where their stamps are not their writer's order of events.
-    std::optional<std::vector<LogRow>> applied;
+    SeenBefore seen;
     OwnChanges own;
     std::optional<int> partnerRule;
     // Told once the log has been read, whatever it held.
@@ -3110,8 +3150,7 @@ bool ReplayOtherLog()
         rows = NewRows(*otherLog, main, position);
         if (rows.empty())
             return true;
-        if (partnerRule && *partnerRule < WriterRule)
-            applied = StampedByWhatWasSeen(*otherLog, main, rows);
+        seen = SeenBeforeRows(*otherLog, main, position, rows);
         QString since = rows.front().timestamp;
         for (const LogRow& row : rows)
             since = std::min(since, row.timestamp);
@@ -3141,7 +3180,7 @@ bool ReplayOtherLog()
     QString newest;
     try {
         Sqlite::Transaction transaction(main);
-        ApplyRows(main, applied ? *applied : rows, own, ThisDeviceWinsTies(), skipped, newest);
+        ApplyRows(main, rows, own, ThisDeviceWinsTies(), seen.ours, seen.reached, skipped, newest);
         // How far the replay got is kept with the data it replayed, in the same commit.
         const QString logFirstRow = rows.front().id == 1 ? Fingerprint(rows.front()) : position.logFirstRow;
         main.Execute(QStringLiteral("INSERT OR REPLACE INTO ud.SyncReplayPosition (Position_ID, LastChangeLogID, LogFirstRow) "

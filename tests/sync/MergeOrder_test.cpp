@@ -434,6 +434,13 @@ TEST_P(OlderWriterTest, ChangesToRowsItHadReplayedComeAfterThemOnBoth)
         UseAt(b, Base().addSecs(90));
         ASSERT_TRUE(Replay());
     }
+    // Office's replay alone already holds what Home did after the reset, so that what Office's
+    // user sees and changes next is what both end with.
+    UseAt(a, Base().addSecs(100));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {renamed}).toString().toStdString(), "Heart and lungs");
+    EXPECT_EQ(Rows("UserDataEvent1", deleted), 0);
+    EXPECT_EQ(Rows("UserDataEvent2", after), 1);
     for (int round = 0; round < 2; ++round)
         ReplayBothAndCompare();
     OnBoth([&] {
@@ -446,6 +453,38 @@ TEST_P(OlderWriterTest, ChangesToRowsItHadReplayedComeAfterThemOnBoth)
 
 INSTANTIATE_TEST_SUITE_P(ReplayedOrUpdatedFirst, OlderWriterTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UpdatedBeforeTheOtherReplays" : "ReplayedWhileOlder"; });
+
+// Home, older and an hour behind, renames a topic of Office's that it replayed; Office, not yet
+// having read that, renames it too, in the second it made it. By Home's clock its rename is an
+// hour earlier; by what it had seen it comes after Office's topic was made, so after Office's
+// rename. Office's replay weighs it so; Home's older replay does not, and the two part until
+// Home is updated, when the digests meet and the logs decide as Office did.
+TEST_F(MergeOrderTest, AnOlderWritersChangeOfARowItHadReplayedIsWeighedAfterItsMakingOnBoth)
+{
+    UseAt(a, Base());
+    const QString topic = AddTopic();
+    b.olderWriter = true;
+    UseAt(b, Base().addSecs(-3600 + 30));
+    ASSERT_TRUE(Replay());
+    RenameTopic(topic, QStringLiteral("Home's name"));
+    UseAt(a, Base());
+    RenameTopic(topic, QStringLiteral("Office's name"));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString().toStdString(), "Home's name");
+    b.olderWriter = false;
+    Leave();
+    UseAt(b, Base().addSecs(-3600 + 60));
+    // Each publishes its digest and reads the other's; then the logs decide.
+    for (int round = 0; round < 2; ++round)
+        for (Device* device : {&b, &a}) {
+            Use(*device);
+            ASSERT_TRUE(Replay());
+        }
+    ReplayBothAndCompare();
+    OnBoth([&] {
+        EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString().toStdString(), "Home's name");
+    });
+}
 
 // A topic the older writer added after replaying the reset, with nothing in its log to show it:
 // the other computer takes it as gone with the reset. Once updated, the computer that holds it
