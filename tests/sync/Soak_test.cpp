@@ -42,6 +42,7 @@
 #include <array>
 #include <csignal>
 #include <optional>
+#include <set>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -735,13 +736,15 @@ private:
     }
     // The rows of a change log (or of the changes recorded and kept here) without their
     // numbers, which tell when the other device has read an action's changes.
+    static QString RowText()
+    {
+        return QStringLiteral("Timestamp || '|' || StatementType || '|' || TableName || '|' || ifnull(ColumnName, '') || '|' || "
+                              "quote(ColumnValue) || '|' || ifnull(PKName, '') || '|' || quote(PKValue) || '|' || ifnull(SQLStatement, '')");
+    }
     static QStringList RowsOfLog(Sqlite::Connection& connection, const QString& from)
     {
         QStringList rows;
-        for (const QVariantList& row : RowsOf(connection, QStringLiteral("SELECT Timestamp || '|' || StatementType || '|' || TableName || '|' || "
-                                                                         "ifnull(ColumnName, '') || '|' || quote(ColumnValue) || '|' || "
-                                                                         "ifnull(PKName, '') || '|' || quote(PKValue) || '|' || ifnull(SQLStatement, '') FROM ")
-                                                              + from))
+        for (const QVariantList& row : RowsOf(connection, QStringLiteral("SELECT ") + RowText() + QStringLiteral(" FROM ") + from))
             rows << row.at(0).toString();
         rows.sort();
         return rows;
@@ -823,6 +826,10 @@ private:
             if (const auto sweep = SweepOfRow(row))
                 action.sweeps.push_back(*sweep);
         }
+        // What a writer of the version before the change clock recorded is stamped by its clock.
+        if (action.olderWriter)
+            for (const auto& [row, count] : rows)
+                mOlderRows.insert(row);
         mActions.push_back(std::move(action));
         mActionRows[d].push_back(std::move(rows));
     }
@@ -848,6 +855,7 @@ private:
         mTracking = true;
         mInAction = false;
         mActions.clear();
+        mOlderRows.clear();
         mActionRows[0].clear();
         mActionRows[1].clear();
         mSeen[0] = mSeen[1] = 0;
@@ -964,6 +972,7 @@ private:
     bool mTracking = false;
     bool mInAction = false;
     std::vector<SyncIntent::Action> mActions;
+    std::set<QString> mOlderRows;   // the rows older writers' actions recorded
     SyncIntent::ActionRows mActionRows[2];
     int mSeen[2] = {0, 0};
     SyncIntent::Cells mBefore;
@@ -1033,9 +1042,10 @@ SyncSoak::Final SyncSoak::Finish(const Device& device)
     const auto read = [&](Sqlite::Connection& connection, const QString& sql, const QString& origin) {
         for (const QVariantList& row : RowsOf(connection, sql))
             final.changes.push_back({row.at(1).toString(), row.at(2).toString(), row.at(3).toString(), row.at(4).toString(), row.at(5),
-                                     row.at(6).toString(), row.at(7), row.at(8).toString(), origin + QLatin1Char(' ') + row.at(0).toString()});
+                                     row.at(6).toString(), row.at(7), row.at(8).toString(), origin + QLatin1Char(' ') + row.at(0).toString(),
+                                     mOlderRows.count(row.at(9).toString()) > 0});
     };
-    const QString columns = QStringLiteral("Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement");
+    const QString columns = QStringLiteral("Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, PKValue, SQLStatement, ") + RowText();
     auto log = Sqlite::Connection::Open(LogPath(device), QByteArray(), false, true);
     read(*log, QStringLiteral("SELECT ChangeLog_ID, ") + columns + QStringLiteral(" FROM ChangeLog ORDER BY ChangeLog_ID"), device.name + QStringLiteral(" log"));
     const size_t logged = final.changes.size();

@@ -351,6 +351,10 @@ void Restamp(std::vector<Change>& changes, const std::map<QString, QString>& mad
         const QDateTime own = QDateTime::fromString(change.stamp, StampForm);
         if (!own.isValid())
             continue;
+        if (!change.byClockAlone) {
+            reached = std::max(reached, change.stamp);
+            continue;
+        }
         QString stamp = std::max(reached, change.stamp);
         bool makes = false;
         const QString uuid = UUIDOf(change, makes);

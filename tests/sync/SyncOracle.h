@@ -51,13 +51,17 @@ struct Change {
     QVariant key;
     QString sql;
     QString origin;                 // for messages: "Office log 12"
+    // Written by a writer of the version before the change clock, which stamps by its clock
+    // alone; only such a change is restamped by its device's order of events.
+    bool byClockAlone = false;
 };
 
 // The stamps of both devices' changes as their order of events has them. A writer of the
 // version before the change clock stamps by its clock alone, which may be behind what it had
-// replayed; but a change that names a row by the UUID the other device made for it comes after
-// that change (a second after it, as the change clock would have stamped it), and each change
-// of a device after the ones before it. A writer of the change clock stamps so already.
+// replayed; but a change of its that names a row by the UUID the other device made for it comes
+// after that change (a second after it, as the change clock would have stamped it), and each
+// change of a device after the ones before it. A writer of the change clock must stamp so
+// already: its changes keep their stamps.
 void OrderByWhatEachHadSeen(std::vector<Change>& a, std::vector<Change>& b);
 
 // Both devices' changes in the merge order; each list is in its device's own order.

@@ -130,6 +130,8 @@ TEST(SyncOracleTest, ChangesNamingTheOtherDevicesRowsComeAfterTheirMaking)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Change> other = c.other, device = c.device;
+        for (Change& change : device)
+            change.byClockAlone = true;
         OrderByWhatEachHadSeen(other, device);
         QStringList stamps;
         for (const Change& change : device)
@@ -138,6 +140,11 @@ TEST(SyncOracleTest, ChangesNamingTheOtherDevicesRowsComeAfterTheirMaking)
         for (size_t i = 0; i < other.size(); ++i)
             EXPECT_EQ(other[i].stamp, c.other[i].stamp);
     }
+    // A writer with the change clock must have stamped after what it had seen: its stamps stand.
+    std::vector<Change> other{added};
+    std::vector<Change> device{Cell("2026-12-01 10:00:01", "ud.UserDataEvent2", "Event2Name", "x", "UUID", uuid)};
+    OrderByWhatEachHadSeen(other, device);
+    EXPECT_EQ(device.front().stamp, QStringLiteral("2026-12-01 10:00:01"));
 }
 
 TEST(SyncOracleTest, ValuesAreStoredAsTheColumnsAffinityStoresThem)
