@@ -1096,15 +1096,19 @@ MadeStamps MadeBy(const std::vector<LogRow>& rows)
 // of this rule stamps so already: its rows keep their stamps.
 QString StampAfter(const LogRow& row, const MadeStamps& madeByOther, const QString& reached)
 {
-    if (!StampTime(row.timestamp).isValid())
-        return row.timestamp;
-    QString stamp = std::max(reached, row.timestamp);
+    // A stamp is read as a time only where it would move (reading one costs more than the rest).
+    QString stamp = row.timestamp;
+    if (stamp < reached) {
+        if (!StampTime(stamp).isValid())
+            return row.timestamp;
+        stamp = reached;
+    }
     bool makes = false;
     const QString uuid = UUIDOfRow(row, makes);
     if (!makes && !uuid.isEmpty())
-        if (const auto found = madeByOther.find(uuid); found != madeByOther.end())
-            if (const QDateTime madeAt = StampTime(found->second); madeAt.isValid())
-                stamp = std::max(stamp, StampText(madeAt.addSecs(1)));
+        if (const auto found = madeByOther.find(uuid); found != madeByOther.end() && found->second >= stamp)
+            if (const QDateTime madeAt = StampTime(found->second); madeAt.isValid() && StampTime(stamp).isValid())
+                stamp = StampText(madeAt.addSecs(1));
     return stamp;
 }
 
@@ -1130,7 +1134,7 @@ std::vector<QString> StampsByWhatWasSeen(const std::vector<LogRow>& rows, const 
     stamps.reserve(rows.size());
     for (const LogRow& row : rows) {
         const QString stamp = StampAfter(row, madeByOther, reached);
-        if (OfAWritersShape(row) && StampTime(stamp).isValid())
+        if (stamp > reached && OfAWritersShape(row) && StampTime(stamp).isValid())
             reached = stamp;
         stamps.push_back(stamp);
     }
@@ -1363,9 +1367,9 @@ void ApplyRows(Sqlite::Connection& main, const std::vector<LogRow>& rows, const 
         try {
             if (!replayer.Apply(row, reason))
                 skipped << QString::number(row.id) + QStringLiteral(": ") + reason;
-            else if (IsWriterType(row.statementType) && StampTime(row.timestamp).isValid()) {
-                reached = row.timestamp;
-                newest = std::max(newest, row.timestamp);
+            else if (IsWriterType(row.statementType) && row.timestamp > newest && StampTime(row.timestamp).isValid()) {
+                newest = row.timestamp;
+                reached = std::max(reached, newest);
             }
         } catch (const DatabaseError& error) {
             // A statement that fails is undone by SQLite on its own; the transaction goes on
