@@ -259,6 +259,7 @@ TEST_F(BuiltListsTest, AListBuiltBeforeIsKeptUntilWhatItIsMadeFromChanges)
 {
     using Module_ListBodies::BuiltBefore;
     using Module_ListBodies::KeepBuilt;
+    using Module_ListBodies::StoresNow;
     using Module_Navigation::PageEnum;
     struct Case {
         const char* what;
@@ -279,9 +280,9 @@ TEST_F(BuiltListsTest, AListBuiltBeforeIsKeptUntilWhatItIsMadeFromChanges)
     const Module_ListBodies::BuiltList built{{Record{{QStringLiteral("MCQ_ID"), 300}}}, QStringLiteral("<div>the list</div>")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KeepBuilt(PageEnum::MCQs, 1, built);
+        KeepBuilt(PageEnum::MCQs, 1, built, StoresNow());
         // Other lists meanwhile, and the same list asked for again: nothing has changed.
-        KeepBuilt(PageEnum::SAQs, 1, {{Record{{QStringLiteral("SAQ_ID"), 200}}}, QStringLiteral("<div>other</div>")});
+        KeepBuilt(PageEnum::SAQs, 1, {{Record{{QStringLiteral("SAQ_ID"), 200}}}, QStringLiteral("<div>other</div>")}, StoresNow());
         for (int again = 0; again < 2; ++again) {
             const Module_ListBodies::BuiltList* kept = BuiltBefore(PageEnum::MCQs, 1);
             ASSERT_NE(kept, nullptr);
@@ -295,7 +296,36 @@ TEST_F(BuiltListsTest, AListBuiltBeforeIsKeptUntilWhatItIsMadeFromChanges)
         EXPECT_EQ(BuiltBefore(PageEnum::SAQs, 1), nullptr);
     }
     // A list without rows is built each time.
-    KeepBuilt(PageEnum::MCQs, 1, {{}, QString()});
+    KeepBuilt(PageEnum::MCQs, 1, {{}, QString()}, StoresNow());
+    EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
+}
+
+// A commit that lands while a list is being built (another connection's, say a content update's
+// beside the window) may come after its rows were read: the list is not kept, or it would be
+// shown as made from what the stores hold now.
+TEST_F(BuiltListsTest, AListIsNotKeptWhenTheStoresChangedWhileItWasBuilt)
+{
+    using Module_ListBodies::BuiltBefore;
+    using Module_ListBodies::KeepBuilt;
+    using Module_ListBodies::StoresNow;
+    using Module_Navigation::PageEnum;
+    int tick = 0;
+    const std::function<void()> changes[] = {
+        [&] { userData->Execute(QStringLiteral("INSERT INTO Ticks VALUES (?)"), {++tick}); },
+        [&] { Module_Database::MainDatabase->Execute(QStringLiteral("INSERT INTO Questions VALUES (?)"), {++tick}); },
+        [&] { OpenBank(); },
+    };
+    const Module_ListBodies::BuiltList built{{Record{{QStringLiteral("MCQ_ID"), 300}}}, QStringLiteral("<div>the list</div>")};
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        const auto before = StoresNow();
+        ASSERT_TRUE(before.has_value());
+        changes[i]();
+        KeepBuilt(PageEnum::MCQs, 1, built, before);
+        EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
+    }
+    // Nor without knowing what the stores were.
+    KeepBuilt(PageEnum::MCQs, 1, built, std::nullopt);
     EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
 }
 

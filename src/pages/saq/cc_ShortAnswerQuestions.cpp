@@ -117,6 +117,7 @@ void cc_ShortAnswerQuestions::PopulateListLayout()
         SAQRecords = built->records;
         return;
     }
+    const std::optional<Module_ListBodies::StoresSeen> stores = Module_ListBodies::StoresNow();
     Module_ListBodies::BuiltList built;
     built.records = Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topicId}});
     const bool singleGroup = byPassRate || byPaper;
@@ -126,7 +127,7 @@ void cc_ShortAnswerQuestions::PopulateListLayout()
     }
     built.body = Module_SAQLists::SAQListBody(built.records, singleGroup);
     Module_ListBodies::ShowListPage(*SAQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeSAQ);
-    Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built);
+    Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built, stores);
     SAQRecords = std::move(built.records);
 }
 

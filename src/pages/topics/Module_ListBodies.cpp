@@ -217,31 +217,18 @@ void ShowListPage(AutoFocusHTMLViewer& viewer, bool hasRecords, const QString& b
     });
 }
 
-namespace {
+bool StoresSeen::operator==(const StoresSeen& other) const
+{
+    return !connection.owner_before(other.connection) && !other.connection.owner_before(connection) &&
+           !connection.expired() && changes == other.changes && versions == other.versions;
+}
 
-// What a list is made from, as far as it can change while the program runs.
-struct Sources {
-    std::weak_ptr<Sqlite::Connection> connection;
-    qint64 changes = 0;
-    QString versions;
-    QJsonObject preferences;
-    std::weak_ptr<ThemeClass> theme;
-
-    bool operator==(const Sources& other) const
-    {
-        return !connection.owner_before(other.connection) && !other.connection.owner_before(connection) &&
-               !connection.expired() && changes == other.changes && versions == other.versions &&
-               preferences == other.preferences && !theme.owner_before(other.theme) && !other.theme.owner_before(theme);
-    }
-};
-
-// Null without a bank connection, or where the stores could not be asked.
-std::optional<Sources> SourcesNow()
+std::optional<StoresSeen> StoresNow()
 {
     const std::shared_ptr<Sqlite::Connection> connection = Module_Database::MainDatabase;
     if (!connection)
         return std::nullopt;
-    Sources now;
+    StoresSeen now;
     now.connection = connection;
     // This connection's own changes, in any of its schemas.
     now.changes = sqlite3_total_changes64(connection->Handle());
@@ -259,9 +246,31 @@ std::optional<Sources> SourcesNow()
         Module_ErrorHandling::LogDebugError(QStringLiteral("A list's sources were not read: ") + error.Message());
         return std::nullopt;
     }
-    now.preferences = Module_Preferences::Store().Values();
-    now.theme = Module_Themes::CurrentTheme;
     return now;
+}
+
+namespace {
+
+// What a list is made from, as far as it can change while the program runs.
+struct Sources {
+    StoresSeen stores;
+    QJsonObject preferences;
+    std::weak_ptr<ThemeClass> theme;
+
+    bool operator==(const Sources& other) const
+    {
+        return stores == other.stores && preferences == other.preferences && !theme.owner_before(other.theme) &&
+               !other.theme.owner_before(theme);
+    }
+};
+
+// Null without a bank connection, or where the stores could not be asked.
+std::optional<Sources> SourcesNow()
+{
+    std::optional<StoresSeen> stores = StoresNow();
+    if (!stores)
+        return std::nullopt;
+    return Sources{std::move(*stores), Module_Preferences::Store().Values(), Module_Themes::CurrentTheme};
 }
 
 struct Kept {
@@ -295,12 +304,14 @@ const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId)
     return nullptr;
 }
 
-void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built)
+void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built,
+               const std::optional<StoresSeen>& before)
 {
     std::deque<Kept>& kept = KeptLists();
     std::erase_if(kept, [&](const Kept& one) { return one.page == page && one.topicId == topicId; });
     const std::optional<Sources> now = built.records.empty() ? std::nullopt : SourcesNow();
-    if (!now)
+    // Kept with what the stores are now, it would be shown as built from rows it never read.
+    if (!now || !before || !(*before == now->stores))
         return;
     // The two lists a candidate goes back and forth between, and one more.
     while (kept.size() >= 3)

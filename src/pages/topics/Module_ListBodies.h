@@ -6,10 +6,13 @@
 #include "pages/topics/Module_ListRecords.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
 class AutoFocusHTMLViewer;
 
 namespace Sqlite {
+class Connection;
 class RecordSet;
 }
 
@@ -63,9 +66,22 @@ struct BuiltList {
     RecordList records;
     QString body;
 };
+// The stores as a list's records are read: the bank's connection, its own changes and each
+// attached file's data version.
+struct StoresSeen {
+    std::weak_ptr<Sqlite::Connection> connection;
+    qint64 changes = 0;
+    QString versions;
+    bool operator==(const StoresSeen& other) const;
+};
+// Null without a bank connection, or where the stores could not be asked.
+std::optional<StoresSeen> StoresNow();
 // The list of the kind for the topic as built before, or null when it may have changed since.
 const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId);
 // Keeps a list just built (lists without records are not kept); the last few are kept.
-void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built);
+// `before` is StoresNow() from before its records were read: a list during whose build
+// anything was committed may hold rows from before the commit, and is not kept.
+void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built,
+               const std::optional<StoresSeen>& before);
 
 } // namespace Module_ListBodies

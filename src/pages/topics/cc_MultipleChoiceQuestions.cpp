@@ -69,13 +69,14 @@ void cc_MultipleChoiceQuestions::PopulateListLayout()
         Module_ListBodies::ShowListPage(*MCQHTMLViewer(), true, built->body, &Module_ModalBox::NoticeMCQ);
         return;
     }
+    const std::optional<Module_ListBodies::StoresSeen> stores = Module_ListBodies::StoresNow();
     Module_ListBodies::BuiltList built;
     built.records = Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
     Module_ListRecords::AddKeywordfID(built.records, Module_ListRecords::KeywordType::MCQ, topicId);
     Module_ListBodies::SortMCQs(built.records);
     built.body = Module_ListBodies::MCQListBody(built.records);
     Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeMCQ);
-    Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, built);
+    Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, built, stores);
 }
 
 void cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered(int row)
