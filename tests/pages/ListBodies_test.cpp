@@ -295,7 +295,10 @@ TEST_F(BuiltListsTest, AListBuiltBeforeIsKeptUntilWhatItIsMadeFromChanges)
         EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
         EXPECT_EQ(BuiltBefore(PageEnum::SAQs, 1), nullptr);
     }
-    // A list without rows is built each time.
+    // A body kept without its records, as the MCQ page keeps its lists; none without a body.
+    KeepBuilt(PageEnum::MCQs, 1, {{}, built.body}, StoresNow());
+    ASSERT_NE(BuiltBefore(PageEnum::MCQs, 1), nullptr);
+    EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1)->body, built.body);
     KeepBuilt(PageEnum::MCQs, 1, {{}, QString()}, StoresNow());
     EXPECT_EQ(BuiltBefore(PageEnum::MCQs, 1), nullptr);
 }

@@ -127,7 +127,8 @@ void cc_ShortAnswerQuestions::PopulateListLayout()
     }
     built.body = Module_SAQLists::SAQListBody(built.records, singleGroup);
     Module_ListBodies::ShowListPage(*SAQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeSAQ);
-    Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built, stores);
+    if (!built.records.empty())
+        Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built, stores);
     SAQRecords = std::move(built.records);
 }
 

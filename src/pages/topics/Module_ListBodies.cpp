@@ -309,7 +309,7 @@ void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList
 {
     std::deque<Kept>& kept = KeptLists();
     std::erase_if(kept, [&](const Kept& one) { return one.page == page && one.topicId == topicId; });
-    const std::optional<Sources> now = built.records.empty() ? std::nullopt : SourcesNow();
+    const std::optional<Sources> now = built.body.isEmpty() ? std::nullopt : SourcesNow();
     // Kept with what the stores are now, it would be shown as built from rows it never read.
     if (!now || !before || !(*before == now->stores))
         return;

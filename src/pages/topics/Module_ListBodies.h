@@ -58,10 +58,10 @@ bool TakesListInPlace(const AutoFocusHTMLViewer& viewer);
 
 inline constexpr const char* EmptyListMessage = "There is nothing in this section";
 
-// A list's sorted records and its body as last built, kept for as long as nothing they are
-// made from has changed: the stores (any change through the bank's connection, any commit of
-// another connection to one of its files), the preferences and the theme. Going back and forth
-// between the lists of a topic then builds each once.
+// A list's body as last built, with the sorted records where its page keeps them, kept for as
+// long as nothing they are made from has changed: the stores (any change through the bank's
+// connection, any commit of another connection to one of its files), the preferences and the
+// theme. Going back and forth between the lists of a topic then builds each once.
 struct BuiltList {
     RecordList records;
     QString body;
@@ -78,9 +78,10 @@ struct StoresSeen {
 std::optional<StoresSeen> StoresNow();
 // The list of the kind for the topic as built before, or null when it may have changed since.
 const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId);
-// Keeps a list just built (lists without records are not kept); the last few are kept.
-// `before` is StoresNow() from before its records were read: a list during whose build
-// anything was committed may hold rows from before the commit, and is not kept.
+// Keeps a list just built, the last few of them; one without a body is not kept (a page keeps
+// no list without rows: it shows a message instead of the body). `before` is StoresNow() from
+// before its records were read: a list during whose build anything was committed may hold
+// rows from before the commit, and is not kept.
 void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built,
                const std::optional<StoresSeen>& before);
 

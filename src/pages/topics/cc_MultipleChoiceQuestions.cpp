@@ -76,7 +76,10 @@ void cc_MultipleChoiceQuestions::PopulateListLayout()
     Module_ListBodies::SortMCQs(built.records);
     built.body = Module_ListBodies::MCQListBody(built.records);
     Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeMCQ);
-    Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, built, stores);
+    // The page needs its records only to build the body: the body alone is kept (on the
+    // ten-times bank its records would hold a few megabytes more).
+    if (!built.records.empty())
+        Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, {{}, built.body}, stores);
 }
 
 void cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered(int row)
