@@ -106,6 +106,27 @@ BENCHMARK(BM_SyncReplayRows)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark
 // A page display that finds ten new rows of the other computer's, stamped after everything
 // here, once this computer has sent `range(0)` changes of its own over the years: what it
 // weighs them against is only what it changed since.
+// Each round the other computer's log gains `keys.size()` rows of `insert` (its value the round's
+// parity, its key one of `keys`), then a display replays them: only the replay is timed.
+template <typename Key>
+void ReplayNewRowsEachRound(benchmark::State& state, Sqlite::Connection& other, const QString& insert, const std::vector<Key>& keys)
+{
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Sqlite::Transaction transaction(other);
+            for (const Key& key : keys)
+                other.Execute(insert, {round % 2, key});
+            transaction.Commit();
+        }
+        ++round;
+        state.ResumeTiming();
+        if (!Module_Synchronisation::CheckChangeLog())
+            state.SkipWithError("replay failed");
+    }
+}
+
 void BM_SyncReplayTenNewRows(benchmark::State& state)
 {
     PairedStores stores(100, static_cast<int>(state.range(0)));
@@ -118,22 +139,48 @@ void BM_SyncReplayTenNewRows(benchmark::State& state)
     auto other = Sqlite::Connection::Open(Module_Synchronisation::OtherDeviceSyncDatabase(), QByteArray(), false);
     const QString insert = QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
                                           "PKValue) VALUES ('2026-12-02 10:00:00', 'update', 'ud.UserDataLO', 'Completed', ?, 'LO_ID', ?)");
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            Sqlite::Transaction transaction(*other);
-            for (const qint64 objective : objectives)
-                other->Execute(insert, {round % 2, objective});
-            transaction.Commit();
-        }
-        ++round;
-        state.ResumeTiming();
-        if (!Module_Synchronisation::CheckChangeLog())
-            state.SkipWithError("replay failed");
-    }
+    ReplayNewRowsEachRound(state, *other, insert, objectives);
 }
 BENCHMARK(BM_SyncReplayTenNewRows)->Arg(2000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same display when the ten new rows edit tasks by their UUIDs and a quarter of this
+// computer's own changes over the years made tasks, whose making the replay weighs such rows
+// after.
+void BM_SyncReplayTenNewTaskEdits(benchmark::State& state)
+{
+    const int ownRows = static_cast<int>(state.range(0));
+    PairedStores stores(100, 0);
+    auto own = Sqlite::Connection::Open(Module_Synchronisation::ThisDeviceSyncDatabase(), QByteArray(), false);
+    {
+        const QString insert = QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                              "PKValue, SQLStatement) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        Sqlite::Transaction transaction(*own);
+        for (int i = 0; i < ownRows; ++i) {
+            const QString stamp = QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC).addSecs(i / 2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (i % 4 == 3)
+                own->Execute(insert, {stamp, QStringLiteral("insert"), QStringLiteral("ud.UserDataTasks"), QVariant(), QVariant(), QVariant(), QVariant(),
+                                      QStringLiteral("INSERT INTO ud.UserDataTasks (DueDate_ID, UUID) VALUES (45000, '")
+                                          + Module_Synchronisation::NewUUID() + QStringLiteral("')")});
+            else
+                own->Execute(insert, {stamp, QStringLiteral("update"), QStringLiteral("ud.UserDataLO"), QStringLiteral("Completed"), i % 2,
+                                      QStringLiteral("LO_ID"), 1 + i % 400, QVariant()});
+        }
+        transaction.Commit();
+    }
+    if (!Module_Synchronisation::CheckChangeLog())
+        state.SkipWithError("first replay failed");
+    std::vector<QString> tasks;
+    const auto taskRows = Module_Database::MainDatabase->Select(QStringLiteral("SELECT UUID FROM ud.UserDataTasks ORDER BY rowid LIMIT 10"));
+    for (const QVariantList& row : taskRows->Rows())
+        tasks.push_back(row.at(0).toString());
+    if (tasks.size() < 10)
+        state.SkipWithError("too few tasks");
+    auto other = Sqlite::Connection::Open(Module_Synchronisation::OtherDeviceSyncDatabase(), QByteArray(), false);
+    const QString update = QStringLiteral("INSERT INTO ChangeLog (Timestamp, StatementType, TableName, ColumnName, ColumnValue, PKName, "
+                                          "PKValue) VALUES ('2026-12-20 10:00:00', 'update', 'ud.UserDataTasks', 'Completed', ?, 'UUID', ?)");
+    ReplayNewRowsEachRound(state, *other, update, tasks);
+}
+BENCHMARK(BM_SyncReplayTenNewTaskEdits)->Arg(2000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // What every page display pays before it fills the page, once the other computer's log of
 // `rows` rows has been read (under 2 ms also after 40,000 and 50,000), beside the same display
