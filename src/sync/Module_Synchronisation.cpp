@@ -30,6 +30,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Module_Synchronisation {
@@ -3088,20 +3089,62 @@ struct SeenBefore {
     QString reached;
 };
 
+// The first making, among the rows we sent, of each of our UUIDs that the rows name. A making
+// weighs a row only when it is at or after the row's stamp (see StampAfter), so only our rows
+// from the earliest such stamp are read, by the stamp's index, and years of our changes before
+// it are not. A UUID made there that an earlier row of ours had made already counts by that
+// earlier making, which weighs nothing: it is left out.
+MadeStamps OurMakingOfWhatTheyName(Sqlite::Connection& main, const std::vector<LogRow>& rows, const std::vector<LogRow>& before)
+{
+    std::unordered_set<QString> named;
+    QString from;
+    bool any = false;
+    for (const std::vector<LogRow>* some : {&rows, &before})
+        for (const LogRow& row : *some) {
+            bool makes = false;
+            const QString uuid = UUIDOfRow(row, makes);
+            if (uuid.isEmpty() || makes)
+                continue;
+            named.insert(uuid);
+            from = any ? std::min(from, row.timestamp) : row.timestamp;
+            any = true;
+        }
+    MadeStamps made;
+    if (!any)
+        return made;
+    const QString makers = QStringLiteral("(ColumnName = 'UUID' OR StatementType = 'insert')");
+    std::vector<std::pair<QString, qint64>> found;
+    for (const RawRow& raw : ReadRawRows(main, SentTable,
+                                         QStringLiteral("WHERE rowid IN (SELECT rowid FROM ud.SyncSentChanges WHERE Timestamp >= ?) AND ") + makers,
+                                         {from})) {
+        const LogRow row = LogRowFromRaw(raw);
+        bool makes = false;
+        const QString uuid = UUIDOfRow(row, makes);
+        if (makes && named.contains(uuid) && made.try_emplace(uuid, row.timestamp).second)
+            found.emplace_back(uuid, row.id);
+    }
+    for (const auto& [uuid, id] : found)
+        for (const RawRow& raw : ReadRawRows(main, SentTable,
+                                             QStringLiteral("WHERE ChangeLog_ID < ? AND (Timestamp < ? OR Timestamp IS NULL) AND ") + makers
+                                                 + QStringLiteral(" AND instr(upper(coalesce(ColumnValue, '') || ' ' || coalesce(SQLStatement, '')), ?) > 0"),
+                                             {id, from, uuid})) {
+            bool makes = false;
+            if (UUIDOfRow(LogRowFromRaw(raw), makes) == uuid && makes) {
+                made.erase(uuid);
+                break;
+            }
+        }
+    return made;
+}
+
 SeenBefore SeenBeforeRows(Sqlite::Connection& otherLog, Sqlite::Connection& main, const Position& position, const std::vector<LogRow>& rows)
 {
     SeenBefore seen;
     const bool goesOn = position.id > 0 && rows.front().id == position.id + 1;
     const std::vector<LogRow> before =
         rows.front().id > 1 && !goesOn ? ReadRows(otherLog, QStringLiteral("WHERE ChangeLog_ID < ?"), {rows.front().id}) : std::vector<LogRow>();
-    const auto namesRow = [](const LogRow& row) {
-        bool makes = false;
-        return !UUIDOfRow(row, makes).isEmpty() && !makes;
-    };
     try {
-        if (std::any_of(rows.begin(), rows.end(), namesRow) || std::any_of(before.begin(), before.end(), namesRow))
-            for (const RawRow& raw : ReadRawRows(main, SentTable, QStringLiteral("WHERE ColumnName = 'UUID' OR StatementType = 'insert'"), {}))
-                AddMade(seen.ours, LogRowFromRaw(raw));
+        seen.ours = OurMakingOfWhatTheyName(main, rows, before);
         if (goesOn) {
             const auto clock = main.Select(QStringLiteral("SELECT NewestReplayedStamp FROM ud.SyncClock WHERE Clock_ID = 1"));
             if (!clock->EndOfFile() && StampTime(clock->Field(0).toString()).isValid())

@@ -486,6 +486,24 @@ TEST_F(MergeOrderTest, AnOlderWritersChangeOfARowItHadReplayedIsWeighedAfterItsM
     });
 }
 
+// Office, older, with its clock at Home's, renames a topic of Home's in the very second Home
+// made it, and Home renames it in that second too. Named, the topic was made before Office's
+// rename: Office's comes after the making, so after Home's, although the names would give the
+// tie to Home.
+TEST_F(MergeOrderTest, AnOlderWritersChangeInTheSecondOfTheRowsMakingComesAfterIt)
+{
+    a.olderWriter = true;
+    UseAt(b, Base());
+    const QString topic = AddTopic();
+    UseAt(a, Base());
+    ASSERT_TRUE(Replay());
+    RenameTopic(topic, QStringLiteral("Office's name"));
+    UseAt(b, Base());
+    RenameTopic(topic, QStringLiteral("Home's name"));
+    ASSERT_TRUE(Replay());
+    EXPECT_EQ(Value(QStringLiteral("SELECT StudyTopic FROM ud.UserDataEvent1 WHERE UUID = ?"), {topic}).toString().toStdString(), "Office's name");
+}
+
 // A topic the older writer added after replaying the reset, with nothing in its log to show it:
 // the other computer takes it as gone with the reset. Once updated, the computer that holds it
 // sends it again, and what it does to it from then on reaches both.
