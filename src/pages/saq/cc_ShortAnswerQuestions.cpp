@@ -112,24 +112,20 @@ void cc_ShortAnswerQuestions::PopulateListLayout()
         SAQQuestionPoolPopupMenu()->SetListIndexOnly(
             PreferenceIs(QStringLiteral("SAQQuestionPool"), QStringLiteral("NewQuestions")) ? 1 : 0);
     }
-    if (const Module_ListBodies::BuiltList* built = Module_ListBodies::BuiltBefore(PageEnum::SAQs, topicId)) {
-        Module_ListBodies::ShowListPage(*SAQHTMLViewer(), true, built->body, &Module_ModalBox::NoticeSAQ);
-        SAQRecords = built->records;
-        return;
-    }
-    const std::optional<Module_ListBodies::StoresSeen> stores = Module_ListBodies::StoresNow();
-    Module_ListBodies::BuiltList built;
-    built.records = Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topicId}});
     const bool singleGroup = byPassRate || byPaper;
-    if (!singleGroup) {
-        Module_ListRecords::AddSAQQuestionGroupfID(built.records);
-        Module_SAQLists::SortSAQs(built.records);
-    }
-    built.body = Module_SAQLists::SAQListBody(built.records, singleGroup);
-    Module_ListBodies::ShowListPage(*SAQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeSAQ);
-    if (!built.records.empty())
-        Module_ListBodies::KeepBuilt(PageEnum::SAQs, topicId, built, stores);
-    SAQRecords = std::move(built.records);
+    SAQRecords = Module_ListBodies::ShowKeptOrBuilt(
+        *SAQHTMLViewer(), PageEnum::SAQs, topicId,
+        [&] {
+            Module_ListBodies::BuiltList built;
+            built.records = Module_ListRecords::GetRecords(PageEnum::SAQs, {{QStringLiteral("Topic_ID"), topicId}});
+            if (!singleGroup) {
+                Module_ListRecords::AddSAQQuestionGroupfID(built.records);
+                Module_SAQLists::SortSAQs(built.records);
+            }
+            built.body = Module_SAQLists::SAQListBody(built.records, singleGroup);
+            return built;
+        },
+        true, &Module_ModalBox::NoticeSAQ);
 }
 
 void cc_ShortAnswerQuestions::SAQOrderSegmentedButton_Pressed(int segment)

@@ -319,4 +319,20 @@ void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList
     kept.push_back({page, topicId, *now, built});
 }
 
+RecordList ShowKeptOrBuilt(AutoFocusHTMLViewer& viewer, Module_Navigation::PageEnum page, qint64 topicId,
+                           const std::function<BuiltList()>& build, bool keepRecords, QString (*notice)())
+{
+    if (const BuiltList* built = BuiltBefore(page, topicId)) {
+        ShowListPage(viewer, true, built->body, notice);
+        return built->records;
+    }
+    const std::optional<StoresSeen> stores = StoresNow();
+    BuiltList built = build();
+    ShowListPage(viewer, !built.records.empty(), built.body, notice);
+    if (built.records.empty())
+        return {};
+    KeepBuilt(page, topicId, keepRecords ? built : BuiltList{{}, built.body}, stores);
+    return keepRecords ? std::move(built.records) : RecordList();
+}
+
 } // namespace Module_ListBodies

@@ -6,6 +6,7 @@
 #include "pages/topics/Module_ListRecords.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,5 +85,10 @@ const BuiltList* BuiltBefore(Module_Navigation::PageEnum page, qint64 topicId);
 // rows from before the commit, and is not kept.
 void KeepBuilt(Module_Navigation::PageEnum page, qint64 topicId, const BuiltList& built,
                const std::optional<StoresSeen>& before);
+// Shows the topic's list of the kind in `viewer`, as kept or as `build` reads, sorts and writes
+// it, then kept with what the stores were before it read them. With `keepRecords` the records
+// are kept too, and returned as kept or built; otherwise only the body is kept.
+RecordList ShowKeptOrBuilt(AutoFocusHTMLViewer& viewer, Module_Navigation::PageEnum page, qint64 topicId,
+                           const std::function<BuiltList()>& build, bool keepRecords, QString (*notice)());
 
 } // namespace Module_ListBodies

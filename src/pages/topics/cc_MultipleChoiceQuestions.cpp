@@ -65,21 +65,19 @@ void cc_MultipleChoiceQuestions::PopulateListLayout()
         Module_MCQs::InitialiseMCQAnswerPoolPopupMenu(*MCQAnswerPoolPopupMenu(), Module_MCQs::pumMCQEnum::Topic, topicId);
         Module_MCQs::InitialiseMCQQuestionPoolPopupMenu(*MCQQuestionPoolPopupMenu());
     }
-    if (const Module_ListBodies::BuiltList* built = Module_ListBodies::BuiltBefore(PageEnum::MCQs, topicId)) {
-        Module_ListBodies::ShowListPage(*MCQHTMLViewer(), true, built->body, &Module_ModalBox::NoticeMCQ);
-        return;
-    }
-    const std::optional<Module_ListBodies::StoresSeen> stores = Module_ListBodies::StoresNow();
-    Module_ListBodies::BuiltList built;
-    built.records = Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
-    Module_ListRecords::AddKeywordfID(built.records, Module_ListRecords::KeywordType::MCQ, topicId);
-    Module_ListBodies::SortMCQs(built.records);
-    built.body = Module_ListBodies::MCQListBody(built.records);
-    Module_ListBodies::ShowListPage(*MCQHTMLViewer(), !built.records.empty(), built.body, &Module_ModalBox::NoticeMCQ);
     // The page needs its records only to build the body: the body alone is kept (on the
     // ten-times bank its records would hold a few megabytes more).
-    if (!built.records.empty())
-        Module_ListBodies::KeepBuilt(PageEnum::MCQs, topicId, {{}, built.body}, stores);
+    Module_ListBodies::ShowKeptOrBuilt(
+        *MCQHTMLViewer(), PageEnum::MCQs, topicId,
+        [&] {
+            Module_ListBodies::BuiltList built;
+            built.records = Module_ListRecords::GetRecords(PageEnum::MCQs, {{QStringLiteral("Topic_ID"), topicId}});
+            Module_ListRecords::AddKeywordfID(built.records, Module_ListRecords::KeywordType::MCQ, topicId);
+            Module_ListBodies::SortMCQs(built.records);
+            built.body = Module_ListBodies::MCQListBody(built.records);
+            return built;
+        },
+        false, &Module_ModalBox::NoticeMCQ);
 }
 
 void cc_MultipleChoiceQuestions::MCQAnswerPoolPopupMenu_ChangeTriggered(int row)
